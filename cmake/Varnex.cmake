@@ -1,0 +1,48 @@
+# Shared build rules: one static library per folder, one test executable per folder.
+
+set(VARNEX_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+if(VARNEX_WERROR)
+  list(APPEND VARNEX_WARNINGS -Werror)
+endif()
+
+if(VARNEX_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# varnex_library(<name> DEPS <targets...>)
+# Builds every .cpp below the current folder into the static library <name>.
+# Sources are found by glob so that adding a file needs no edit here.
+function(varnex_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+  target_compile_options(${name} PRIVATE ${VARNEX_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# varnex_test(<folder> DEPS <targets...> [MAIN <target>])
+# One GoogleTest executable per folder of tests/, each test case its own CTest test.
+function(varnex_test folder)
+  cmake_parse_arguments(ARG "" "MAIN" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.h")
+  set(exe test_${folder})
+  add_executable(${exe} ${sources})
+  target_compile_options(${exe} PRIVATE ${VARNEX_WARNINGS})
+  target_compile_definitions(${exe} PRIVATE
+    VARNEX_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
+  target_include_directories(${exe} PRIVATE "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(ARG_MAIN)
+    target_link_libraries(${exe} PRIVATE ${ARG_DEPS} ${ARG_MAIN} GTest::gmock)
+  else()
+    target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gmock_main)
+  endif()
+  gtest_discover_tests(${exe}
+    DISCOVERY_MODE PRE_TEST
+    TEST_PREFIX "${folder}."
+    PROPERTIES ENVIRONMENT "TZ=UTC;LC_ALL=C.UTF-8" LABELS ${folder})
+endfunction()
