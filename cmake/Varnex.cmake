@@ -25,17 +25,18 @@ function(varnex_library name)
 endfunction()
 
 # varnex_test(<folder> DEPS <targets...> [MAIN <target>])
-# One GoogleTest executable per folder of tests/, each test case its own CTest test.
+# Called from tests/<folder>/CMakeLists.txt: one GoogleTest executable of every .cpp there,
+# each test case its own CTest test. MAIN replaces gmock's main (the UI tests bring their own).
 function(varnex_test folder)
   cmake_parse_arguments(ARG "" "MAIN" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
-       "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.h")
+       "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   set(exe test_${folder})
   add_executable(${exe} ${sources})
   target_compile_options(${exe} PRIVATE ${VARNEX_WARNINGS})
   target_compile_definitions(${exe} PRIVATE
     VARNEX_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data")
-  target_include_directories(${exe} PRIVATE "${PROJECT_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  target_include_directories(${exe} PRIVATE "${PROJECT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/tests")
   if(ARG_MAIN)
     target_link_libraries(${exe} PRIVATE ${ARG_DEPS} ${ARG_MAIN} GTest::gmock)
   else()

@@ -1,0 +1,34 @@
+#pragma once
+// Message boxes from code that must not know the user interface. The UI installs a handler
+// that shows the box (with the application's title as caption) and answers the button
+// pressed; without one, the text goes to the debugger output and the default answer is
+// given. Call on the UI thread only.
+
+#include <functional>
+#include <string>
+
+enum MessageBoxStyle : unsigned {
+    MB_OK = 0x0,
+    MB_OKCANCEL = 0x1,
+    MB_YESNOCANCEL = 0x3,
+    MB_YESNO = 0x4,
+    MB_ICONERROR = 0x10,
+    MB_ICONQUESTION = 0x20,
+    MB_ICONWARNING = 0x30,
+    MB_ICONINFORMATION = 0x40,
+};
+
+enum MessageBoxAnswer : int {
+    IDOK = 1,
+    IDCANCEL = 2,
+    IDYES = 6,
+    IDNO = 7,
+};
+
+using MessageBoxHandler = std::function<int(const std::string& text, unsigned style)>;
+
+// Shows the box and answers IDOK, IDCANCEL, IDYES or IDNO.
+int ShowMessageBox(const std::string& text, unsigned style);
+
+// Installs the handler and answers the one it replaces (empty: the default).
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
