@@ -17,10 +17,13 @@ int ShowMessageBox(const std::string& text, unsigned style)
     if (const MessageBoxHandler& handler = Handler())
         return handler(text, style);
     platform::DebugOut(text);
+    // Nobody can answer a question here: take the choice that changes nothing.
     switch (style & 0xF) {
     case MB_YESNO:
+        return IDNO;
+    case MB_OKCANCEL:
     case MB_YESNOCANCEL:
-        return IDYES;
+        return IDCANCEL;
     default:
         return IDOK;
     }
