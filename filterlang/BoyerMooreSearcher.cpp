@@ -3,6 +3,10 @@
 #include <climits>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace bel::impl {
 
 namespace {
@@ -74,6 +78,8 @@ int BoyerMooreSearcher::SearchNoCase(const char* text, unsigned n) const
     return Run<true>(text, n);
 }
 
+// After a match that the whole-word rule rejects, the search goes on a pattern length
+// further: the next candidate is the leftmost occurrence from there.
 template <bool Fold>
 int BoyerMooreSearcher::Run(const char* text, unsigned n) const
 {
@@ -82,22 +88,68 @@ int BoyerMooreSearcher::Run(const char* text, unsigned n) const
     if (n < unsigned(length) || n > unsigned(INT_MAX))
         return -1;
     const auto* t = reinterpret_cast<const unsigned char*>(text);
+    std::size_t from = 0;
+    for (;;) {
+        long s = Scan<Fold>(t, n, from);
+        if (s < 0 || IsWholeWord(text, n, int(s)))
+            return int(s);
+        from = std::size_t(s) + std::size_t(length);
+        if (from + std::size_t(length) > n)
+            return -1;
+    }
+}
+
+template <bool Fold>
+long BoyerMooreSearcher::Scan(const unsigned char* t, std::size_t n, std::size_t from) const
+{
     const auto* p = reinterpret_cast<const unsigned char*>(pattern.data());
-    const std::size_t last = std::size_t(length) - 1;
+    const std::size_t m = std::size_t(length);
+    const std::size_t last = m - 1;
     auto at = [t](std::size_t i) { return Fold ? lower.map[t[i]] : t[i]; };
-    std::size_t b = last;
+    std::size_t i = from;
+
+#if defined(__SSE2__)
+    // Sixteen candidate starts at a time: those whose first and last bytes both fit are
+    // checked in full, in ascending order, so the first one found is the leftmost. The
+    // skip-table search below finishes the last few starts.
+    auto folded = [](unsigned char c) {
+        return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - ('a' - 'A')) : c;
+    };
+    const __m128i firstLow = _mm_set1_epi8(static_cast<char>(p[0]));
+    const __m128i lastLow = _mm_set1_epi8(static_cast<char>(p[last]));
+    const __m128i firstHigh = _mm_set1_epi8(static_cast<char>(Fold ? folded(p[0]) : p[0]));
+    const __m128i lastHigh = _mm_set1_epi8(static_cast<char>(Fold ? folded(p[last]) : p[last]));
+    for (; i + m + 15 <= n; i += 16) {
+        __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+        __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + last));
+        __m128i headEqual = _mm_cmpeq_epi8(head, firstLow);
+        __m128i tailEqual = _mm_cmpeq_epi8(tail, lastLow);
+        if (Fold) {
+            headEqual = _mm_or_si128(headEqual, _mm_cmpeq_epi8(head, firstHigh));
+            tailEqual = _mm_or_si128(tailEqual, _mm_cmpeq_epi8(tail, lastHigh));
+        }
+        unsigned mask = unsigned(_mm_movemask_epi8(_mm_and_si128(headEqual, tailEqual)));
+        while (mask) {
+            std::size_t s = i + std::size_t(__builtin_ctz(mask));
+            std::size_t k = 1;
+            while (k < last && at(s + k) == p[k])
+                ++k;
+            if (k >= last)
+                return long(s);
+            mask &= mask - 1;
+        }
+    }
+#endif
+
+    // Boyer-Moore-Horspool: compare right to left, shift by the entry of the window's last byte.
+    std::size_t b = i + last;
     while (b < n) {
         std::size_t k = 0;
         while (k <= last && at(b - k) == p[last - k])
             ++k;
-        if (k > last) {
-            int s = int(b - last);
-            if (IsWholeWord(text, n, s))
-                return s;
-            b += std::size_t(length);
-        } else {
-            b += skip[at(b)];
-        }
+        if (k > last)
+            return long(b - last);
+        b += skip[at(b)];
     }
     return -1;
 }

@@ -29,6 +29,9 @@ public:
 private:
     template <bool Fold>
     int Run(const char* text, unsigned n) const;
+    // Start of the leftmost occurrence at or after from, or -1.
+    template <bool Fold>
+    long Scan(const unsigned char* text, std::size_t n, std::size_t from) const;
 
     std::string pattern;
     int length = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 using bel::impl::BoyerMooreSearcher;
@@ -82,4 +83,63 @@ TEST(BoyerMooreSearcher, DirectSearchCallsAreSafeOnShortTexts)
     EXPECT_EQ(empty.Search("", 0), 0);
     EXPECT_EQ(empty.Search("a", 1), -1);
     EXPECT_TRUE(searcher.IsWholeWord("abc", 3, 0));
+}
+
+namespace {
+
+// The rule written plainly: the leftmost match; after one that the whole-word rule rejects,
+// the search goes on a pattern length further.
+int Reference(const std::string& pattern, bool caseSensitive, bool wholeWord,
+              const std::string& text)
+{
+    auto fold = [&](char c) {
+        return !caseSensitive && c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    };
+    auto boundary = [](unsigned char c) {
+        return c == ' ' || (c >= '\t' && c <= '\r') ||
+               (c >= 0x21 && c <= 0x7e && !std::isalnum(c));
+    };
+    const std::size_t m = pattern.size(), n = text.size();
+    if (m == 0)
+        return n == 0 ? 0 : -1;
+    for (std::size_t s = 0; s + m <= n;) {
+        bool match = true;
+        for (std::size_t k = 0; k < m && match; ++k)
+            match = fold(text[s + k]) == fold(pattern[k]);
+        if (!match) {
+            ++s;
+            continue;
+        }
+        bool accepted = !wholeWord || ((s == 0 || boundary((unsigned char)text[s - 1])) &&
+                                       (s + m >= n || boundary((unsigned char)text[s + m])));
+        if (accepted)
+            return int(s);
+        s += m;
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST(BoyerMooreSearcher, AgreesWithThePlainRuleOnRandomTexts)
+{
+    const char alphabet[] = {'a', 'b', 'A', 'B', ' ', '_', '\xc3', 'z'};
+    unsigned state = 12345;
+    auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return state >> 16;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        std::string text(next() % 90, ' ');
+        for (char& c : text)
+            c = alphabet[next() % sizeof alphabet];
+        std::string pattern(1 + next() % (round % 7 == 0 ? 20 : 4), ' ');
+        for (char& c : pattern)
+            c = alphabet[next() % sizeof alphabet];
+        bool caseSensitive = next() % 2, wholeWord = next() % 2;
+        ASSERT_EQ(Find(pattern.c_str(), caseSensitive, wholeWord, text),
+                  Reference(pattern, caseSensitive, wholeWord, text))
+            << "'" << pattern << "' in '" << text << "' case " << caseSensitive << " word "
+            << wholeWord;
+    }
 }
