@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 namespace bel::impl {
@@ -72,6 +73,21 @@ struct EmitValue {
     }
 };
 
+// Every recursion of the rules passes through "conditional", whose start checks how much stack
+// the parse has used: a text nested too deeply (thousands of parentheses or NOTs) is refused
+// instead of overflowing the stack.
+struct DepthGuard {
+    static constexpr std::uintptr_t budget = 1024 * 1024;
+    std::uintptr_t base;
+    template <class Attribute, class Context>
+    void operator()(const Attribute&, Context&, bool&) const
+    {
+        auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+        if (base > here && base - here > budget)
+            throw std::runtime_error("Boolean expression is nested too deeply");
+    }
+};
+
 class BooleanExpressionGrammar : public qi::grammar<Iterator, Skipper> {
 public:
     using Rule = qi::rule<Iterator, Skipper>;
@@ -108,6 +124,7 @@ private:
     NameRule userIdentifier{std::string("user identifier")};
     NameRule userQualifiedIdentifier{std::string("user qualified identifier")};
 
+    std::uintptr_t stackBase;
     OperandStack stack;
     NamedValues* namedValues;
     qi::symbols<char, char> escapes;
@@ -118,6 +135,7 @@ BooleanExpressionGrammar::BooleanExpressionGrammar(Iterator start,
                                                    std::shared_ptr<ISymbolTable> symbolTable,
                                                    NamedValues* namedValues, ParseErrors& errors)
     : BooleanExpressionGrammar::base_type(expression, "Boolean Expression Grammar"),
+      stackBase(reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0))),
       namedValues(namedValues), compile(std::move(symbolTable), namedValues, &stack)
 {
     using B = ByteCode;
@@ -139,7 +157,9 @@ BooleanExpressionGrammar::BooleanExpressionGrammar(Iterator start,
     logical = conditional >> *((orOp > conditional)[Op(B::Or)] |
                                (andOp > conditional)[Op(B::And)] | conditional[Op(B::And)]);
 
-    conditional = operand >> *(operators | punctuators);
+    // no_skip: the check reads no input, not even blanks.
+    conditional = qi::no_skip[qi::eps[DepthGuard{stackBase}]] >> operand >>
+                  *(operators | punctuators);
 
     operators = (lit("ne") > operand)[Op(B::NotEqual)] |
                 (lit("le") > operand)[Op(B::LessEqual)] |

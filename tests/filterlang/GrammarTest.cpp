@@ -257,6 +257,31 @@ TEST(Grammar, SemanticActionErrorsStopTheParseAtOnce)
     }
 }
 
+TEST(Grammar, DeepNestingIsRefusedInsteadOfOverflowingTheStack)
+{
+    auto parse = [](const std::string& text, bel::ParseErrors& errors) {
+        bel::BoolExp e(bel::MakeLogEntrySymbolTable(nullptr, {}));
+        return e.Parse(text, errors);
+    };
+    bel::ParseErrors errors;
+    EXPECT_TRUE(parse(std::string(100, '(') + "a" + std::string(100, ')'), errors));
+    EXPECT_TRUE(errors.empty());
+    for (const std::string& text :
+         {std::string(50000, '(') + "a" + std::string(50000, ')'), std::string(50000, '('),
+          [] {
+              std::string t;
+              for (int i = 0; i < 50000; ++i)
+                  t += "NOT ";
+              return t + "a";
+          }()}) {
+        errors.clear();
+        EXPECT_FALSE(parse(text, errors));
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors.begin()->first, 0u);
+        EXPECT_EQ(errors.begin()->second, "Boolean expression is nested too deeply");
+    }
+}
+
 TEST(Grammar, ReportText)
 {
     bel::BoolExp e(bel::MakeLogEntrySymbolTable(nullptr, {}));
