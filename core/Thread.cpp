@@ -80,6 +80,13 @@ bool Thread::Wait(SendQueue* serving)
     return Join(false, serving);
 }
 
+void Thread::RequestStop()
+{
+    std::lock_guard lock(mutex_);
+    if (hasHandle_ && stopEvent_)
+        stopEvent_->Set();
+}
+
 bool Thread::Join(bool signalStop, SendQueue* serving)
 {
     {

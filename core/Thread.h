@@ -31,6 +31,8 @@ public:
     bool Stop(SendQueue* serving = nullptr);
     // Waits without time-out until the thread has ended.
     bool Wait(SendQueue* serving = nullptr);
+    // Signals the stop event without waiting (Stop is this and Wait).
+    void RequestStop();
 
     // A thread counts as running while it has both an id and a handle.
     unsigned GetThreadId() const { return threadId_.load(); }

@@ -945,6 +945,10 @@ bool RegistryStore::DeleteKey(std::string_view path)
     if (segments.empty())
         return false;
     std::lock_guard lock(impl_->mutex);
+    // Failures known from what was read touch no file.
+    impl_->Refresh();
+    if (!FindNode(impl_->root, path))
+        return false;
     return impl_->Modify([&](Node& root) { return RemoveNode(root, segments); });
 }
 
@@ -970,6 +974,9 @@ bool RegistryStore::SetValue(std::string_view path, std::string_view name, const
     if (std::any_of(segments.begin(), segments.end(), [](const std::string& s) { return HasLineBreak(s); }))
         return false;
     std::lock_guard lock(impl_->mutex);
+    impl_->Refresh();
+    if (!createKey && !FindNode(impl_->root, path))
+        return false;
     return impl_->Modify([&](Node& root) {
         Node* node = createKey ? &MakeNode(root, segments) : FindNode(root, path);
         if (!node)
