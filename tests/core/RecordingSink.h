@@ -18,7 +18,12 @@ public:
         bool operator==(const Note&) const = default;
     };
 
-    SendQueue queue;
+    // Its wake handler runs once a send is queued, as the UI's posts an event.
+    SendQueue queue{[this] {
+        std::lock_guard lock(mutex_);
+        ++sendsQueued_;
+        changed_.notify_all();
+    }};
 
     void PostNotify(WorkerNotifyCode code, long value) override
     {
@@ -29,11 +34,6 @@ public:
 
     void SendNotify(WorkerNotifyCode code, long value) override
     {
-        {
-            std::lock_guard lock(mutex_);
-            ++sendsWaiting_;
-            changed_.notify_all();
-        }
         queue.Send([this, code, value] {
             std::lock_guard lock(mutex_);
             notes_.push_back({code, value, true});
@@ -46,11 +46,11 @@ public:
         return notes_;
     }
 
-    // Blocks until a worker has begun a send.
+    // Blocks until a worker's send waits in the queue.
     void WaitForSend()
     {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return sendsWaiting_ > 0; });
+        changed_.wait(lock, [this] { return sendsQueued_ > 0; });
     }
 
     // Blocks until the worker has posted code.
@@ -69,7 +69,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<Note> notes_;
-    int sendsWaiting_ = 0;
+    int sendsQueued_ = 0;
 };
 
 inline std::ostream& operator<<(std::ostream& out, const RecordingSink::Note& note)
