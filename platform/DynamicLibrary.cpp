@@ -32,6 +32,7 @@ void DynamicLibrary::Fail(DWORD code, const char* text)
 bool DynamicLibrary::Load(std::string_view fileName)
 {
     Free();
+    path_.clear();
     errorCode_ = 0;
     errorText_.clear();
     if (fileName.empty() || fileName.find('/') != std::string_view::npos || fileName == "." || fileName == "..") {

@@ -14,7 +14,7 @@
 
 namespace {
 
-struct TypeSpec {
+struct FakeType {
     int kind;
     std::string name;
     std::string extension;
@@ -30,7 +30,7 @@ struct Counters {
 
 class FakePlugin : public VarnexPlugin {
 public:
-    FakePlugin(std::vector<TypeSpec> types, Counters& counters) : types_(std::move(types)), counters_(counters)
+    FakePlugin(std::vector<FakeType> types, Counters& counters) : types_(std::move(types)), counters_(counters)
     {
         ++counters_.plugins;
     }
@@ -61,7 +61,7 @@ public:
     }
 
 private:
-    std::vector<TypeSpec> types_;
+    std::vector<FakeType> types_;
     Counters& counters_;
 };
 
@@ -69,7 +69,7 @@ class Registry : public ::testing::Test {
 protected:
     Counters counters;
 
-    void Install(std::vector<std::vector<TypeSpec>> plugins)
+    void Install(std::vector<std::vector<FakeType>> plugins)
     {
         std::vector<PluginMgr::BuiltinPluginFactory> factories;
         for (auto& types : plugins)
@@ -94,7 +94,7 @@ protected:
     }
 };
 
-const std::vector<TypeSpec> TextTypes = {
+const std::vector<FakeType> TextTypes = {
     {TypeKindFile, "Text File", "txt"},
     {TypeKindFile, "Comma Separated Values File", "csv"},
 };
