@@ -97,6 +97,7 @@ public:
                              NamedValues* namedValues, ParseErrors& errors);
 
     OperandStack& GetStack() { return stack; }
+    NamedValues* GetNamedValues() const { return namedValues; }
     const CompileAst& GetCompiler() const { return compile; }
 
 private:

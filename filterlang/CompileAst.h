@@ -73,6 +73,7 @@ public:
     static void ExpandVariables(std::string& text, const CompileAst& compiler);
 
     const std::shared_ptr<ISymbolTable>& GetSymbolTable() const { return symbolTable; }
+    NamedValues* GetNamedValues() const { return namedValues; }
 
 private:
     NodePtr Pop() const;

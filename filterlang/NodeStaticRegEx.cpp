@@ -1,7 +1,7 @@
 #include "filterlang/NodeStaticRegEx.h"
 
+#include "core/Formatting.h"
 #include "filterlang/NodeStaticComparison.h"
-#include "filterlang/RegexErrors.h"
 
 #include <locale>
 #include <stdexcept>
@@ -33,10 +33,10 @@ NodeStaticRegExBase::NodeStaticRegExBase(const char* operation, bool caseSensiti
         regex.imbue(std::locale::classic());
         regex.assign(text.data(), text.data() + text.size(), flags);
     } catch (const boost::regex_error& e) {
-        int code = RegexErrorCode(e.code());
+        int code = ::RegexErrorCode(e.code());
         throw std::runtime_error(std::string("Regular expression parsing error:\n") + e.what() +
                                  "\nError=" + std::to_string(code) + ", " +
-                                 RegexErrorText(code));
+                                 ::RegexErrorText(code));
     }
 }
 
