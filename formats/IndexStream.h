@@ -27,5 +27,6 @@ bool SaveIndexStream(const std::string& path, const OffsetIndex& index, Critical
 
 // Replaces the index with the stream's offsets, under the caller's lock. The stream is used
 // only when it belongs to this file, its size matches its count, and its offsets increase and
-// stay below the file size; otherwise the index is left empty and the answer is false.
+// stay below the file size; otherwise the answer is false and the index is either untouched
+// (no stream, or a header that does not fit) or empty.
 bool LoadIndexStream(const std::string& path, OffsetIndex& index, std::uint64_t fileSize);
