@@ -6,7 +6,7 @@
 
 #include "filterlang/BoolExp.h"
 #include "filterlang/LogEntrySymbolTable.h"
-#include "filterlang/MemoryLogSource.h" // tests/filterlang
+#include "helpers/MemoryLogSource.h" // tests/helpers
 
 #include <algorithm>
 #include <atomic>

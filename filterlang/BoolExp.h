@@ -1,10 +1,12 @@
 #pragma once
 // A compiled filter expression: its text, its tree and the symbol table the tree reads.
 // One evaluation at a time, on one thread at a time: SetEntry on the symbol table, then
-// Evaluate.
+// Evaluate. Whoever shares one expression between threads (the filter pipeline, the recheck
+// of a bookmark, the colouring by filter result) holds GetLock() around both steps.
 
 #include "filterlang/ISymbolTable.h"
 #include "filterlang/ParseErrors.h"
+#include "platform/CriticalSection.h"
 
 #include <iosfwd>
 #include <memory>
@@ -34,6 +36,10 @@ public:
     // nothing matches.
     bool Evaluate(int& steps);
     std::string AsString() const;
+
+    // Taken around setting the symbol table's entry and evaluating, by every evaluator of an
+    // expression that more than one thread uses.
+    CriticalSection& GetLock() const { return lock; }
     // The tree as the vendor's trace-filter XML, at nesting level 4.
     void OutputQORVTraceFilterXml(std::ostream& out) const;
 
@@ -42,6 +48,7 @@ private:
     std::shared_ptr<impl::IExpressionNode> root;
     NamedValues namedValues;
     std::shared_ptr<ISymbolTable> symbolTable;
+    mutable CriticalSection lock;
 };
 
 } // namespace bel

@@ -1,10 +1,31 @@
 #pragma once
 
 #include "filterlang/IExpressionNode.h"
+#include "filterlang/TraceFilterXml.h"
 
 #include <functional>
 
 namespace bel::impl {
+
+// The operator's name as the export errors spell it.
+template <class Op>
+struct OperatorName;
+#define BEL_OPERATOR_NAME(op)                                                                      \
+    template <>                                                                                    \
+    struct OperatorName<std::op<Scalar>> {                                                         \
+        static constexpr const char* value = #op;                                                  \
+    };
+BEL_OPERATOR_NAME(plus)
+BEL_OPERATOR_NAME(minus)
+BEL_OPERATOR_NAME(multiplies)
+BEL_OPERATOR_NAME(divides)
+BEL_OPERATOR_NAME(equal_to)
+BEL_OPERATOR_NAME(not_equal_to)
+BEL_OPERATOR_NAME(less)
+BEL_OPERATOR_NAME(less_equal)
+BEL_OPERATOR_NAME(greater)
+BEL_OPERATOR_NAME(greater_equal)
+#undef BEL_OPERATOR_NAME
 
 // Arithmetic and comparison: the right operand is evaluated first, then the left; the left
 // operand's type decides (Scalar's operators).
@@ -29,6 +50,11 @@ public:
         return "(" + left->asString() + display + right->asString() + ")";
     }
     const char* label() override { return "binary operation"; }
+    // Arithmetic and comparisons have no counterpart in the trace filter.
+    void OutputQORVTraceFilterXml(std::ostream&, int) override
+    {
+        ThrowBinaryExportError(OperatorName<Op>::value);
+    }
 
     const NodePtr& GetLeft() const { return left; }
     const NodePtr& GetRight() const { return right; }
@@ -63,6 +89,10 @@ public:
         return "(" + left->asString() + display + right->asString() + ")";
     }
     const char* label() override { return "logical AND"; }
+    void OutputQORVTraceFilterXml(std::ostream& out, int level) override
+    {
+        WriteTraceBinaryOperator(out, level, "operator-and", *left, *right);
+    }
 
     const NodePtr& GetLeft() const { return left; }
     const NodePtr& GetRight() const { return right; }
@@ -96,6 +126,10 @@ public:
         return "(" + left->asString() + display + right->asString() + ")";
     }
     const char* label() override { return "logical OR"; }
+    void OutputQORVTraceFilterXml(std::ostream& out, int level) override
+    {
+        WriteTraceBinaryOperator(out, level, "operator-or", *left, *right);
+    }
 
     const NodePtr& GetLeft() const { return left; }
     const NodePtr& GetRight() const { return right; }

@@ -1,5 +1,9 @@
 #include "filterlang/NodeLiteral.h"
 
+#include "filterlang/TraceFilterXml.h"
+
+#include <ostream>
+
 namespace bel::impl {
 
 NodeLiteral::NodeLiteral(Scalar value) : value(std::move(value))
@@ -19,6 +23,16 @@ std::string NodeLiteral::asString()
 const char* NodeLiteral::label()
 {
     return "literal";
+}
+
+void NodeLiteral::OutputQORVTraceFilterXml(std::ostream& out, int level)
+{
+    WriteTraceIndent(out, 2 * level + 2);
+    out << "<string";
+    WriteTraceAttribute(out, "value", value.ToString());
+    WriteTraceAttribute(out, "mode-flags", "2");
+    WriteTraceAttribute(out, "enabled", "true");
+    out << "/>\n";
 }
 
 } // namespace bel::impl

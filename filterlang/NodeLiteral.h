@@ -11,6 +11,7 @@ public:
     const Scalar& evaluate(int& steps) override;
     std::string asString() override;
     const char* label() override;
+    void OutputQORVTraceFilterXml(std::ostream& out, int level) override;
 
     const Scalar& GetValue() const { return value; }
 

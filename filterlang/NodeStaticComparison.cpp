@@ -2,6 +2,7 @@
 
 #include "filterlang/NodeConstVariable.h"
 #include "filterlang/NodeLiteral.h"
+#include "filterlang/TraceFilterXml.h"
 
 #include <stdexcept>
 
@@ -51,6 +52,11 @@ std::string NodeStaticComparison::asString()
 const char* NodeStaticComparison::label()
 {
     return "contains condition";
+}
+
+void NodeStaticComparison::OutputQORVTraceFilterXml(std::ostream& out, int level)
+{
+    WriteTraceMatch(out, level, *left, *right, caseSensitive ? "0" : "2");
 }
 
 } // namespace bel::impl

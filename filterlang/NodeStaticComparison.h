@@ -15,6 +15,7 @@ public:
     const Scalar& evaluate(int& steps) override;
     std::string asString() override;
     const char* label() override;
+    void OutputQORVTraceFilterXml(std::ostream& out, int level) override;
 
     const NodePtr& GetLeft() const { return left; }
     const NodePtr& GetRight() const { return right; }

@@ -2,6 +2,7 @@
 
 #include "core/Formatting.h"
 #include "filterlang/NodeStaticComparison.h"
+#include "filterlang/TraceFilterXml.h"
 
 #include <locale>
 #include <stdexcept>
@@ -43,6 +44,11 @@ NodeStaticRegExBase::NodeStaticRegExBase(const char* operation, bool caseSensiti
 std::string NodeStaticRegExBase::asString()
 {
     return "(" + left->asString() + display + right->asString() + ")";
+}
+
+void NodeStaticRegExBase::OutputQORVTraceFilterXml(std::ostream& out, int level)
+{
+    WriteTraceMatch(out, level, *left, *right, caseSensitive ? "1" : "3");
 }
 
 NodeStaticRegExMatch::NodeStaticRegExMatch(bool caseSensitive, NodePtr left, NodePtr right,

@@ -11,6 +11,8 @@ namespace bel::impl {
 class NodeStaticRegExBase : public IExpressionNode {
 public:
     std::string asString() override;
+    // Regular expressions are written with the mode's regular-expression bit.
+    void OutputQORVTraceFilterXml(std::ostream& out, int level) override;
 
     const NodePtr& GetLeft() const { return left; }
     const NodePtr& GetRight() const { return right; }

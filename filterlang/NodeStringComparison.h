@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filterlang/IExpressionNode.h"
+#include "filterlang/TraceFilterXml.h"
 
 #include <locale>
 
@@ -43,6 +44,11 @@ public:
         return "(" + left->asString() + display + right->asString() + ")";
     }
     const char* label() override { return "string comparison"; }
+    // Written as a substring match: the trace filter has no anchored comparisons.
+    void OutputQORVTraceFilterXml(std::ostream& out, int level) override
+    {
+        WriteTraceMatch(out, level, *left, *right, "0");
+    }
 
     const NodePtr& GetLeft() const { return left; }
     const NodePtr& GetRight() const { return right; }
@@ -77,6 +83,10 @@ public:
         return "(" + left->asString() + display + right->asString() + ")";
     }
     const char* label() override { return "string comparison"; }
+    void OutputQORVTraceFilterXml(std::ostream& out, int level) override
+    {
+        WriteTraceMatch(out, level, *left, *right, "2");
+    }
 
     const NodePtr& GetLeft() const { return left; }
     const NodePtr& GetRight() const { return right; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filterlang/IExpressionNode.h"
+#include "filterlang/TraceFilterXml.h"
 
 #include <functional>
 
@@ -22,6 +23,11 @@ public:
 
     std::string asString() override { return display + operand->asString(); }
     const char* label() override { return "unary operator"; }
+    // Both unary operators are written as the trace filter's NOT.
+    void OutputQORVTraceFilterXml(std::ostream& out, int level) override
+    {
+        WriteTraceNot(out, level, *operand);
+    }
 
     const NodePtr& GetOperand() const { return operand; }
 

@@ -5,7 +5,7 @@
 #include "filterlang/BoolExp.h"
 #include "filterlang/IExpressionNode.h"
 #include "filterlang/LogEntrySymbolTable.h"
-#include "MemoryLogSource.h"
+#include "helpers/MemoryLogSource.h"
 
 #include <boost/regex.hpp>
 

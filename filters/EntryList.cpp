@@ -1,0 +1,19 @@
+#include "filters/EntryList.h"
+
+#include "core/LogSource.h"
+
+void EntryList::Load(std::uint32_t first_, std::uint32_t last_, LogSource* source, int column)
+{
+    first = first_;
+    last = last_;
+    const std::size_t count = std::size_t(last - first) + 1;
+    if (entries.size() > count)
+        entries.resize(count);
+    while (entries.size() < count) {
+        LogEntry* entry = source->CreateEntry();
+        entries.emplace_back(entry, [source](LogEntry* e) { source->DeleteEntry(e); });
+    }
+    std::uint32_t number = first;
+    for (const auto& entry : entries)
+        source->ReadEntry(number++, entry.get(), column);
+}

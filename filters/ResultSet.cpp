@@ -1,0 +1,226 @@
+#include "filters/ResultSet.h"
+
+#include <algorithm>
+
+ResultSet::ResultSet(std::string text, std::shared_ptr<bel::BoolExp> expression)
+    : text(std::move(text)), expression(std::move(expression))
+{
+}
+
+std::size_t ResultSet::Size() const
+{
+    ScopedLock guard(lock);
+    return entries.size();
+}
+
+std::uint32_t ResultSet::At(std::size_t i) const
+{
+    ScopedLock guard(lock);
+    return i < entries.size() ? entries[i] : None;
+}
+
+bool ResultSet::Contains(std::uint32_t entry) const
+{
+    ScopedLock guard(lock);
+    return std::binary_search(entries.begin(), entries.end(), entry);
+}
+
+std::uint32_t ResultSet::GetFirst() const
+{
+    ScopedLock guard(lock);
+    return first;
+}
+
+std::uint32_t ResultSet::GetLast() const
+{
+    ScopedLock guard(lock);
+    return last;
+}
+
+ResultSet::Segment ResultSet::GetHole() const
+{
+    ScopedLock guard(lock);
+    return {holeFirst, holeLast};
+}
+
+std::vector<std::uint32_t> ResultSet::CopyEntries() const
+{
+    ScopedLock guard(lock);
+    return entries;
+}
+
+unsigned ResultSet::GetErrorCount() const
+{
+    ScopedLock guard(lock);
+    return errorCount;
+}
+
+std::string ResultSet::GetFirstError() const
+{
+    ScopedLock guard(lock);
+    return firstError;
+}
+
+void ResultSet::Clear()
+{
+    ScopedLock guard(lock);
+    entries.clear();
+}
+
+void ResultSet::SetFirst(std::uint32_t first_)
+{
+    ScopedLock guard(lock);
+    first = first_;
+}
+
+std::vector<ResultSet::Segment> ResultSet::ExaminedSegments() const
+{
+    std::vector<Segment> segments;
+    if (first == None || last == None || last < first)
+        return segments;
+    if (!HasHole()) {
+        segments.push_back({first, last});
+        return segments;
+    }
+    if (holeFirst > first)
+        segments.push_back({first, holeFirst - 1});
+    if (holeLast < last)
+        segments.push_back({holeLast + 1, last});
+    return segments;
+}
+
+// A hole that reaches the last entry examined leaves nothing examined behind it; a last entry
+// in front of the first means nothing was examined at all.
+void ResultSet::Normalize()
+{
+    if (HasHole() && (holeLast >= last || last == None)) {
+        last = holeFirst - 1;
+        holeFirst = holeLast = None;
+    }
+    if (HasHole() && holeFirst > holeLast)
+        holeFirst = holeLast = None;
+    if (first != None && last != None && last < first)
+        last = first - 1;
+}
+
+void ResultSet::TrimAfter(std::uint32_t newLast)
+{
+    ScopedLock guard(lock);
+    auto above = std::upper_bound(entries.begin(), entries.end(), newLast);
+    if (above != entries.end()) {
+        entries.erase(above, entries.end());
+        last = newLast;
+    }
+    Normalize();
+}
+
+void ResultSet::ClipTo(std::uint32_t newFirst, std::uint32_t newLast)
+{
+    ScopedLock guard(lock);
+    std::vector<Segment> kept;
+    for (const Segment& s : ExaminedSegments()) {
+        const std::uint32_t from = std::max(s.first, newFirst);
+        if (from <= s.last)
+            kept.push_back({from, s.last});
+    }
+    holeFirst = holeLast = None;
+    if (kept.empty()) {
+        entries.clear();
+        first = newFirst;
+        last = newFirst - 1;
+        return;
+    }
+    // Two gaps cannot be kept apart: the part in front of the second one is examined again.
+    if (kept.size() == 2 && kept[0].first > newFirst) {
+        entries.erase(std::lower_bound(entries.begin(), entries.end(), kept[0].first),
+                      std::upper_bound(entries.begin(), entries.end(), kept[0].last));
+        kept.erase(kept.begin());
+    }
+    if (kept[0].first > newFirst) {
+        holeFirst = newFirst;
+        holeLast = kept[0].first - 1;
+    } else if (kept.size() == 2) {
+        holeFirst = kept[0].last + 1;
+        holeLast = kept[1].first - 1;
+    }
+    entries.erase(entries.begin(), std::lower_bound(entries.begin(), entries.end(), newFirst));
+    first = newFirst;
+    last = kept.back().last;
+    auto above = std::upper_bound(entries.begin(), entries.end(), newLast);
+    if (above != entries.end()) {
+        entries.erase(above, entries.end());
+        last = newLast;
+    }
+    Normalize();
+}
+
+void ResultSet::ResetRange()
+{
+    ScopedLock guard(lock);
+    entries.clear();
+    first = last = None;
+    holeFirst = holeLast = None;
+}
+
+bool ResultSet::Erase(std::uint32_t entry)
+{
+    ScopedLock guard(lock);
+    auto it = std::lower_bound(entries.begin(), entries.end(), entry);
+    if (it == entries.end() || *it != entry)
+        return false;
+    entries.erase(it);
+    return true;
+}
+
+ResultSet::ResumePlan ResultSet::PrepareResume(std::uint32_t rangeFirst, std::uint32_t rangeLast)
+{
+    ScopedLock guard(lock);
+    if (ExaminedSegments().empty()) {
+        entries.clear();
+        first = rangeFirst;
+        last = rangeFirst - 1;
+        holeFirst = holeLast = None;
+    } else if (rangeFirst < first || (HasHole() && rangeFirst > holeFirst)) {
+        // Entries in front of the examined ones have never been looked at; a hole that begins
+        // in front of the range is cut at the range's first entry.
+        guard.Unlock();
+        ClipTo(rangeFirst, None);
+        guard.Lock();
+    }
+    ResumePlan plan{{None, None}, std::max(rangeFirst, last + 1)};
+    if (HasHole() && holeFirst <= rangeLast)
+        plan.hole = {holeFirst, std::min(holeLast, rangeLast)};
+    return plan;
+}
+
+std::size_t ResultSet::AddBatch(std::uint32_t batchFirst, std::uint32_t batchLast,
+                                const std::vector<std::uint32_t>& matches)
+{
+    ScopedLock guard(lock);
+    if (HasHole() && batchFirst >= holeFirst && batchLast <= holeLast) {
+        entries.insert(std::lower_bound(entries.begin(), entries.end(), batchFirst), matches.begin(),
+                       matches.end());
+        if (batchLast >= holeLast)
+            holeFirst = holeLast = None;
+        else
+            holeFirst = batchLast + 1;
+    } else {
+        entries.insert(entries.end(), matches.begin(), matches.end());
+        last = batchLast;
+    }
+    return entries.size();
+}
+
+void ResultSet::RecordError(const std::string& message)
+{
+    ScopedLock guard(lock);
+    if (errorCount++ == 0)
+        firstError = message;
+}
+
+void ResultSet::Compact()
+{
+    ScopedLock guard(lock);
+    if (entries.capacity() - entries.size() > entries.size() / 8 + 1024)
+        entries.shrink_to_fit();
+}
