@@ -1,0 +1,168 @@
+#include "filters/ResultSet.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using Segment = ResultSet::Segment;
+constexpr std::uint32_t None = ResultSet::None;
+
+// A set that examined first..last and found the given numbers.
+std::shared_ptr<ResultSet> Examined(std::uint32_t first, std::uint32_t last, std::vector<std::uint32_t> found)
+{
+    auto set = std::make_shared<ResultSet>("x\n", nullptr);
+    set->SetFirst(first);
+    set->PrepareResume(first, last);
+    set->AddBatch(first, last, found);
+    return set;
+}
+
+TEST(ResultSet, NewSetHasNoRangeAndResumesAtTheRangesFirstEntry)
+{
+    ResultSet set("x\n", nullptr);
+    EXPECT_EQ(set.GetFirst(), None);
+    EXPECT_EQ(set.GetLast(), None);
+    EXPECT_EQ(set.Size(), 0u);
+    const auto plan = set.PrepareResume(5, 9);
+    EXPECT_EQ(plan.start, 5u);
+    EXPECT_EQ(plan.hole, (Segment{None, None}));
+    EXPECT_EQ(set.GetFirst(), 5u);
+}
+
+TEST(ResultSet, TrimBelowEveryNumberEmptiesTheSetAndAboveChangesNothing)
+{
+    auto set = Examined(0, 99, {10, 20, 30});
+    set->TrimAfter(5);
+    EXPECT_THAT(set->CopyEntries(), IsEmpty());
+    EXPECT_EQ(set->GetLast(), 5u);
+
+    set = Examined(0, 99, {10, 20, 30});
+    set->TrimAfter(50);
+    EXPECT_THAT(set->CopyEntries(), ElementsAre(10, 20, 30));
+    // Entries 51..99 were examined and did not match: the set still covers them.
+    EXPECT_EQ(set->GetLast(), 99u);
+    EXPECT_EQ(set->PrepareResume(0, 120).start, 100u);
+}
+
+TEST(ResultSet, ClipAfterTheExaminedEntriesLeavesNothingExaminedFromTheNewFirst)
+{
+    auto set = Examined(0, 99, {10, 20});
+    set->ClipTo(200, 300);
+    EXPECT_THAT(set->CopyEntries(), IsEmpty());
+    EXPECT_EQ(set->GetFirst(), 200u);
+    EXPECT_EQ(set->GetLast(), 199u);
+    EXPECT_EQ(set->PrepareResume(200, 300).start, 200u);
+}
+
+TEST(ResultSet, ClipInsideTheExaminedEntriesKeepsWhatItExamined)
+{
+    auto set = Examined(0, 500, {10, 120, 300, 450});
+    set->ClipTo(100, 400);
+    EXPECT_THAT(set->CopyEntries(), ElementsAre(120, 300));
+    EXPECT_EQ(set->GetFirst(), 100u);
+    EXPECT_EQ(set->GetLast(), 400u);
+    EXPECT_EQ(set->GetHole(), (Segment{None, None}));
+
+    // No number at or after the new first: all go, and the examined end stays.
+    set = Examined(0, 500, {10});
+    set->ClipTo(100, 400);
+    EXPECT_THAT(set->CopyEntries(), IsEmpty());
+    EXPECT_EQ(set->GetLast(), 500u);
+}
+
+// Moving the range earlier without widening it: the entries in front of those examined were
+// never looked at, so they become the hole that the next run reads first.
+TEST(ResultSet, ClipToAnEarlierFirstLeavesTheUnexaminedEntriesToFilter)
+{
+    auto set = Examined(100, 500, {120, 300, 450});
+    set->ClipTo(50, 300);
+    EXPECT_THAT(set->CopyEntries(), ElementsAre(120, 300));
+    EXPECT_EQ(set->GetFirst(), 50u);
+    EXPECT_EQ(set->GetLast(), 300u);
+    EXPECT_EQ(set->GetHole(), (Segment{50, 99}));
+    const auto plan = set->PrepareResume(50, 300);
+    EXPECT_EQ(plan.hole, (Segment{50, 99}));
+    EXPECT_EQ(plan.start, 301u);
+
+    // A batch of the hole goes in front of the later numbers and shrinks the hole.
+    EXPECT_EQ(set->AddBatch(50, 79, {55, 70}), 4u);
+    EXPECT_THAT(set->CopyEntries(), ElementsAre(55, 70, 120, 300));
+    EXPECT_EQ(set->GetHole(), (Segment{80, 99}));
+    EXPECT_EQ(set->GetLast(), 300u);
+    set->AddBatch(80, 99, {99});
+    EXPECT_EQ(set->GetHole(), (Segment{None, None}));
+    EXPECT_THAT(set->CopyEntries(), ElementsAre(55, 70, 99, 120, 300));
+}
+
+TEST(ResultSet, ClipToARangeBeforeEverythingExaminedLeavesNothingExamined)
+{
+    auto set = Examined(100, 500, {120});
+    set->ClipTo(10, 50);
+    EXPECT_THAT(set->CopyEntries(), IsEmpty());
+    EXPECT_EQ(set->GetFirst(), 10u);
+    EXPECT_EQ(set->GetLast(), 9u);
+    EXPECT_EQ(set->GetHole(), (Segment{None, None}));
+    EXPECT_EQ(set->PrepareResume(10, 50).start, 10u);
+}
+
+TEST(ResultSet, TwoGapsBecomeOneHoleAndThePartBetweenIsExaminedAgain)
+{
+    auto set = Examined(100, 500, {120, 300});
+    set->ClipTo(50, 500);
+    set->AddBatch(50, 59, {55});
+    ASSERT_EQ(set->GetHole(), (Segment{60, 99}));
+    set->ClipTo(20, 500);
+    EXPECT_EQ(set->GetHole(), (Segment{20, 99}));
+    EXPECT_THAT(set->CopyEntries(), ElementsAre(120, 300));
+    EXPECT_EQ(set->GetLast(), 500u);
+}
+
+TEST(ResultSet, TrimThroughTheHoleLeavesOnlyWhatLiesInFrontOfIt)
+{
+    auto set = Examined(100, 500, {120, 300});
+    set->ClipTo(50, 500);
+    set->AddBatch(50, 59, {55});
+    set->TrimAfter(70);
+    EXPECT_THAT(set->CopyEntries(), ElementsAre(55));
+    EXPECT_EQ(set->GetLast(), 59u);
+    EXPECT_EQ(set->GetHole(), (Segment{None, None}));
+    EXPECT_EQ(set->PrepareResume(50, 500).start, 60u);
+}
+
+TEST(ResultSet, ResumeOverAnEarlierRangeWithoutAClipAlsoFillsTheGap)
+{
+    auto set = Examined(100, 200, {150});
+    const auto plan = set->PrepareResume(0, 300);
+    EXPECT_EQ(plan.hole, (Segment{0, 99}));
+    EXPECT_EQ(plan.start, 201u);
+}
+
+TEST(ResultSet, EraseClearAndCompact)
+{
+    auto set = Examined(0, 99, {1, 2, 3});
+    EXPECT_TRUE(set->Erase(2));
+    EXPECT_FALSE(set->Erase(2));
+    EXPECT_THAT(set->CopyEntries(), ElementsAre(1, 3));
+    set->Clear();
+    EXPECT_EQ(set->Size(), 0u);
+    EXPECT_EQ(set->GetLast(), 99u);
+    set->ResetRange();
+    EXPECT_EQ(set->GetFirst(), None);
+    EXPECT_EQ(set->GetLast(), None);
+
+    std::vector<std::uint32_t> many;
+    for (std::uint32_t i = 0; i < 100000; ++i)
+        many.push_back(i);
+    auto big = Examined(0, 99999, {});
+    for (std::uint32_t i = 0; i < 100000; i += 1000)
+        big->AddBatch(100000 + i, 100000 + i + 999, std::vector<std::uint32_t>(many.begin() + i, many.begin() + i + 1000));
+    big->Compact();
+    ResultSet::Reader reader(*big);
+    EXPECT_EQ(reader.Entries().size(), 100000u);
+    EXPECT_LE(reader.Entries().capacity() * sizeof(std::uint32_t), 100000u * 4 + 100000u / 2);
+}
+
+} // namespace
