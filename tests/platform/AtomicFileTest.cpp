@@ -1,0 +1,119 @@
+#include "platform/AtomicFile.h"
+#include "platform/DocumentsFolder.h"
+
+#include "helpers/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testhelpers::TempFolder;
+
+std::string Read(const std::string& path)
+{
+    std::string bytes;
+    EXPECT_TRUE(ReadWholeFile(path, bytes)) << path;
+    return bytes;
+}
+
+std::size_t FilesIn(const std::string& folder)
+{
+    return std::size_t(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+TEST(AtomicFile, TextModeWritesCrLf)
+{
+    EXPECT_EQ(ToTextMode("a\nb\n\nc"), "a\r\nb\r\n\r\nc");
+    EXPECT_EQ(ToTextMode(""), "");
+}
+
+TEST(AtomicFile, WriteReplacesWholeAndLeavesNoTemporaryFile)
+{
+    TempFolder folder;
+    const std::string path = folder / "f.txt";
+    ASSERT_TRUE(WriteFileAtomic(path, "first"));
+    ASSERT_TRUE(WriteFileAtomic(path, std::string("second\0x", 8)));
+    EXPECT_EQ(Read(path), std::string("second\0x", 8));
+    EXPECT_EQ(FilesIn(folder.Path()), 1u);
+
+    // A target that cannot be replaced: the write fails, says why, and leaves nothing behind.
+    fs::create_directory(folder / "dir");
+    EXPECT_FALSE(WriteFileAtomic(folder / "dir", "x"));
+    EXPECT_EQ(errno, EISDIR);
+    EXPECT_FALSE(WriteFileAtomic(folder / "missing/f.txt", "x"));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(FilesIn(folder.Path()), 2u);
+}
+
+TEST(AtomicFile, CopyUnlessItExistsNeverTouchesAnExistingFile)
+{
+    TempFolder folder;
+    ASSERT_TRUE(WriteFileAtomic(folder / "a", "from"));
+    ASSERT_TRUE(WriteFileAtomic(folder / "b", "kept"));
+    EXPECT_FALSE(CopyFileAtomic(folder / "a", folder / "b", true));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(Read(folder / "b"), "kept");
+    EXPECT_TRUE(CopyFileAtomic(folder / "a", folder / "c", true));
+    EXPECT_EQ(Read(folder / "c"), "from");
+    EXPECT_TRUE(CopyFileAtomic(folder / "a", folder / "b", false));
+    EXPECT_EQ(Read(folder / "b"), "from");
+    EXPECT_FALSE(CopyFileAtomic(folder / "none", folder / "d", true));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(FilesIn(folder.Path()), 3u);
+
+    std::string bytes;
+    EXPECT_FALSE(ReadWholeFile(folder.Path(), bytes));
+    EXPECT_EQ(errno, EISDIR);
+}
+
+// Each case has a home of its own: the answer is kept per home and configuration folder.
+class DocumentsFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "PATH"}) {
+            const char* value = std::getenv(name);
+            saved.emplace_back(name, value ? value : "");
+        }
+        ::setenv("HOME", home.Path().c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        for (const auto& [name, value] : saved)
+            ::setenv(name.c_str(), value.c_str(), 1);
+    }
+
+    TempFolder home;
+    std::vector<std::pair<std::string, std::string>> saved;
+};
+
+TEST_F(DocumentsFolderTest, NoDocumentsFolderConfiguredMeansDocumentsInTheHome)
+{
+    EXPECT_EQ(GetDocumentsFolder(), home / "Documents");
+}
+
+TEST_F(DocumentsFolderTest, TheConfiguredFolderWins)
+{
+    if (::system("command -v xdg-user-dir > /dev/null") != 0)
+        GTEST_SKIP() << "xdg-user-dir is not installed";
+    fs::create_directories(home / "config");
+    std::ofstream(home / "config/user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n";
+    EXPECT_EQ(GetDocumentsFolder(), home / "Papers");
+}
+
+TEST_F(DocumentsFolderTest, WithoutTheToolTheHomesDocuments)
+{
+    ::setenv("PATH", (home / "no-tools").c_str(), 1);
+    fs::create_directories(home / "config");
+    std::ofstream(home / "config/user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n";
+    EXPECT_EQ(GetDocumentsFolder(), home / "Documents");
+}
+
+} // namespace
