@@ -1,6 +1,7 @@
 #include "filters/EntryList.h"
 
 #include "core/LogSource.h"
+#include "core/LogSourceBatchRead.h"
 
 void EntryList::Load(std::uint32_t first_, std::uint32_t last_, LogSource* source, int column)
 {
@@ -12,6 +13,13 @@ void EntryList::Load(std::uint32_t first_, std::uint32_t last_, LogSource* sourc
     while (entries.size() < count) {
         LogEntry* entry = source->CreateEntry();
         entries.emplace_back(entry, [source](LogEntry* e) { source->DeleteEntry(e); });
+    }
+    if (auto* batch = dynamic_cast<LogSourceBatchRead*>(source)) {
+        std::vector<LogEntry*> plain(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            plain[i] = entries[i].get();
+        batch->ReadEntries(first, unsigned(count), plain.data(), column);
+        return;
     }
     std::uint32_t number = first;
     for (const auto& entry : entries)

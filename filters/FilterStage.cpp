@@ -58,6 +58,10 @@ void FilterStage::FilterBatch(EntryList& batch)
     ScopedLock evaluating(expression->GetLock());
     std::uint32_t number = batch.first;
     for (const auto& entry : batch.entries) {
+        if (!entry) {
+            ++number;
+            continue;
+        }
         symbolTable->SetEntry(entry.get());
         try {
             int steps = 0;

@@ -508,6 +508,42 @@ bool TxtLog::ReadEntry(unsigned index, LogEntry* entry, int column)
     }
 }
 
+void TxtLog::ReadEntries(unsigned first, unsigned count, LogEntry* const* entries, int column)
+{
+    // Runs up to this size are read at once; longer lines are read one by one.
+    constexpr std::uint64_t kMaxRunBytes = 64u << 20;
+    ScopedLock lock(section_);
+    bool whole = count > 0 && readLine_ == &TxtLog::ReadLineBytes && first < index_.Size() &&
+                 count <= index_.Size() - first && std::uint64_t(first) + count < index_.Size();
+    std::uint64_t begin = 0, end = 0;
+    if (whole) {
+        begin = index_[first];
+        end = index_[first + count];
+        whole = end >= begin && end - begin <= kMaxRunBytes;
+        for (unsigned i = 0; whole && i < count; ++i)
+            whole = entries[i] && index_[first + i + 1] >= index_[first + i];
+    }
+    if (whole) {
+        runBuffer_.resize(static_cast<std::size_t>(end - begin));
+        whole = reader_.Seek(begin) && reader_.Read(runBuffer_.data(), runBuffer_.size()) == runBuffer_.size();
+    }
+    if (!whole) {
+        // The last lines, a shrunk file or a run too long: exactly as one by one.
+        for (unsigned i = 0; i < count; ++i)
+            ReadEntry(first + i, entries[i], column);
+        return;
+    }
+    for (unsigned i = 0; i < count; ++i) {
+        auto* line = static_cast<TxtLogEntry*>(entries[i]);
+        const std::uint64_t offset = index_[first + i];
+        const std::uint64_t next = index_[first + i + 1];
+        line->Clear();
+        line->SetIndex(first + i);
+        line->Text().assign(runBuffer_.data() + (offset - begin), static_cast<std::size_t>(next - offset));
+        TrimAndExpand(line->Text(), tabSize_);
+    }
+}
+
 // --- Index build.
 
 bool TxtLog::BuildIndex(bool incremental, IndexProgressFn progress, void* context)

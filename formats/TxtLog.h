@@ -8,6 +8,7 @@
 #include "core/ImageList.h"
 #include "core/LogFileReader.h"
 #include "core/LogSource.h"
+#include "core/LogSourceBatchRead.h"
 #include "formats/FileState.h"
 #include "formats/OffsetIndex.h"
 #include "platform/CriticalSection.h"
@@ -33,7 +34,7 @@ const char* TxtEncodingText(int encoding);
 // Bytes of the encoding's byte order mark.
 unsigned TxtEncodingMarkLength(int encoding);
 
-class TxtLog : public LogSource {
+class TxtLog : public LogSource, public LogSourceBatchRead {
 public:
     // Growth of more than this answers 1 in CheckFileChange.
     static constexpr std::uint64_t kGrowthThreshold = 0x100000;
@@ -82,6 +83,8 @@ public:
     void DeleteEntry(LogEntry* entry) override;
     unsigned GetEntryCount() override;
     bool ReadEntry(unsigned index, LogEntry* entry, int column) override;
+    // Single-byte and UTF-8 text: the lines of a run come from one read under one lock.
+    void ReadEntries(unsigned first, unsigned count, LogEntry* const* entries, int column) override;
 
     int GetEntryTypeCount() override { return 1; }
     int GetDefaultNavigationType() override { return 0; }
@@ -130,6 +133,9 @@ private:
     char lineEnd_ = '\n';
     int lineEndingChoice_ = 0;
     std::uint64_t cacheLimit_ = 0x80000000ull;
+
+    // The bytes of the lines ReadEntries reads at once; used under the lock.
+    std::string runBuffer_;
 
     TxtEncoding encoding_ = TxtEncodingUnknown;
     OffsetIndex index_;

@@ -1,0 +1,195 @@
+// Filtering the 1 GiB text log through the real pipeline (TxtLog, load and filter stages, the
+// result set) against ripgrep counting the same matches in the same run, where ripgrep is
+// installed. Prints entries per second, the time next to ripgrep's and the result set's
+// memory per match.
+//
+//   FilterBench [data folder]     (default: the build's bench-data folder, or $VARNEX_BENCH_DATA)
+
+#include "TxtLogGenerator.h"
+#include "filters/FilterMgr.h"
+#include "formats/TxtLog.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <mutex>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int kRuns = 3;
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+class DoneSink : public FilterNotifySink, public ItemCountSink {
+public:
+    void PostFilterNotify(unsigned runId, WorkerNotifyCode code, long) override
+    {
+        if (code != FilterDone)
+            return;
+        std::lock_guard lock(mutex);
+        doneRun = runId;
+        changed.notify_all();
+    }
+    void PostFilterError(unsigned, const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+    void PostItemCount(unsigned, unsigned) override {}
+    void WaitForDone(unsigned run)
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return doneRun == run; });
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    unsigned doneRun = 0;
+};
+
+// Runs the program with the arguments and answers its standard output; "" when it cannot run.
+std::string Run(const std::vector<std::string>& args, bool& ok)
+{
+    int fds[2];
+    ok = false;
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[1]);
+    std::string out;
+    char buffer[4096];
+    ssize_t n;
+    while (spawned == 0 && (n = ::read(fds[0], buffer, sizeof buffer)) > 0)
+        out.append(buffer, std::size_t(n));
+    ::close(fds[0]);
+    if (spawned != 0)
+        return {};
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ok = WIFEXITED(status) && WEXITSTATUS(status) <= 1;
+    return out;
+}
+
+struct Case {
+    const char* name;
+    const char* filter;
+    std::vector<std::string> rg; // ripgrep's arguments for the same lines; empty: none
+    double goal;                 // the ratio to ripgrep aimed at
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string folder = argc > 1 ? argv[1] : "";
+    if (folder.empty() && std::getenv("VARNEX_BENCH_DATA"))
+        folder = std::getenv("VARNEX_BENCH_DATA");
+    if (folder.empty())
+        folder = VARNEX_BENCH_DATA_DIR;
+    std::filesystem::create_directories(folder);
+    folder = std::filesystem::canonical(folder).string();
+    ::setenv("XDG_DATA_HOME", (folder + "/xdg-data").c_str(), 1);
+
+    const std::string log = folder + "/" + benchdata::kLogName;
+    struct stat st{};
+    if (::stat(log.c_str(), &st) != 0 || std::uint64_t(st.st_size) < benchdata::kLogSize) {
+        std::printf("generating %s ...\n", log.c_str());
+        if (!benchdata::GenerateLog(log)) {
+            std::fprintf(stderr, "cannot write %s\n", log.c_str());
+            return 1;
+        }
+        ::stat(log.c_str(), &st);
+    }
+
+    TxtLog source;
+    const char* error = source.Open(log.c_str());
+    if ((error && *error) || !source.BuildIndex(false, nullptr, nullptr)) {
+        std::fprintf(stderr, "TxtLog failed on %s\n", log.c_str());
+        return 1;
+    }
+    const unsigned count = source.GetEntryCount();
+    bool haveRg = false;
+    Run({"rg", "--version"}, haveRg);
+    std::printf("file: %.2f GiB, %u lines; ripgrep %s\n", double(st.st_size) / (1 << 30), count,
+                haveRg ? "found" : "not installed (no reference figures)");
+
+    const std::vector<Case> cases = {
+        {"word (bare word, any case)", "ERROR", {"rg", "-c", "--no-mmap", "-i", "-w", "ERROR", log}, 2.0},
+        {"phrase, case-insensitive", "$Text icontains \"cache miss\"",
+         {"rg", "-c", "--no-mmap", "-i", "-F", "cache miss", log}, 2.0},
+        {"regex with an alternation", "$Text regex_search \"timeout|refreshed|Opened\"",
+         {"rg", "-c", "--no-mmap", "timeout|refreshed|Opened", log}, 4.0},
+        {"Boolean of three conditions", "ERROR AND \"worker-1\" AND NOT \"pool=main\"", {}, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> times;
+        std::string report;
+        std::size_t matches = 0;
+        double bytesPerMatch = 0;
+        for (int run = 0; run < kRuns; ++run) {
+            FilterMgr mgr;
+            DoneSink sink;
+            const auto start = Clock::now();
+            mgr.ApplyFilter(c.name, c.filter, &source, &sink, &sink, 0, count - 1);
+            sink.WaitForDone(mgr.GetRunId());
+            times.push_back(Seconds(start));
+            report = mgr.BuildSpeedReport();
+            mgr.StopPipeline();
+            auto set = mgr.GetCurrentResultSet();
+            ResultSet::Reader reader(*set);
+            matches = reader.Entries().size();
+            bytesPerMatch = matches ? double(reader.Entries().capacity() * sizeof(std::uint32_t)) / matches : 0;
+        }
+        const double t = Median(times);
+        std::printf("\n%s: %s\n", c.name, c.filter);
+        std::printf("  pipeline : %.3f s  %.1f M entries/s  %zu matches  %.2f bytes/match\n", t, count / t / 1e6,
+                    matches, bytesPerMatch);
+        if (std::getenv("FILTER_BENCH_STAGES"))
+            std::printf("%s\n", report.c_str());
+        if (haveRg && !c.rg.empty()) {
+            std::vector<double> rgTimes;
+            std::string out;
+            for (int run = 0; run < kRuns; ++run) {
+                bool ok = false;
+                const auto start = Clock::now();
+                out = Run(c.rg, ok);
+                rgTimes.push_back(Seconds(start));
+            }
+            const double r = Median(rgTimes);
+            std::printf("  ripgrep  : %.3f s  %s matches (rg -c)\n", r, out.empty() ? "?" : out.substr(0, out.find('\n')).c_str());
+            std::printf("  ratio    : %.2fx (goal: within %.0fx)\n", t / r, c.goal);
+        } else if (c.rg.empty()) {
+            std::printf("  (no ripgrep counterpart; a three-column Boolean needs a TSV source, which main does "
+                        "not have yet: this runs three conditions on the text's one column)\n");
+        }
+    }
+    return 0;
+}
