@@ -33,6 +33,7 @@ NodeStaticRegExBase::NodeStaticRegExBase(const char* operation, bool caseSensiti
     try {
         regex.imbue(std::locale::classic());
         regex.assign(text.data(), text.data() + text.size(), flags);
+        prefilter.Build(text, caseSensitive);
     } catch (const boost::regex_error& e) {
         int code = ::RegexErrorCode(e.code());
         throw std::runtime_error(std::string("Regular expression parsing error:\n") + e.what() +
@@ -60,6 +61,8 @@ NodeStaticRegExMatch::NodeStaticRegExMatch(bool caseSensitive, NodePtr left, Nod
 const Scalar& NodeStaticRegExMatch::evaluate(int& steps)
 {
     const std::string& text = left->evaluate(steps).ToString();
+    if (!prefilter.MayMatch(text.data(), unsigned(text.size())))
+        return Scalar::False;
     try {
         return boost::regex_match(text.data(), text.data() + text.size(), match, regex)
                    ? Scalar::True
@@ -84,6 +87,8 @@ NodeStaticRegExSearch::NodeStaticRegExSearch(bool caseSensitive, NodePtr left, N
 const Scalar& NodeStaticRegExSearch::evaluate(int& steps)
 {
     const std::string& text = left->evaluate(steps).ToString();
+    if (!prefilter.MayMatch(text.data(), unsigned(text.size())))
+        return Scalar::False;
     try {
         return boost::regex_search(text.data(), text.data() + text.size(), match, regex)
                    ? Scalar::True

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filterlang/IExpressionNode.h"
+#include "filterlang/RegexPrefilter.h"
 
 #include <boost/regex.hpp>
 
@@ -30,6 +31,8 @@ protected:
     const char* display;
     // Kept between evaluations so that matching allocates nothing per entry.
     boost::cmatch match;
+    // Texts without the pattern's literals are rejected before the expression runs.
+    RegexPrefilter prefilter;
 };
 
 class NodeStaticRegExMatch : public NodeStaticRegExBase {

@@ -1,0 +1,106 @@
+#include "filterlang/RegexPrefilter.h"
+
+#include "BelTestSupport.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+using bel::impl::RequiredLiterals;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+TEST(RegexPrefilter, LiteralsEveryMatchHolds)
+{
+    struct Case {
+        const char* pattern;
+        std::vector<std::string> literals;
+    } cases[] = {
+        {"timeout|refreshed|Opened", {"timeout", "refreshed", "Opened"}},
+        {"Error(s)?", {"Error"}},
+        {"ab?cde", {"cde"}},
+        {"ab+cd", {"ab"}},
+        {"x{0}abc", {"abc"}},
+        {"x{00,2}ab", {"ab"}},
+        {"x{2}ab", {"ab"}},
+        {"x{2}a", {"x"}},
+        {"a\\.b\\d+cc", {"a.b"}},
+        {"^start.*end$", {"start"}},
+        {"[abc]+xyz[^]]?", {}},
+        {"[abc]+xyz(q|r)", {"xyz"}},
+        {"(foo|bar)baz", {"baz"}},
+        {"foo|", {}},
+        {"(?i)abc", {}},
+        {"\\Qa.b\\E", {}},
+        {"\\<word\\>", {"word"}},
+        {"a\\'", {"a"}},
+        {".*", {}},
+        {"\\d+", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        EXPECT_EQ(RequiredLiterals(c.pattern), c.literals);
+    }
+}
+
+// The prefilter never changes an outcome: random texts against random patterns of the
+// alphabet, with and without it.
+TEST(RegexPrefilter, NeverChangesAMatch)
+{
+    std::mt19937 rng(11);
+    const std::string alphabet = "ab.|()*+?{}[]^$\\,0123";
+    const std::string letters = "abAB c";
+    int compared = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string pattern;
+        for (int i = 0, n = 1 + int(rng() % 8); i < n; ++i)
+            pattern += alphabet[rng() % alphabet.size()];
+        for (bool caseSensitive : {true, false}) {
+            boost::regex regex;
+            try {
+                auto flags = boost::regex::ECMAScript | boost::regex::no_mod_m | boost::regex::no_mod_s;
+                if (!caseSensitive)
+                    flags |= boost::regex::icase;
+                regex.assign(pattern, flags);
+            } catch (const std::exception&) {
+                continue;
+            }
+            bel::impl::RegexPrefilter prefilter;
+            prefilter.Build(pattern, caseSensitive);
+            for (int t = 0; t < 20; ++t) {
+                std::string text;
+                for (int i = 0, n = int(rng() % 12); i < n; ++i)
+                    text += rng() % 3 ? letters[rng() % letters.size()] : alphabet[rng() % alphabet.size()];
+                bool matches = false;
+                try {
+                    matches = boost::regex_search(text, regex);
+                } catch (const std::exception&) {
+                    continue;
+                }
+                if (matches) {
+                    ASSERT_TRUE(prefilter.MayMatch(text.data(), unsigned(text.size())))
+                        << "pattern " << pattern << " text " << text;
+                }
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 10000);
+}
+
+TEST(RegexPrefilter, TheNodesStillMatchAsBefore)
+{
+    beltest::Compiled search("$Message iregex_search \"TIMEOUT|refreshed\"");
+    ASSERT_TRUE(search.ok);
+    EXPECT_TRUE(search.Matches({"", "", "a Timeout here"}));
+    EXPECT_TRUE(search.Matches({"", "", "REFRESHED"}));
+    EXPECT_FALSE(search.Matches({"", "", "time out"}));
+    beltest::Compiled match("$Message regex_match \"Err(or)?s?\"");
+    EXPECT_TRUE(match.Matches({"", "", "Errors"}));
+    EXPECT_FALSE(match.Matches({"", "", "An Error"}));
+}
+
+} // namespace
