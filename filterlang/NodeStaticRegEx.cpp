@@ -89,6 +89,8 @@ const Scalar& NodeStaticRegExSearch::evaluate(int& steps)
     const std::string& text = left->evaluate(steps).ToString();
     if (!prefilter.MayMatch(text.data(), unsigned(text.size())))
         return Scalar::False;
+    if (prefilter.IsExact())
+        return Scalar::True;
     try {
         return boost::regex_search(text.data(), text.data() + text.size(), match, regex)
                    ? Scalar::True

@@ -156,9 +156,36 @@ std::vector<std::string> RequiredLiterals(const std::string& pattern)
     return literals;
 }
 
+bool IsLiteralAlternation(const std::string& pattern)
+{
+    if (pattern.empty())
+        return false;
+    bool emptyAlternative = true;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if (c == '|') {
+            if (emptyAlternative)
+                return false;
+            emptyAlternative = true;
+            continue;
+        }
+        if (c == '\\') {
+            if (i + 1 >= pattern.size() ||
+                std::string_view(".*+?()[]{}|^$\\/-").find(pattern[i + 1]) == std::string_view::npos)
+                return false;
+            ++i;
+        } else if (std::string_view(".*+?()[]{}^$").find(c) != std::string_view::npos) {
+            return false;
+        }
+        emptyAlternative = false;
+    }
+    return !emptyAlternative;
+}
+
 void RegexPrefilter::Build(const std::string& pattern, bool caseSensitive)
 {
     searchers.clear();
+    exact = IsLiteralAlternation(pattern);
     for (const std::string& literal : RequiredLiterals(pattern))
         searchers.emplace_back(literal.c_str(), caseSensitive, false);
 }

@@ -14,6 +14,9 @@ namespace bel::impl {
 // nothing when some alternative has none or the pattern uses a construct the analysis does
 // not follow (then the expression runs on every text).
 std::vector<std::string> RequiredLiterals(const std::string& pattern);
+// Whether the pattern is nothing but alternatives of plain text: then it is found exactly
+// where one of the literals is.
+bool IsLiteralAlternation(const std::string& pattern);
 
 class RegexPrefilter {
 public:
@@ -21,9 +24,12 @@ public:
     // False only when the text cannot match; true when there is no prefilter.
     bool MayMatch(const char* text, unsigned n) const;
     bool Empty() const { return searchers.empty(); }
+    // MayMatch is the search's answer itself (an alternation of plain texts).
+    bool IsExact() const { return exact; }
 
 private:
     std::vector<BoyerMooreSearcher> searchers;
+    bool exact = false;
 };
 
 } // namespace bel::impl

@@ -46,6 +46,18 @@ TEST(RegexPrefilter, LiteralsEveryMatchHolds)
     }
 }
 
+TEST(RegexPrefilter, PlainAlternationsAreExact)
+{
+    EXPECT_TRUE(bel::impl::IsLiteralAlternation("timeout|refreshed|Opened"));
+    EXPECT_TRUE(bel::impl::IsLiteralAlternation("a\\.b|c\\|d"));
+    EXPECT_FALSE(bel::impl::IsLiteralAlternation("a|"));
+    EXPECT_FALSE(bel::impl::IsLiteralAlternation("|a"));
+    EXPECT_FALSE(bel::impl::IsLiteralAlternation("a.b"));
+    EXPECT_FALSE(bel::impl::IsLiteralAlternation("a\\db"));
+    EXPECT_FALSE(bel::impl::IsLiteralAlternation("ab?"));
+    EXPECT_FALSE(bel::impl::IsLiteralAlternation(""));
+}
+
 // The prefilter never changes an outcome: random texts against random patterns of the
 // alphabet, with and without it.
 TEST(RegexPrefilter, NeverChangesAMatch)
@@ -80,9 +92,12 @@ TEST(RegexPrefilter, NeverChangesAMatch)
                 } catch (const std::exception&) {
                     continue;
                 }
+                const bool may = prefilter.MayMatch(text.data(), unsigned(text.size()));
                 if (matches) {
-                    ASSERT_TRUE(prefilter.MayMatch(text.data(), unsigned(text.size())))
-                        << "pattern " << pattern << " text " << text;
+                    ASSERT_TRUE(may) << "pattern " << pattern << " text " << text;
+                }
+                if (prefilter.IsExact()) {
+                    ASSERT_EQ(may, matches) << "pattern " << pattern << " text " << text;
                 }
                 ++compared;
             }
