@@ -26,6 +26,8 @@ public:
     void SetEntry(LogEntry* entry) { this->entry = entry; }
     // The id of the only name resolved while compiling, or -1.
     int GetSingleReferencedColumn() const;
+    // The user variable values copied when the table was made.
+    const UserVariables& GetUserVariables() const { return userVariables; }
 
     const Scalar& GetDefaultValue() override;
     void* Reserved() override;

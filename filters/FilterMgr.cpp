@@ -160,6 +160,7 @@ void FilterMgr::StartPipeline(LogSource* source, FilterNotifySink* notifyWindow,
     loadStage->SetRunId(runId);
     filterStage->SetRunId(runId);
     filterStage->SetErrorSink(notifyWindow);
+    filterStage->SetHelperCount(FilterStage::DefaultHelperCount());
     if (plan.hole.first != ResultSet::None)
         loadStage->SetHole(plan.hole.first, plan.hole.last);
     loadStage->SetReturns(&filterStage->GetOutput());

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class ItemCountSink;
 class FilterNotifySink;
@@ -45,12 +46,27 @@ public:
     // Valid once the stage has finished.
     const Stopwatch& GetStopwatch() const { return stopwatch; }
 
+    // Other threads that evaluate parts of each batch, each with its own compilation of the
+    // expression; 0 evaluates on the stage's thread alone. Set before the stage starts.
+    void SetHelperCount(unsigned count) { helperCount = count; }
+    // The number the pipeline uses on this machine.
+    static unsigned DefaultHelperCount();
+
 protected:
     void run() override;
 
 private:
+    class Helpers;
+    // One evaluator's share of a batch: its matches and its errors, in entry order.
+    struct Share {
+        std::vector<std::uint32_t> matches;
+        std::vector<std::pair<std::uint32_t, std::string>> errors;
+    };
+
     void FilterBatch(EntryList& batch);
-    void ReportError(std::uint32_t entry, const char* what);
+    static void Evaluate(bel::BoolExp& expression, bel::LogEntrySymbolTable& table, EntryList& batch,
+                         std::size_t begin, std::size_t end, Share& share);
+    void ReportError(std::uint32_t entry, const std::string& what);
 
     LogSource* source;
     ItemCountSink* listWindow;
@@ -65,6 +81,9 @@ private:
     FilterNotifySink* errorSink = nullptr;
     unsigned errorCount = 0;
     std::vector<std::uint32_t> matches;
+    unsigned helperCount = 0;
+    std::unique_ptr<Helpers> helpers;
+    Share ownShare;
 };
 
 // The status line's text of an evaluation error: "Filter error at entry 1,234: " and the text.

@@ -77,11 +77,12 @@ TEST(FilterPipeline, RangeEdges)
     run = mgr.GetRunId();
     ASSERT_TRUE(sink.WaitForDone(run));
     EXPECT_THAT(sink.NotesOf(run), ElementsAre(Note{run, FilterStarted, 0}, Note{run, FilterDone, 0}));
-    EXPECT_THAT(sink.CountsOf(run), ElementsAre(5001u));
     mgr.SetShowStats(true);
     MessageBoxRecorder boxes;
     mgr.FormatSpeedReport(run);
     EXPECT_TRUE(boxes.boxes.empty());
+    // The filter stage may post its count after code 7; the report waited for it.
+    EXPECT_THAT(sink.CountsOf(run), ElementsAre(5001u));
 }
 
 TEST(FilterPipeline, ResumeContinuesAfterTheLastEntryExamined)
@@ -205,12 +206,30 @@ TEST(FilterPipeline, EvaluationErrorsAreReportedOnceAndTheRunGoesOn)
                                                "First error: Logical NOT on non-boolean type."));
 }
 
+// Batches are evaluated in parts on several threads: the matches and the errors still come in
+// entry order, and the error is still reported once.
+TEST(FilterPipeline, PartsOfABatchKeepTheOrderOfMatchesAndErrors)
+{
+    auto source = MakeNumberedSource(30000, 4);
+    FilterMgr mgr;
+    RecordingFilterSink sink;
+    const unsigned run =
+        ApplyAndWait(mgr, sink, "k", "$Level == \"Error\" OR NOT $Message", source.get(), 0, 29999);
+    mgr.StopPipeline();
+    auto expected = Multiples(0, 29999, 4);
+    auto set = mgr.GetCurrentResultSet();
+    EXPECT_EQ(set->CopyEntries(), expected);
+    EXPECT_EQ(set->GetErrorCount(), 30000u - expected.size());
+    EXPECT_THAT(sink.ErrorsOf(run), ElementsAre("Filter error at entry 1: Logical NOT on non-boolean type."));
+}
+
 TEST(FilterPipeline, AFilterThatFailsOnEveryEntryLeavesTheSetEmptyAndStillEnds)
 {
     auto source = MakeNumberedSource(50, 0);
     FilterMgr mgr;
     RecordingFilterSink sink;
     const unsigned run = ApplyAndWait(mgr, sink, "k", "NOT $Message", source.get(), 0, 49);
+    mgr.StopPipeline();
     EXPECT_EQ(mgr.GetCurrentResultSet()->Size(), 0u);
     EXPECT_THAT(sink.CountsOf(run), ElementsAre(0u));
     EXPECT_EQ(sink.NotesOf(run).back().code, FilterDone);
