@@ -147,6 +147,9 @@ int main(int argc, char** argv)
          {"rg", "-c", "--no-mmap", "-i", "-F", "cache miss", log}, 2.0},
         {"regex with an alternation", "$Text regex_search \"timeout|refreshed|Opened\"",
          {"rg", "-c", "--no-mmap", "timeout|refreshed|Opened", log}, 4.0},
+        {"regex with a class (literal prefilter, then the expression)",
+         "$Text regex_search \"after timeout attempt=[0-9]+ of [0-9]\"",
+         {"rg", "-c", "--no-mmap", "after timeout attempt=[0-9]+ of [0-9]", log}, 4.0},
         {"Boolean of three conditions", "ERROR AND \"worker-1\" AND NOT \"pool=main\"", {}, 0},
     };
     for (const Case& c : cases) {

@@ -221,6 +221,6 @@ void ResultSet::RecordError(const std::string& message)
 void ResultSet::Compact()
 {
     ScopedLock guard(lock);
-    if (entries.capacity() - entries.size() > entries.size() / 8 + 1024)
+    if (entries.capacity() - entries.size() > entries.size() / 64 + 256)
         entries.shrink_to_fit();
 }
