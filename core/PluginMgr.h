@@ -14,6 +14,19 @@
 #include <string_view>
 #include <vector>
 
+// One file type offered for association with the program: its extension (as the plug-in
+// gives it), its type's name, and whether the desktop already opens it with the program.
+struct FileAssociation {
+    std::string extension;
+    std::string typeName;
+    bool associated = false;
+};
+// Keyed by extension, in byte order.
+using FileAssociationMap = std::map<std::string, FileAssociation>;
+
+// Registers one extension with the program under the description; failures are silent.
+void RegisterFileType(std::string_view extension, std::string_view description);
+
 // One loaded plug-in library with its two exports; destroying it frees the library.
 struct PluginModule {
     DynamicLibrary library;
@@ -59,6 +72,22 @@ public:
     std::multimap<std::string, std::string> GetNamedSources();
     // The Open dialog's filter; valid until the next call or until the registry goes.
     const std::string& GetOpenFilter();
+
+    // File associations and numbered series (PluginMgrFiles.cpp).
+
+    // Every type of kind 0 or 3, by extension; a later type with the same extension wins.
+    // Only reads: a missing association means "not associated".
+    void GetFileAssociations(FileAssociationMap& associations);
+    // Registers each chosen type, tells the desktop, and stores the choice as
+    // "File Type Associations" under "Settings".
+    void AssociateFileTypes(const std::vector<FileAssociation>& chosen);
+    // Whether start-up should offer the association dialog.
+    bool HasNewFileTypes();
+    // The extensions of all kind-0 types, sorted, each once, joined by ";".
+    std::string GetExtensionList();
+    // The next file of the current file's numbered series (mask: a regular expression whose
+    // first group matches the number), or "" when there is none.
+    std::string FindNextFileInSeries(const std::string& mask);
 
     PluginMgr(const PluginMgr&) = delete;
     PluginMgr& operator=(const PluginMgr&) = delete;
