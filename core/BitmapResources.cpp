@@ -83,6 +83,42 @@ void DrawLineTypeImages(Bitmap& b)
         c.Fill(4, y, y == 10 ? 5 : 8, 1, RGB(0x40, 0x40, 0x90));
 }
 
+// A tab with a small sign for each event log column; the second look is filled dark.
+void DrawEventLogColumnImages(Bitmap& b)
+{
+    Init(b, 18 * 16, 16);
+    Canvas c{b};
+    for (int i = 0; i < 18; ++i) {
+        const bool second = i >= 9;
+        const int x = i * 16;
+        const COLORREF face = second ? RGB(0x1F, 0x4E, 0x8C) : RGB(0xF4, 0xF6, 0xFA);
+        const COLORREF ink = second ? RGB(0xFF, 0xFF, 0xFF) : RGB(0x1F, 0x4E, 0x8C);
+        c.Fill(x + 1, 3, 14, 11, face);
+        c.Frame(x + 1, 3, 14, 11, RGB(0x5A, 0x6E, 0x8C));
+        c.Number(x + 8, 6, i % 9 + 1, ink);
+    }
+}
+
+// A round badge per entry type in the type's colour, with a mark.
+void DrawEventLogTypeImages(Bitmap& b)
+{
+    Init(b, 8 * 16, 16);
+    Canvas c{b};
+    const COLORREF colours[8] = {RGB(0x2E, 0x9E, 0x3E), RGB(0xD0, 0x21, 0x21), RGB(0xE8, 0xB0, 0x10),
+                                 RGB(0x25, 0x6C, 0xD0), RGB(0x3C, 0x8C, 0x5A), RGB(0x9C, 0x2A, 0x2A),
+                                 RGB(0x80, 0x80, 0x80), RGB(0xA0, 0xA0, 0xA0)};
+    for (int i = 0; i < 8; ++i) {
+        const int x0 = i * 16;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const int dx = 2 * x - 15, dy = 2 * y - 15;
+                if (dx * dx + dy * dy <= 14 * 14)
+                    c.Set(x0 + x, y, colours[i]);
+            }
+        c.Number(x0 + 8, 5, i + 1, RGB(0xFF, 0xFF, 0xFF));
+    }
+}
+
 } // namespace
 
 bool LoadBitmapResource(int id, Bitmap& bitmap)
@@ -93,6 +129,12 @@ bool LoadBitmapResource(int id, Bitmap& bitmap)
         return true;
     case IDB_LINE_TYPE_IMAGES:
         DrawLineTypeImages(bitmap);
+        return true;
+    case IDB_EVENTLOG_COLUMN_IMAGES:
+        DrawEventLogColumnImages(bitmap);
+        return true;
+    case IDB_EVENTLOG_TYPE_IMAGES:
+        DrawEventLogTypeImages(bitmap);
         return true;
     default:
         return false;
