@@ -101,6 +101,8 @@ public:
     int GetBookmarkCount() override { return 0; }
     const char* GetBookmark(unsigned i, int& entryIndex, EntryTime& time, int& sequence) override { return nullptr; }
 
+    // The plug-in's type, kept as given.
+    int GetTypeIndex() const { return typeIndex_; }
     // The header as read at Open (for tests and diagnostics).
     EvtFileHeader GetHeader();
     // Entries found by the last walk.
