@@ -74,6 +74,14 @@ bool PutWhole(char* out, unsigned outSize, std::string_view text)
 
 } // namespace
 
+std::string SystemErrorMarker(std::string_view prefix, DWORD code)
+{
+    std::string text = std::string(prefix) + Win32ErrorText(code);
+    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
+        text.resize(text.size() - 2);
+    return text + "]";
+}
+
 struct EventMessageFiles::Module {
     enum State {
         Loaded,
@@ -235,10 +243,6 @@ bool EventMessageFiles::GetMessageText(const EventRecordView& record, int kind, 
     if (FormatMessageFrom(module.module.get(), (id & 0x80000000u) == 0, id, inserts, options, formatted, error))
         return PutWhole(out, outSize, Utf16ToUtf8(formatted));
 
-    std::string text = "[MESSAGE NOT FOUND: " + Win32ErrorText(error);
-    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
-        text.resize(text.size() - 2);
-    text += "]";
-    PutCut(out, outSize, text);
+    PutCut(out, outSize, SystemErrorMarker("[MESSAGE NOT FOUND: ", error));
     return error != message_error::InsufficientBuffer;
 }

@@ -13,8 +13,14 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class MessageModule;
+
+// A marker made of prefix, the system's error text for code ("0x", the code in hexadecimal,
+// ", " and the message) and "]". A line end at the end of the system's text is dropped; a text
+// without one loses nothing.
+std::string SystemErrorMarker(std::string_view prefix, DWORD code);
 
 class EventMessageFiles {
 public:

@@ -6,7 +6,6 @@
 #include "formats/HexDump.h"
 #include "formats/HtmlPage.h"
 #include "platform/Sid.h"
-#include "platform/SystemError.h"
 #include "platform/Time.h"
 
 #include <algorithm>
@@ -207,11 +206,7 @@ std::string EventRecordEntry::UserText(const EventRecordView& record)
             text.resize(kMaxSidText);
         return text;
     }
-    // The system's text ends the marker; a line end it may carry goes.
-    std::string text = "[NOT FOUND: " + Win32ErrorText(error);
-    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
-        text.resize(text.size() - 2);
-    return text + "]";
+    return SystemErrorMarker("[NOT FOUND: ", error);
 }
 
 std::string EventRecordEntry::DataText(const EventRecordView& record)

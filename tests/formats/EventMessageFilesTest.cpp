@@ -208,6 +208,13 @@ TEST_F(EventMessageFilesTest, SmallBuffersAnswerFalseAndNeverOverflow)
     EXPECT_EQ(std::string(39998, ' ') + "x| ", Text(files, Record(u"AppSource", {u"39999", u"x"}), 0, 1002, 140000));
 }
 
+TEST(SystemErrorMarker, DropsOnlyALineEndThatIsThere)
+{
+    // The system texts here end without a line end: nothing of them is lost.
+    EXPECT_EQ("[NOT FOUND: 0x5, Input/output error]", SystemErrorMarker("[NOT FOUND: ", 5));
+    EXPECT_EQ("[MESSAGE NOT FOUND: 0x2a, No message of desired type]", SystemErrorMarker("[MESSAGE NOT FOUND: ", 42));
+}
+
 TEST(EventRecordView, PartsOutsideTheRecordAreNotRead)
 {
     testevt::Record r;
