@@ -12,13 +12,15 @@ if(VARNEX_SANITIZE)
 endif()
 
 # The fuzz configuration instruments everything for libFuzzer's coverage and checks memory
-# with AddressSanitizer; only the fuzz targets link libFuzzer itself (fuzz/).
+# with AddressSanitizer and undefined behaviour with UndefinedBehaviorSanitizer (each finding
+# ends the run); only the fuzz targets link libFuzzer itself (fuzz/).
 if(VARNEX_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "VARNEX_FUZZ needs clang (CC=clang CXX=clang++)")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
 endif()
 
 # varnex_library(<name> DEPS <targets...>)

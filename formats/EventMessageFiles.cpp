@@ -60,7 +60,8 @@ bool PutCut(char* out, unsigned outSize, std::string_view text)
     if (n < text.size())
         while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
             --n;
-    std::memcpy(out, text.data(), n);
+    if (n > 0)
+        std::memcpy(out, text.data(), n);
     out[n] = '\0';
     return true;
 }

@@ -114,7 +114,8 @@ const char* EventRecordEntry::Put(std::string_view text)
 {
     if (text_.size() < text.size() + 1)
         text_.resize(text.size() + 1);
-    std::memcpy(text_.data(), text.data(), text.size());
+    if (!text.empty())
+        std::memcpy(text_.data(), text.data(), text.size());
     text_[text.size()] = '\0';
     return text_.data();
 }
@@ -124,7 +125,8 @@ const char* EventRecordEntry::LookupText(int kind, unsigned id, std::string_view
     const EventRecordView record = View();
     EventMessageFiles& files = context_.messageFiles();
     auto lookup = [&] {
-        std::memcpy(text_.data(), tag.data(), tag.size());
+        if (!tag.empty())
+            std::memcpy(text_.data(), tag.data(), tag.size());
         return files.GetMessageText(record, kind, id, text_.data() + tag.size(),
                                     static_cast<unsigned>(text_.size() - tag.size()));
     };
