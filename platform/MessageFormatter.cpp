@@ -39,7 +39,7 @@ private:
     std::size_t capacity_;
 };
 
-struct Spec {
+struct InsertFormat {
     bool left = false;
     bool plus = false;
     bool space = false;
@@ -91,17 +91,17 @@ std::size_t ParseCount(std::u16string_view s, std::size_t& i)
 }
 
 // Parses "flags width .precision length conversion trailer"; each "*" takes the next insert.
-Spec ParseSpec(std::u16string_view s, std::span<const MessageInsert> inserts, std::size_t& next)
+InsertFormat ParseInsertFormat(std::u16string_view s, std::span<const MessageInsert> inserts, std::size_t& next)
 {
-    Spec spec;
+    InsertFormat format;
     std::size_t i = 0;
     for (; i < s.size(); ++i) {
         switch (s[i]) {
-        case u'-': spec.left = true; continue;
-        case u'+': spec.plus = true; continue;
-        case u' ': spec.space = true; continue;
-        case u'0': spec.zero = true; continue;
-        case u'#': spec.alternate = true; continue;
+        case u'-': format.left = true; continue;
+        case u'+': format.plus = true; continue;
+        case u' ': format.space = true; continue;
+        case u'0': format.zero = true; continue;
+        case u'#': format.alternate = true; continue;
         default: break;
         }
         break;
@@ -110,51 +110,51 @@ Spec ParseSpec(std::u16string_view s, std::span<const MessageInsert> inserts, st
         ++i;
         const long long w = StarValue(InsertAt(inserts, next++));
         if (w < 0)
-            spec.left = true;
-        spec.width = static_cast<std::size_t>(std::min<long long>(w < 0 ? -w : w, kMaxWidth));
+            format.left = true;
+        format.width = static_cast<std::size_t>(std::min<long long>(w < 0 ? -w : w, kMaxWidth));
     } else {
-        spec.width = ParseCount(s, i);
+        format.width = ParseCount(s, i);
     }
     if (i < s.size() && s[i] == u'.') {
         ++i;
-        spec.hasPrecision = true;
+        format.hasPrecision = true;
         if (i < s.size() && s[i] == u'*') {
             ++i;
             const long long p = StarValue(InsertAt(inserts, next++));
             if (p < 0)
-                spec.hasPrecision = false; // a negative precision counts as none
+                format.hasPrecision = false; // a negative precision counts as none
             else
-                spec.precision = static_cast<std::size_t>(p);
+                format.precision = static_cast<std::size_t>(p);
         } else {
-            spec.precision = ParseCount(s, i);
+            format.precision = ParseCount(s, i);
         }
     }
     // Length modifiers.
     auto startsWith = [&](std::u16string_view m) { return s.substr(i, m.size()) == m; };
     if (startsWith(u"I64")) {
-        spec.bits = 64;
+        format.bits = 64;
         i += 3;
     } else if (startsWith(u"I32")) {
-        spec.bits = 32;
+        format.bits = 32;
         i += 3;
     } else if (startsWith(u"hh")) {
-        spec.bits = 8;
+        format.bits = 8;
         i += 2;
     } else if (startsWith(u"ll")) {
-        spec.bits = 64;
+        format.bits = 64;
         i += 2;
     } else if (i < s.size()) {
         switch (s[i]) {
-        case u'h': spec.bits = 16; ++i; break;
-        case u'l': case u'w': spec.bits = 32; ++i; break;
-        case u'I': case u'j': case u'z': case u't': case u'q': case u'L': spec.bits = 64; ++i; break;
+        case u'h': format.bits = 16; ++i; break;
+        case u'l': case u'w': format.bits = 32; ++i; break;
+        case u'I': case u'j': case u'z': case u't': case u'q': case u'L': format.bits = 64; ++i; break;
         default: break;
         }
     }
     if (i < s.size())
-        spec.conversion = s[i++];
-    spec.trailer = s.substr(i);
-    return spec;
+        format.conversion = s[i++];
+    format.trailer = s.substr(i);
+    return format;
 }
 
 std::u16string Digits(std::uint64_t value, unsigned base, bool upper)
@@ -169,35 +169,35 @@ std::u16string Digits(std::uint64_t value, unsigned base, bool upper)
     return text;
 }
 
-bool WritePadded(Output& out, const Spec& spec, std::u16string_view prefix, std::u16string_view body, bool zeroPad)
+bool WritePadded(Output& out, const InsertFormat& format, std::u16string_view prefix, std::u16string_view body, bool zeroPad)
 {
     const std::size_t length = prefix.size() + body.size();
-    const std::size_t pad = spec.width > length ? spec.width - length : 0;
-    if (spec.left)
+    const std::size_t pad = format.width > length ? format.width - length : 0;
+    if (format.left)
         return out.Put(prefix) && out.Put(body) && out.Fill(u' ', pad);
     if (zeroPad)
         return out.Put(prefix) && out.Fill(u'0', pad) && out.Put(body);
     return out.Fill(u' ', pad) && out.Put(prefix) && out.Put(body);
 }
 
-bool WriteText(Output& out, const Spec& spec, std::u16string_view text)
+bool WriteText(Output& out, const InsertFormat& format, std::u16string_view text)
 {
-    if (spec.hasPrecision && text.size() > spec.precision)
-        text = text.substr(0, spec.precision);
-    return WritePadded(out, spec, {}, text, spec.zero && !spec.left);
+    if (format.hasPrecision && text.size() > format.precision)
+        text = text.substr(0, format.precision);
+    return WritePadded(out, format, {}, text, format.zero && !format.left);
 }
 
-bool WriteInteger(Output& out, const Spec& spec, std::uint64_t raw)
+bool WriteInteger(Output& out, const InsertFormat& format, std::uint64_t raw)
 {
-    const char16_t conv = spec.conversion;
+    const char16_t conv = format.conversion;
     std::uint64_t magnitude = raw;
     bool negative = false;
-    if (spec.bits < 64)
-        magnitude &= (std::uint64_t{1} << spec.bits) - 1;
+    if (format.bits < 64)
+        magnitude &= (std::uint64_t{1} << format.bits) - 1;
     if (conv == u'd' || conv == u'i') {
         std::int64_t value;
-        if (spec.bits < 64) {
-            const std::uint64_t sign = std::uint64_t{1} << (spec.bits - 1);
+        if (format.bits < 64) {
+            const std::uint64_t sign = std::uint64_t{1} << (format.bits - 1);
             value = static_cast<std::int64_t>((magnitude ^ sign) - sign);
         } else {
             value = static_cast<std::int64_t>(magnitude);
@@ -215,21 +215,21 @@ bool WriteInteger(Output& out, const Spec& spec, std::uint64_t raw)
     if (conv == u'p') {
         body = Digits(raw, 16, true);
         body.insert(0, 16 - std::min<std::size_t>(16, body.size()), u'0');
-    } else if (!(spec.hasPrecision && spec.precision == 0 && magnitude == 0)) {
+    } else if (!(format.hasPrecision && format.precision == 0 && magnitude == 0)) {
         body = Digits(magnitude, base, conv == u'X');
     }
-    if (spec.hasPrecision && body.size() < spec.precision)
-        body.insert(0, spec.precision - body.size(), u'0');
+    if (format.hasPrecision && body.size() < format.precision)
+        body.insert(0, format.precision - body.size(), u'0');
 
     std::u16string prefix;
     if (conv == u'd' || conv == u'i') {
         if (negative)
             prefix = u"-";
-        else if (spec.plus)
+        else if (format.plus)
             prefix = u"+";
-        else if (spec.space)
+        else if (format.space)
             prefix = u" ";
-    } else if (spec.alternate && magnitude != 0) {
+    } else if (format.alternate && magnitude != 0) {
         if (conv == u'x')
             prefix = u"0x";
         else if (conv == u'X')
@@ -237,26 +237,26 @@ bool WriteInteger(Output& out, const Spec& spec, std::uint64_t raw)
         else if (conv == u'o' && (body.empty() || body[0] != u'0'))
             prefix = u"0";
     }
-    return WritePadded(out, spec, prefix, body, spec.zero && !spec.left && !spec.hasPrecision);
+    return WritePadded(out, format, prefix, body, format.zero && !format.left && !format.hasPrecision);
 }
 
-bool WriteInsert(Output& out, const Spec& spec, const MessageInsert* insert)
+bool WriteInsert(Output& out, const InsertFormat& format, const MessageInsert* insert)
 {
     if (!insert)
         return true;
     if (insert->kind == MessageInsert::Kind::Text)
-        return WriteText(out, spec, insert->text);
+        return WriteText(out, format, insert->text);
 
-    switch (spec.conversion) {
+    switch (format.conversion) {
     case u'd': case u'i': case u'u': case u'x': case u'X': case u'o': case u'p':
-        return WriteInteger(out, spec, insert->number);
+        return WriteInteger(out, format, insert->number);
     case u'c': case u'C': {
         const char16_t c = static_cast<char16_t>(insert->number & 0xFFFF);
-        return WriteText(out, spec, c ? std::u16string_view(&c, 1) : std::u16string_view());
+        return WriteText(out, format, c ? std::u16string_view(&c, 1) : std::u16string_view());
     }
     default: {
         const std::u16string text = Digits(insert->number, 10, false);
-        return WriteText(out, spec, text);
+        return WriteText(out, format, text);
     }
     }
 }
@@ -305,7 +305,7 @@ bool FormatMessageText(std::u16string_view text, std::span<const MessageInsert> 
             ++i;
             if (i < text.size() && text[i] >= u'0' && text[i] <= u'9')
                 number = number * 10 + static_cast<std::size_t>(text[i++] - u'0');
-            std::u16string_view specText = u"s";
+            std::u16string_view formatText = u"s";
             if (i < text.size() && text[i] == u'!') {
                 const std::size_t close = text.find(u'!', i + 1);
                 if (close == std::u16string_view::npos) {
@@ -313,7 +313,7 @@ bool FormatMessageText(std::u16string_view text, std::span<const MessageInsert> 
                     return false;
                 }
                 if (close > i + 1)
-                    specText = text.substr(i + 1, close - i - 1);
+                    formatText = text.substr(i + 1, close - i - 1);
                 i = close + 1;
             }
             if (options.ignoreInserts) {
@@ -322,8 +322,8 @@ bool FormatMessageText(std::u16string_view text, std::span<const MessageInsert> 
                 continue;
             }
             std::size_t next = number - 1;
-            const Spec spec = ParseSpec(specText, inserts, next);
-            if (!WriteInsert(out, spec, InsertAt(inserts, next)) || !out.Put(spec.trailer))
+            const InsertFormat format = ParseInsertFormat(formatText, inserts, next);
+            if (!WriteInsert(out, format, InsertAt(inserts, next)) || !out.Put(format.trailer))
                 return tooSmall();
             continue;
         }

@@ -3,7 +3,7 @@
 // message table, with its escapes resolved and its inserts filled in.
 //
 // Escapes (after "%"):
-//   1 to 99, optionally followed by !printf specification! (default !s!): an insert. A "*"
+//   1 to 99, optionally followed by !printf format! (default !s!): an insert. A "*"
 //      for width or precision takes the next insert number, so %1!*.*s! takes the width from
 //      insert 1, the precision from insert 2 and the text from insert 3.
 //   0: ends the message (no further text, no line break).
@@ -20,7 +20,7 @@
 // unless the length says h (16), hh (8), ll, I64, I, j, z, t or q (64). Floating-point
 // conversions are not supported by the platform either; they write the insert as %s would.
 // A missing insert (beyond those given, or of kind None) writes nothing at all.
-// With ignoreInserts every insert with its specification is copied unchanged.
+// With ignoreInserts every insert with its format is copied unchanged.
 
 #include "platform/WinTypes.h"
 
@@ -36,7 +36,7 @@ class MessageModule;
 namespace message_error {
 // The output does not fit the room given (the platform's "insufficient buffer").
 inline constexpr DWORD InsufficientBuffer = 34; // ERANGE
-// An insert specification without its closing "!".
+// An insert format without its closing "!".
 inline constexpr DWORD InvalidParameter = 22; // EINVAL
 } // namespace message_error
 

@@ -68,7 +68,7 @@ TEST(MessageFormatter, EscapesAndInsertsOfTextArguments)
         {u"%4!*.*s!|", "|"},
         // Two digits at most: %12 (missing) and a literal "3".
         {u"%123", "3"},
-        // A text is written as text under a numeric specification.
+        // A text is written as text under a numeric format.
         {u"%1!lu bytes!", "one bytes"},
         {u"%1!d!", "one"},
         {u"%1!!", "one"},
@@ -140,7 +140,7 @@ TEST(MessageFormatter, IgnoringInsertsCopiesThemAndStillResolvesEscapes)
 
 TEST(MessageFormatter, FailuresOfTheFormatter)
 {
-    // A specification that is never closed.
+    // A format that is never closed.
     Result r = Format(u"%1!08x", Texts({u"a"}));
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(message_error::InvalidParameter, r.error);
