@@ -1,0 +1,16 @@
+#pragma once
+// Text at the edge of the user interface: the program keeps UTF-8, windows show wxString.
+
+#include <wx/string.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// UTF-8 (also text from logs) to the text a window shows.
+wxString ToWxString(std::string_view utf8);
+// The text of a window as UTF-8.
+std::string ToUtf8(const wxString& text);
+
+// A number in decimal with "," between groups of three digits (a leading "-" when negative).
+std::string ThousandsText(std::int64_t value);
