@@ -143,7 +143,7 @@ private:
     {
         wxAutoBufferedPaintDC dc(this);
         const int top = m_list->HeaderHeight();
-        dc.SetDeviceOrigin(0, top);
+        dc.SetDeviceOrigin(0, -top);
         wxRect update = GetUpdateRegion().GetBox();
         update.Offset(0, top);
         m_list->PaintRows(dc, update);
@@ -834,11 +834,12 @@ void CListCtrlEx::OnContextMenu(const wxPoint& screenPoint)
     if (!m_header || !m_header->IsShown() || !m_header->GetRect().Contains(point))
         return;
     wxMenu menu;
-    menu.Append(ID_COLUMN_PICKER, "&Modify Columns...");
+    menu.Append(ID_COLUMN_PICKER - ColumnMenuIdOffset, "&Modify Columns...");
     menu.AppendSeparator();
     const int last = std::min(static_cast<int>(m_records.size()) - 1, ColumnMenuLastColumn);
     for (int column = 0; column <= last && column < GetColumnCount(); ++column) {
-        wxMenuItem* item = menu.AppendCheckItem(ID_COLUMN_TOGGLE_FIRST + column, GetColumnText(column).Left(255));
+        wxMenuItem* item = menu.AppendCheckItem(ID_COLUMN_TOGGLE_FIRST + column - ColumnMenuIdOffset,
+                                                GetColumnText(column).Left(255));
         item->Check(IsColumnVisible(column));
     }
     ShowPopupMenu(menu, point);
@@ -851,7 +852,12 @@ void CListCtrlEx::ShowPopupMenu(wxMenu& menu, const wxPoint& point)
 
 void CListCtrlEx::HandleMenu(wxCommandEvent& event)
 {
-    if (!OnColumnCommand(event.GetId()))
+    const int id = event.GetId();
+    const int command = id + ColumnMenuIdOffset;
+    if ((command == ID_COLUMN_PICKER || (command >= ID_COLUMN_TOGGLE_FIRST && command <= ID_COLUMN_TOGGLE_LAST)) &&
+        OnColumnCommand(command))
+        return;
+    if (!OnColumnCommand(id))
         event.Skip();
 }
 

@@ -152,6 +152,9 @@ constexpr int ID_COLUMN_TOGGLE_FIRST = 36100;
 constexpr int ID_COLUMN_TOGGLE_LAST = 36599;
 // The menu lists columns 0 to this one.
 constexpr int ColumnMenuLastColumn = 36;
+// wxWidgets takes menu item ids below 0x7FFF only: the header menu's items carry the commands
+// less this offset, and the list turns them back into the commands above.
+constexpr int ColumnMenuIdOffset = 8000;
 
 // The data-tip modes (SetDataTipMode).
 enum DataTipMode : int {

@@ -87,7 +87,7 @@ bool CtrlDataTip::CreateFor(wxWindow* owner)
     if (m_created)
         return true;
     m_owner = owner;
-    if (!wxPopupWindow::Create(owner, wxBORDER_NONE))
+    if (!wxPopupWindow::Create(owner, wxBORDER_NONE | wxFRAME_SHAPED))
         return false;
     m_created = true;
     SetBackgroundStyle(wxBG_STYLE_PAINT);

@@ -3,6 +3,8 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/evtloop.h>
+#include <wx/time.h>
+#include <wx/utils.h>
 
 namespace uitest {
 
@@ -16,6 +18,18 @@ void PumpEvents()
             wxTheApp->Yield(true);
         wxTheApp->ProcessIdle();
     }
+}
+
+bool PumpUntil(const std::function<bool()>& condition)
+{
+    const wxLongLong end = wxGetLocalTimeMillis() + 2000;
+    while (!condition()) {
+        if (wxGetLocalTimeMillis() > end)
+            return false;
+        PumpEvents();
+        wxMilliSleep(5);
+    }
+    return true;
 }
 
 void FrameDeleter::operator()(wxFrame* frame) const

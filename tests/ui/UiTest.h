@@ -5,12 +5,16 @@
 #include <wx/frame.h>
 #include <wx/window.h>
 
+#include <functional>
 #include <memory>
 
 namespace uitest {
 
 // Handles every event that is waiting (window system events, posted events, idle handlers).
 void PumpEvents();
+// Pumps events until the condition holds (true) or two seconds have passed (false); for what the
+// window system does in its own time, such as painting.
+bool PumpUntil(const std::function<bool()>& condition);
 
 // A frame at the top left of the screen (away from the pointer), shown, for hosting a control.
 // Destroyed with the returned holder.
