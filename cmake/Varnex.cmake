@@ -24,13 +24,17 @@ function(varnex_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# varnex_test(<folder> DEPS <targets...> [MAIN <target>])
+# varnex_test(<folder> DEPS <targets...> [MAIN <target>] [EXCLUDE <regex>])
 # Called from tests/<folder>/CMakeLists.txt: one GoogleTest executable of every .cpp there,
 # each test case its own CTest test. MAIN replaces gmock's main (the UI tests bring their own).
+# EXCLUDE leaves out the sources whose path matches (those of a second executable).
 function(varnex_test folder)
-  cmake_parse_arguments(ARG "" "MAIN" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "MAIN;EXCLUDE" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
   set(exe test_${folder})
   add_executable(${exe} ${sources})
   target_compile_options(${exe} PRIVATE ${VARNEX_WARNINGS})

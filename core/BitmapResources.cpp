@@ -1,0 +1,100 @@
+#include "core/BitmapResources.h"
+
+#include <string>
+
+namespace {
+
+constexpr COLORREF kMask = RGB(0xFF, 0x00, 0xFF);
+
+// Digits of a 3x5 pixel font, one row per string, '#' set.
+const char* const kDigits[10][5] = {
+    {"###", "#.#", "#.#", "#.#", "###"}, {".#.", "##.", ".#.", ".#.", "###"}, {"###", "..#", "###", "#..", "###"},
+    {"###", "..#", ".##", "..#", "###"}, {"#.#", "#.#", "###", "..#", "..#"}, {"###", "#..", "###", "..#", "###"},
+    {"###", "#..", "###", "#.#", "###"}, {"###", "..#", ".#.", ".#.", ".#."}, {"###", "#.#", "###", "#.#", "###"},
+    {"###", "#.#", "###", "..#", "###"},
+};
+
+struct Canvas {
+    Bitmap& b;
+    void Set(int x, int y, COLORREF c)
+    {
+        if (x >= 0 && y >= 0 && x < b.width && y < b.height)
+            b.pixels[static_cast<std::size_t>(y) * b.width + x] = c;
+    }
+    void Fill(int x0, int y0, int w, int h, COLORREF c)
+    {
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x)
+                Set(x, y, c);
+    }
+    void Frame(int x0, int y0, int w, int h, COLORREF c)
+    {
+        Fill(x0, y0, w, 1, c);
+        Fill(x0, y0 + h - 1, w, 1, c);
+        Fill(x0, y0, 1, h, c);
+        Fill(x0 + w - 1, y0, 1, h, c);
+    }
+    void Number(int cx, int y0, int n, COLORREF c)
+    {
+        const std::string text = std::to_string(n);
+        const int width = static_cast<int>(text.size()) * 4 - 1;
+        int x0 = cx - width / 2;
+        for (char ch : text) {
+            for (int row = 0; row < 5; ++row)
+                for (int col = 0; col < 3; ++col)
+                    if (kDigits[ch - '0'][row][col] == '#')
+                        Set(x0 + col, y0 + row, c);
+            x0 += 4;
+        }
+    }
+};
+
+void Init(Bitmap& b, int width, int height)
+{
+    b.width = width;
+    b.height = height;
+    b.pixels.assign(static_cast<std::size_t>(width) * height, kMask);
+}
+
+// A small tab with the column's number; the second look is filled dark with light digits.
+void DrawColumnImages(Bitmap& b)
+{
+    Init(b, 66 * 16, 16);
+    Canvas c{b};
+    for (int i = 0; i < 66; ++i) {
+        const bool second = i >= 33;
+        const int x = i * 16;
+        const COLORREF face = second ? RGB(0x1F, 0x4E, 0x8C) : RGB(0xF4, 0xF6, 0xFA);
+        const COLORREF ink = second ? RGB(0xFF, 0xFF, 0xFF) : RGB(0x1F, 0x4E, 0x8C);
+        c.Fill(x + 1, 3, 14, 11, face);
+        c.Frame(x + 1, 3, 14, 11, RGB(0x5A, 0x6E, 0x8C));
+        c.Number(x + 8, 6, i % 33 + 1, ink);
+    }
+}
+
+// A sheet with lines of text.
+void DrawLineTypeImages(Bitmap& b)
+{
+    Init(b, 16, 16);
+    Canvas c{b};
+    c.Fill(2, 1, 12, 14, RGB(0xFF, 0xFF, 0xFF));
+    c.Frame(2, 1, 12, 14, RGB(0x70, 0x70, 0x70));
+    for (int y = 4; y <= 11; y += 2)
+        c.Fill(4, y, y == 10 ? 5 : 8, 1, RGB(0x40, 0x40, 0x90));
+}
+
+} // namespace
+
+bool LoadBitmapResource(int id, Bitmap& bitmap)
+{
+    switch (id) {
+    case IDB_COLUMN_IMAGES:
+        DrawColumnImages(bitmap);
+        return true;
+    case IDB_LINE_TYPE_IMAGES:
+        DrawLineTypeImages(bitmap);
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The program's bitmap resources, drawn by its own code: image strips of 16x16 images in 24-bit
+// colour whose magenta pixels (0xFF00FF) are transparent.
+
+#include "platform/WinTypes.h"
+
+#include <vector>
+
+struct Bitmap {
+    int width = 0;
+    int height = 0;
+    // Row by row, each a colour value (0x00BBGGRR).
+    std::vector<COLORREF> pixels;
+};
+
+// The bitmaps the sources load by number.
+enum BitmapResourceId : int {
+    // Column images: 0 to 32 mark columns 1 to 33, 33 to 65 the same in their second look.
+    IDB_COLUMN_IMAGES = 242,
+    // Entry-type images of the text sources: one image, "Lines".
+    IDB_LINE_TYPE_IMAGES = 243,
+};
+
+// False for a number the program has no bitmap for.
+bool LoadBitmapResource(int id, Bitmap& bitmap);

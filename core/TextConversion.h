@@ -1,0 +1,28 @@
+#pragma once
+// Conversions between the program's UTF-8 text and the wide text of the user interface
+// (wchar_t, 32 bits here, one code point per unit) or UTF-16 data (char16_t).
+//
+// They never fail: input that cannot be converted gives a marker text instead.
+// - UTF-8 input whose last sequence is cut short gives "[INVALID UTF-8 STRING]". Everything
+//   else decodes leniently (see ConvertUTF.h): a lone byte 0x80-0xBF is the code point of the
+//   same value, overlong forms pass, surrogate values become U+FFFD.
+// - UTF-16 input, and wide input, that ends in an unpaired high surrogate (0xD800-0xDBFF)
+//   gives "[INVALID UTF-16 STRING]". Other lone surrogates are written as their three bytes.
+//   In wide text a high and a low surrogate value in a row are still read as one pair, and a
+//   value above 0x10FFFF becomes U+FFFD.
+// The pointer forms stop at the first NUL and take null as the empty text; the string forms
+// convert the whole string, embedded NULs included.
+
+#include <string>
+#include <string_view>
+
+inline constexpr const char* InvalidUtf16Marker = "[INVALID UTF-16 STRING]";
+inline constexpr const wchar_t* InvalidUtf8Marker = L"[INVALID UTF-8 STRING]";
+
+std::wstring Utf8ToWide(const char* text);
+std::wstring Utf8ToWide(std::string_view text);
+std::string WideToUtf8(const wchar_t* text);
+std::string WideToUtf8(std::wstring_view text);
+
+std::u16string Utf8ToUtf16(std::string_view text);
+std::string Utf16ToUtf8(std::u16string_view text);

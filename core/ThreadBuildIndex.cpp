@@ -1,0 +1,80 @@
+#include "core/ThreadBuildIndex.h"
+
+#include "platform/TickCount.h"
+
+#include <algorithm>
+#include <string>
+
+ThreadBuildIndex::ThreadBuildIndex(LogSource* source, TickSource ticks) : source_(source), ticks_(std::move(ticks))
+{
+}
+
+ThreadBuildIndex::~ThreadBuildIndex()
+{
+    Stop();
+}
+
+DWORD ThreadBuildIndex::Now() const
+{
+    return ticks_ ? ticks_() : GetTickCount();
+}
+
+void ThreadBuildIndex::Post(WorkerNotifyCode code, long value)
+{
+    if (WorkerNotifySink* frame = frameWindow_.load())
+        frame->PostNotify(code, value);
+}
+
+void ThreadBuildIndex::Send(WorkerNotifyCode code, long value)
+{
+    if (WorkerNotifySink* frame = frameWindow_.load())
+        frame->SendNotify(code, value);
+}
+
+unsigned ThreadBuildIndex::Run()
+{
+    if (source_) {
+        // The path text lives only until the next call into the source.
+        const char* current = source_->GetPath();
+        const std::string path = current ? current : "";
+        const char* error = source_->Reopen(path.c_str());
+        const bool reopened = !error || !*error;
+        if (reopened && source_->IsOpen()) {
+            lastReport_ = Now();
+            Post(IndexStarted, 0);
+            source_->BuildIndex(incremental_, &ThreadBuildIndex::ProgressThunk, this);
+            Post(IndexDone, 0);
+        }
+    }
+    viewWindow_ = nullptr;
+    frameWindow_ = nullptr;
+    incremental_ = false;
+    return 0;
+}
+
+int ThreadBuildIndex::ProgressThunk(int percent, unsigned entryCount, void* context)
+{
+    return static_cast<ThreadBuildIndex*>(context)->OnProgress(percent, entryCount);
+}
+
+int ThreadBuildIndex::OnProgress(int percent, unsigned entryCount)
+{
+    const unsigned count = std::min(entryCount, entryLimit_.load());
+    if (percent == -1) {
+        Post(IndexProgress, -1);
+        if (viewWindow_.load()) {
+            Post(IndexCount, static_cast<long>(count));
+            Send(IndexCorrupt, 0);
+        }
+        return 0;
+    }
+    const DWORD now = Now();
+    // Unsigned difference: the counter's wrap-around does no harm.
+    if (static_cast<DWORD>(now - lastReport_) >= ReportIntervalMs) {
+        Post(IndexProgress, percent);
+        if (viewWindow_.load())
+            Post(IndexCount, static_cast<long>(count));
+        lastReport_ = Now();
+    }
+    return IsStopSignalled() ? 0 : 1;
+}

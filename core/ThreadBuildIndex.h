@@ -1,0 +1,59 @@
+#pragma once
+// The background indexer of one source: re-opens it, builds its index and reports start,
+// progress, entry counts, the end and a corrupt entry to the frame's notification sink.
+
+#include "core/LogSource.h"
+#include "core/Thread.h"
+#include "core/WorkerNotify.h"
+#include "platform/WinTypes.h"
+
+#include <atomic>
+#include <functional>
+
+class ThreadBuildIndex : public Thread {
+public:
+    // Milliseconds of a 32-bit tick counter; GetTickCount unless a test gives its own.
+    using TickSource = std::function<DWORD()>;
+    static constexpr unsigned NoEntryLimit = 0xFFFFFFFFu;
+    static constexpr DWORD ReportIntervalMs = 100;
+
+    explicit ThreadBuildIndex(LogSource* source, TickSource ticks = {});
+    // Stops the thread without serving sends: the owner stops it first (Thread::Stop with
+    // the sink's queue) while a send may be pending.
+    ~ThreadBuildIndex() override;
+
+    LogSource* GetSource() const { return source_; }
+
+    // Set before each start (a run clears them when it ends). While a view window is set the
+    // thread also reports entry counts and sends the corrupt-entry notification; nothing is
+    // reported while the frame (the sink) is unset.
+    void SetViewWindow(const void* view) { viewWindow_ = view; }
+    const void* GetViewWindow() const { return viewWindow_; }
+    void SetFrameWindow(WorkerNotifySink* frame) { frameWindow_ = frame; }
+    WorkerNotifySink* GetFrameWindow() const { return frameWindow_; }
+    void SetIncremental(bool incremental) { incremental_ = incremental; }
+    bool GetIncremental() const { return incremental_; }
+    // Entry counts reported are capped at the limit; NoEntryLimit means no cap.
+    void SetEntryLimit(unsigned limit) { entryLimit_ = limit; }
+    unsigned GetEntryLimit() const { return entryLimit_; }
+
+    // Runs on the worker thread, or directly on the UI thread for a refresh in the
+    // foreground (which cannot be stopped early).
+    unsigned Run() override;
+
+    static int ProgressThunk(int percent, unsigned entryCount, void* context);
+    int OnProgress(int percent, unsigned entryCount);
+
+private:
+    void Post(WorkerNotifyCode code, long value);
+    void Send(WorkerNotifyCode code, long value);
+    DWORD Now() const;
+
+    LogSource* const source_;
+    const TickSource ticks_;
+    std::atomic<const void*> viewWindow_{nullptr};
+    std::atomic<WorkerNotifySink*> frameWindow_{nullptr};
+    std::atomic<bool> incremental_{false};
+    std::atomic<unsigned> entryLimit_{NoEntryLimit};
+    DWORD lastReport_ = 0;
+};

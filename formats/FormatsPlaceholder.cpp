@@ -1,1 +1,0 @@
-// The formats library gets its first sources soon; an empty unit keeps the target valid.

@@ -1,0 +1,70 @@
+#include "formats/OffsetIndex.h"
+
+#include <algorithm>
+#include <sys/mman.h>
+
+namespace {
+
+constexpr std::size_t kPage = 4096;
+constexpr std::size_t kHugePage = 2 * 1024 * 1024;
+
+std::size_t BytesFor(std::size_t entries)
+{
+    const std::size_t bytes = entries * sizeof(std::uint32_t);
+    const std::size_t unit = bytes >= kHugePage ? kHugePage : kPage;
+    return (bytes + unit - 1) / unit * unit;
+}
+
+} // namespace
+
+OffsetIndex::~OffsetIndex()
+{
+    if (low_)
+        ::munmap(low_, bytes_);
+}
+
+std::uint32_t OffsetIndex::HighPart(std::size_t i) const
+{
+    // Few entries: one per 4 GiB of file.
+    return static_cast<std::uint32_t>(
+        std::upper_bound(crossings_.begin(), crossings_.end(), static_cast<std::uint32_t>(i)) - crossings_.begin());
+}
+
+bool OffsetIndex::Reserve(std::size_t entries)
+{
+    entries = std::min(entries, kMaxEntries);
+    if (entries <= capacity_)
+        return true;
+    const std::size_t bytes = BytesFor(entries);
+    void* p;
+    if (low_)
+        p = ::mremap(low_, bytes_, bytes, MREMAP_MAYMOVE);
+    else
+        p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return false;
+    if (bytes >= kHugePage)
+        ::madvise(p, bytes, MADV_HUGEPAGE);
+    low_ = static_cast<std::uint32_t*>(p);
+    bytes_ = bytes;
+    capacity_ = std::min(bytes / sizeof(std::uint32_t), kMaxEntries);
+    return true;
+}
+
+bool OffsetIndex::Grow(std::size_t needed)
+{
+    if (needed > kMaxEntries)
+        return false;
+    // Large steps: half as much again, at least 4 MiB of offsets.
+    const std::size_t step = std::max(capacity_ / 2, std::size_t{1} << 20);
+    return Reserve(std::max(needed, capacity_ + step));
+}
+
+std::uint32_t* OffsetIndex::ResizeForLoad(std::size_t count)
+{
+    Clear();
+    if (count > kMaxEntries || !Reserve(count))
+        return nullptr;
+    size_ = count;
+    return low_;
+}

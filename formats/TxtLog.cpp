@@ -1,0 +1,697 @@
+#include "formats/TxtLog.h"
+
+#include "core/ReturnedText.h"
+#include "formats/IndexStream.h"
+#include "formats/TxtLogEntry.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+std::atomic<TxtLog*> TxtLog::current_{nullptr};
+
+namespace {
+
+// Line scans read blocks of this size, and a zero byte (unit) ends the search for the line end
+// within its block: the line then goes on in the next block.
+constexpr std::uint64_t kByteBlock = 128;
+constexpr std::uint64_t kUtf16Block = 256;
+// The index build reads the file a window at a time and holds the source's lock per window.
+constexpr std::size_t kIndexWindow = 1 << 20;
+// A fresh scan reserves one entry per this many bytes of file.
+constexpr std::uint64_t kBytesPerReservedEntry = 166;
+
+const char* const kLineEndingChoices[] = {"Windows(CR LF)", "Unix(LF)", "Macintosh(CR)"};
+
+// The leading decimal number of a text, as the C library reads a long (0 when there is none),
+// kept within the range of int.
+int ParseLeadingInt(const char* text)
+{
+    if (!text)
+        return 0;
+    errno = 0;
+    const long value = std::strtol(text, nullptr, 10);
+    return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
+}
+
+// The leading unsigned decimal number of a text as a 32-bit unsigned long of the original
+// platform reads it: too large gives the largest value, a minus sign negates.
+std::uint32_t ParseLeadingUnsigned32(const char* text)
+{
+    if (!text)
+        return 0;
+    const char* p = text;
+    while (std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+        negative = *p++ == '-';
+    std::uint64_t value = 0;
+    bool overflow = false;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        value = value * 10 + static_cast<unsigned>(*p - '0');
+        if (value > 0xFFFFFFFFull) {
+            overflow = true;
+            value = 0xFFFFFFFFull;
+        }
+    }
+    if (overflow)
+        return 0xFFFFFFFFu;
+    const auto v = static_cast<std::uint32_t>(value);
+    return negative ? 0u - v : v;
+}
+
+bool EqualsNoCase(const char* a, const char* b)
+{
+    for (; *a && *b; ++a, ++b)
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
+            return false;
+    return *a == *b;
+}
+
+std::uint16_t Unit(const char* p)
+{
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(p[0]) | (static_cast<unsigned char>(p[1]) << 8));
+}
+
+// UTF-16LE units to UTF-8, up to the first zero unit; false on an unpaired surrogate.
+bool Utf16LEToUtf8(const char* bytes, std::size_t units, std::string& out)
+{
+    out.clear();
+    out.reserve(units);
+    for (std::size_t i = 0; i < units; ++i) {
+        std::uint32_t c = Unit(bytes + 2 * i);
+        if (c == 0)
+            break;
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            if (i + 1 >= units)
+                return false;
+            const std::uint32_t low = Unit(bytes + 2 * (i + 1));
+            if (low < 0xDC00 || low > 0xDFFF)
+                return false;
+            c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+            ++i;
+        } else if (c >= 0xDC00 && c <= 0xDFFF) {
+            return false;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return true;
+}
+
+// Removes the line ends at the end of the text, then replaces each tab by tabSize blanks.
+void TrimAndExpand(std::string& text, int tabSize)
+{
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
+        text.pop_back();
+    tabSize = std::clamp(tabSize, 0, TxtLog::kMaxTabSize);
+    if (tabSize == 0 || text.find('\t') == std::string::npos)
+        return;
+    std::string expanded;
+    expanded.reserve(text.size() + 16);
+    for (char c : text) {
+        if (c == '\t')
+            expanded.append(static_cast<std::size_t>(tabSize), ' ');
+        else
+            expanded += c;
+    }
+    text.swap(expanded);
+}
+
+// The progress of a scan in whole percent; a file too small to divide counts as done.
+int ScanPercent(std::uint64_t offset, std::uint64_t fileSize)
+{
+    const std::uint64_t divisor = fileSize / 4;
+    if (divisor == 0)
+        return 100;
+    const unsigned __int128 scaled = static_cast<unsigned __int128>(offset / 4) * 100 + divisor / 2;
+    const auto percent = static_cast<std::uint64_t>(scaled / divisor);
+    return static_cast<int>(std::min<std::uint64_t>(percent, 100));
+}
+
+// The scan of one window of the file for the index build. The line being scanned starts at
+// lineStart; the search for its end goes on at pos. Both scans keep the block rule of the line
+// scanners: a zero byte (unit) skips the rest of its block, counted from the line's start.
+struct ScanState {
+    std::uint64_t lineStart;
+    std::uint64_t pos;
+};
+
+// window holds the file's bytes [start, start + n) followed by two zero bytes.
+template <typename Emit>
+bool ScanWindowBytes(ScanState& s, const char* window, std::uint64_t start, std::size_t n, char lineEnd, Emit emit)
+{
+    const std::uint64_t end = start + n;
+    while (s.pos < end) {
+        const char* q = ::strchrnul(window + (s.pos - start), lineEnd);
+        const std::uint64_t at = start + static_cast<std::uint64_t>(q - window);
+        if (at >= end) {
+            s.pos = end;
+            break;
+        }
+        if (*q == lineEnd) {
+            if (!emit(s.lineStart))
+                return false;
+            s.lineStart = at + 1;
+            s.pos = s.lineStart;
+        } else {
+            s.pos = s.lineStart + ((at - s.lineStart) / kByteBlock + 1) * kByteBlock;
+        }
+    }
+    return true;
+}
+
+template <typename Emit>
+bool ScanWindowUtf16(ScanState& s, const char* window, std::uint64_t start, std::size_t n, Emit emit)
+{
+    const std::uint64_t end = start + n;
+    while (s.pos + 2 <= end) {
+        const std::uint16_t u = Unit(window + (s.pos - start));
+        if (u == 0x000A) {
+            if (!emit(s.lineStart))
+                return false;
+            s.lineStart = s.pos + 2;
+            s.pos = s.lineStart;
+        } else if (u == 0) {
+            s.pos = s.lineStart + ((s.pos - s.lineStart) / kUtf16Block + 1) * kUtf16Block;
+        } else {
+            s.pos += 2;
+        }
+    }
+    // A byte left over at the end of the file forms no unit.
+    if (s.pos < end)
+        s.pos = end;
+    return true;
+}
+
+} // namespace
+
+const char* TxtEncodingText(int encoding)
+{
+    static const char* const texts[] = {"Unknown", "ASCII", "UTF-16LE", "UTF-16BE", "UTF-8", "UTF-32BE", "UTF-32LE"};
+    return encoding >= 0 && encoding <= 6 ? texts[encoding] : "Not found";
+}
+
+unsigned TxtEncodingMarkLength(int encoding)
+{
+    switch (encoding) {
+    case TxtEncodingUtf16LE:
+    case TxtEncodingUtf16BE:
+        return 2;
+    case TxtEncodingUtf8:
+        return 3;
+    case TxtEncodingUtf32BE:
+    case TxtEncodingUtf32LE:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+TxtLog::TxtLog() : columnImages_(IDB_COLUMN_IMAGES), typeImages_(IDB_LINE_TYPE_IMAGES)
+{
+    current_.store(this);
+}
+
+TxtLog::~TxtLog()
+{
+    Close();
+    TxtLog* self = this;
+    current_.compare_exchange_strong(self, nullptr);
+}
+
+const char* TxtLog::Fail(std::string text)
+{
+    return ReturnText(std::move(text));
+}
+
+const char* TxtLog::Open(const char* path)
+{
+    ScopedLock lock(section_);
+    Close();
+    path_ = path ? path : "";
+    if (!RefreshFileInfo())
+        return Fail(FileOpenFailureText("Error opening text file: ", path_, errno));
+    if (!reader_.Open(path_, cacheLimit_))
+        return Fail("Error opening msi log file: " + path_ + "\n" + reader_.GetError());
+    if (file_.size < 4) {
+        // Too short for a byte order mark: read as single-byte text.
+        encoding_ = TxtEncodingAscii;
+        ChooseLineFunctions();
+        return nullptr;
+    }
+    unsigned char b[4];
+    if (reader_.Read(b, 4) < 4)
+        return Fail("Error reading BOM in text file: " + path_);
+    if (b[0] < 0x80 && b[1] < 0x80 && b[2] < 0x80 && b[3] < 0x80) {
+        encoding_ = TxtEncodingAscii;
+        if (!reader_.Seek(0))
+            return Fail("Error seeking to beginning of text file: " + path_);
+        ChooseLineFunctions();
+        return nullptr;
+    }
+    if (b[0] == 0xFF && b[1] == 0xFE) {
+        if (b[2] == 0 && b[3] == 0) {
+            encoding_ = TxtEncodingUtf32LE;
+            return Fail("UTF-32LE Byte Order Mark found.  Format not supported.");
+        }
+        encoding_ = TxtEncodingUtf16LE;
+    } else if (b[0] == 0x00 && b[1] == 0x00 && b[2] == 0xFE && b[3] == 0xFF) {
+        encoding_ = TxtEncodingUtf32BE;
+        return Fail("UTF-32BE Byte Order Mark found.  Format not supported.");
+    } else if (b[0] == 0xFE && b[1] == 0xFF) {
+        encoding_ = TxtEncodingUtf16BE;
+        return Fail("UTF-16BE Byte Order Mark found.  Format not supported.");
+    } else if (b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+        encoding_ = TxtEncodingUtf8;
+    } else {
+        encoding_ = TxtEncodingUnknown;
+        const std::uint32_t mark = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%x", mark);
+        return Fail(std::string("Unrecognized text file encoding, BOM=") + hex + ".  Appears to contain binary data.");
+    }
+    ChooseLineFunctions();
+    return nullptr;
+}
+
+void TxtLog::ChooseLineFunctions()
+{
+    if (encoding_ == TxtEncodingUtf16LE) {
+        scanLine_ = &TxtLog::ScanLineUtf16;
+        readLine_ = &TxtLog::ReadLineUtf16;
+    } else {
+        scanLine_ = &TxtLog::ScanLineBytes;
+        readLine_ = &TxtLog::ReadLineBytes;
+    }
+}
+
+bool TxtLog::IsOpen()
+{
+    ScopedLock lock(section_);
+    return reader_.IsOpen();
+}
+
+void TxtLog::Close()
+{
+    ScopedLock lock(section_);
+    if (reader_.IsOpen()) {
+        reader_.Close();
+        file_.Clear();
+    }
+}
+
+const char* TxtLog::GetPath()
+{
+    ScopedLock lock(section_);
+    return ReturnText(path_);
+}
+
+const char* TxtLog::GetDescription()
+{
+    ScopedLock lock(section_);
+    return ReturnText(FileDescription(path_, file_.size));
+}
+
+bool TxtLog::RefreshFileInfo()
+{
+    ScopedLock lock(section_);
+    return ::RefreshFileInfo(path_, file_);
+}
+
+bool TxtLog::SaveIndexStream()
+{
+    std::string path;
+    {
+        ScopedLock lock(section_);
+        path = path_;
+    }
+    return ::SaveIndexStream(path, index_, section_);
+}
+
+bool TxtLog::LoadIndexStream()
+{
+    ScopedLock lock(section_);
+    return ::LoadIndexStream(path_, index_, file_.size);
+}
+
+FILETIME TxtLog::GetLastWriteTime()
+{
+    ScopedLock lock(section_);
+    return file_.lastWrite;
+}
+
+TxtEncoding TxtLog::GetEncoding()
+{
+    ScopedLock lock(section_);
+    return encoding_;
+}
+
+int TxtLog::CheckFileChange()
+{
+    std::uint64_t oldSize;
+    {
+        ScopedLock lock(section_);
+        oldSize = file_.size;
+    }
+    if (!RefreshFileInfo())
+        return -1;
+    std::uint64_t newSize;
+    {
+        ScopedLock lock(section_);
+        newSize = file_.size;
+    }
+    return FileGrowthAnswer(oldSize, newSize, kGrowthThreshold);
+}
+
+// --- Line scanners: the length of the line that starts at offset, up to the stored file size.
+
+bool TxtLog::ScanLineBytes(std::uint64_t offset, std::uint64_t& length)
+{
+    const std::uint64_t size = file_.size;
+    if (offset >= size || !reader_.Seek(offset))
+        return false;
+    char block[kByteBlock + 1];
+    for (std::uint64_t done = 0;; done += kByteBlock) {
+        if (offset + done >= size) {
+            length = size - offset;
+            return true;
+        }
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kByteBlock, size - offset - done));
+        if (reader_.Read(block, n) < n)
+            return false;
+        block[n] = 0;
+        const char* q = ::strchrnul(block, lineEnd_);
+        if (q < block + n && *q == lineEnd_) {
+            length = done + static_cast<std::uint64_t>(q - block) + 1;
+            return true;
+        }
+    }
+}
+
+bool TxtLog::ScanLineUtf16(std::uint64_t offset, std::uint64_t& length)
+{
+    const std::uint64_t size = file_.size;
+    if (offset >= size || !reader_.Seek(offset))
+        return false;
+    char block[kUtf16Block];
+    for (std::uint64_t done = 0;; done += kUtf16Block) {
+        if (offset + done >= size) {
+            length = size - offset;
+            return true;
+        }
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kUtf16Block, size - offset - done));
+        if (reader_.Read(block, n) < n)
+            return false;
+        for (std::size_t i = 0; i + 2 <= n; i += 2) {
+            const std::uint16_t u = Unit(block + i);
+            if (u == 0x000A) {
+                length = done + i + 2;
+                return true;
+            }
+            if (u == 0)
+                break;
+        }
+    }
+}
+
+// --- Line readers: the text of a line whose bytes are known.
+
+bool TxtLog::ReadLineBytes(std::uint64_t offset, std::uint64_t length, std::string& text)
+{
+    if (length > text.max_size() || !reader_.Seek(offset))
+        return false;
+    text.resize(static_cast<std::size_t>(length));
+    if (reader_.Read(text.data(), text.size()) < text.size())
+        return false;
+    TrimAndExpand(text, tabSize_);
+    return true;
+}
+
+bool TxtLog::ReadLineUtf16(std::uint64_t offset, std::uint64_t length, std::string& text)
+{
+    if (length > text.max_size() || !reader_.Seek(offset))
+        return false;
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    if (reader_.Read(bytes.data(), bytes.size()) < bytes.size())
+        return false;
+    if (!Utf16LEToUtf8(bytes.data(), bytes.size() / 2, text)) {
+        // Marker texts are shown as they are.
+        text = "[Cannot convert UNICODE 16LE character]";
+        return true;
+    }
+    TrimAndExpand(text, tabSize_);
+    return true;
+}
+
+LogEntry* TxtLog::CreateEntry()
+{
+    return new (std::nothrow) TxtLogEntry;
+}
+
+void TxtLog::DeleteEntry(LogEntry* entry)
+{
+    delete static_cast<TxtLogEntry*>(entry);
+}
+
+unsigned TxtLog::GetEntryCount()
+{
+    ScopedLock lock(section_);
+    return static_cast<unsigned>(index_.Size());
+}
+
+bool TxtLog::ReadEntry(unsigned index, LogEntry* entry, int column)
+{
+    if (!entry)
+        return false;
+    auto* line = static_cast<TxtLogEntry*>(entry);
+    ScopedLock lock(section_);
+    line->Clear();
+    if (index_.Empty() || index >= index_.Size())
+        return false;
+    const std::uint64_t offset = index_[index];
+    std::uint64_t length = 0;
+    if (index + 1 < index_.Size()) {
+        const std::uint64_t next = index_[index + 1];
+        if (next < offset)
+            return false;
+        length = next - offset;
+    } else if (!(this->*scanLine_)(offset, length)) {
+        return false;
+    }
+    line->SetIndex(index);
+    try {
+        return (this->*readLine_)(offset, length, line->Text());
+    } catch (const std::bad_alloc&) {
+        // A line too long to hold in memory cannot be read.
+        line->Clear();
+        return false;
+    }
+}
+
+// --- Index build.
+
+bool TxtLog::BuildIndex(bool incremental, IndexProgressFn progress, void* context)
+{
+    ScopedLock lock(section_);
+    std::size_t startCount;
+    std::uint64_t offset;
+    bool cont = incremental;
+    if (incremental) {
+        startCount = index_.Size();
+    } else {
+        index_.Clear();
+        if (loadSaveIndex_ && LoadIndexStream()) {
+            startCount = index_.Size();
+            cont = true;
+        } else {
+            index_.Clear();
+            index_.Reserve(static_cast<std::size_t>(
+                std::min<std::uint64_t>(file_.size / kBytesPerReservedEntry, OffsetIndex::kMaxEntries)));
+            startCount = 0;
+            offset = TxtEncodingMarkLength(encoding_);
+            if (!reader_.Seek(offset))
+                return false;
+        }
+    }
+    if (cont) {
+        // Go on after the last indexed line, which may have grown since.
+        if (!reader_.Reopen())
+            return false;
+        if (index_.Empty()) {
+            offset = TxtEncodingMarkLength(encoding_);
+        } else {
+            const std::uint64_t last = index_.Back();
+            std::uint64_t length = 0;
+            if (!(this->*scanLine_)(last, length))
+                return false;
+            offset = last + length;
+        }
+    }
+    IndexLines(lock, offset, progress, context);
+    const bool save = loadSaveIndex_ && index_.Size() > startCount && index_.Size() - startCount > kIndexSaveThreshold;
+    lock.Unlock();
+    if (save)
+        SaveIndexStream();
+    return true;
+}
+
+// Scans the file from offset to the stored file size a window at a time, holding the lock for
+// each window, and appends the start of every line found. The progress function is called,
+// without the lock, whenever the whole percentage changes; it stops the scan by answering 0.
+void TxtLog::IndexLines(ScopedLock& lock, std::uint64_t offset, IndexProgressFn progress, void* context)
+{
+    std::unique_ptr<char[]> window(new (std::nothrow) char[kIndexWindow + 2]);
+    if (!window)
+        return;
+    ScanState state{offset, offset};
+    int lastPercent = -1;
+    auto emit = [this](std::uint64_t lineStart) { return index_.PushBack(lineStart); };
+    for (;;) {
+        const std::uint64_t size = file_.size;
+        bool more = true;
+        if (state.pos >= size) {
+            // The last line runs to the end of the file.
+            if (state.lineStart < size && emit(state.lineStart))
+                state.lineStart = size;
+            more = false;
+        } else {
+            std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kIndexWindow, size - state.pos));
+            if (!reader_.Seek(state.pos))
+                return;
+            const std::size_t got = reader_.Read(window.get(), n);
+            // A short read means the file lost data meanwhile: index what was read, then stop.
+            more = got == n;
+            n = got;
+            window[n] = 0;
+            window[n + 1] = 0;
+            const bool utf16 = encoding_ == TxtEncodingUtf16LE;
+            const bool ok = utf16 ? ScanWindowUtf16(state, window.get(), state.pos, n, emit)
+                                  : ScanWindowBytes(state, window.get(), state.pos, n, lineEnd_, emit);
+            if (!ok)
+                return; // the index is full
+        }
+        const int percent = ScanPercent(state.lineStart, size);
+        if (percent != lastPercent && progress) {
+            lastPercent = percent;
+            const auto count = static_cast<unsigned>(index_.Size());
+            lock.Unlock();
+            const int answer = progress(percent, count, context);
+            lock.Lock();
+            if (answer == 0)
+                return;
+        }
+        if (!more)
+            return;
+    }
+}
+
+// --- Properties and options.
+
+const char* TxtLog::GetPropertyName(int i)
+{
+    if (i == 6)
+        return "Text Encoding";
+    return FilePropertyName(i);
+}
+
+const char* TxtLog::GetPropertyValue(int i)
+{
+    ScopedLock lock(section_);
+    if (i == 6)
+        return TxtEncodingText(encoding_);
+    return ReturnText(FilePropertyValue(i, file_, index_.Size(), index_.Capacity(), 0));
+}
+
+const char* TxtLog::GetOptionName(int i)
+{
+    static const char* const names[] = {"Load / Save Full Index", "Tab Size", "Line Endings", "File cache limit (MB):"};
+    return i >= 0 && i < 4 ? names[i] : "Invalid Option";
+}
+
+const char* TxtLog::GetOptionValue(int i)
+{
+    ScopedLock lock(section_);
+    switch (i) {
+    case 0:
+        return loadSaveIndex_ ? "Yes" : "No";
+    case 1:
+        return ReturnText(std::to_string(tabSize_));
+    case 2:
+        return GetOptionChoice(2, lineEndingChoice_);
+    case 3:
+        return ReturnText(std::to_string(cacheLimit_ / 1048576));
+    default:
+        return "Invalid Option";
+    }
+}
+
+void TxtLog::SetOptionValue(int i, const char* value)
+{
+    ScopedLock lock(section_);
+    const char* text = value ? value : "";
+    switch (i) {
+    case 0:
+        loadSaveIndex_ = std::strcmp(text, "Yes") == 0;
+        break;
+    case 1:
+        tabSize_ = ParseLeadingInt(text);
+        break;
+    case 2:
+        for (int k = 0; k < 3; ++k) {
+            if (EqualsNoCase(text, kLineEndingChoices[k])) {
+                lineEndingChoice_ = k;
+                lineEnd_ = k == 2 ? '\r' : '\n';
+            }
+        }
+        break;
+    case 3:
+        cacheLimit_ = static_cast<std::uint64_t>(ParseLeadingUnsigned32(text)) * 1048576;
+        break;
+    default:
+        break;
+    }
+}
+
+int TxtLog::GetOptionChoiceCount(int i)
+{
+    switch (i) {
+    case 0:
+        return 2;
+    case 2:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+const char* TxtLog::GetOptionChoice(int i, int k)
+{
+    switch (i) {
+    case 0:
+        return k == 0 ? "Yes" : "No";
+    case 2:
+        return k >= 0 && k < 3 ? kLineEndingChoices[k] : "Unknown";
+    default:
+        return "";
+    }
+}

@@ -1,0 +1,138 @@
+#pragma once
+// Any text file as a list of lines: one entry per line, one column ("Text"), one entry type
+// ("Lines"). The encoding comes from the byte order mark: single-byte text, UTF-8 and UTF-16LE
+// are read, other Unicode forms refused. Lines end at a configurable character; line ends are
+// trimmed and tabs expanded. The index of line starts is built on the indexing thread and
+// kept in the file's index stream.
+
+#include "core/ImageList.h"
+#include "core/LogFileReader.h"
+#include "core/LogSource.h"
+#include "formats/FileState.h"
+#include "formats/OffsetIndex.h"
+#include "platform/CriticalSection.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+class TxtLogEntry;
+
+enum TxtEncoding : int {
+    TxtEncodingUnknown = 0,
+    TxtEncodingAscii = 1,
+    TxtEncodingUtf16LE = 2,
+    TxtEncodingUtf16BE = 3,
+    TxtEncodingUtf8 = 4,
+    TxtEncodingUtf32BE = 5,
+    TxtEncodingUtf32LE = 6,
+};
+
+// "ASCII", "UTF-16LE" ...; "Not found" for other values.
+const char* TxtEncodingText(int encoding);
+// Bytes of the encoding's byte order mark.
+unsigned TxtEncodingMarkLength(int encoding);
+
+class TxtLog : public LogSource {
+public:
+    // Growth of more than this answers 1 in CheckFileChange.
+    static constexpr std::uint64_t kGrowthThreshold = 0x100000;
+    // Tab sizes beyond this are taken as this (the option keeps what was typed).
+    static constexpr int kMaxTabSize = 64;
+
+    TxtLog();
+    ~TxtLog() override;
+
+    // The one TxtLog that exists, or null; its entries read the file's time through it.
+    static TxtLog* Current() { return current_.load(); }
+
+    const char* GetTypeName() override { return "Text File"; }
+    const char* Open(const char* path) override;
+    const char* Reopen(const char* path) override { return Open(path); }
+    bool IsOpen() override;
+    void Close() override;
+    const char* GetPath() override;
+    const char* GetDescription() override;
+    bool BuildIndex(bool incremental, IndexProgressFn progress, void* context) override;
+
+    int GetPropertyCount() override { return 7; }
+    const char* GetPropertyName(int i) override;
+    const char* GetPropertyValue(int i) override;
+
+    int GetOptionCount() override { return 4; }
+    const char* GetOptionName(int i) override;
+    const char* GetOptionValue(int i) override;
+    void SetOptionValue(int i, const char* value) override;
+    int GetOptionChoiceCount(int i) override;
+    const char* GetOptionChoice(int i, int k) override;
+
+    int GetColumnCount() override { return 1; }
+    const char* GetColumnName(int i) override { return "Text"; }
+    const char* GetColumnLabel(int i) override { return "Text"; }
+    int GetColumnWidth(int i) override { return -1; }
+    int GetColumnAlignment(int i) override { return 0; }
+    int GetColumnOrder(int i) override { return 0; }
+    Icon* GetColumnIcon(int i) override { return columnImages_.GetIcon(i); }
+    Icon* GetColumnAltIcon(int i) override { return columnImages_.GetIcon(i); }
+    int GetTimeColumn() override { return -1; }
+    int GetMessageColumn() override { return 0; }
+    int GetContextColumn() override { return -1; }
+
+    LogEntry* CreateEntry() override;
+    void DeleteEntry(LogEntry* entry) override;
+    unsigned GetEntryCount() override;
+    bool ReadEntry(unsigned index, LogEntry* entry, int column) override;
+
+    int GetEntryTypeCount() override { return 1; }
+    int GetDefaultNavigationType() override { return 0; }
+    const char* GetEntryTypeName(int t) override { return "Lines"; }
+    Icon* GetEntryTypeIcon(int t) override { return typeImages_.GetIcon(t); }
+    int CountEntriesOfType(int t) override { return static_cast<int>(GetEntryCount()); }
+
+    int CheckFileChange() override;
+    bool UseFixedFont() override { return true; }
+
+    int GetBookmarkCount() override { return 0; }
+    const char* GetBookmark(unsigned i, int& entryIndex, EntryTime& time, int& sequence) override { return nullptr; }
+
+    // The file machinery shared by the file sources.
+    bool RefreshFileInfo();
+    bool SaveIndexStream();
+    bool LoadIndexStream();
+
+    FILETIME GetLastWriteTime();
+    TxtEncoding GetEncoding();
+
+private:
+    using LineScanner = bool (TxtLog::*)(std::uint64_t offset, std::uint64_t& length);
+    using LineReader = bool (TxtLog::*)(std::uint64_t offset, std::uint64_t length, std::string& text);
+
+    bool ScanLineBytes(std::uint64_t offset, std::uint64_t& length);
+    bool ScanLineUtf16(std::uint64_t offset, std::uint64_t& length);
+    bool ReadLineBytes(std::uint64_t offset, std::uint64_t length, std::string& text);
+    bool ReadLineUtf16(std::uint64_t offset, std::uint64_t length, std::string& text);
+    // Indexes the lines from offset on, a window of the file at a time; see the .cpp.
+    void IndexLines(ScopedLock& lock, std::uint64_t offset, IndexProgressFn progress, void* context);
+    void ChooseLineFunctions();
+    const char* Fail(std::string text);
+
+    static std::atomic<TxtLog*> current_;
+
+    ImageList columnImages_;
+    ImageList typeImages_;
+    CriticalSection section_;
+    std::string path_;
+    LogFileReader reader_;
+    FileState file_;
+
+    bool loadSaveIndex_ = true;
+    int tabSize_ = 4;
+    char lineEnd_ = '\n';
+    int lineEndingChoice_ = 0;
+    std::uint64_t cacheLimit_ = 0x80000000ull;
+
+    TxtEncoding encoding_ = TxtEncodingUnknown;
+    OffsetIndex index_;
+    LineScanner scanLine_ = &TxtLog::ScanLineBytes;
+    LineReader readLine_ = &TxtLog::ReadLineBytes;
+};

@@ -1,0 +1,266 @@
+#include "FakeLogSource.h"
+#include "RecordingSink.h"
+
+#include "core/NullLogSource.h"
+#include "core/ThreadBuildIndex.h"
+#include "platform/Event.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+using Note = RecordingSink::Note;
+
+const int View = 0;
+
+// A clock that moves only when a batch of the fake source is done.
+struct FakeClock {
+    std::atomic<DWORD> now;
+    explicit FakeClock(DWORD start) : now(start) {}
+    ThreadBuildIndex::TickSource Source()
+    {
+        return [this] { return now.load(); };
+    }
+};
+
+struct IndexFixture : ::testing::Test {
+    FakeLogSource source;
+    RecordingSink sink;
+
+    IndexFixture() { source.Open("/logs/fake.log"); }
+
+    void Prime(ThreadBuildIndex& thread, bool withView = true)
+    {
+        thread.SetViewWindow(withView ? &View : nullptr);
+        thread.SetFrameWindow(&sink);
+    }
+};
+
+} // namespace
+
+TEST_F(IndexFixture, ReportsAtMostOncePer100MillisecondsAlsoAcrossTheCounterWrap)
+{
+    for (DWORD start : {DWORD{0}, DWORD{0xFFFFFFC0}}) {
+        RecordingSink records;
+        FakeClock clock(start);
+        source.onBatch = [&](unsigned) { clock.now += 30; };
+        ThreadBuildIndex thread(&source, clock.Source());
+        thread.SetViewWindow(&View);
+        thread.SetFrameWindow(&records);
+        thread.Run();
+        // Batches end at 30, 60, ... 300 ms; reports at 120 and 240.
+        EXPECT_EQ(records.Notes(), (std::vector<Note>{{IndexStarted, 0, false},
+                                                      {IndexProgress, 40, false},
+                                                      {IndexCount, 400, false},
+                                                      {IndexProgress, 80, false},
+                                                      {IndexCount, 800, false},
+                                                      {IndexDone, 0, false}}))
+            << "clock starting at " << start;
+    }
+}
+
+TEST_F(IndexFixture, AQuickSourceOnlyStartsAndEnds)
+{
+    FakeClock clock(5000);
+    ThreadBuildIndex thread(&source, clock.Source());
+    Prime(thread);
+    thread.Run();
+    EXPECT_EQ(sink.Notes(), (std::vector<Note>{{IndexStarted, 0, false}, {IndexDone, 0, false}}));
+}
+
+TEST_F(IndexFixture, WithoutViewNoCountsAndNoCorruptEntryMessage)
+{
+    FakeClock clock(0);
+    source.onBatch = [&](unsigned) { clock.now += 60; };
+    ThreadBuildIndex thread(&source, clock.Source());
+    Prime(thread, false);
+    thread.Run();
+    EXPECT_EQ(sink.Notes(), (std::vector<Note>{{IndexStarted, 0, false},
+                                               {IndexProgress, 20, false},
+                                               {IndexProgress, 40, false},
+                                               {IndexProgress, 60, false},
+                                               {IndexProgress, 80, false},
+                                               {IndexProgress, 100, false},
+                                               {IndexDone, 0, false}}));
+
+    RecordingSink corrupt;
+    source.corruptAt = 250;
+    source.onBatch = nullptr;
+    thread.SetFrameWindow(&corrupt);
+    thread.Run();
+    EXPECT_EQ(corrupt.Notes(),
+              (std::vector<Note>{{IndexStarted, 0, false}, {IndexProgress, -1, false}, {IndexDone, 0, false}}));
+}
+
+TEST_F(IndexFixture, ACorruptEntryInTheForegroundIsHandledAtOnce)
+{
+    source.corruptAt = 250;
+    FakeClock clock(0);
+    ThreadBuildIndex thread(&source, clock.Source());
+    Prime(thread);
+    thread.Run();
+    EXPECT_EQ(sink.Notes(), (std::vector<Note>{{IndexStarted, 0, false},
+                                               {IndexProgress, -1, false},
+                                               {IndexCount, 250, false},
+                                               {IndexCorrupt, 0, true},
+                                               {IndexDone, 0, false}}));
+    EXPECT_EQ(source.GetEntryCount(), 250u);
+}
+
+TEST_F(IndexFixture, TheEntryLimitCapsEveryCount)
+{
+    FakeClock clock(0);
+    source.onBatch = [&](unsigned) { clock.now += 30; };
+    ThreadBuildIndex thread(&source, clock.Source());
+    Prime(thread);
+    thread.SetEntryLimit(250);
+    thread.Run();
+    const std::vector<Note> notes = sink.Notes();
+    ASSERT_EQ(notes.size(), 6u);
+    EXPECT_EQ(notes[2], (Note{IndexCount, 250, false}));
+    EXPECT_EQ(notes[4], (Note{IndexCount, 250, false}));
+}
+
+TEST_F(IndexFixture, EachRunClearsWhatItWasGivenAndIncrementalExtends)
+{
+    source.SetIndexed(500);
+    std::vector<unsigned> counts;
+    source.onBatch = [&](unsigned count) { counts.push_back(count); };
+    FakeClock clock(0);
+    ThreadBuildIndex thread(&source, clock.Source());
+    Prime(thread);
+    thread.SetIncremental(true);
+    thread.Run();
+    ASSERT_FALSE(counts.empty());
+    EXPECT_EQ(counts.front(), 600u);
+    EXPECT_EQ(thread.GetViewWindow(), nullptr);
+    EXPECT_EQ(thread.GetFrameWindow(), nullptr);
+    EXPECT_FALSE(thread.GetIncremental());
+
+    // Nothing is posted without a frame.
+    counts.clear();
+    thread.Run();
+    EXPECT_EQ(counts.front(), 100u);
+    EXPECT_EQ(sink.Notes().size(), 2u);
+}
+
+TEST_F(IndexFixture, AFailedReopenOrANullSourcePostsNothing)
+{
+    source.reopenError = "Error opening log file: /logs/fake.log\n 0x2, No such file or directory";
+    ThreadBuildIndex failing(&source);
+    Prime(failing);
+    failing.Run();
+    EXPECT_EQ(source.reopens, 1);
+
+    ThreadBuildIndex empty(&NullLogSource::Instance());
+    Prime(empty);
+    empty.Run();
+    EXPECT_TRUE(sink.Notes().empty());
+}
+
+TEST_F(IndexFixture, StoppingDuringIndexingStillPostsTheEnd)
+{
+    Event reached(true);
+    Event release(true);
+    source.onBatch = [&](unsigned count) {
+        if (count == 300) {
+            reached.Set();
+            release.Wait();
+        }
+    };
+    ThreadBuildIndex thread(&source);
+    Prime(thread);
+    EXPECT_TRUE(thread.Stop()); // idle
+    ASSERT_TRUE(thread.Start());
+    reached.Wait();
+    EXPECT_TRUE(thread.IsRunning());
+    EXPECT_NE(thread.GetThreadId(), 0u);
+    EXPECT_FALSE(thread.Start());
+
+    thread.RequestStop();
+    release.Set();
+    EXPECT_TRUE(thread.Stop(&sink.queue));
+    EXPECT_FALSE(thread.IsRunning());
+    EXPECT_FALSE(thread.HasThreadHandle());
+    EXPECT_EQ(source.progressZeroAnswers, 1);
+    EXPECT_EQ(source.GetEntryCount(), 300u);
+    ASSERT_FALSE(sink.Notes().empty());
+    EXPECT_EQ(sink.Notes().back(), (Note{IndexDone, 0, false}));
+
+    // A new start has a new stop event and runs to the end.
+    source.onBatch = nullptr;
+    Prime(thread);
+    ASSERT_TRUE(thread.Start());
+    EXPECT_TRUE(thread.Wait(&sink.queue));
+    EXPECT_EQ(source.GetEntryCount(), 1000u);
+}
+
+TEST_F(IndexFixture, StoppingWhileTheWorkerWaitsInASendDoesNotDeadlock)
+{
+    source.corruptAt = 150;
+    ThreadBuildIndex thread(&source);
+    Prime(thread);
+    ASSERT_TRUE(thread.Start());
+    sink.WaitForSend();
+    EXPECT_EQ(sink.queue.PendingCount(), 1u);
+    EXPECT_TRUE(thread.Stop(&sink.queue));
+    const std::vector<Note> notes = sink.Notes();
+    ASSERT_GE(notes.size(), 2u);
+    EXPECT_EQ(notes[notes.size() - 2], (Note{IndexCorrupt, 0, true}));
+    EXPECT_EQ(notes.back(), (Note{IndexDone, 0, false}));
+}
+
+TEST_F(IndexFixture, ASendThatBeginsWhileTheUiWaitsIsServed)
+{
+    source.corruptAt = 50;
+    Event release(true);
+    source.beforeCorrupt = [&] { release.Wait(); };
+    ThreadBuildIndex thread(&source);
+    Prime(thread);
+    ASSERT_TRUE(thread.Start());
+    sink.WaitForPost(IndexStarted);
+    release.Set();
+    EXPECT_TRUE(thread.Stop(&sink.queue));
+    EXPECT_EQ(sink.Notes().back(), (Note{IndexDone, 0, false}));
+    EXPECT_EQ(sink.queue.PendingCount(), 0u);
+}
+
+TEST_F(IndexFixture, ReadersOnAnotherThreadSeeWholeEntriesWhileIndexingRuns)
+{
+    source.totalEntries = 200000;
+    source.batchSize = 500;
+    ThreadBuildIndex thread(&source);
+    Prime(thread);
+
+    std::atomic<bool> done{false};
+    std::atomic<int> bad{0};
+    std::atomic<int> readsDone{0};
+    std::thread reader([&] {
+        LogSource* shared = &source;
+        LogEntry* entry = shared->CreateEntry();
+        while (!done) {
+            const unsigned count = shared->GetEntryCount();
+            for (unsigned i = count > 64 ? count - 64 : 0; i < count; ++i) {
+                if (!shared->ReadEntry(i, entry, -1) ||
+                    std::string(entry->GetColumnText(1)) != "entry " + std::to_string(i))
+                    ++bad;
+                ++readsDone;
+            }
+            std::this_thread::yield();
+        }
+        shared->DeleteEntry(entry);
+    });
+
+    ASSERT_TRUE(thread.Start());
+    EXPECT_TRUE(thread.Wait(&sink.queue));
+    done = true;
+    reader.join();
+
+    EXPECT_EQ(bad, 0);
+    EXPECT_EQ(source.GetEntryCount(), 200000u);
+    EXPECT_EQ(sink.Notes().front(), (Note{IndexStarted, 0, false}));
+    EXPECT_EQ(sink.Notes().back(), (Note{IndexDone, 0, false}));
+}

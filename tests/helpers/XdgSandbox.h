@@ -1,0 +1,27 @@
+#pragma once
+// Points the XDG data and configuration folders at a temporary folder for the whole test
+// program, so that stream stores, settings and desktop files never touch the real home.
+// Include it in exactly one source file of a test program.
+
+#include "helpers/TempFolder.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace testhelpers {
+
+struct XdgSandbox {
+    TempFolder root;
+    XdgSandbox()
+    {
+        ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+        ::setenv("XDG_DATA_DIRS", (root / "data-dirs").c_str(), 1);
+        ::setenv("XDG_CONFIG_DIRS", (root / "config-dirs").c_str(), 1);
+    }
+};
+
+// Made before any test runs, removed after the last.
+inline XdgSandbox xdgSandbox;
+
+} // namespace testhelpers
