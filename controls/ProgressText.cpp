@@ -1,6 +1,8 @@
 #include "controls/ProgressText.h"
 
-#include "controls/UiText.h"
+#include "core/Formatting.h"
+
+#include <sstream>
 
 std::int64_t ProgressPercent(int position, int minimum, int maximum)
 {
@@ -12,9 +14,13 @@ std::int64_t ProgressPercent(int position, int minimum, int maximum)
 
 std::string FormatProgressText(int position, int minimum, int maximum)
 {
-    std::string text = std::to_string(ProgressPercent(position, minimum, maximum));
-    text += " % of ";
-    text += ThousandsText(static_cast<std::int64_t>(maximum) - minimum);
-    text += " entries processed.";
-    return text;
+    std::ostringstream text;
+    text << ProgressPercent(position, minimum, maximum) << " % of ";
+    // The count of two 32-bit values needs 33 bits: its sign and its magnitude apart.
+    const std::int64_t count = static_cast<std::int64_t>(maximum) - minimum;
+    if (count < 0)
+        text << '-';
+    WriteThousands(static_cast<std::uint32_t>(count < 0 ? -count : count), text);
+    text << " entries processed.";
+    return text.str();
 }

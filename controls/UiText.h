@@ -3,14 +3,11 @@
 
 #include <wx/string.h>
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
-// UTF-8 (also text from logs) to the text a window shows.
+// UTF-8 (also text from logs) to the text a window shows; malformed input gives the marker
+// text of Utf8ToWide.
 wxString ToWxString(std::string_view utf8);
 // The text of a window as UTF-8.
 std::string ToUtf8(const wxString& text);
-
-// A number in decimal with "," between groups of three digits (a leading "-" when negative).
-std::string ThousandsText(std::int64_t value);

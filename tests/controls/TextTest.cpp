@@ -3,6 +3,7 @@
 #include "controls/ProgressText.h"
 #include "controls/TextFit.h"
 #include "controls/UiText.h"
+#include "core/TextConversion.h"
 
 #include <gtest/gtest.h>
 
@@ -31,14 +32,12 @@ TEST(ProgressText, PercentAndCount)
     EXPECT_EQ(FormatProgressText(0, INT_MIN, INT_MAX), "50 % of 4,294,967,295 entries processed.");
 }
 
-TEST(UiText, Thousands)
+TEST(UiText, ConvertsAtTheWindowEdge)
 {
-    EXPECT_EQ(ThousandsText(0), "0");
-    EXPECT_EQ(ThousandsText(999), "999");
-    EXPECT_EQ(ThousandsText(1000), "1,000");
-    EXPECT_EQ(ThousandsText(100000000), "100,000,000");
-    EXPECT_EQ(ThousandsText(-1234567), "-1,234,567");
-    EXPECT_EQ(ThousandsText(INT64_MIN), "-9,223,372,036,854,775,808");
+    EXPECT_EQ(ToWxString("gr\xC3\xBC\xC3\x9F"), wxString(L"gr\u00FC\u00DF"));
+    EXPECT_EQ(ToUtf8(wxString(L"\u20AC 5")), "\xE2\x82\xAC 5");
+    // Text from a log cut in the middle of a character shows the marker.
+    EXPECT_EQ(ToWxString("abc\xE2\x82"), wxString(InvalidUtf8Marker));
 }
 
 TEST(TextFit, EllipsisAtTheEnd)
