@@ -6,6 +6,7 @@
 
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
+#include <wx/graphics.h>
 #include <wx/headerctrl.h>
 #include <wx/menu.h>
 #include <wx/renderer.h>
@@ -195,6 +196,7 @@ bool CListCtrlEx::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
 
 void CListCtrlEx::CreateChildren()
 {
+    m_listFont = GetFont();
     m_header = new ListHeader(this);
     m_body = new ListBody(this);
     if (HasFlag(wxLC_NO_HEADER))
@@ -297,6 +299,17 @@ wxRect CListCtrlEx::GetRowsRect() const
     return wxRect(0, HeaderHeight(), size.x, size.y);
 }
 
+void CListCtrlEx::DrawVisibleRows(wxDC& dc)
+{
+    if (!m_body)
+        return;
+    const int top = HeaderHeight();
+    const wxPoint origin = dc.GetDeviceOrigin();
+    dc.SetDeviceOrigin(origin.x, origin.y - top);
+    PaintRows(dc, wxRect(wxPoint(0, top), m_body->GetClientSize()));
+    dc.SetDeviceOrigin(origin.x, origin.y);
+}
+
 void CListCtrlEx::SetFocus()
 {
     if (m_body)
@@ -312,6 +325,7 @@ bool CListCtrlEx::SetFont(const wxFont& font)
 {
     if (!wxControl::SetFont(font))
         return false;
+    m_listFont = GetFont();
     if (m_header) {
         m_header->SetFont(font);
         m_body->SetFont(font);
@@ -352,7 +366,7 @@ void CListCtrlEx::SetTextColor(const wxColour& colour)
 void CListCtrlEx::UpdateRowHeight()
 {
     wxClientDC dc(m_body ? static_cast<wxWindow*>(m_body) : this);
-    dc.SetFont(GetFont());
+    dc.SetFont(m_listFont);
     const int textHeight = dc.GetCharHeight();
     int imageHeight = 0;
     for (wxImageList* images : {m_smallImages, m_stateImages}) {
@@ -364,6 +378,7 @@ void CListCtrlEx::UpdateRowHeight()
     if (m_exStyle & ListExCheckBoxes)
         imageHeight = std::max(imageHeight, CheckBoxSize);
     m_rowHeight = std::max(textHeight + 4, imageHeight + 4);
+    m_metrics.clear();
 }
 
 void CListCtrlEx::SetImageList(wxImageList* images, int kind)
@@ -636,7 +651,7 @@ int CListCtrlEx::MeasureColumnContents(int column)
         last = std::min(last, m_top + GetCountPerPage());
     }
     wxClientDC dc(m_body);
-    dc.SetFont(GetFont());
+    dc.SetFont(m_listFont);
     int widest = 0;
     const bool first0 = column == 0;
     for (long item = first; item <= last; ++item) {
@@ -1846,7 +1861,8 @@ void CListCtrlEx::PaintRows(wxDC& dc, const wxRect& update)
 {
     const wxRect rows = GetRowsRect();
     const long count = GetItemCount();
-    dc.SetFont(GetFont());
+    m_paintFocus = ListHasFocus();
+    dc.SetFont(m_listFont);
     long first = m_top + std::max(0, update.y - rows.y) / std::max(1, m_rowHeight);
     long last = m_top + std::max(0, update.GetBottom() - rows.y) / std::max(1, m_rowHeight);
     last = std::min(last, count - 1);
@@ -1870,8 +1886,8 @@ void CListCtrlEx::PaintRow(wxDC& dc, long item, const wxRect& rowRect, const wxR
     row.item = item;
     row.rect = wxRect(rowRect.x, rowRect.y, TotalColumnsWidth(), rowRect.height);
     row.state = ItemStateBits(item) & (ListStateSelected | ListStateFocused);
-    row.listHasFocus = ListHasFocus();
-    row.font = GetFont();
+    row.listHasFocus = m_paintFocus;
+    row.font = m_listFont;
     const bool fullRow = (m_exStyle & ListExFullRowSelect) != 0;
     if ((row.state & ListStateSelected) && fullRow) {
         row.background = wxSystemSettings::GetColour(row.listHasFocus ? wxSYS_COLOUR_HIGHLIGHT : wxSYS_COLOUR_BTNFACE);
@@ -1882,7 +1898,8 @@ void CListCtrlEx::PaintRow(wxDC& dc, long item, const wxRect& rowRect, const wxR
         row.foreground = m_foreground;
     }
     OnPrePaintItem(dc, row);
-    dc.SetFont(row.font);
+    if (!row.font.IsSameAs(dc.GetFont()))
+        dc.SetFont(row.font);
 
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(row.background));
@@ -1950,7 +1967,10 @@ void CListCtrlEx::DrawCellDefault(wxDC& dc, const ListRowPaint& row, const ListC
 {
     const bool selected = (row.state & ListStateSelected) != 0;
     const bool fullRow = (m_exStyle & ListExFullRowSelect) != 0;
-    dc.SetClippingRegion(cell.bounds);
+    // Texts are cut to the cell; images may stick out of a narrow one.
+    const bool clip = cell.label.x > cell.bounds.GetRight() - 2 || cell.label.GetRight() > cell.bounds.GetRight();
+    if (clip)
+        dc.SetClippingRegion(cell.bounds);
     wxColour foreground = row.foreground;
     if (selected && !fullRow && cell.column == 0) {
         // Without full-row selection only the first column's label shows the selection.
@@ -1999,7 +2019,28 @@ void CListCtrlEx::DrawCellDefault(wxDC& dc, const ListRowPaint& row, const ListC
         dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
         DrawTextEllipsis(dc, cell.text, text, cell.format);
     }
-    dc.DestroyClippingRegion();
+    if (clip)
+        dc.DestroyClippingRegion();
+}
+
+const CListCtrlEx::FontMetrics& CListCtrlEx::MetricsOf(wxDC& dc)
+{
+    const wxFont& font = dc.GetFont();
+    for (const FontMetrics& m : m_metrics) {
+        if (m.font.IsSameAs(font) || m.font == font)
+            return m;
+    }
+    // A few fonts at most (the list's, an owner's bookmark font); start afresh beyond that.
+    if (m_metrics.size() >= 8)
+        m_metrics.clear();
+    FontMetrics m;
+    m.font = font;
+    m.charHeight = dc.GetCharHeight();
+    for (char c = ' '; c < 127; ++c)
+        m.widestChar = std::max(m.widestChar, dc.GetTextExtent(wxString(c)).x);
+    m.ellipsisWidth = dc.GetTextExtent("...").x;
+    m_metrics.push_back(m);
+    return m_metrics.back();
 }
 
 void CListCtrlEx::DrawTextEllipsis(wxDC& dc, const wxString& text, const wxRect& rect, int format)
@@ -2007,36 +2048,55 @@ void CListCtrlEx::DrawTextEllipsis(wxDC& dc, const wxString& text, const wxRect&
     const wxString line = DisplayLine(text);
     if (line.empty() || rect.width <= 0)
         return;
-    const int charHeight = dc.GetCharHeight();
-    const int y = rect.y + (rect.height - charHeight) / 2;
-    wxString shown = line;
-    int width = -1;
-    // A short plain text that surely fits needs no measuring.
-    if (format == ListFormatLeft && IsAscii(line)) {
-        const int widest = dc.GetTextExtent("W").x + 1;
-        if (static_cast<long long>(line.length()) * widest <= rect.width) {
-            dc.DrawText(line, rect.x, y);
-            return;
-        }
+    const FontMetrics& metrics = MetricsOf(dc);
+    const int y = rect.y + (rect.height - metrics.charHeight) / 2;
+    // The device context's own text drawing measures every text again for its bounding box;
+    // its graphics context draws it alone.
+    wxGraphicsContext* gc = dc.GetGraphicsContext();
+    const auto draw = [&](const wxString& shown, int x) {
+        if (gc)
+            gc->DrawText(shown, x, y);
+        else
+            dc.DrawText(shown, x, y);
+    };
+    // A plain text that surely fits needs no measuring.
+    if (format == ListFormatLeft && static_cast<long long>(line.length()) * metrics.widestChar <= rect.width &&
+        IsAscii(line)) {
+        draw(line, rect.x);
+        return;
     }
-    width = dc.GetTextExtent(line).x;
-    if (width > rect.width) {
-        static const wxString ellipsis = "...";
-        const int ellipsisWidth = dc.GetTextExtent(ellipsis).x;
+    wxString shown = line;
+    int width = 0;
+    if (format == ListFormatLeft || line.length() > 16) {
+        // One measure gives the width and, when it does not fit, where to cut.
         wxArrayInt extents;
         dc.GetPartialTextExtents(line, extents);
-        std::size_t keep = 0;
-        while (keep < extents.size() && extents[keep] + ellipsisWidth <= rect.width)
-            ++keep;
-        shown = line.Left(keep) + ellipsis;
-        width = (keep > 0 ? extents[keep - 1] : 0) + ellipsisWidth;
+        width = extents.empty() ? 0 : extents.back();
+        if (width > rect.width) {
+            std::size_t keep = 0;
+            while (keep < extents.size() && extents[keep] + metrics.ellipsisWidth <= rect.width)
+                ++keep;
+            shown = line.Left(keep) + "...";
+            width = (keep > 0 ? extents[keep - 1] : 0) + metrics.ellipsisWidth;
+        }
+    } else {
+        width = dc.GetTextExtent(line).x;
+        if (width > rect.width) {
+            wxArrayInt extents;
+            dc.GetPartialTextExtents(line, extents);
+            std::size_t keep = 0;
+            while (keep < extents.size() && extents[keep] + metrics.ellipsisWidth <= rect.width)
+                ++keep;
+            shown = line.Left(keep) + "...";
+            width = (keep > 0 ? extents[keep - 1] : 0) + metrics.ellipsisWidth;
+        }
     }
     int x = rect.x;
     if (format == ListFormatRight)
         x = rect.GetRight() + 1 - width;
     else if (format == ListFormatCenter)
         x = rect.x + (rect.width - width) / 2;
-    dc.DrawText(shown, std::max(x, rect.x), y);
+    draw(shown, std::max(x, rect.x));
 }
 
 void CListCtrlEx::OnPrePaintItem(wxDC&, ListRowPaint&) {}

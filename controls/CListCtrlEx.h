@@ -375,6 +375,10 @@ public:
     wxWindow* GetCanvas() const;
     // The rows' area in list coordinates.
     wxRect GetRowsRect() const;
+    // Draws what the canvas shows (the visible rows and the area below them) into another
+    // device context whose origin is the canvas's top left corner: for pictures of the list
+    // and for measuring the drawing.
+    void DrawVisibleRows(wxDC& dc);
 
     // Appearance.
     void SetImageList(wxImageList* images, int kind); // not owned
@@ -543,6 +547,19 @@ private:
     int m_hoverColumn = -1;
     wxTimer m_hoverTimer;
     wxPoint m_lastMouse;
+
+    // Text measures of the fonts that rows are drawn in (measuring is the costly part of drawing).
+    struct FontMetrics {
+        wxFont font;
+        int charHeight = 0;
+        int widestChar = 0; // no printable ASCII character is wider
+        int ellipsisWidth = 0;
+    };
+    const FontMetrics& MetricsOf(wxDC& dc);
+    std::vector<FontMetrics> m_metrics;
+    // The list's font, kept: a window without a font of its own makes a new one at every ask.
+    wxFont m_listFont;
+    bool m_paintFocus = false; // the canvas has the focus during this paint
 
     // Mouse.
     bool m_dragArmed = false;
