@@ -419,6 +419,54 @@ TEST_F(ListTest, KeysMoveTheSelectionOverAHugeList)
     EXPECT_EQ(list->GetNextItem(-1, ListNextFocused), 99999998);
 }
 
+TEST_F(ListTest, KeptRowsTellEachChangedItem)
+{
+    MakeList(0, {{"Name", 100}});
+    for (int i = 0; i < 6; ++i)
+        list->InsertItem(i, wxString::Format("row %d", i));
+    wxWindow* canvas = list->GetCanvas();
+    uitest::Click(canvas, RowPoint(1));
+    list->changes.clear();
+    uitest::Click(canvas, RowPoint(4), wxMOD_SHIFT);
+    EXPECT_EQ(list->GetSelectedCount(), 4);
+    // Rows 2 and 3 gained the selection, 1 lost the focus, 4 gained both.
+    std::vector<long> told;
+    for (const ListItemChange& c : list->changes)
+        told.push_back(c.item);
+    EXPECT_EQ(told, (std::vector<long>{2, 3, 1, 4}));
+    EXPECT_EQ(list->changes.back().newState, static_cast<unsigned>(ListStateSelected | ListStateFocused));
+    // Deleting a row moves the selection with the rows after it.
+    list->DeleteItem(0);
+    EXPECT_EQ(list->GetNextItem(-1, ListNextSelected), 0);
+    EXPECT_EQ(list->GetLastSelectedItem(), 3);
+    EXPECT_EQ(list->GetNextItem(-1, ListNextFocused), 3);
+    // Select all of kept rows tells every row.
+    list->changes.clear();
+    list->SetItemState(-1, ListStateSelected, ListStateSelected);
+    EXPECT_EQ(list->changes.size(), 1u); // only row 4 was not selected yet
+    EXPECT_EQ(list->GetSelectedCount(), 5);
+}
+
+TEST_F(ListTest, CtrlKeypadPlusSizesColumnsToTheirContents)
+{
+    MakeList(0, {{"Name", 300}, {"Size", 300}, {"Hidden", 300}});
+    list->InsertItem(0, "ab");
+    list->SetItemText(0, 1, "12");
+    list->ShowColumn(2, false);
+    uitest::SendKey(list->GetCanvas(), WXK_NUMPAD_ADD, wxMOD_CONTROL);
+    EXPECT_LT(list->GetColumnWidth(0), 100);
+    EXPECT_LT(list->GetColumnWidth(1), 100);
+    EXPECT_EQ(list->GetColumnWidth(2), 0);
+    EXPECT_FALSE(list->IsColumnVisible(2));
+    // The same from a divider double click in the header.
+    list->SetColumnWidth(1, 300);
+    wxHeaderCtrlEvent event(wxEVT_HEADER_SEPARATOR_DCLICK, list->GetHeaderCtrl()->GetId());
+    event.SetEventObject(list->GetHeaderCtrl());
+    event.SetColumn(1);
+    list->GetHeaderCtrl()->HandleWindowEvent(event);
+    EXPECT_LT(list->GetColumnWidth(1), 100);
+}
+
 TEST_F(ListTest, TypedLettersSelectNothing)
 {
     MakeList(0, {{"Name", 100}});
