@@ -71,6 +71,8 @@ TEST_F(SmallControlsTest, RangeDragTellsTheParentEveryChange)
     range->SetRange(-10);
     EXPECT_EQ(range->GetValues().minimum, -10);
     EXPECT_EQ(range->GetValues().maximum, 0);
+    // The control goes before the records it reports into.
+    range->Destroy();
 }
 
 TEST_F(SmallControlsTest, BannerTitleAndWrappedDescription)

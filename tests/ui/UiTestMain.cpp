@@ -8,7 +8,10 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include <chrono>
 #include <cstdio>
+#include <dlfcn.h>
+#include <thread>
 
 namespace {
 
@@ -22,6 +25,20 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
 {
     ADD_FAILURE() << "wxWidgets assertion \"" << cond.utf8_string() << "\" failed in " << func.utf8_string() << " ("
                   << file.utf8_string() << ":" << line << "): " << msg.utf8_string();
+}
+
+// Initialises the toolkit's display connection, trying again for about two seconds: with many
+// test programs starting at once on one virtual display an attempt can fail for a moment, and
+// a failed initialisation of wxWidgets cannot be repeated. wxWidgets then finds it done.
+void OpenDisplay(int* argc, char*** argv)
+{
+    using InitCheck = int (*)(int*, char***);
+    auto initCheck = reinterpret_cast<InitCheck>(dlsym(RTLD_DEFAULT, "gtk_init_check"));
+    for (int attempt = 0; initCheck && attempt < 40; ++attempt) {
+        if (initCheck(argc, argv))
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 bool ListingOnly()
@@ -42,6 +59,9 @@ int main(int argc, char** argv)
     if (ListingOnly())
         return RUN_ALL_TESTS();
 
+    OpenDisplay(&argc, &argv);
+    // Log messages go to standard error, never into a message box.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
     wxApp::SetInstance(new UiTestApp);
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "UI tests need a display (run them under xvfb-run)\n");
@@ -50,8 +70,6 @@ int main(int argc, char** argv)
     int result = 1;
     if (wxTheApp->CallOnInit()) {
         wxSetAssertHandler(FailOnAssert);
-        // Log messages go to standard error, never into a message box.
-        delete wxLog::SetActiveTarget(new wxLogStderr);
         wxEventLoop loop;
         wxEventLoopActivator activator(&loop);
         result = RUN_ALL_TESTS();
