@@ -112,8 +112,9 @@ public:
         Bind(wxEVT_PAINT, &ListBody::OnPaint, this);
         Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) { m_list->HandleKeyDown(e); });
         Bind(wxEVT_CHAR, [this](wxKeyEvent& e) { m_list->HandleChar(e); });
-        for (const wxEventTypeTag<wxMouseEvent>& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP,
-                                 wxEVT_MIDDLE_DOWN, wxEVT_MOTION, wxEVT_LEAVE_WINDOW})
+        for (const wxEventTypeTag<wxMouseEvent>& type :
+             {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_MIDDLE_DOWN,
+              wxEVT_MOTION, wxEVT_LEAVE_WINDOW})
             Bind(type, [this](wxMouseEvent& e) { m_list->HandleMouse(e); });
         Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& e) { m_list->HandleWheel(e); });
         for (const wxEventTypeTag<wxScrollWinEvent>& type :
@@ -853,8 +854,8 @@ void CListCtrlEx::OnContextMenu(const wxPoint& screenPoint)
     menu.AppendSeparator();
     const int last = std::min(static_cast<int>(m_records.size()) - 1, ColumnMenuLastColumn);
     for (int column = 0; column <= last && column < GetColumnCount(); ++column) {
-        wxMenuItem* item = menu.AppendCheckItem(ID_COLUMN_TOGGLE_FIRST + column - ColumnMenuIdOffset,
-                                                GetColumnText(column).Left(255));
+        wxMenuItem* item =
+            menu.AppendCheckItem(ID_COLUMN_TOGGLE_FIRST + column - ColumnMenuIdOffset, GetColumnText(column).Left(255));
         item->Check(IsColumnVisible(column));
     }
     ShowPopupMenu(menu, point);
@@ -981,12 +982,14 @@ void CListCtrlEx::SortByColumn(int column, bool ascending)
     if (ascending) {
         SortItemsEx(compare, reinterpret_cast<wxIntPtr>(&state));
     } else {
-        SortItemsEx([](long a, long b, wxIntPtr data) {
-            auto* s = reinterpret_cast<SortState*>(data);
-            const std::size_t na = CopyToSortBuffer(s->list->GetItemText(b, s->column).ToStdWstring(), s->textA);
-            const std::size_t nb = CopyToSortBuffer(s->list->GetItemText(a, s->column).ToStdWstring(), s->textB);
-            return s->comparer(std::u16string_view(s->textA, na), std::u16string_view(s->textB, nb));
-        }, reinterpret_cast<wxIntPtr>(&state));
+        SortItemsEx(
+            [](long a, long b, wxIntPtr data) {
+                auto* s = reinterpret_cast<SortState*>(data);
+                const std::size_t na = CopyToSortBuffer(s->list->GetItemText(b, s->column).ToStdWstring(), s->textA);
+                const std::size_t nb = CopyToSortBuffer(s->list->GetItemText(a, s->column).ToStdWstring(), s->textB);
+                return s->comparer(std::u16string_view(s->textA, na), std::u16string_view(s->textB, nb));
+            },
+            reinterpret_cast<wxIntPtr>(&state));
     }
 }
 
@@ -996,8 +999,7 @@ bool CListCtrlEx::SortItemsEx(int (*compare)(long a, long b, wxIntPtr data), wxI
         return false;
     std::vector<long> permutation(m_items.size());
     std::iota(permutation.begin(), permutation.end(), 0L);
-    std::stable_sort(permutation.begin(), permutation.end(),
-                     [&](long a, long b) { return compare(a, b, data) < 0; });
+    std::stable_sort(permutation.begin(), permutation.end(), [&](long a, long b) { return compare(a, b, data) < 0; });
     std::vector<Item> sorted;
     sorted.reserve(m_items.size());
     ListSelection selection;
@@ -1198,9 +1200,13 @@ int CListCtrlEx::GetItemImage(long item) const
     return QueryItem(item, 0, ListDispInfo::Image, 0).image;
 }
 
-void CListCtrlEx::OnGetDispInfo(ListDispInfo&) {}
+void CListCtrlEx::OnGetDispInfo(ListDispInfo&)
+{
+}
 
-void CListCtrlEx::OnCacheHint(long, long) {}
+void CListCtrlEx::OnCacheHint(long, long)
+{
+}
 
 // ---------------------------------------------------------------------------------------------
 // States and selection
@@ -1348,8 +1354,7 @@ long CListCtrlEx::GetNextItem(long start, unsigned flags) const
 {
     const long count = GetItemCount();
     if (flags & ListNextFocused) {
-        if (m_focus > start && m_focus < count &&
-            (!(flags & ListNextSelected) || m_selection.Contains(m_focus)))
+        if (m_focus > start && m_focus < count && (!(flags & ListNextSelected) || m_selection.Contains(m_focus)))
             return m_focus;
         return -1;
     }
@@ -1451,7 +1456,8 @@ void CListCtrlEx::SelectRangeFromAnchor(long item, bool keepOthers)
             OnStateRangeChanged(first, last, 0, ListStateSelected);
         if (oldFocus >= 0 && oldFocus != item)
             NotifyItemChanged(oldFocus, oldFocusState, ItemStateBits(oldFocus));
-        NotifyItemChanged(item, itemOld | (oldFocus == item ? static_cast<unsigned>(ListStateFocused) : 0u), ItemStateBits(item));
+        NotifyItemChanged(item, itemOld | (oldFocus == item ? static_cast<unsigned>(ListStateFocused) : 0u),
+                          ItemStateBits(item));
     } else {
         std::vector<std::pair<long, unsigned>> before;
         ListSelection wanted;
@@ -1480,9 +1486,9 @@ void CListCtrlEx::SelectRangeFromAnchor(long item, bool keepOthers)
             if (i != item)
                 NotifyItemChanged(i, old, ItemStateBits(i));
         }
-        if (oldFocus >= 0 && oldFocus != item &&
-            std::find_if(before.begin(), before.end(), [&](const auto& p) { return p.first == oldFocus; }) ==
-                before.end())
+        if (oldFocus >= 0 && oldFocus != item && std::find_if(before.begin(), before.end(), [&](const auto& p) {
+                                                     return p.first == oldFocus;
+                                                 }) == before.end())
             NotifyItemChanged(oldFocus, oldFocusState, ItemStateBits(oldFocus));
         NotifyItemChanged(item, itemOld, ItemStateBits(item));
     }
@@ -1742,8 +1748,8 @@ bool CListCtrlEx::GetItemRect(long item, wxRect& rect, int code) const
 {
     if (item < 0 || item >= GetItemCount())
         return false;
-    const wxRect row(-m_scrollX, HeaderHeight() + static_cast<int>((item - m_top) * m_rowHeight),
-                     TotalColumnsWidth(), m_rowHeight);
+    const wxRect row(-m_scrollX, HeaderHeight() + static_cast<int>((item - m_top) * m_rowHeight), TotalColumnsWidth(),
+                     m_rowHeight);
     if (code == ListRectBounds) {
         rect = row;
         return true;
@@ -1778,8 +1784,8 @@ bool CListCtrlEx::GetSubItemRect(long item, int column, int code, wxRect& rect) 
         return false;
     if (column == 0 && code != ListRectBounds)
         return GetItemRect(item, rect, code);
-    const wxRect row(-m_scrollX, HeaderHeight() + static_cast<int>((item - m_top) * m_rowHeight),
-                     TotalColumnsWidth(), m_rowHeight);
+    const wxRect row(-m_scrollX, HeaderHeight() + static_cast<int>((item - m_top) * m_rowHeight), TotalColumnsWidth(),
+                     m_rowHeight);
     const wxRect bounds = CellBounds(row, column);
     if (code == ListRectBounds) {
         rect = bounds;
@@ -1875,7 +1881,8 @@ void CListCtrlEx::PaintRows(wxDC& dc, const wxRect& update)
     }
     const int below = rows.y + static_cast<int>((std::max(last, first - 1) - m_top + 1) * m_rowHeight);
     if (below <= update.GetBottom()) {
-        const wxRect area(rows.x, std::max(below, rows.y), rows.width, update.GetBottom() + 1 - std::max(below, rows.y));
+        const wxRect area(rows.x, std::max(below, rows.y), rows.width,
+                          update.GetBottom() + 1 - std::max(below, rows.y));
         OnPaintEmptyArea(dc, area);
     }
 }
@@ -1972,14 +1979,22 @@ void CListCtrlEx::DrawCellDefault(wxDC& dc, const ListRowPaint& row, const ListC
     if (clip)
         dc.SetClippingRegion(cell.bounds);
     wxColour foreground = row.foreground;
+    if (cell.column == m_selectedColumn && !(selected && fullRow) && row.background == m_background) {
+        // The column sorted last is shaded a little, as the system's list shows it.
+        const wxColour shade = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(
+            wxBrush(wxColour((m_background.Red() * 3 + shade.Red()) / 4, (m_background.Green() * 3 + shade.Green()) / 4,
+                             (m_background.Blue() * 3 + shade.Blue()) / 4)));
+        dc.DrawRectangle(cell.bounds);
+    }
     if (selected && !fullRow && cell.column == 0) {
         // Without full-row selection only the first column's label shows the selection.
         dc.SetPen(*wxTRANSPARENT_PEN);
-        dc.SetBrush(wxBrush(wxSystemSettings::GetColour(row.listHasFocus ? wxSYS_COLOUR_HIGHLIGHT
-                                                                         : wxSYS_COLOUR_BTNFACE)));
+        dc.SetBrush(
+            wxBrush(wxSystemSettings::GetColour(row.listHasFocus ? wxSYS_COLOUR_HIGHLIGHT : wxSYS_COLOUR_BTNFACE)));
         dc.DrawRectangle(cell.label);
-        foreground =
-            wxSystemSettings::GetColour(row.listHasFocus ? wxSYS_COLOUR_HIGHLIGHTTEXT : wxSYS_COLOUR_BTNTEXT);
+        foreground = wxSystemSettings::GetColour(row.listHasFocus ? wxSYS_COLOUR_HIGHLIGHTTEXT : wxSYS_COLOUR_BTNTEXT);
     }
 
     if (cell.column == 0 && cell.stateImage > 0) {
@@ -1996,7 +2011,8 @@ void CListCtrlEx::DrawCellDefault(wxDC& dc, const ListRowPaint& row, const ListC
         } else if (m_exStyle & ListExCheckBoxes) {
             const wxRect box(stateRect.x + (stateRect.width - CheckBoxSize) / 2,
                              stateRect.y + (stateRect.height - CheckBoxSize) / 2, CheckBoxSize, CheckBoxSize);
-            wxRendererNative::Get().DrawCheckBox(m_body, dc, box, cell.stateImage == 2 ? static_cast<int>(wxCONTROL_CHECKED) : 0);
+            wxRendererNative::Get().DrawCheckBox(m_body, dc, box,
+                                                 cell.stateImage == 2 ? static_cast<int>(wxCONTROL_CHECKED) : 0);
         }
     }
     if (m_smallImages && !cell.icon.IsEmpty() && cell.image >= 0 && cell.image < m_smallImages->GetImageCount()) {
@@ -2099,14 +2115,18 @@ void CListCtrlEx::DrawTextEllipsis(wxDC& dc, const wxString& text, const wxRect&
     draw(shown, std::max(x, rect.x));
 }
 
-void CListCtrlEx::OnPrePaintItem(wxDC&, ListRowPaint&) {}
+void CListCtrlEx::OnPrePaintItem(wxDC&, ListRowPaint&)
+{
+}
 
 bool CListCtrlEx::OnPaintCell(wxDC&, const ListRowPaint&, ListCellPaint&)
 {
     return false;
 }
 
-void CListCtrlEx::OnPostPaintItem(wxDC&, const ListRowPaint&) {}
+void CListCtrlEx::OnPostPaintItem(wxDC&, const ListRowPaint&)
+{
+}
 
 void CListCtrlEx::OnPaintEmptyArea(wxDC& dc, const wxRect& area)
 {
@@ -2388,7 +2408,8 @@ void CListCtrlEx::OnMouseHover(const wxPoint& point)
         rect.x += column > 0 ? SubItemTextMargin : FirstColumnTextMargin;
         const wxPoint screen = ClientToScreen(rect.GetTopLeft());
         if (!m_tip.IsShown()) {
-            const std::string text = onIcon ? GetItemTipText(static_cast<int>(item)) : ToUtf8(GetItemText(item, column));
+            const std::string text =
+                onIcon ? GetItemTipText(static_cast<int>(item)) : ToUtf8(GetItemText(item, column));
             if (!text.empty()) {
                 m_hoverItem = item;
                 m_hoverColumn = column;

@@ -265,7 +265,10 @@ public:
     // The list's font (null: the default); the tip gets its own copy.
     void SetListFont(const wxFont* font);
     void SetColumnSortType(int column, int type);
+    // Sort arrow on that header item, none on the others; the column becomes the list's
+    // selected column (shaded a little).
     void SetSortIndicator(int column, bool ascending);
+    int GetSelectedColumn() const { return m_selectedColumn; }
     bool IsColumnVisible(int column) const;
     // Hides or shows a column; callers show only hidden columns and hide only visible ones.
     bool ShowColumn(int column, bool show);

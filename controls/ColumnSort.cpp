@@ -157,8 +157,7 @@ double ReadColumnReal(std::u16string_view text)
     const auto result = std::from_chars(ascii, ascii + n, value, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) {
         // Decimal magnitude of the number decides between overflow and underflow.
-        const long long magnitude =
-            (leadingIntegerDigits > 0 ? leadingIntegerDigits : -zerosAfterPoint) + exponent;
+        const long long magnitude = (leadingIntegerDigits > 0 ? leadingIntegerDigits : -zerosAfterPoint) + exponent;
         value = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
         return negative ? -value : value;
     }

@@ -19,7 +19,9 @@ wxFont BannerFont(bool bold)
 
 } // namespace
 
-CtrlBanner::CtrlBanner() : m_titleFont(BannerFont(true)), m_descriptionFont(BannerFont(false)) {}
+CtrlBanner::CtrlBanner() : m_titleFont(BannerFont(true)), m_descriptionFont(BannerFont(false))
+{
+}
 
 bool CtrlBanner::Create(long style, const wxRect& rect, wxWindow* parent, wxWindowID id)
 {

@@ -32,9 +32,9 @@ wxRegion TipRegion(int width, int height)
         return region;
     const int right = width - 1;
     const int bottom = height - 1;
-    const wxPoint corners[] = {{0, 0}, {1, 0}, {0, 1}, {right, 0}, {right - 1, 0}, {right, 1},
-                               {0, bottom}, {1, bottom}, {0, bottom - 1}, {right, bottom}, {right - 1, bottom},
-                               {right, bottom - 1}};
+    const wxPoint corners[] = {
+        {0, 0},      {1, 0},      {0, 1},          {right, 0},      {right - 1, 0},      {right, 1},
+        {0, bottom}, {1, bottom}, {0, bottom - 1}, {right, bottom}, {right - 1, bottom}, {right, bottom - 1}};
     for (const wxPoint& p : corners)
         region.Subtract(wxRect(p.x, p.y, 1, 1));
     return region;
@@ -75,7 +75,9 @@ bool ComputeDataTipRect(const RECT& rect, int textWidth, int textHeight, int fla
     return true;
 }
 
-CtrlDataTip::CtrlDataTip() : m_font(InitialTipFont()) {}
+CtrlDataTip::CtrlDataTip() : m_font(InitialTipFont())
+{
+}
 
 CtrlDataTip::~CtrlDataTip()
 {
@@ -95,8 +97,8 @@ bool CtrlDataTip::CreateFor(wxWindow* owner)
     wxPopupWindow::Hide();
     Bind(wxEVT_PAINT, &CtrlDataTip::OnPaint, this);
     Bind(wxEVT_MOTION, &CtrlDataTip::OnMouseMove, this);
-    for (const wxEventTypeTag<wxMouseEvent>& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_DCLICK,
-                             wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_DCLICK})
+    for (const wxEventTypeTag<wxMouseEvent>& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN,
+                                                     wxEVT_RIGHT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_DCLICK})
         Bind(type, &CtrlDataTip::OnMouseButton, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &CtrlDataTip::OnCaptureLost, this);
     return true;

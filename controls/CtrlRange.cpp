@@ -61,14 +61,14 @@ void CtrlRange::NotifyParent()
     if (!parent)
         return;
     // Handle corners in the parent's client coordinates.
-    const wxPoint startCorner = parent->ScreenToClient(ClientToScreen(wxPoint(m_layout.startHandle.left,
-                                                                              m_layout.startHandle.top)));
-    const wxPoint endCorner = parent->ScreenToClient(ClientToScreen(wxPoint(m_layout.endHandle.right,
-                                                                            m_layout.endHandle.bottom)));
+    const wxPoint startCorner =
+        parent->ScreenToClient(ClientToScreen(wxPoint(m_layout.startHandle.left, m_layout.startHandle.top)));
+    const wxPoint endCorner =
+        parent->ScreenToClient(ClientToScreen(wxPoint(m_layout.endHandle.right, m_layout.endHandle.bottom)));
     RangeNotifyEvent event(wxEVT_CTRLRANGE_NOTIFY, GetId());
     event.SetEventObject(this);
-    event.record = RangeNotification{m_values.start, m_values.end, startCorner.x, startCorner.y, endCorner.x,
-                                     endCorner.y};
+    event.record =
+        RangeNotification{m_values.start, m_values.end, startCorner.x, startCorner.y, endCorner.x, endCorner.y};
     parent->GetEventHandler()->ProcessEvent(event);
 }
 

@@ -33,7 +33,8 @@ bool DlgWait::Create(wxWindow* owner, const std::string& text)
     SetMinClientSize(ConvertDialogToPixels(wxSize(186, 66)));
     Fit();
     Centre();
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_cancelled = true; }, wxID_CANCEL);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { m_cancelled = true; }, wxID_CANCEL);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
         m_cancelled = true;
         if (event.CanVeto())

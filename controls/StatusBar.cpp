@@ -424,8 +424,8 @@ void StatusBar::OnLeftUp(wxMouseEvent& event)
 void StatusBar::OnPaint(wxPaintEvent&)
 {
     wxAutoBufferedPaintDC dc(this);
-    const wxColour face = GetBackgroundColour().IsOk() ? GetBackgroundColour()
-                                                       : wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+    const wxColour face =
+        GetBackgroundColour().IsOk() ? GetBackgroundColour() : wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
     dc.SetBackground(wxBrush(face));
     dc.Clear();
     dc.SetFont(GetFont());

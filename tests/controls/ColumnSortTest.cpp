@@ -49,8 +49,11 @@ TEST(ColumnSort, NumberOrderOfMixedCells)
 TEST(ColumnSort, RealsReadLikeTheCLibrary)
 {
     const std::pair<const char16_t*, double> cases[] = {
-        {u"1.5", 1.5},   {u"  -2.25e2xyz", -225.0}, {u"+.5", 0.5}, {u"3.", 3.0},  {u"1e", 1.0},
-        {u"1e+", 1.0},   {u".", 0.0},               {u"", 0.0},    {u"x1", 0.0},  {u"1,5", 1.0},
+        {u"1.5", 1.5},    {u"  -2.25e2xyz", -225.0},
+        {u"+.5", 0.5},    {u"3.", 3.0},
+        {u"1e", 1.0},     {u"1e+", 1.0},
+        {u".", 0.0},      {u"", 0.0},
+        {u"x1", 0.0},     {u"1,5", 1.0},
         {u"1e-400", 0.0}, {u"0.000", 0.0},
     };
     for (const auto& [text, value] : cases)

@@ -148,8 +148,8 @@ TEST_F(ListTest, StoredOrderAndWidthsAreAppliedByName)
     EXPECT_EQ(list->GetColumnWidth(0), 140);
     EXPECT_FALSE(list->IsColumnVisible(3));
     EXPECT_GT(list->GetColumnWidth(1), 0);
-    EXPECT_EQ(list->GetColumnOrder(""), "Message(300),Time(140),Type(" + std::to_string(list->GetColumnWidth(1)) +
-                                            "),Thread(-80)");
+    EXPECT_EQ(list->GetColumnOrder(""),
+              "Message(300),Time(140),Type(" + std::to_string(list->GetColumnWidth(1)) + "),Thread(-80)");
     // Shown again later: 80 wide.
     list->ShowColumn(3, true);
     EXPECT_EQ(list->GetColumnWidth(3), 80);
@@ -310,6 +310,7 @@ TEST_F(SortingListTest, HeaderClicksSortWithTheColumnsComparer)
     bool ascending = false;
     EXPECT_TRUE(ArrowOf(1, &ascending));
     EXPECT_TRUE(ascending);
+    EXPECT_EQ(list->GetSelectedColumn(), 1);
     // Selection and focus stay with their row.
     EXPECT_EQ(list->GetNextItem(-1, ListNextSelected), 1);
     EXPECT_EQ(list->GetItemData(1), 2u);

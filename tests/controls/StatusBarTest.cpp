@@ -20,9 +20,12 @@ using uitest::PumpEvents;
 TEST(StatusBarText, EntryNumbers)
 {
     const std::pair<int, const char*> cases[] = {
-        {0, "Entry 0"},         {999, "Entry 999"},
-        {1000, "Entry 1,000"},  {1234567, "Entry 1,234,567"},
-        {100000000, "Entry 100,000,000"}, {-1, "Entry "},
+        {0, "Entry 0"},
+        {999, "Entry 999"},
+        {1000, "Entry 1,000"},
+        {1234567, "Entry 1,234,567"},
+        {100000000, "Entry 100,000,000"},
+        {-1, "Entry "},
     };
     for (const auto& [entry, text] : cases)
         EXPECT_EQ(EntryNumberText(entry), text);

@@ -50,8 +50,7 @@ TEST(TextFit, EllipsisAtTheEnd)
 TEST(TextFit, WrapsWordsAndCutsTheLastLine)
 {
     // 10 characters a line.
-    EXPECT_EQ(WrapText(L"one two three four", 100, 5, Fixed),
-              (std::vector<std::wstring>{L"one two", L"three four"}));
+    EXPECT_EQ(WrapText(L"one two three four", 100, 5, Fixed), (std::vector<std::wstring>{L"one two", L"three four"}));
     EXPECT_EQ(WrapText(L"one two three four five six", 100, 2, Fixed),
               (std::vector<std::wstring>{L"one two", L"three f..."}));
     EXPECT_EQ(WrapText(L"first\nsecond", 100, 5, Fixed), (std::vector<std::wstring>{L"first", L"second"}));
