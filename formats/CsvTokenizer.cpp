@@ -118,70 +118,63 @@ void CsvRowScanner::Feed(const char* data, std::size_t n, std::uint64_t base, st
         state_ = State::FieldStart;
     };
     while (p < end) {
-        if (state_ == State::FieldStart || state_ == State::Unquoted) {
-            // Most rows hold no qualifier: then the line end ends them.
+        switch (state_) {
+        case State::FieldStart:
+        case State::Unquoted: {
+            // Outside qualifiers the line end ends the row, unless a qualifier that opens a
+            // field (its first byte: after a delimiter) comes first.
             const auto* lineEnd = static_cast<const char*>(std::memchr(p, lineEnd_, static_cast<std::size_t>(end - p)));
             const char* limit = lineEnd ? lineEnd : end;
-            if (!std::memchr(p, qualifier_, static_cast<std::size_t>(limit - p))) {
-                if (!lineEnd) {
-                    state_ = end[-1] == delimiter_ ? State::FieldStart : State::Unquoted;
-                    return;
+            const char* opening = nullptr;
+            for (const char* s = p; s < limit;) {
+                const auto* q = static_cast<const char*>(std::memchr(s, qualifier_, static_cast<std::size_t>(limit - s)));
+                if (!q)
+                    break;
+                if (q == p ? state_ == State::FieldStart : q[-1] == delimiter_) {
+                    opening = q;
+                    break;
                 }
+                s = q + 1;
+            }
+            if (opening) {
+                p = opening + 1;
+                state_ = State::Quoted;
+            } else if (lineEnd) {
                 p = lineEnd + 1;
                 endRow(p);
-                continue;
+            } else {
+                state_ = end[-1] == delimiter_ ? State::FieldStart : State::Unquoted;
+                p = end;
             }
+            break;
         }
-        // Byte by byte until the row ends.
-        bool rowEnded = false;
-        while (p < end && !rowEnded) {
-            const char b = *p;
-            switch (state_) {
-            case State::FieldStart:
+        case State::Quoted: {
+            const auto* q = static_cast<const char*>(std::memchr(p, qualifier_, static_cast<std::size_t>(end - p)));
+            p = q ? q + 1 : end;
+            if (q)
+                state_ = State::QuoteSeen;
+            break;
+        }
+        case State::QuoteSeen:
+            // A doubled qualifier goes on; otherwise the field was closed.
+            if (*p == qualifier_) {
                 ++p;
-                if (b == qualifier_)
-                    state_ = State::Quoted;
-                else if (b == delimiter_)
-                    state_ = State::FieldStart;
-                else if (b == lineEnd_)
-                    rowEnded = true;
-                else
-                    state_ = State::Unquoted;
-                break;
-            case State::Unquoted:
-                ++p;
-                if (b == delimiter_)
-                    state_ = State::FieldStart;
-                else if (b == lineEnd_)
-                    rowEnded = true;
-                break;
-            case State::Quoted: {
-                const auto* q = static_cast<const char*>(std::memchr(p, qualifier_, static_cast<std::size_t>(end - p)));
-                p = q ? q + 1 : end;
-                if (q)
-                    state_ = State::QuoteSeen;
-                break;
-            }
-            case State::QuoteSeen:
-                if (b == qualifier_) {
-                    ++p;
-                    state_ = State::Quoted;
-                    break;
-                }
+                state_ = State::Quoted;
+            } else {
                 state_ = State::AfterClose;
-                break;
-            case State::AfterClose:
-                ++p;
-                if (IsBlank(b))
-                    break;
-                if (b == lineEnd_)
-                    rowEnded = true;
-                else
-                    state_ = State::FieldStart;
-                break;
             }
+            break;
+        case State::AfterClose: {
+            // Blanks are skipped; the next byte ends the field, whatever it is.
+            const char b = *p++;
+            if (IsBlank(b))
+                break;
+            if (b == lineEnd_)
+                endRow(p);
+            else
+                state_ = State::FieldStart;
+            break;
         }
-        if (rowEnded)
-            endRow(p);
+        }
     }
 }

@@ -115,77 +115,62 @@ void W3CRowScanner::Feed(const char* data, std::size_t n, std::uint64_t base, st
                 state_ = State::FieldStart;
                 dataBegun_ = true;
             }
-            continue;
+            break;
         case State::Comment: {
             const auto* q = static_cast<const char*>(std::memchr(p, lineEnd_, static_cast<std::size_t>(end - p)));
             if (!q)
                 return;
             p = q + 1;
             state_ = State::LineStart;
-            continue;
+            break;
         }
         case State::FieldStart:
         case State::Unquoted: {
-            // Most data lines hold no quote: then the line end ends them.
+            // Outside quotes the line end ends the entry, unless a quote that opens a field (at
+            // the start of a field: after blanks or tabs) comes first.
             const auto* lineEnd = static_cast<const char*>(std::memchr(p, lineEnd_, static_cast<std::size_t>(end - p)));
             const char* limit = lineEnd ? lineEnd : end;
-            if (!std::memchr(p, '"', static_cast<std::size_t>(limit - p))) {
-                if (!lineEnd) {
-                    state_ = IsSeparator(end[-1]) ? State::FieldStart : State::Unquoted;
-                    return;
+            const char* opening = nullptr;
+            for (const char* s = p; s < limit;) {
+                const auto* q = static_cast<const char*>(std::memchr(s, '"', static_cast<std::size_t>(limit - s)));
+                if (!q)
+                    break;
+                if (q == p ? state_ == State::FieldStart : IsSeparator(q[-1])) {
+                    opening = q;
+                    break;
                 }
-                endRow(lineEnd + 1);
+                s = q + 1;
+            }
+            if (opening) {
+                p = opening + 1;
+                state_ = State::Quoted;
+            } else if (lineEnd) {
                 p = lineEnd + 1;
-                continue;
+                endRow(p);
+            } else {
+                state_ = IsSeparator(end[-1]) ? State::FieldStart : State::Unquoted;
+                p = end;
             }
             break;
         }
-        default:
+        case State::Quoted: {
+            const auto* q = static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
+            p = q ? q + 1 : end;
+            if (q)
+                state_ = State::QuoteSeen;
             break;
         }
-        // Byte by byte until the data line ends.
-        bool rowEnded = false;
-        while (p < end && !rowEnded) {
-            const char b = *p;
-            switch (state_) {
-            case State::FieldStart:
-                ++p;
-                if (b == '"')
-                    state_ = State::Quoted;
-                else if (b == lineEnd_)
-                    rowEnded = true;
-                else if (!IsSeparator(b))
-                    state_ = State::Unquoted;
-                break;
-            case State::Unquoted:
-                ++p;
-                if (b == lineEnd_)
-                    rowEnded = true;
-                else if (IsSeparator(b))
-                    state_ = State::FieldStart;
-                break;
-            case State::Quoted: {
-                const auto* q = static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
-                p = q ? q + 1 : end;
-                if (q)
-                    state_ = State::QuoteSeen;
-                break;
-            }
-            case State::QuoteSeen:
-                ++p;
-                if (b == '"')
-                    state_ = State::Quoted;
-                else if (b == lineEnd_)
-                    rowEnded = true;
-                else
-                    state_ = State::FieldStart;
-                break;
-            default:
-                p = end; // not reached: comment states are handled above
-                break;
-            }
+        case State::QuoteSeen: {
+            // A doubled quote goes on; any other byte after the closing quote ends the field.
+            const char b = *p++;
+            if (b == '"')
+                state_ = State::Quoted;
+            else if (b == lineEnd_)
+                endRow(p);
+            else
+                state_ = State::FieldStart;
+            break;
         }
-        if (rowEnded)
-            endRow(p);
+        }
     }
 }
