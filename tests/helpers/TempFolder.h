@@ -15,7 +15,9 @@ public:
     TempFolder()
     {
         const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/varnex-test-XXXXXX";
+        // No separator before the random part: a name like "-9x..." would look like a number
+        // of a file series to the tests that search paths for one.
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/varnex-test.XXXXXX";
         if (::mkdtemp(pattern.data()))
             path_ = pattern;
     }
