@@ -1,0 +1,47 @@
+#pragma once
+
+#include "filterlang/IExpressionNode.h"
+
+#include <boost/regex.hpp>
+
+namespace bel::impl {
+
+// Regular-expression condition against a constant pattern compiled when the node is built.
+// Whole-text matching (regex_match) or matching anywhere (regex_search).
+class NodeStaticRegExBase : public IExpressionNode {
+public:
+    std::string asString() override;
+
+    const NodePtr& GetLeft() const { return left; }
+    const NodePtr& GetRight() const { return right; }
+    bool IsCaseSensitive() const { return caseSensitive; }
+
+protected:
+    // operation names the check in error texts: "regex_match" or "regex_search".
+    NodeStaticRegExBase(const char* operation, bool caseSensitive, NodePtr left, NodePtr right,
+                        const char* display);
+
+    NodePtr left;
+    NodePtr right;
+    boost::regex regex;
+    bool caseSensitive;
+    const char* display;
+    // Kept between evaluations so that matching allocates nothing per entry.
+    boost::cmatch match;
+};
+
+class NodeStaticRegExMatch : public NodeStaticRegExBase {
+public:
+    NodeStaticRegExMatch(bool caseSensitive, NodePtr left, NodePtr right, const char* display);
+    const Scalar& evaluate(int& steps) override;
+    const char* label() override;
+};
+
+class NodeStaticRegExSearch : public NodeStaticRegExBase {
+public:
+    NodeStaticRegExSearch(bool caseSensitive, NodePtr left, NodePtr right, const char* display);
+    const Scalar& evaluate(int& steps) override;
+    const char* label() override;
+};
+
+} // namespace bel::impl
