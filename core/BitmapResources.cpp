@@ -119,6 +119,56 @@ void DrawEventLogTypeImages(Bitmap& b)
     }
 }
 
+// One pictogram per kind of W3C field, 8x8 pixels, '#' set.
+const char* const kFieldGlyphs[17][8] = {
+    {"########", "#......#", "#.####.#", "#......#", "#.###..#", "#......#", "#####..#", "....#..."}, // comment
+    {"#.#..#.#", "########", "#......#", "#.#.#.##", "#......#", "#.#.#.##", "#......#", "########"}, // date
+    {"..####..", ".#....#.", "#...#..#", "#...#..#", "#...##.#", "#......#", ".#....#.", "..####.."}, // time
+    {"########", "#......#", "#.##...#", "########", "#......#", "#.##...#", "########", "..#..#.."}, // server
+    {"....#...", "....##..", "#######.", "########", "#######.", "....##..", "....#...", "........"}, // method
+    {"..####..", ".#.##.#.", "#..##..#", "########", "#..##..#", ".#.##.#.", "..####..", "........"}, // uri
+    {"########", "#......#", "#......#", "#......#", "########", "...##...", ".######.", "........"}, // client
+    {"..###...", ".#####..", ".#####..", "..###...", "........", ".#####..", "#######.", "#######."}, // user
+    {"........", "......##", "......##", "...##.##", "...##.##", "##.##.##", "##.##.##", "########"}, // bytes
+    {"########", "#.#.#..#", "########", "#......#", "#......#", "#......#", "#......#", "########"}, // agent
+    {"..#..#..", "..#..#..", ".######.", ".######.", ".######.", "..####..", "...##...", "...##..."}, // port
+    {"###.....", "#..#####", "#......#", "#......#", "#......#", "#......#", "#......#", "########"}, // stem
+    {"..####..", ".#....#.", "#.#..#.#", "#......#", "#..#...#", "#....#.#", ".#....#.", "..####.."}, // cookie
+    {"########", ".#....#.", "..#..#..", "...##...", "...##...", "..#..#..", ".#.##.#.", "########"}, // time taken
+    {"........", ".......#", "......##", "#....##.", "##..##..", ".####...", "..##....", "........"}, // status
+    {"...#....", "..##....", ".#######", "########", ".#######", "..##....", "...#....", "........"}, // referrer
+    {"...##...", "..####..", ".######.", "########", "########", ".######.", "..####..", "...##..."}, // other
+};
+
+// A rounded tile in a colour of its own with the field's pictogram; the second look is dark
+// with light ink.
+void DrawW3CFieldImages(Bitmap& b)
+{
+    const COLORREF tiles[17] = {
+        RGB(0x8C, 0x8C, 0x8C), RGB(0x2E, 0x7D, 0x32), RGB(0x1E, 0x88, 0xE5), RGB(0x6D, 0x4C, 0x41),
+        RGB(0xEF, 0x6C, 0x00), RGB(0x39, 0x49, 0xAB), RGB(0x00, 0x83, 0x8F), RGB(0x8E, 0x24, 0xAA),
+        RGB(0x55, 0x8B, 0x2F), RGB(0x45, 0x5A, 0x64), RGB(0x79, 0x55, 0x48), RGB(0xF9, 0xA8, 0x25),
+        RGB(0xA1, 0x88, 0x7F), RGB(0xD8, 0x1B, 0x60), RGB(0x43, 0xA0, 0x47), RGB(0x5E, 0x35, 0xB1),
+        RGB(0x78, 0x90, 0x9C),
+    };
+    Init(b, 34 * 16, 16);
+    Canvas c{b};
+    for (int i = 0; i < 34; ++i) {
+        const bool second = i >= 17;
+        const int k = i % 17;
+        const int x = i * 16;
+        const COLORREF face = second ? RGB(0x1F, 0x2A, 0x38) : RGB(0xFF, 0xFF, 0xFF);
+        c.Fill(x + 2, 1, 12, 14, face);
+        c.Fill(x + 1, 2, 14, 12, face);
+        c.Frame(x + 1, 2, 14, 12, tiles[k]);
+        const COLORREF ink = second ? RGB(0xFF, 0xFF, 0xFF) : tiles[k];
+        for (int row = 0; row < 8; ++row)
+            for (int col = 0; col < 8; ++col)
+                if (kFieldGlyphs[k][row][col] == '#')
+                    c.Set(x + 4 + col, 4 + row, ink);
+    }
+}
+
 } // namespace
 
 bool LoadBitmapResource(int id, Bitmap& bitmap)
@@ -135,6 +185,9 @@ bool LoadBitmapResource(int id, Bitmap& bitmap)
         return true;
     case IDB_EVENTLOG_TYPE_IMAGES:
         DrawEventLogTypeImages(bitmap);
+        return true;
+    case IDB_W3C_FIELD_IMAGES:
+        DrawW3CFieldImages(bitmap);
         return true;
     default:
         return false;

@@ -24,6 +24,9 @@ enum BitmapResourceId : int {
     IDB_COLUMN_IMAGES = 242,
     // Entry-type images of the text sources: one image, "Lines".
     IDB_LINE_TYPE_IMAGES = 243,
+    // Field images of the W3C extended log: 0 to 16 one per kind of field, 17 to 33 the same in
+    // their second look.
+    IDB_W3C_FIELD_IMAGES = 247,
 };
 
 // False for a number the program has no bitmap for.

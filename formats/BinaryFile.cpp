@@ -18,7 +18,9 @@ constexpr Column kColumns[] = {{"Offset", 132}, {"Binary", 630}, {"ASCII", 300}}
 
 } // namespace
 
-BinaryFile::BinaryFile() : columnImages_(IDB_COLUMN_IMAGES), typeImages_(IDB_LINE_TYPE_IMAGES) {}
+BinaryFile::BinaryFile() : columnImages_(IDB_COLUMN_IMAGES), typeImages_(IDB_LINE_TYPE_IMAGES)
+{
+}
 
 BinaryFile::~BinaryFile()
 {

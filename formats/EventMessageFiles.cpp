@@ -93,7 +93,10 @@ struct EventMessageFiles::Module {
     std::unique_ptr<MessageModule> module;
 };
 
-EventMessageFiles::EventMessageFiles() : messages_(std::make_unique<ModuleMap>()), categories_(std::make_unique<ModuleMap>()) {}
+EventMessageFiles::EventMessageFiles()
+    : messages_(std::make_unique<ModuleMap>()), categories_(std::make_unique<ModuleMap>())
+{
+}
 
 EventMessageFiles::~EventMessageFiles() = default;
 
@@ -155,8 +158,8 @@ std::unique_ptr<MessageModule> LoadFile(const std::string& value, bool& loaded)
 EventMessageFiles::Module EventMessageFiles::LoadPublisherModule(const std::string& guid)
 {
     Module result;
-    const PathValue value =
-        ReadPathValue(RegistryKey::Open(HKEY_LOCAL_MACHINE, std::string(kPublishersKey) + "\\" + guid), "MessageFileName");
+    const PathValue value = ReadPathValue(
+        RegistryKey::Open(HKEY_LOCAL_MACHINE, std::string(kPublishersKey) + "\\" + guid), "MessageFileName");
     if (!value.present)
         return result;
     bool loaded = false;
@@ -207,7 +210,8 @@ EventMessageFiles::Module EventMessageFiles::FindModule(int kind, const std::u16
     return result;
 }
 
-bool EventMessageFiles::GetMessageText(const EventRecordView& record, int kind, unsigned id, char* out, unsigned outSize)
+bool EventMessageFiles::GetMessageText(const EventRecordView& record, int kind, unsigned id, char* out,
+                                       unsigned outSize)
 {
     ScopedLock lock(section_);
 

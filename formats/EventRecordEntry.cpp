@@ -22,7 +22,7 @@ struct Column {
     int width;
 };
 constexpr Column kColumns[kColumnCount] = {
-    {"Message", 450}, {"Date", 78}, {"Time", 64},     {"Source", 215}, {"Category", 80},
+    {"Message", 450}, {"Date", 78},     {"Time", 64}, {"Source", 215}, {"Category", 80},
     {"Event ID", 82}, {"Computer", 81}, {"User", 80}, {"Data", 64},
 };
 constexpr int kOrder[kColumnCount] = {1, 2, 0, 3, 4, 5, 7, 6, 8};
@@ -67,13 +67,20 @@ const char* EntryTypeName(int t)
 int EntryTypeOf(WORD eventType)
 {
     switch (eventType) {
-    case 0: return 0;
-    case 1: return 1;
-    case 2: return 2;
-    case 4: return 3;
-    case 8: return 4;
-    case 16: return 5;
-    default: return 6;
+    case 0:
+        return 0;
+    case 1:
+        return 1;
+    case 2:
+        return 2;
+    case 4:
+        return 3;
+    case 8:
+        return 4;
+    case 16:
+        return 5;
+    default:
+        return 6;
     }
 }
 

@@ -223,7 +223,8 @@ bool EvtLog::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
         index_.clear();
         // The header's count, but no more than the buffer can hold.
         const std::uint64_t count = header_.currentRecordNumber - header_.oldestRecordNumber;
-        index_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, BufferSize(fileSize) / kEventRecordFixedSize + 1)));
+        index_.reserve(
+            static_cast<std::size_t>(std::min<std::uint64_t>(count, BufferSize(fileSize) / kEventRecordFixedSize + 1)));
     }
 
     MmioFile walker;

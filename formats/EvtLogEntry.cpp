@@ -12,4 +12,6 @@ EventMessageFiles& LegacyFiles()
 
 } // namespace
 
-EvtLogEntry::EvtLogEntry() : EventRecordEntry(EventEntryContext{&LegacyFiles, &EvtLog::CurrentOffsetMinutes}, 0) {}
+EvtLogEntry::EvtLogEntry() : EventRecordEntry(EventEntryContext{&LegacyFiles, &EvtLog::CurrentOffsetMinutes}, 0)
+{
+}

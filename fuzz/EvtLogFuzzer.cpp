@@ -49,10 +49,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
                                 {1003, Message::Ansi("Caf\xe9 %1 %% %. %!\r\n")},
                             })}};
     testpe::WriteFile(folder + "/Windows/System32/source.dll", testpe::Build(image));
-    testreg::Write(folder + "/machine.reg",
-                   {{"SYSTEM\\CurrentControlSet\\Services\\Eventlog\\Application\\Source",
-                     {{"EventMessageFile", "%SystemRoot%\\System32\\source.dll", true},
-                      {"CategoryMessageFile", "%SystemRoot%\\System32\\SOURCE.dll", true}}}});
+    testreg::Write(folder + "/machine.reg", {{"SYSTEM\\CurrentControlSet\\Services\\Eventlog\\Application\\Source",
+                                              {{"EventMessageFile", "%SystemRoot%\\System32\\source.dll", true},
+                                               {"CategoryMessageFile", "%SystemRoot%\\System32\\SOURCE.dll", true}}}});
     ::setenv("VARNEX_MACHINE_REGISTRY", (folder + "/machine.reg").c_str(), 1);
     ::setenv("SystemRoot", (folder + "/Windows").c_str(), 1);
     ResetRegistryStores();

@@ -10,7 +10,8 @@
 
 namespace {
 
-void Write(const std::filesystem::path& file, std::uint8_t prefix, const std::vector<std::uint8_t>& bytes, bool withPrefix)
+void Write(const std::filesystem::path& file, std::uint8_t prefix, const std::vector<std::uint8_t>& bytes,
+           bool withPrefix)
 {
     std::vector<std::uint8_t> out;
     if (withPrefix)

@@ -97,12 +97,23 @@ InsertFormat ParseInsertFormat(std::u16string_view s, std::span<const MessageIns
     std::size_t i = 0;
     for (; i < s.size(); ++i) {
         switch (s[i]) {
-        case u'-': format.left = true; continue;
-        case u'+': format.plus = true; continue;
-        case u' ': format.space = true; continue;
-        case u'0': format.zero = true; continue;
-        case u'#': format.alternate = true; continue;
-        default: break;
+        case u'-':
+            format.left = true;
+            continue;
+        case u'+':
+            format.plus = true;
+            continue;
+        case u' ':
+            format.space = true;
+            continue;
+        case u'0':
+            format.zero = true;
+            continue;
+        case u'#':
+            format.alternate = true;
+            continue;
+        default:
+            break;
         }
         break;
     }
@@ -145,10 +156,26 @@ InsertFormat ParseInsertFormat(std::u16string_view s, std::span<const MessageIns
         i += 2;
     } else if (i < s.size()) {
         switch (s[i]) {
-        case u'h': format.bits = 16; ++i; break;
-        case u'l': case u'w': format.bits = 32; ++i; break;
-        case u'I': case u'j': case u'z': case u't': case u'q': case u'L': format.bits = 64; ++i; break;
-        default: break;
+        case u'h':
+            format.bits = 16;
+            ++i;
+            break;
+        case u'l':
+        case u'w':
+            format.bits = 32;
+            ++i;
+            break;
+        case u'I':
+        case u'j':
+        case u'z':
+        case u't':
+        case u'q':
+        case u'L':
+            format.bits = 64;
+            ++i;
+            break;
+        default:
+            break;
         }
     }
     if (i < s.size())
@@ -169,7 +196,8 @@ std::u16string Digits(std::uint64_t value, unsigned base, bool upper)
     return text;
 }
 
-bool WritePadded(Output& out, const InsertFormat& format, std::u16string_view prefix, std::u16string_view body, bool zeroPad)
+bool WritePadded(Output& out, const InsertFormat& format, std::u16string_view prefix, std::u16string_view body,
+                 bool zeroPad)
 {
     const std::size_t length = prefix.size() + body.size();
     const std::size_t pad = format.width > length ? format.width - length : 0;
@@ -248,9 +276,16 @@ bool WriteInsert(Output& out, const InsertFormat& format, const MessageInsert* i
         return WriteText(out, format, insert->text);
 
     switch (format.conversion) {
-    case u'd': case u'i': case u'u': case u'x': case u'X': case u'o': case u'p':
+    case u'd':
+    case u'i':
+    case u'u':
+    case u'x':
+    case u'X':
+    case u'o':
+    case u'p':
         return WriteInteger(out, format, insert->number);
-    case u'c': case u'C': {
+    case u'c':
+    case u'C': {
         const char16_t c = static_cast<char16_t>(insert->number & 0xFFFF);
         return WriteText(out, format, c ? std::u16string_view(&c, 1) : std::u16string_view());
     }
@@ -330,11 +365,21 @@ bool FormatMessageText(std::u16string_view text, std::span<const MessageInsert> 
         ++i;
         bool ok;
         switch (e) {
-        case u'n': ok = out.Put(u"\r\n"); break;
-        case u'r': ok = out.Put(u'\r'); break;
-        case u't': ok = out.Put(u'\t'); break;
-        case u'b': ok = out.Put(u' '); break;
-        default: ok = out.Put(e); break;
+        case u'n':
+            ok = out.Put(u"\r\n");
+            break;
+        case u'r':
+            ok = out.Put(u'\r');
+            break;
+        case u't':
+            ok = out.Put(u'\t');
+            break;
+        case u'b':
+            ok = out.Put(u' ');
+            break;
+        default:
+            ok = out.Put(e);
+            break;
         }
         if (!ok)
             return tooSmall();

@@ -87,7 +87,9 @@ struct DirEntry {
 // The resource directory: offsets inside it are relative to its start.
 class ResourceDirectory {
 public:
-    ResourceDirectory(const Image& image, std::uint32_t rva, std::uint32_t size) : image_(image), rva_(rva), size_(size) {}
+    ResourceDirectory(const Image& image, std::uint32_t rva, std::uint32_t size) : image_(image), rva_(rva), size_(size)
+    {
+    }
 
     bool ReadEntries(std::uint32_t offset, std::vector<DirEntry>& entries) const
     {
@@ -210,7 +212,8 @@ bool ReadPeMessageTable(const ByteReader& read, std::uint64_t fileSize, MessageT
                              [](const DirEntry& e) { return e.HasId(RT_MESSAGETABLE) && e.IsDirectory(); });
     if (type == entries.end() || !dir.ReadEntries(type->Target(), entries))
         return true;
-    auto name = std::find_if(entries.begin(), entries.end(), [](const DirEntry& e) { return e.HasId(1) && e.IsDirectory(); });
+    auto name =
+        std::find_if(entries.begin(), entries.end(), [](const DirEntry& e) { return e.HasId(1) && e.IsDirectory(); });
     if (name == entries.end())
         name = std::find_if(entries.begin(), entries.end(), [](const DirEntry& e) { return e.IsDirectory(); });
     if (name == entries.end() || !dir.ReadEntries(name->Target(), entries))

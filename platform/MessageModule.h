@@ -24,7 +24,7 @@ using ByteReader = std::function<bool(std::uint64_t offset, void* buffer, std::s
 // Error codes of this layer (system errors are errno values here).
 namespace message_error {
 // The file is not a PE image (the platform's "bad executable format").
-inline constexpr DWORD BadImage = 8;        // ENOEXEC
+inline constexpr DWORD BadImage = 8; // ENOEXEC
 // The image has no usable message table.
 inline constexpr DWORD NoMessageTable = 61; // ENODATA
 // The table has no message of that number.

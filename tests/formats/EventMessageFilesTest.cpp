@@ -4,8 +4,8 @@
 #include "helpers/MachineRegistryWriter.h"
 #include "helpers/PeMessageFileWriter.h"
 #include "helpers/ScopedEnv.h"
+#include "helpers/TempFolder.h"
 #include "platform/Registry.h"
-#include "platform/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+using testhelpers::TempFolder;
 using testpe::Message;
 
 namespace {
@@ -31,7 +32,8 @@ protected:
                                                {1001, Message::Unicode(u"Only %1, then %3 and %64 and %65.\r\n")},
                                                {1002, Message::Unicode(u"%1!*s!|\r\n")},
                                                {0xC0000010, Message::Ansi("Severe: %1\r\n")}});
-        WriteModule(system32 + "/cats.dll", {{1, Message::Unicode(u"Disk\r\n")}, {2, Message::Unicode(u"Network\r\n")}});
+        WriteModule(system32 + "/cats.dll",
+                    {{1, Message::Unicode(u"Disk\r\n")}, {2, Message::Unicode(u"Network\r\n")}});
         WriteModule(system32 + "/sysmsg.dll", {{7, Message::Unicode(u"System source says %1\r\n")}});
         WriteModule(system32 + "/pub.dll", {{500, Message::Unicode(u"Publisher message %1\r\n")}});
         WriteRegistry(DefaultKeys());
@@ -77,7 +79,8 @@ protected:
         return testevt::BuildRecord(r);
     }
 
-    std::string Text(EventMessageFiles& files, const testevt::Bytes& record, int kind, unsigned id, unsigned size = 65536)
+    std::string Text(EventMessageFiles& files, const testevt::Bytes& record, int kind, unsigned id,
+                     unsigned size = 65536)
     {
         std::vector<char> out(size + 1, '\x7f');
         const bool ok = files.GetMessageText(EventRecordView(record), kind, id, out.data(), size);
@@ -165,7 +168,8 @@ TEST_F(EventMessageFilesTest, TheLogWhereASourceIsFoundKeysTheFollowingLookups)
     EXPECT_EQ("System source says a ", Text(files, Record(u"SysSource", {u"a"}), 0, 7));
     EXPECT_EQ(kEventlog + "System\\", files.GetLogKey());
     // Registered under Application, but only System is searched now.
-    EXPECT_EQ("[LOAD FAILURE: AppSource Message file not found in registry]", Text(files, Record(u"AppSource"), 0, 1000));
+    EXPECT_EQ("[LOAD FAILURE: AppSource Message file not found in registry]",
+              Text(files, Record(u"AppSource"), 0, 1000));
 
     // A live log's key is used as given.
     files.Load((kEventlog + "Application").c_str());
@@ -181,7 +185,8 @@ TEST_F(EventMessageFilesTest, LoadEmptiesTheCachesAndFailuresAreCachedUntilThen)
     EXPECT_EQ("[LOAD FAILURE: Broken does not exist]", Text(files, Record(u"Broken"), 0, 1000));
 
     auto keys = DefaultKeys();
-    keys.push_back({kEventlog + "Application\\Broken", {{"EventMessageFile", "%SystemRoot%\\System32\\AppMsg.dll", true}}});
+    keys.push_back(
+        {kEventlog + "Application\\Broken", {{"EventMessageFile", "%SystemRoot%\\System32\\AppMsg.dll", true}}});
     keys.erase(keys.begin() + 1);
     WriteRegistry(keys);
     EXPECT_EQ("[LOAD FAILURE: Broken does not exist]", Text(files, Record(u"Broken"), 0, 1000));

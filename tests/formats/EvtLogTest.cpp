@@ -75,7 +75,10 @@ protected:
         return path;
     }
 
-    std::string Write(const std::string& name, const testevt::File& file) { return Write(name, testevt::Build(file).bytes); }
+    std::string Write(const std::string& name, const testevt::File& file)
+    {
+        return Write(name, testevt::Build(file).bytes);
+    }
 
     // Opens and indexes; the texts of column 3 (source) of every entry in index order.
     std::vector<std::string> Sources(EvtLog& log)
@@ -133,8 +136,9 @@ TEST_F(EvtLogTest, OpenFailuresNameTheirCause)
     const Case cases[] = {
         {missing, "Error opening log file: " + missing + "\n 0x2, No such file or directory"},
         {shortFile, "Error reading file header from: " + shortFile + "\n 0x0, Success"},
-        {Write("sig.evt", wrongSignature), "Invalid Event Log file.  Signature does not match.\n"
-                                           "This file is either not a real Event Log file or the file's contents are corrupt."},
+        {Write("sig.evt", wrongSignature),
+         "Invalid Event Log file.  Signature does not match.\n"
+         "This file is either not a real Event Log file or the file's contents are corrupt."},
         {Write("v2.evt", v2), "Log file version 2.0 is greater than maximum supported version 1.x"},
         {dirtyPath, "Event Log file was not closed properly and is corrupt.\n"
                     "Error restoring file due to unrecoverable file footer.\n" +
@@ -254,7 +258,14 @@ TEST_F(EvtLogTest, EntryTypesUsersAndData)
     const Case cases[] = {
         {0, 0, "[Success] ", 0xC0FFC0, {}, {}, "N/A", "N/A"},
         {1, 1, "[Error] ", 0xC0C0FF, sid, {0xAB}, "S-1-5-18", "0xab"},
-        {2, 2, "[Warning] ", 0xC0FFFF, {2, 1, 0, 0, 0, 0, 0, 5, 18, 0, 0, 0}, {0, 0, 0, 0x80}, "[Not Found]", "0x80000000"},
+        {2,
+         2,
+         "[Warning] ",
+         0xC0FFFF,
+         {2, 1, 0, 0, 0, 0, 0, 5, 18, 0, 0, 0},
+         {0, 0, 0, 0x80},
+         "[Not Found]",
+         "0x80000000"},
         {4, 3, "[Info] ", 0xFFEBE1, {1, 2, 0}, {0, 0, 1}, "[Not Found]", "0x10000"},
         {8, 4, "[Audit Success] ", 0xC0FFC0, sid, Bytes(5, 1), "S-1-5-18", "[5 byte BLOB]"},
         {16, 5, "[Audit Failure] ", 0xC0C0FF, sid, Bytes(100, 0), "S-1-5-18", "[100 byte BLOB]"},
@@ -278,7 +289,8 @@ TEST_F(EvtLogTest, EntryTypesUsersAndData)
         SCOPED_TRACE(c.eventType);
         ASSERT_TRUE(log.ReadEntry(static_cast<unsigned>(i), entry.get(), -1));
         EXPECT_EQ(c.type, entry->GetEntryType());
-        EXPECT_EQ(c.tag + std::string("[LOAD FAILURE: Src1 Message file not found in registry]"), entry->GetColumnText(0));
+        EXPECT_EQ(c.tag + std::string("[LOAD FAILURE: Src1 Message file not found in registry]"),
+                  entry->GetColumnText(0));
         EXPECT_EQ(c.colour, entry->GetColumnColor(0));
         EXPECT_STREQ(c.user, entry->GetColumnText(7));
         EXPECT_STREQ(c.dataText, entry->GetColumnText(8));
@@ -299,8 +311,10 @@ TEST_F(EvtLogTest, PartsPointingOutsideTheRecordShowMarkers)
     const Case cases[] = {
         {"SID beyond the record", [](testevt::Record& r) { r.sidOffset = 0xFFFFFFF0u; }, "[Not Found]", "0x3", nullptr},
         {"SID length beyond the record", [](testevt::Record& r) { r.sidLength = 5000; }, "[Not Found]", "0x3", nullptr},
-        {"data beyond the record", [](testevt::Record& r) { r.dataOffset = 0xFFFFFFFFu; }, "S-1-5-18", "[BAD DATA]", nullptr},
-        {"data length wraps", [](testevt::Record& r) { r.dataLength = 0xFFFFFFFFu; }, "S-1-5-18", "[BAD DATA]", nullptr},
+        {"data beyond the record", [](testevt::Record& r) { r.dataOffset = 0xFFFFFFFFu; }, "S-1-5-18", "[BAD DATA]",
+         nullptr},
+        {"data length wraps", [](testevt::Record& r) { r.dataLength = 0xFFFFFFFFu; }, "S-1-5-18", "[BAD DATA]",
+         nullptr},
         {"strings beyond the record", [](testevt::Record& r) { r.stringOffset = 0x7FFFFFFF; }, "S-1-5-18", "0x3",
          "[Info] [LOAD FAILURE: Src1 Message file not found in registry]"},
         {"more strings than the record holds", [](testevt::Record& r) { r.numStrings = 500; }, "S-1-5-18", "0x3",
@@ -327,7 +341,8 @@ TEST_F(EvtLogTest, PartsPointingOutsideTheRecordShowMarkers)
             EXPECT_EQ(0u, std::string(entry->GetColumnText(0)).find(c.message)) << entry->GetColumnText(0);
         }
         const std::string html = entry->GetColumnHtml(8);
-        EXPECT_NE(std::string::npos, html.find(std::string(c.data) == "[BAD DATA]" ? "[BAD DATA]" : "Data length = 1 bytes"));
+        EXPECT_NE(std::string::npos,
+                  html.find(std::string(c.data) == "[BAD DATA]" ? "[BAD DATA]" : "Data length = 1 bytes"));
     }
 }
 
@@ -423,15 +438,17 @@ TEST_F(EvtLogTest, CorruptRecordsStopTheWalkAsCorrupt)
     };
     const Case cases[] = {
         {"intact", [](testevt::Built&) {}, 4, false},
-        {"length 0 with a valid signature", [](testevt::Built& b) { testevt::Put32(b.bytes, b.offsets[2], 0); }, 2, true},
-        {"length below the fixed part", [](testevt::Built& b) { testevt::Put32(b.bytes, b.offsets[1], 55); }, 1, true},
-        {"length above the file", [](testevt::Built& b) { testevt::Put32(b.bytes, b.offsets[1], 0x00FFFFFF); }, 1, true},
-        {"length above the circular buffer but within 1 MiB",
-         [](testevt::Built& b) { testevt::Put32(b.bytes, b.offsets[3], static_cast<std::uint32_t>(b.bytes.size())); }, 3,
+        {"length 0 with a valid signature", [](testevt::Built& b) { testevt::Put32(b.bytes, b.offsets[2], 0); }, 2,
          true},
+        {"length below the fixed part", [](testevt::Built& b) { testevt::Put32(b.bytes, b.offsets[1], 55); }, 1, true},
+        {"length above the file", [](testevt::Built& b) { testevt::Put32(b.bytes, b.offsets[1], 0x00FFFFFF); }, 1,
+         true},
+        {"length above the circular buffer but within 1 MiB",
+         [](testevt::Built& b) { testevt::Put32(b.bytes, b.offsets[3], static_cast<std::uint32_t>(b.bytes.size())); },
+         3, true},
         {"wrong signature", [](testevt::Built& b) { testevt::Put32(b.bytes, b.offsets[2] + 4, 0x12345678); }, 2, true},
-        {"end offset that no record reaches",
-         [](testevt::Built& b) { testevt::Put32(b.bytes, 20, b.end + 4); }, 4, true},
+        {"end offset that no record reaches", [](testevt::Built& b) { testevt::Put32(b.bytes, 20, b.end + 4); }, 4,
+         true},
         {"end offset inside the header", [](testevt::Built& b) { testevt::Put32(b.bytes, 20, 8); }, 4, true},
         {"start offset beyond the file", [](testevt::Built& b) { testevt::Put32(b.bytes, 16, 0xFFFFFF00u); }, 0, false},
         {"start offset inside the header", [](testevt::Built& b) { testevt::Put32(b.bytes, 16, 4); }, 0, true},
@@ -649,10 +666,9 @@ TEST_F(EvtLogTest, MessagesAndCategoriesFromRegisteredFiles)
                                 {1, testpe::Message::Unicode(u"Devices\r\n")},
                             })}};
     testpe::WriteFile(system32 + "/svc.dll", testpe::Build(image));
-    testreg::Write(folder / "machine.reg",
-                   {{"SYSTEM\\CurrentControlSet\\Services\\Eventlog\\System\\Src1",
-                     {{"EventMessageFile", "%SystemRoot%\\System32\\svc.dll", true},
-                      {"CategoryMessageFile", "%SystemRoot%\\System32\\svc.dll", true}}}});
+    testreg::Write(folder / "machine.reg", {{"SYSTEM\\CurrentControlSet\\Services\\Eventlog\\System\\Src1",
+                                             {{"EventMessageFile", "%SystemRoot%\\System32\\svc.dll", true},
+                                              {"CategoryMessageFile", "%SystemRoot%\\System32\\svc.dll", true}}}});
     ScopedEnv machine("VARNEX_MACHINE_REGISTRY", folder / "machine.reg");
     ScopedEnv root("SystemRoot", folder / "Windows");
     ResetRegistryStores();

@@ -3,8 +3,8 @@
 // message table (resource type 11, name 1) in one or more languages, laid out as the PE/COFF
 // format and the message table format define them.
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -144,8 +144,8 @@ inline Bytes Build(const Image& image)
     Put16(b, pe + 22, 0x2102);
     const std::size_t opt = pe + 24;
     Put16(b, opt, image.pe64 ? 0x20B : 0x10B);
-    Put32(b, opt + 32, 0x1000);          // section alignment
-    Put32(b, opt + 36, kFileAlignment);  // file alignment
+    Put32(b, opt + 32, 0x1000);         // section alignment
+    Put32(b, opt + 36, kFileAlignment); // file alignment
     const std::size_t countAt = opt + (image.pe64 ? 108 : 92);
     Put32(b, countAt, 16);
     const std::size_t dirs = countAt + 4;

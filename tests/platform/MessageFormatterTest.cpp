@@ -86,18 +86,16 @@ TEST(MessageFormatter, StarsTakeTheFollowingInserts)
     const auto args = Texts({u"8", u"3", u"abcdef", u"-6", u"xy"});
     EXPECT_EQ("     abc|", Format(u"%1!*.*s!|", args).text);
     EXPECT_EQ("xy    |", Format(u"%4!*s!|", args).text);
-    std::vector<MessageInsert> numbers{MessageInsert::Number(6), MessageInsert::Number(2), MessageInsert::Text(u"hello")};
+    std::vector<MessageInsert> numbers{MessageInsert::Number(6), MessageInsert::Number(2),
+                                       MessageInsert::Text(u"hello")};
     EXPECT_EQ("    he|", Format(u"%1!*.*s!|", numbers).text);
 }
 
 TEST(MessageFormatter, NumberInsertsTakeThePlatformSizes)
 {
     const std::vector<MessageInsert> args{
-        MessageInsert::Number(255),
-        MessageInsert::Number(0xFFFFFFFFu),
-        MessageInsert::Number(0x1234567890ull),
-        MessageInsert::Number(0),
-        MessageInsert::Number('A'),
+        MessageInsert::Number(255), MessageInsert::Number(0xFFFFFFFFu), MessageInsert::Number(0x1234567890ull),
+        MessageInsert::Number(0),   MessageInsert::Number('A'),
     };
     struct Case {
         const char16_t* pattern;

@@ -1,11 +1,11 @@
 #include "platform/MessageModule.h"
 
 #include "helpers/PeMessageFileWriter.h"
+#include "helpers/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -89,8 +89,8 @@ TEST(MessageModule, PrefersTheNeutralLanguageThenUsEnglishThenTheFirst)
 
 TEST(MessageModule, LoadsFromAFileAndReportsWhatIsNotAnImage)
 {
-    const auto folder = std::filesystem::temp_directory_path() / ("msgmod-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    testhelpers::TempFolder temp;
+    const std::filesystem::path folder = temp.Path();
     testpe::Image image;
     image.tables = {{0, SampleTable()}};
     testpe::WriteFile((folder / "good.dll").string(), testpe::Build(image));
@@ -107,7 +107,6 @@ TEST(MessageModule, LoadsFromAFileAndReportsWhatIsNotAnImage)
     EXPECT_EQ(message_error::BadImage, error);
     EXPECT_FALSE(MessageModule::Load(folder.string(), error));
     EXPECT_EQ(static_cast<DWORD>(EISDIR), error);
-    std::filesystem::remove_all(folder);
 }
 
 // Malformed images: each must load or fail cleanly, never read outside the file. Inputs that
@@ -123,8 +122,8 @@ TEST(MessageModule, MalformedImagesFailCleanly)
     struct Case {
         const char* what;
         std::function<void(Bytes&)> spoil;
-        bool loads;     // still a PE image
-        bool hasTable;  // and its table is usable
+        bool loads;    // still a PE image
+        bool hasTable; // and its table is usable
     };
     const Case cases[] = {
         {"empty file", [](Bytes& b) { b.clear(); }, false, false},
@@ -139,16 +138,19 @@ TEST(MessageModule, MalformedImagesFailCleanly)
         {"no resource directory entry", [&](Bytes& b) { testpe::Put32(b, opt + 92, 2); }, true, false},
         {"resource RVA in no section", [&](Bytes& b) { testpe::Put32(b, dirs + 16, 0x90000); }, true, false},
         {"resource RVA near 2^32", [&](Bytes& b) { testpe::Put32(b, dirs + 16, 0xFFFFFFF8u); }, true, false},
-        {"section raw pointer near 2^32", [&](Bytes& b) { testpe::Put32(b, sections + 40 + 20, 0xFFFFFF00u); }, true, false},
-        {"directory entry count far beyond the directory",
-         [&](Bytes& b) { testpe::Put16(b, rsrcFile + 14, 0xFFFF); }, true, true},
+        {"section raw pointer near 2^32", [&](Bytes& b) { testpe::Put32(b, sections + 40 + 20, 0xFFFFFF00u); }, true,
+         false},
+        {"directory entry count far beyond the directory", [&](Bytes& b) { testpe::Put16(b, rsrcFile + 14, 0xFFFF); },
+         true, true},
         {"type entry pointing at itself", [&](Bytes& b) { testpe::Put32(b, rsrcFile + 20, 0x80000000u); }, true, false},
-        {"subdirectory offset beyond the directory",
-         [&](Bytes& b) { testpe::Put32(b, rsrcFile + 20, 0xFFFFFFFFu); }, true, false},
-        {"data entry with a huge size", [&](Bytes& b) { testpe::Put32(b, rsrcFile + 64 + 8 + 4, 0xFFFFFFFFu); }, true, false},
-        {"data entry RVA outside the section", [&](Bytes& b) { testpe::Put32(b, rsrcFile + 64 + 8, 0x10); }, true, false},
-        {"block count far beyond the table",
-         [&](Bytes& b) { testpe::Put32(b, rsrcFile + 88, 0x7FFFFFFF); }, true, true},
+        {"subdirectory offset beyond the directory", [&](Bytes& b) { testpe::Put32(b, rsrcFile + 20, 0xFFFFFFFFu); },
+         true, false},
+        {"data entry with a huge size", [&](Bytes& b) { testpe::Put32(b, rsrcFile + 64 + 8 + 4, 0xFFFFFFFFu); }, true,
+         false},
+        {"data entry RVA outside the section", [&](Bytes& b) { testpe::Put32(b, rsrcFile + 64 + 8, 0x10); }, true,
+         false},
+        {"block count far beyond the table", [&](Bytes& b) { testpe::Put32(b, rsrcFile + 88, 0x7FFFFFFF); }, true,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -183,11 +185,16 @@ TEST(MessageModule, TableLookupStopsAtMalformedEntries)
         {"entry length 0 before the wanted one", [&](Bytes& b) { testpe::Put16(b, entry10, 0); }, 11, false},
         {"entry length 3", [&](Bytes& b) { testpe::Put16(b, entry10, 3); }, 10, false},
         {"entry longer than the table", [&](Bytes& b) { testpe::Put16(b, entry10, 0xFFFF); }, 10, false},
-        {"block range up to 2^32-1 with the last id wanted",
-         [&](Bytes& b) { testpe::Put32(b, 8, 0xFFFFFFFFu); }, 0xFFFFFFFFu, false},
+        {"block range up to 2^32-1 with the last id wanted", [&](Bytes& b) { testpe::Put32(b, 8, 0xFFFFFFFFu); },
+         0xFFFFFFFFu, false},
         {"entries offset beyond the table", [&](Bytes& b) { testpe::Put32(b, 12, 0xFFFFFFF0u); }, 10, false},
         {"low above high", [&](Bytes& b) { testpe::Put32(b, 4, 12); }, 11, false},
-        {"odd unicode length without a NUL", [&](Bytes& b) { testpe::Put16(b, entry10, 7); b[entry10 + 6] = 'x'; }, 10, true},
+        {"odd unicode length without a NUL",
+         [&](Bytes& b) {
+             testpe::Put16(b, entry10, 7);
+             b[entry10 + 6] = 'x';
+         },
+         10, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -15,7 +15,8 @@ TEST(Sid, TextFormAndMalformedSids)
     const Case cases[] = {
         {"local system", {1, 1, 0, 0, 0, 0, 0, 5, 18, 0, 0, 0}, "S-1-5-18"},
         {"domain user",
-         {1, 5, 0, 0, 0, 0, 0, 5, 21, 0, 0, 0, 0x15, 0xCD, 0x5B, 0x07, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3, 4, 0xE9, 3, 0, 0},
+         {1,    5,    0,    0,    0,    0,    0, 5, 21, 0, 0,    0, 0x15, 0xCD,
+          0x5B, 0x07, 0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3,  4, 0xE9, 3, 0,    0},
          "S-1-5-21-123456789-4294967295-67305985-1001"},
         {"no sub-authorities", {1, 0, 0, 0, 0, 0, 0, 1}, "S-1-1"},
         {"authority of 2^32 and more", {1, 1, 0x12, 0x34, 0, 0, 0, 1, 7, 0, 0, 0}, "S-1-0x123400000001-7"},

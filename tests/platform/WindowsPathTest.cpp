@@ -1,5 +1,8 @@
 #include "platform/WindowsPath.h"
 
+#include "helpers/ScopedEnv.h"
+#include "helpers/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,30 +13,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old, had_ = true;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (had_)
-            ::setenv(name_.c_str(), old_.c_str(), 1);
-        else
-            ::unsetenv(name_.c_str());
-    }
-
-private:
-    std::string name_, old_;
-    bool had_ = false;
-};
 
 void Touch(const fs::path& p)
 {
@@ -54,7 +33,7 @@ TEST(WindowsPath, ExpandsEnvironmentReferences)
     };
     const Case cases[] = {
         {"%SystemRoot%\\System32\\x.dll", "/srv/win\\System32\\x.dll"},
-        {"%SYSTEMROOT%\\a", "/srv/win\\a"},                    // names ignore case
+        {"%SYSTEMROOT%\\a", "/srv/win\\a"}, // names ignore case
         {"%VARNEX_TEST_VAR%%VARNEX_TEST_VAR%", "vv"},
         {"%VARNEX_TEST_UNSET%\\a", "%VARNEX_TEST_UNSET%\\a"},
         {"%VARNEX_TEST_UNSET%VARNEX_TEST_VAR%", "%VARNEX_TEST_UNSET%VARNEX_TEST_VAR%"},
@@ -69,8 +48,8 @@ TEST(WindowsPath, ExpandsEnvironmentReferences)
 
 TEST(WindowsPath, MapsComponentsWithoutRegardToCase)
 {
-    const fs::path root = fs::temp_directory_path() / ("winpath-" + std::to_string(::getpid()));
-    fs::remove_all(root);
+    testhelpers::TempFolder temp;
+    const fs::path root = temp.Path();
     Touch(root / "Windows" / "system32" / "NetMsg.DLL");
     Touch(root / "Windows" / "explorer.exe");
     Touch(root / "Windows" / "system32" / "drivers" / "etc" / "hosts");
@@ -98,17 +77,15 @@ TEST(WindowsPath, MapsComponentsWithoutRegardToCase)
 
     EXPECT_EQ(base + "/Windows/system32/NetMsg.DLL",
               MapWindowsPath(ExpandEnvironmentStrings("%SystemRoot%\\System32\\netmsg.dll")));
-    fs::remove_all(root);
 }
 
 TEST(WindowsPath, ExactNameWinsOverOtherCases)
 {
-    const fs::path root = fs::temp_directory_path() / ("winpath-case-" + std::to_string(::getpid()));
-    fs::remove_all(root);
+    testhelpers::TempFolder temp;
+    const fs::path root = temp.Path();
     Touch(root / "a.DLL");
     Touch(root / "A.dll");
     Touch(root / "a.dll");
     EXPECT_EQ((root / "A.dll").string(), MapWindowsPath(root.string() + "\\A.dll"));
     EXPECT_EQ((root / "A.dll").string(), MapWindowsPath(root.string() + "\\A.DLL")); // first in byte order
-    fs::remove_all(root);
 }
