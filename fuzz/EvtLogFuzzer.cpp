@@ -17,11 +17,19 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 
 namespace {
 
 int memoryFile = -1;
 std::string memoryPath;
+std::string folder;
+
+void RemoveFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
 
 int Progress(int, unsigned, void*)
 {
@@ -36,7 +44,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     memoryPath = "/proc/self/fd/" + std::to_string(memoryFile);
 
     char pattern[] = "/tmp/varnex-fuzz-evt-XXXXXX";
-    const std::string folder = ::mkdtemp(pattern);
+    if (!::mkdtemp(pattern))
+        std::abort();
+    folder = pattern;
+    std::atexit(RemoveFolder);
     std::filesystem::create_directories(folder + "/Windows/System32");
     using testpe::Message;
     testpe::Image image;
