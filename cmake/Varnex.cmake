@@ -11,6 +11,18 @@ if(VARNEX_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The fuzz configuration instruments everything for libFuzzer's coverage and checks memory
+# with AddressSanitizer and undefined behaviour with UndefinedBehaviorSanitizer (each finding
+# ends the run); only the fuzz targets link libFuzzer itself (fuzz/).
+if(VARNEX_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "VARNEX_FUZZ needs clang (CC=clang CXX=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # varnex_library(<name> DEPS <targets...>)
 # Builds every .cpp below the current folder into the static library <name>.
 # Sources are found by glob so that adding a file needs no edit here.

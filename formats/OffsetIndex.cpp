@@ -51,6 +51,27 @@ bool OffsetIndex::Reserve(std::size_t entries)
     return true;
 }
 
+void OffsetIndex::ShrinkToFit()
+{
+    if (!low_)
+        return;
+    if (size_ == 0) {
+        ::munmap(low_, bytes_);
+        low_ = nullptr;
+        bytes_ = 0;
+        capacity_ = 0;
+        return;
+    }
+    const std::size_t bytes = BytesFor(size_);
+    if (bytes >= bytes_)
+        return;
+    void* p = ::mremap(low_, bytes_, bytes, 0);
+    if (p == MAP_FAILED)
+        return;
+    bytes_ = bytes;
+    capacity_ = std::min(bytes / sizeof(std::uint32_t), kMaxEntries);
+}
+
 bool OffsetIndex::Grow(std::size_t needed)
 {
     if (needed > kMaxEntries)

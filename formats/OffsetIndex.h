@@ -39,6 +39,9 @@ public:
         crossings_.clear();
     }
     bool Reserve(std::size_t entries);
+    // Gives back the memory beyond the entries held (to the page; larger indexes to the huge
+    // page). An empty index frees all of it.
+    void ShrinkToFit();
     // Offsets must not decrease. False when memory runs out or the index is full.
     bool PushBack(std::uint64_t offset)
     {

@@ -2,6 +2,7 @@
 
 #include "core/ReturnedText.h"
 #include "formats/IndexStream.h"
+#include "formats/OptionText.h"
 #include "formats/TxtLogEntry.h"
 
 #include <algorithm>
@@ -25,19 +26,6 @@ constexpr std::uint64_t kUtf16Block = 256;
 constexpr std::size_t kIndexWindow = 1 << 20;
 // A fresh scan reserves one entry per this many bytes of file.
 constexpr std::uint64_t kBytesPerReservedEntry = 166;
-
-const char* const kLineEndingChoices[] = {"Windows(CR LF)", "Unix(LF)", "Macintosh(CR)"};
-
-// The leading decimal number of a text, as the C library reads a long (0 when there is none),
-// kept within the range of int.
-int ParseLeadingInt(const char* text)
-{
-    if (!text)
-        return 0;
-    errno = 0;
-    const long value = std::strtol(text, nullptr, 10);
-    return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
-}
 
 // The leading unsigned decimal number of a text as a 32-bit unsigned long of the original
 // platform reads it: too large gives the largest value, a minus sign negates.
@@ -64,14 +52,6 @@ std::uint32_t ParseLeadingUnsigned32(const char* text)
         return 0xFFFFFFFFu;
     const auto v = static_cast<std::uint32_t>(value);
     return negative ? 0u - v : v;
-}
-
-bool EqualsNoCase(const char* a, const char* b)
-{
-    for (; *a && *b; ++a, ++b)
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
-            return false;
-    return *a == *b;
 }
 
 std::uint16_t Unit(const char* p)
@@ -693,12 +673,7 @@ void TxtLog::SetOptionValue(int i, const char* value)
         tabSize_ = ParseLeadingInt(text);
         break;
     case 2:
-        for (int k = 0; k < 3; ++k) {
-            if (EqualsNoCase(text, kLineEndingChoices[k])) {
-                lineEndingChoice_ = k;
-                lineEnd_ = k == 2 ? '\r' : '\n';
-            }
-        }
+        SetLineEnding(text, lineEndingChoice_, lineEnd_);
         break;
     case 3:
         cacheLimit_ = static_cast<std::uint64_t>(ParseLeadingUnsigned32(text)) * 1048576;
@@ -726,7 +701,7 @@ const char* TxtLog::GetOptionChoice(int i, int k)
     case 0:
         return k == 0 ? "Yes" : "No";
     case 2:
-        return k >= 0 && k < 3 ? kLineEndingChoices[k] : "Unknown";
+        return LineEndingChoiceText(k);
     default:
         return "";
     }

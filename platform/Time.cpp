@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <langinfo.h>
 #include <locale.h>
 
 namespace {
@@ -46,6 +47,16 @@ unsigned DaysInMonth(unsigned y, unsigned m)
 {
     static const unsigned days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return m == 2 && IsLeap(y) ? 29 : days[m - 1];
+}
+
+// The system's locale as the environment names it, whatever the program set for itself.
+locale_t SystemTimeLocale()
+{
+    static const locale_t systemLocale = [] {
+        locale_t l = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(0));
+        return l ? l : newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(0));
+    }();
+    return systemLocale;
 }
 
 } // namespace
@@ -123,13 +134,8 @@ std::string FormatShortDate(const SYSTEMTIME& st)
     tm.tm_hour = st.wHour;
     tm.tm_min = st.wMinute;
     tm.tm_sec = st.wSecond;
-    // The system's locale as the environment names it, whatever the program set for itself.
-    static const locale_t systemLocale = [] {
-        locale_t l = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(0));
-        return l ? l : newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(0));
-    }();
     char buffer[128];
-    const std::size_t n = strftime_l(buffer, sizeof buffer, "%x", &tm, systemLocale);
+    const std::size_t n = strftime_l(buffer, sizeof buffer, "%x", &tm, SystemTimeLocale());
     return std::string(buffer, n);
 }
 
@@ -139,4 +145,70 @@ std::string FormatTime24(const SYSTEMTIME& st)
     std::snprintf(buffer, sizeof buffer, "%02u:%02u:%02u", static_cast<unsigned>(st.wHour) % 100u,
                   static_cast<unsigned>(st.wMinute) % 100u, static_cast<unsigned>(st.wSecond) % 100u);
     return buffer;
+}
+
+LONG GetCurrentTimeZoneBias()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    if (!localtime_r(&now, &tm))
+        return 0;
+    return static_cast<LONG>(-tm.tm_gmtoff / 60);
+}
+
+std::string FormatDatePicture(const SYSTEMTIME& st, std::string_view picture)
+{
+    const locale_t locale = SystemTimeLocale();
+    auto name = [&](nl_item item) { return std::string(nl_langinfo_l(item, locale)); };
+    auto number = [](unsigned value, int width) {
+        char buffer[16];
+        std::snprintf(buffer, sizeof buffer, "%0*u", width, value);
+        return std::string(buffer);
+    };
+    std::string out;
+    std::size_t i = 0;
+    while (i < picture.size()) {
+        const char c = picture[i];
+        if (c == '\'') {
+            const std::size_t close = picture.find('\'', i + 1);
+            if (close == i + 1) {
+                out += '\'';
+                i += 2;
+                continue;
+            }
+            out.append(picture.substr(i + 1, (close == std::string_view::npos ? picture.size() : close) - i - 1));
+            i = close == std::string_view::npos ? picture.size() : close + 1;
+            continue;
+        }
+        std::size_t run = 1;
+        while (i + run < picture.size() && picture[i + run] == c)
+            ++run;
+        const unsigned day = st.wDay, month = st.wMonth, year = st.wYear;
+        const bool validMonth = month >= 1 && month <= 12;
+        switch (c) {
+        case 'd':
+            if (run <= 2)
+                out += number(day, static_cast<int>(run));
+            else
+                out += name(static_cast<nl_item>((run == 3 ? ABDAY_1 : DAY_1) + st.wDayOfWeek % 7));
+            break;
+        case 'M':
+            if (run <= 2)
+                out += number(month, static_cast<int>(run));
+            else if (validMonth)
+                out += name(static_cast<nl_item>((run == 3 ? ABMON_1 : MON_1) + month - 1));
+            break;
+        case 'y':
+            if (run <= 2)
+                out += number(year % 100, static_cast<int>(run));
+            else
+                out += number(year, 4);
+            break;
+        default:
+            out.append(run, c);
+            break;
+        }
+        i += run;
+    }
+    return out;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 // 100-nanosecond ticks between 1601-01-01 and 1970-01-01.
 constexpr std::uint64_t kUnixEpochTicks = 116444736000000000ull;
@@ -25,3 +26,13 @@ FILETIME UnixTimeToFileTime(std::int64_t seconds, std::uint32_t nanoseconds);
 std::string FormatShortDate(const SYSTEMTIME& systemTime);
 // "HH:mm:ss" on the 24-hour clock.
 std::string FormatTime24(const SYSTEMTIME& systemTime);
+
+// The local zone's bias now: UTC minus local time in minutes, daylight saving included (the
+// sum the original platform gives as its bias plus the standard or daylight bias in force).
+LONG GetCurrentTimeZoneBias();
+
+// A date written by a date picture of the original platform, such as "dddd',' MMMM dd',' yyyy":
+// d, dd (day), ddd, dddd (day name), M, MM (month), MMM, MMMM (month name), y, yy, yyyy (year);
+// text between apostrophes stands as it is ('' is one apostrophe), other characters too. The
+// names come from the system's locale (LC_TIME of the environment).
+std::string FormatDatePicture(const SYSTEMTIME& systemTime, std::string_view picture);

@@ -1,4 +1,4 @@
-#include "TempFolder.h"
+#include "helpers/TempFolder.h"
 
 #include "platform/Profile.h"
 #include "platform/Registry.h"
@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <optional>
+
+using testhelpers::TempFolder;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "TempFolder.h"
+#include "helpers/TempFolder.h"
 
 #include "platform/Registry.h"
 
@@ -8,6 +8,8 @@
 #include <memory>
 #include <random>
 #include <string>
+
+using testhelpers::TempFolder;
 
 namespace {
 

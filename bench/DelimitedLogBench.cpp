@@ -1,0 +1,272 @@
+// Indexing a 1 GiB tab-separated log with a title row and a 500 MB W3C extended log: the full
+// index build of TsvLog and W3CExtendedLog from the page cache against a single-threaded
+// pread + memchr scan of the same file that records every line start, both measured in this
+// run; then reading 1,000,000 entries of each through ReadEntry.
+//
+//   DelimitedLogBench [data folder]   (default: the build's bench-data folder, or $VARNEX_BENCH_DATA)
+//
+// The logs are generated once into the data folder and reused; streams go to a store inside it.
+
+#include "formats/TsvLog.h"
+#include "formats/W3CExtendedLog.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr std::uint64_t kTsvSize = 1ull << 30;
+constexpr std::uint64_t kW3CSize = 500ull * 1000 * 1000;
+constexpr unsigned kReads = 1000000;
+constexpr int kRuns = 3;
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Writes lines made by next() until the file holds size bytes; written beside and renamed.
+bool Generate(const std::string& path, const std::string& head, std::uint64_t size,
+              const std::function<void(std::string&)>& next)
+{
+    const std::string temp = path + ".tmp";
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f)
+        return false;
+    std::string buffer = head;
+    std::uint64_t written = 0;
+    while (written + buffer.size() < size) {
+        next(buffer);
+        if (buffer.size() >= (1 << 20)) {
+            std::fwrite(buffer.data(), 1, buffer.size(), f);
+            written += buffer.size();
+            buffer.clear();
+        }
+    }
+    std::fwrite(buffer.data(), 1, buffer.size(), f);
+    const bool ok = std::fclose(f) == 0;
+    return ok && std::rename(temp.c_str(), path.c_str()) == 0;
+}
+
+// Rows of about 120 bytes: time stamp, level, thread, logger, message, host.
+bool GenerateTsv(const std::string& path)
+{
+    std::mt19937 rng(42);
+    auto r = [&rng](unsigned n) { return static_cast<unsigned>(rng() % n); };
+    const char* levels[] = {"INFO", "DEBUG", "WARN", "ERROR", "TRACE"};
+    const char* loggers[] = {"net.Connection", "db.Pool", "http.Server", "cache.Store", "auth.Session", "io.Reader"};
+    const char* texts[] = {"Processed request id=%u in %u ms status=OK", "Opened connection to 10.0.%u.%u:5432 pool=main",
+                           "Cache miss for key user:%u:profile, loading from store",
+                           "Retrying operation after timeout attempt=%u of %u", "Session %u refreshed token expires in %u s",
+                           "Read %u bytes from stream chunk=%u"};
+    unsigned ms = 0;
+    return Generate(path, "time\tlevel\tthread\tlogger\tmessage\thost\n", kTsvSize, [&](std::string& out) {
+        char message[128];
+        char line[256];
+        ms += r(50);
+        const unsigned t = ms / 1000;
+        std::snprintf(message, sizeof message, texts[r(6)], r(100000), r(1000));
+        const int n = std::snprintf(line, sizeof line, "2024-03-05 %02u:%02u:%02u.%03u\t%s\tworker-%02u\t%s\t%s\tnode-%02u\n",
+                                    t / 3600 % 24, t / 60 % 60, t % 60, ms % 1000, levels[r(5)], r(32), loggers[r(6)],
+                                    message, r(40));
+        out.append(line, static_cast<std::size_t>(n));
+    });
+}
+
+// Entries of a web server's log, about 200 bytes each, with a directive block now and then.
+bool GenerateW3C(const std::string& path)
+{
+    std::mt19937 rng(7);
+    auto r = [&rng](unsigned n) { return static_cast<unsigned>(rng() % n); };
+    const char* methods[] = {"GET", "GET", "GET", "POST", "HEAD"};
+    const char* stems[] = {"/", "/index.html", "/catalog/list", "/api/v2/orders", "/static/app.js", "/images/logo.png"};
+    const char* agents[] = {"Mozilla/5.0+(Windows+NT+10.0;+Win64;+x64)+AppleWebKit/537.36",
+                            "Mozilla/5.0+(X11;+Linux+x86_64;+rv:122.0)+Gecko/20100101+Firefox/122.0",
+                            "curl/8.5.0", "\"Monitoring probe 1.2\""};
+    const std::string head = "#Software: Example Web Server 10.0\r\n#Version: 1.0\r\n#Date: 2024-03-05 00:00:00\r\n"
+                             "#Fields: date time s-ip cs-method cs-uri-stem cs-uri-query s-port cs-username c-ip "
+                             "cs(User-Agent) cs(Referer) sc-status sc-substatus sc-win32-status time-taken\r\n";
+    unsigned seconds = 0;
+    unsigned count = 0;
+    return Generate(path, head, kW3CSize, [&](std::string& out) {
+        char line[512];
+        seconds += r(3);
+        if (++count % 100000 == 0)
+            out += "#Date: 2024-03-05 restart\r\n";
+        const int n = std::snprintf(
+            line, sizeof line,
+            "2024-03-05 %02u:%02u:%02u 10.0.0.%u %s %s %s %u - 192.0.2.%u %s https://www.example.org/ %u 0 0 %u\r\n",
+            seconds / 3600 % 24, seconds / 60 % 60, seconds % 60, r(8), methods[r(5)], stems[r(6)],
+            r(4) ? "-" : "page=2&sort=desc", r(2) ? 443u : 80u, r(250), agents[r(4)], r(8) ? 200u : 404u, r(900));
+        out.append(line, static_cast<std::size_t>(n));
+    });
+}
+
+// The practical limit: pread into a reused buffer, memchr for every line end, every line start
+// recorded as a 32-bit offset in memory advised for huge pages.
+std::size_t MemchrScan(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    struct stat st {};
+    ::fstat(fd, &st);
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    const std::size_t capacity = size / 32;
+    auto* offsets = static_cast<std::uint32_t*>(
+        ::mmap(nullptr, capacity * 4, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ::madvise(offsets, capacity * 4, MADV_HUGEPAGE);
+    std::size_t count = 0;
+    constexpr std::size_t kBuffer = 1 << 20;
+    std::unique_ptr<char[]> buffer(new char[kBuffer]);
+    std::uint64_t base = 0;
+    std::uint64_t lineStart = 0;
+    for (;;) {
+        const ssize_t n = ::pread(fd, buffer.get(), kBuffer, static_cast<off_t>(base));
+        if (n <= 0)
+            break;
+        const char* p = buffer.get();
+        const char* end = p + n;
+        while (const char* q = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) {
+            offsets[count++] = static_cast<std::uint32_t>(lineStart);
+            lineStart = base + static_cast<std::uint64_t>(q + 1 - buffer.get());
+            p = q + 1;
+        }
+        base += static_cast<std::uint64_t>(n);
+    }
+    if (lineStart < size)
+        offsets[count++] = static_cast<std::uint32_t>(lineStart);
+    ::munmap(offsets, capacity * 4);
+    ::close(fd);
+    return count;
+}
+
+void WarmPageCache(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    std::vector<char> buffer(1 << 20);
+    while (::read(fd, buffer.data(), buffer.size()) > 0) {
+    }
+    ::close(fd);
+}
+
+bool EnsureLog(const std::string& path, std::uint64_t size, bool (*generate)(const std::string&))
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) >= size - (1 << 20))
+        return true;
+    std::printf("generating %s ...\n", path.c_str());
+    return generate(path);
+}
+
+// "Load / Save Full Index" off.
+void NoStream(TsvLog& source)
+{
+    source.SetOptionValue(1, "No");
+}
+void NoStream(W3CExtendedLog& source)
+{
+    source.SetOptionValue(0, "No");
+}
+
+template <class Source>
+int Measure(const char* title, const std::string& path)
+{
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    const double gib = static_cast<double>(st.st_size) / (1 << 30);
+    WarmPageCache(path);
+
+    std::vector<double> build, scan;
+    unsigned entries = 0;
+    std::size_t lines = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        {
+            Source source;
+            NoStream(source); // a full scan every time
+            const auto start = Clock::now();
+            if (source.Open(path.c_str()) || !source.BuildIndex(false, nullptr, nullptr)) {
+                std::fprintf(stderr, "%s failed on %s\n", title, path.c_str());
+                return 1;
+            }
+            build.push_back(Seconds(start));
+            entries = source.GetEntryCount();
+        }
+        const auto start = Clock::now();
+        lines = MemchrScan(path);
+        scan.push_back(Seconds(start));
+    }
+
+    Source source;
+    NoStream(source);
+    if (source.Open(path.c_str()) || !source.BuildIndex(false, nullptr, nullptr))
+        return 1;
+    LogEntry* entry = source.CreateEntry();
+    const unsigned reads = std::min(kReads, source.GetEntryCount());
+    const unsigned first = source.GetEntryCount() / 3;
+    std::size_t bytes = 0;
+    const auto readStart = Clock::now();
+    for (unsigned i = 0; i < reads; ++i) {
+        if (!source.ReadEntry((first + i) % source.GetEntryCount(), entry, -1)) {
+            std::fprintf(stderr, "%s: entry %u unreadable\n", title, first + i);
+            return 1;
+        }
+        bytes += std::strlen(entry->GetColumnText(source.GetMessageColumn()));
+    }
+    const double read = Seconds(readStart);
+    source.DeleteEntry(entry);
+
+    const double b = Median(build), s = Median(scan);
+    std::printf("%s: %.2f GiB, %u entries (memchr scan: %zu lines), %.1f bytes an entry\n", title, gib, entries,
+                lines, static_cast<double>(st.st_size) / entries);
+    std::printf("  open + full index build       : %.3f s  %.2f GiB/s\n", b, gib / b);
+    std::printf("  pread + memchr scan (reference): %.3f s  %.2f GiB/s\n", s, gib / s);
+    std::printf("  ratio build / reference        : %.2fx (goal: within 2x)\n", b / s);
+    std::printf("  ReadEntry, %u entries in a row : %.3f s  %.2f million entries/s (%zu message bytes)\n", reads, read,
+                reads / read / 1e6, bytes);
+    std::printf("  index memory                   : %s\n", source.GetPropertyValue(4));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string folder = argc > 1 ? argv[1] : "";
+    if (folder.empty() && std::getenv("VARNEX_BENCH_DATA"))
+        folder = std::getenv("VARNEX_BENCH_DATA");
+    if (folder.empty())
+        folder = VARNEX_BENCH_DATA_DIR;
+    std::filesystem::create_directories(folder);
+    folder = std::filesystem::canonical(folder).string();
+    ::setenv("XDG_DATA_HOME", (folder + "/xdg-data").c_str(), 1);
+
+    const std::string tsv = folder + "/tsvlog-1g-v1.tsv";
+    const std::string w3c = folder + "/w3clog-500m-v1.log";
+    if (!EnsureLog(tsv, kTsvSize, GenerateTsv) || !EnsureLog(w3c, kW3CSize, GenerateW3C)) {
+        std::fprintf(stderr, "cannot write the logs in %s\n", folder.c_str());
+        return 1;
+    }
+    if (Measure<TsvLog>("tab-separated log", tsv) != 0)
+        return 1;
+    return Measure<W3CExtendedLog>("W3C extended log", w3c);
+}

@@ -1,0 +1,68 @@
+#include "controls/ControlImages.h"
+
+#include <wx/dcmemory.h>
+#include <wx/graphics.h>
+#include <wx/image.h>
+
+#include <memory>
+
+namespace {
+
+// A 16 x 16 transparent bitmap drawn by a function on a graphics context.
+template <typename F>
+wxBitmap Draw16(F&& draw)
+{
+    wxImage image(16, 16);
+    image.InitAlpha();
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x)
+            image.SetAlpha(x, y, 0);
+    }
+    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(image));
+    if (gc) {
+        gc->SetAntialiasMode(wxANTIALIAS_DEFAULT);
+        draw(*gc);
+    }
+    gc.reset();
+    return wxBitmap(image);
+}
+
+} // namespace
+
+wxBitmap FilterStateImage(int index)
+{
+    const bool filled = index != 0;
+    return Draw16([filled](wxGraphicsContext& gc) {
+        wxGraphicsPath funnel = gc.CreatePath();
+        funnel.MoveToPoint(1.5, 2.5);
+        funnel.AddLineToPoint(14.5, 2.5);
+        funnel.AddLineToPoint(9.5, 8.5);
+        funnel.AddLineToPoint(9.5, 14.5);
+        funnel.AddLineToPoint(6.5, 12.5);
+        funnel.AddLineToPoint(6.5, 8.5);
+        funnel.CloseSubpath();
+        gc.SetPen(wxPen(wxColour(64, 64, 64), 1));
+        gc.SetBrush(filled ? wxBrush(wxColour(40, 110, 220)) : wxBrush(wxColour(255, 255, 255)));
+        gc.DrawPath(funnel);
+    });
+}
+
+wxBitmap AboutImage()
+{
+    return Draw16([](wxGraphicsContext& gc) {
+        gc.SetPen(wxPen(wxColour(20, 70, 160), 1));
+        gc.SetBrush(wxBrush(wxColour(60, 120, 220)));
+        gc.DrawEllipse(0.5, 0.5, 15, 15);
+        gc.SetPen(*wxTRANSPARENT_PEN);
+        gc.SetBrush(*wxWHITE_BRUSH);
+        gc.DrawEllipse(6.5, 3, 3, 3);
+        gc.DrawRectangle(6.5, 7, 3, 6);
+    });
+}
+
+wxIcon AboutIcon()
+{
+    wxIcon icon;
+    icon.CopyFromBitmap(AboutImage());
+    return icon;
+}

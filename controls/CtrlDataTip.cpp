@@ -1,0 +1,235 @@
+#include "controls/CtrlDataTip.h"
+
+#include "controls/TextFit.h"
+#include "controls/UiText.h"
+
+#include <wx/dcbuffer.h>
+#include <wx/dcclient.h>
+#include <wx/region.h>
+#include <wx/settings.h>
+#include <wx/utils.h>
+
+namespace {
+
+// The text as the tip shows it: line breaks as "\n", tabs expanded.
+wxString ShownText(const wxString& text)
+{
+    return wxString(ExpandTabs(NormaliseLineBreaks(text.ToStdWstring())));
+}
+
+wxFont InitialTipFont()
+{
+    wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    font.SetPointSize(10);
+    return font;
+}
+
+// The window's shape: its rectangle with cut corners (the outline's corners stay inside).
+wxRegion TipRegion(int width, int height)
+{
+    wxRegion region(0, 0, width, height);
+    if (width < 6 || height < 6)
+        return region;
+    const int right = width - 1;
+    const int bottom = height - 1;
+    const wxPoint corners[] = {
+        {0, 0},      {1, 0},      {0, 1},          {right, 0},      {right - 1, 0},      {right, 1},
+        {0, bottom}, {1, bottom}, {0, bottom - 1}, {right, bottom}, {right - 1, bottom}, {right, bottom - 1}};
+    for (const wxPoint& p : corners)
+        region.Subtract(wxRect(p.x, p.y, 1, 1));
+    return region;
+}
+
+bool IsKeyEvent(wxEventType type)
+{
+    return type == wxEVT_KEY_DOWN || type == wxEVT_KEY_UP || type == wxEVT_CHAR || type == wxEVT_CHAR_HOOK;
+}
+
+bool IsButtonPress(wxEventType type)
+{
+    return type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK || type == wxEVT_RIGHT_DOWN ||
+           type == wxEVT_RIGHT_DCLICK || type == wxEVT_MIDDLE_DOWN || type == wxEVT_MIDDLE_DCLICK;
+}
+
+} // namespace
+
+bool ComputeDataTipRect(const RECT& rect, int textWidth, int textHeight, int flags, RECT& tip)
+{
+    const int rectWidth = rect.right - rect.left;
+    const int rectHeight = rect.bottom - rect.top;
+    if (!(flags & TipAlways) && textWidth < rectWidth && textHeight <= rectHeight)
+        return false;
+    tip.left = rect.left;
+    tip.top = rect.top;
+    tip.right = rect.left + textWidth;
+    tip.bottom = (flags & TipMultiLine) ? rect.top + textHeight : rect.bottom;
+    tip.left -= 1;
+    tip.right += 1;
+    if (flags & TipMultiLine) {
+        tip.top -= 1;
+        tip.bottom += 1;
+    }
+    const int down = (flags & TipMultiLine) ? 2 : 1;
+    tip.top += down;
+    tip.bottom += down;
+    return true;
+}
+
+CtrlDataTip::CtrlDataTip() : m_font(InitialTipFont())
+{
+}
+
+CtrlDataTip::~CtrlDataTip()
+{
+    ReleaseCapture();
+}
+
+bool CtrlDataTip::CreateFor(wxWindow* owner)
+{
+    if (m_created)
+        return true;
+    m_owner = owner;
+    if (!wxPopupWindow::Create(owner, wxBORDER_NONE | wxFRAME_SHAPED))
+        return false;
+    m_created = true;
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    SetSize(0, 0, 300, 300);
+    wxPopupWindow::Hide();
+    Bind(wxEVT_PAINT, &CtrlDataTip::OnPaint, this);
+    Bind(wxEVT_MOTION, &CtrlDataTip::OnMouseMove, this);
+    for (const wxEventTypeTag<wxMouseEvent>& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN,
+                                                     wxEVT_RIGHT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_DCLICK})
+        Bind(type, &CtrlDataTip::OnMouseButton, this);
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, &CtrlDataTip::OnCaptureLost, this);
+    return true;
+}
+
+wxSize CtrlDataTip::MeasureText(const wxString& text)
+{
+    wxClientDC dc(this);
+    dc.SetFont(m_font);
+    wxCoord w = 0;
+    wxCoord h = 0;
+    dc.GetMultiLineTextExtent(ShownText(text), &w, &h);
+    return wxSize(w, h);
+}
+
+void CtrlDataTip::ShowTip(const char* utf8Text, const RECT& screenRect)
+{
+    if (!m_created)
+        return;
+    const wxString text = ToWxString(utf8Text ? utf8Text : "");
+    const wxSize size = MeasureText(text);
+    RECT tip;
+    if (!ComputeDataTipRect(screenRect, size.x, size.y, m_flags, tip)) {
+        Hide();
+        return;
+    }
+    m_text = text;
+    SetLabel(text);
+    const int width = tip.right - tip.left;
+    const int height = tip.bottom - tip.top;
+    SetSize(tip.left, tip.top, width, height);
+    SetShape(TipRegion(width, height));
+    if (!IsShown())
+        wxPopupWindow::Show();
+    Refresh();
+    const wxPoint cursor = wxGetMousePosition();
+    const wxRect area(tip.left, tip.top, width, height);
+    if (area.Contains(cursor) && !m_captured) {
+        CaptureMouse();
+        m_captured = true;
+    }
+}
+
+void CtrlDataTip::Hide()
+{
+    ReleaseCapture();
+    if (m_created && IsShown())
+        wxPopupWindow::Hide();
+}
+
+void CtrlDataTip::ReleaseCapture()
+{
+    if (m_captured) {
+        m_captured = false;
+        if (HasCapture())
+            ReleaseMouse();
+    }
+}
+
+void CtrlDataTip::SetTipFont(const wxFont* font)
+{
+    if (font && font->IsOk())
+        m_font = *font;
+    if (m_created)
+        Refresh();
+}
+
+void CtrlDataTip::SetFlags(int flags)
+{
+    m_flags = flags;
+    if (m_created)
+        Refresh();
+}
+
+void CtrlDataTip::RelayEvent(const wxEvent& event)
+{
+    const wxEventType type = event.GetEventType();
+    if (IsKeyEvent(type) || IsButtonPress(type))
+        Hide();
+}
+
+void CtrlDataTip::OnPaint(wxPaintEvent&)
+{
+    wxAutoBufferedPaintDC dc(this);
+    const wxRect rect = GetClientRect();
+    const wxColour fill = wxSystemSettings::GetColour(wxSYS_COLOUR_INFOBK);
+    // From a lighter shade at the top to the tooltip colour at the bottom.
+    const wxColour gradient(static_cast<unsigned char>((fill.Red() + 255) / 2),
+                            static_cast<unsigned char>((fill.Green() + 255) / 2),
+                            static_cast<unsigned char>((fill.Blue() + 255) / 2));
+    dc.GradientFillLinear(rect, gradient, fill, wxSOUTH);
+
+    const int left = rect.GetLeft();
+    const int top = rect.GetTop();
+    const int right = rect.GetRight() + 1;
+    const int bottom = rect.GetBottom() + 1;
+    const wxPoint outline[] = {{left + 2, top},         {right - 3, top},        {right - 1, top + 2},
+                               {right - 1, bottom - 3}, {right - 3, bottom - 1}, {left + 2, bottom - 1},
+                               {left, bottom - 3},      {left, top + 2},         {left + 2, top}};
+    dc.SetPen(*wxBLACK_PEN);
+    dc.DrawLines(static_cast<int>(std::size(outline)), outline);
+
+    dc.SetFont(m_font);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOTEXT));
+    const wxRect textRect = wxRect(rect).Deflate(1);
+    dc.DrawText(ShownText(m_text), textRect.GetTopLeft());
+}
+
+void CtrlDataTip::OnMouseMove(wxMouseEvent& event)
+{
+    if (m_captured && !GetClientRect().Contains(event.GetPosition()))
+        Hide();
+    event.Skip();
+}
+
+void CtrlDataTip::OnMouseButton(wxMouseEvent& event)
+{
+    Hide();
+    // The click goes on to the owner at the same screen point.
+    if (m_owner) {
+        auto* forwarded = static_cast<wxMouseEvent*>(event.Clone());
+        forwarded->SetPosition(m_owner->ScreenToClient(ClientToScreen(event.GetPosition())));
+        forwarded->SetEventObject(m_owner);
+        forwarded->SetId(m_owner->GetId());
+        m_owner->GetEventHandler()->QueueEvent(forwarded);
+    }
+}
+
+void CtrlDataTip::OnCaptureLost(wxMouseCaptureLostEvent&)
+{
+    m_captured = false;
+    Hide();
+}

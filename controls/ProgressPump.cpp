@@ -1,0 +1,110 @@
+#include "controls/ProgressPump.h"
+
+#include <wx/app.h>
+#include <wx/event.h>
+#include <wx/evtloop.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+std::vector<wxTopLevelWindow*>& Dialogs()
+{
+    static std::vector<wxTopLevelWindow*> dialogs;
+    return dialogs;
+}
+
+int g_pumpDepth = 0;
+
+bool IsInput(const wxEvent& event)
+{
+    const wxEventType type = event.GetEventType();
+    return type == wxEVT_KEY_DOWN || type == wxEVT_KEY_UP || type == wxEVT_CHAR || type == wxEVT_CHAR_HOOK ||
+           type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_UP || type == wxEVT_LEFT_DCLICK || type == wxEVT_RIGHT_DOWN ||
+           type == wxEVT_RIGHT_UP || type == wxEVT_RIGHT_DCLICK || type == wxEVT_MIDDLE_DOWN ||
+           type == wxEVT_MIDDLE_UP || type == wxEVT_MIDDLE_DCLICK || type == wxEVT_AUX1_DOWN ||
+           type == wxEVT_AUX2_DOWN || type == wxEVT_MOUSEWHEEL || type == wxEVT_MENU || type == wxEVT_CONTEXT_MENU;
+}
+
+// Drops input meant for windows other than the progress dialogs while one of them pumps.
+class InputGuard : public wxEventFilter {
+public:
+    int FilterEvent(wxEvent& event) override
+    {
+        if (g_pumpDepth == 0 || !IsInput(event))
+            return Event_Skip;
+        auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+        wxWindow* top = window ? wxGetTopLevelParent(window) : nullptr;
+        const auto& dialogs = Dialogs();
+        if (top && std::find(dialogs.begin(), dialogs.end(), top) != dialogs.end())
+            return Event_Skip;
+        return Event_Ignore;
+    }
+};
+
+InputGuard g_guard;
+
+} // namespace
+
+wxWindow* ProgressPump::OwnerOf(wxWindow* window)
+{
+    wxWindow* owner = window ? wxGetTopLevelParent(window) : nullptr;
+    if (!owner && wxTheApp)
+        owner = wxTheApp->GetTopWindow();
+    return owner;
+}
+
+void ProgressPump::Register(wxTopLevelWindow* dialog)
+{
+    auto& dialogs = Dialogs();
+    if (dialogs.empty())
+        wxEvtHandler::AddFilter(&g_guard);
+    dialogs.push_back(dialog);
+}
+
+void ProgressPump::Unregister(wxTopLevelWindow* dialog)
+{
+    auto& dialogs = Dialogs();
+    const auto found = std::find(dialogs.begin(), dialogs.end(), dialog);
+    if (found == dialogs.end())
+        return;
+    dialogs.erase(found);
+    if (dialogs.empty())
+        wxEvtHandler::RemoveFilter(&g_guard);
+}
+
+bool ProgressPump::IsPumping()
+{
+    return g_pumpDepth > 0;
+}
+
+void ProgressPump::Pump(wxTopLevelWindow*)
+{
+    if (g_pumpDepth > 0 || !wxTheApp)
+        return;
+    ++g_pumpDepth;
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+        loop->YieldFor(wxEVT_CATEGORY_ALL);
+    else
+        wxTheApp->Yield(true);
+    --g_pumpDepth;
+}
+
+void OwnerDisabler::Disable(wxWindow* owner)
+{
+    m_owner = owner;
+    m_disabled = false;
+    if (owner && owner->IsEnabled()) {
+        owner->Disable();
+        m_disabled = true;
+    }
+}
+
+void OwnerDisabler::Restore()
+{
+    if (m_owner && m_disabled)
+        m_owner->Enable();
+    m_disabled = false;
+    m_owner = nullptr;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// Text at the edge of the user interface: the program keeps UTF-8, windows show wxString.
+
+#include <wx/string.h>
+
+#include <string>
+#include <string_view>
+
+// UTF-8 (also text from logs) to the text a window shows; malformed input gives the marker
+// text of Utf8ToWide.
+wxString ToWxString(std::string_view utf8);
+// The text of a window as UTF-8.
+std::string ToUtf8(const wxString& text);

@@ -1,0 +1,39 @@
+#pragma once
+// WindowPlacement: saves and restores a window's normal rectangle ("Position", 16 bytes: left,
+// top, right, bottom as signed 32-bit little-endian integers) and its maximised state ("Max",
+// "Y" or "N") in a settings section. The rectangle is relative to the parent's client area
+// when the window has a parent, else in screen coordinates. A window manager may place the
+// window elsewhere; that is not an error.
+
+#include "platform/WinTypes.h"
+
+#include <wx/gdicmn.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class wxTopLevelWindow;
+
+// The 16 bytes of a rectangle, and back (false unless exactly 16 bytes).
+std::vector<std::uint8_t> PackPlacementRect(const RECT& rect);
+bool UnpackPlacementRect(const std::vector<std::uint8_t>& data, RECT& rect);
+
+class WindowPlacement {
+public:
+    WindowPlacement(wxTopLevelWindow* window, std::string section);
+
+    // Puts the window where the section says; without a stored "Position" nothing changes
+    // ("Max" is then not read either). Also starts following the window's normal rectangle.
+    void Restore();
+    // Stores the normal rectangle and whether the window is maximised.
+    void Save();
+
+    // Follows the window's normal rectangle (the one it has when neither maximised nor
+    // minimised), so that Save can store it while the window is maximised. Restore does it.
+    static void TrackNormalRect(wxTopLevelWindow* window);
+
+private:
+    wxTopLevelWindow* m_window;
+    std::string m_section;
+};

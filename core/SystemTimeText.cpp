@@ -1,0 +1,419 @@
+#include "core/SystemTimeText.h"
+
+#include "core/Formatting.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+
+namespace {
+
+const char* const kShortWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+const char* const kWeekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+const char* const kShortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                               "July",    "August",   "September", "October", "November", "December"};
+
+// What the parser accepts for full month names: older texts spell March "Mars". The longer
+// name comes first, so that "March" is not taken as "Mars" followed by "ch".
+struct MonthName {
+    const char* name;
+    WORD month;
+};
+const MonthName kParsedMonths[] = {{"January", 1}, {"February", 2},  {"March", 3},    {"Mars", 3},
+                                   {"April", 4},   {"May", 5},       {"June", 6},     {"July", 7},
+                                   {"August", 8},  {"September", 9}, {"October", 10}, {"November", 11},
+                                   {"December", 12}};
+
+constexpr std::size_t kDumpLimit = 48;
+
+char LowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool IsSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Whether text starts with name, ignoring case; text may be shorter (its NUL then differs).
+bool StartsWithNoCase(const char* text, const char* name)
+{
+    for (; *name; ++name, ++text)
+        if (LowerAscii(*text) != LowerAscii(*name))
+            return false;
+    return true;
+}
+
+[[noreturn]] void Fail(const std::string& message, const char* at)
+{
+    const std::size_t n = strnlen(at, kDumpLimit);
+    std::ostringstream dump;
+    WriteHexDump(dump, at, at + n);
+    throw strsystime_error(message, dump.str());
+}
+
+// A decimal number as the C library reads a long: leading white space and a sign accepted,
+// ending at the first non-digit, saturating when too large. False when no digit follows.
+bool ReadNumber(const char*& cursor, long& value)
+{
+    const char* p = cursor;
+    while (IsSpace(*p))
+        ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+        negative = *p++ == '-';
+    if (*p < '0' || *p > '9')
+        return false;
+    std::int64_t v = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        if (v <= (INT64_MAX - 9) / 10)
+            v = v * 10 + (*p - '0');
+        else
+            v = INT64_MAX;
+    }
+    if (negative)
+        v = -v;
+    value = static_cast<long>(v);
+    cursor = p;
+    return true;
+}
+
+long Number(const char*& cursor, const char* failure)
+{
+    long value = 0;
+    if (!ReadNumber(cursor, value))
+        Fail(failure, cursor);
+    return value;
+}
+
+// Stored truncated to the 16-bit field, as the structure holds it.
+WORD Word(long value)
+{
+    return static_cast<WORD>(static_cast<unsigned long>(value));
+}
+
+// Index of the first name of the table that the text starts with, ignoring case; -1 for none.
+template <std::size_t N>
+int MatchName(const char*& cursor, const char* const (&names)[N])
+{
+    for (std::size_t i = 0; i < N; ++i) {
+        if (StartsWithNoCase(cursor, names[i])) {
+            cursor += std::strlen(names[i]);
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+// Weekday (Sunday 0) of 1 January of a year of the Gregorian calendar.
+int WeekdayOfFirstJanuary(int year)
+{
+    const std::int64_t y = static_cast<std::int64_t>(year) - 1;
+    const std::int64_t floorDiv4 = y >= 0 ? y / 4 : (y - 3) / 4;
+    const std::int64_t floorDiv100 = y >= 0 ? y / 100 : (y - 99) / 100;
+    const std::int64_t floorDiv400 = y >= 0 ? y / 400 : (y - 399) / 400;
+    const std::int64_t d = y + floorDiv4 - floorDiv100 + floorDiv400 + 1;
+    return static_cast<int>(((d % 7) + 7) % 7);
+}
+
+// The week rule: a week number that places the day before 1 January moves the day of week to
+// 1 January's. mondayFirst counts both weekdays from Monday.
+void ApplyWeek(long week, bool mondayFirst, SYSTEMTIME& time)
+{
+    const int firstSunday0 = WeekdayOfFirstJanuary(time.wYear);
+    const int j = mondayFirst ? (firstSunday0 + 6) % 7 : firstSunday0;
+    const int d = mondayFirst ? (time.wDayOfWeek + 6) % 7 : time.wDayOfWeek;
+    if (static_cast<std::int64_t>(week) * 7 + d - j < 0)
+        time.wDayOfWeek = static_cast<WORD>(firstSunday0);
+}
+
+void AppendNumber(std::string& out, unsigned value, int width)
+{
+    char digits[16];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    for (int i = n; i < width; ++i)
+        out += '0';
+    while (n > 0)
+        out += digits[--n];
+}
+
+} // namespace
+
+const char* ParseSystemTime(const char* text, const char* format, SYSTEMTIME& time)
+{
+    if (!text || !format)
+        return nullptr;
+    const char* cursor = text;
+    for (const char* f = format; *f; ++f) {
+        if (*f != '%' || f[1] == 0) {
+            if (*cursor != *f || *cursor == 0)
+                Fail(std::string("Can't match literal character '") + *f + "' with next buffer character.", cursor);
+            ++cursor;
+            continue;
+        }
+        switch (*++f) {
+        case '%':
+            if (*cursor != '%')
+                Fail("can't match literal % character", cursor);
+            ++cursor;
+            break;
+        case '?':
+            // Any one character; at the end of the text there is none to take.
+            if (*cursor)
+                ++cursor;
+            break;
+        case 'a': {
+            const int i = MatchName(cursor, kShortWeekdays);
+            if (i < 0)
+                Fail("expected abbreviated weekday name", cursor);
+            time.wDayOfWeek = static_cast<WORD>(i);
+            break;
+        }
+        case 'A': {
+            const int i = MatchName(cursor, kWeekdays);
+            if (i < 0)
+                Fail("expected full weekday name", cursor);
+            time.wDayOfWeek = static_cast<WORD>(i);
+            break;
+        }
+        case 'b': {
+            const int i = MatchName(cursor, kShortMonths);
+            if (i < 0)
+                Fail("expected abbreviated month name", cursor);
+            time.wMonth = static_cast<WORD>(i + 1);
+            break;
+        }
+        case 'B': {
+            bool found = false;
+            for (const MonthName& m : kParsedMonths) {
+                if (StartsWithNoCase(cursor, m.name)) {
+                    cursor += std::strlen(m.name);
+                    time.wMonth = m.month;
+                    found = true;
+                    break;
+                }
+            }
+            if (!found)
+                Fail("expected full month name", cursor);
+            break;
+        }
+        case 'c':
+            Fail("expects date and time representation appropriate for locale (NOT SUPPORTED)", cursor);
+        case 'C':
+            time.wYear = Word(Number(cursor, "expected century as decimal number (01 - 99") * 100);
+            break;
+        case 'd':
+            time.wDay = Word(Number(cursor, "expected day of month as decimal number (01 - 31"));
+            break;
+        case 'F': {
+            const long year = Number(cursor, "expected numeric year in ISO style date (%F equivalent to %Y-%m-%d)");
+            time.wYear = Word(year);
+            if (*cursor != '-')
+                Fail("expected separator in ISO style date (%F equivalent to %Y-%m-%d)", cursor);
+            ++cursor;
+            time.wMonth = Word(Number(cursor, "expected numeric month in ISO style date (%F equivalent to %Y-%m-%d)"));
+            if (*cursor != '-')
+                Fail("expected separator in ISO style date (%F equivalent to %Y-%m-%d)", cursor);
+            ++cursor;
+            time.wDay = Word(Number(cursor, "expected numeric day in ISO style date (%F equivalent to %Y-%m-%d)"));
+            break;
+        }
+        case 'H':
+            time.wHour = Word(Number(cursor, "expected numeric hour in 24-hour format (00 - 23)"));
+            break;
+        case 'I': {
+            const long hour = Number(cursor, "expected numeric hour in 12-hour format (01 - 12)");
+            time.wHour = hour == 12 ? 0 : Word(hour);
+            break;
+        }
+        case 'j':
+            Number(cursor, "expected numeric day of year as decimal number (001 - 366)");
+            break;
+        case 'm':
+            time.wMonth = Word(Number(cursor, "expected numeric month as decimal number (01 - 12)"));
+            break;
+        case 'M':
+            time.wMinute = Word(Number(cursor, "expected numeric minute as decimal number (00 - 59)"));
+            break;
+        case 'O':
+            if (f[1] == 'S') {
+                ++f;
+                time.wSecond = Word(Number(cursor, "expected numeric optional second format"));
+                if (*cursor == '.') {
+                    ++cursor;
+                    if (*cursor < '0' || *cursor > '9')
+                        Fail("expected numeric optional second format with fraction (00.000 - 59.999)", cursor);
+                    // The first three digits are milliseconds; missing ones count as zeros.
+                    unsigned ms = 0;
+                    int digits = 0;
+                    for (; *cursor >= '0' && *cursor <= '9'; ++cursor, ++digits)
+                        if (digits < 3)
+                            ms = ms * 10 + static_cast<unsigned>(*cursor - '0');
+                    for (; digits < 3; ++digits)
+                        ms *= 10;
+                    time.wMilliseconds = static_cast<WORD>(ms);
+                }
+            } else if (f[1] != 0) {
+                ++f; // another letter after O is skipped
+            }
+            break;
+        case 'p':
+            if (StartsWithNoCase(cursor, "am")) {
+                cursor += 2;
+            } else if (StartsWithNoCase(cursor, "pm")) {
+                cursor += 2;
+                time.wHour = static_cast<WORD>(time.wHour + 12);
+            } else {
+                Fail("expected am/pm indicator for 12-hour clock", cursor);
+            }
+            break;
+        case 'S':
+            time.wSecond = Word(Number(cursor, "expected numeric second as decimal number (00 - 59)"));
+            break;
+        case 'T':
+            time.wHour = Word(Number(cursor, "expected numeric time format equivalent to %H:%M:%S"));
+            if (*cursor != ':')
+                return nullptr;
+            ++cursor;
+            time.wMinute = Word(Number(cursor, "expected numeric minute"));
+            if (*cursor != ':')
+                return nullptr;
+            ++cursor;
+            time.wSecond = Word(Number(cursor, "expected numeric second"));
+            break;
+        case 'u':
+            time.wDayOfWeek = Word(Number(cursor, "expected numeric weekday as decimal number (1 - 7; Sunday is 1)") - 1);
+            break;
+        case 'U':
+            ApplyWeek(Number(cursor, "expected numeric week of year as decimal number, with Sunday as first day of "
+                                     "week (00 - 53)"),
+                      false, time);
+            break;
+        case 'w':
+            time.wDayOfWeek = Word(Number(cursor, "expected numeric weekday as decimal number (0 - 6; Sunday is 0)"));
+            break;
+        case 'W':
+            ApplyWeek(Number(cursor, "expected numeric week of year, with Monday as first day of week(00 - 53)"), true,
+                      time);
+            break;
+        case 'y': {
+            const long year = Number(cursor, "expected numeric year without century");
+            time.wYear = Word(year < 70 ? year + 2000 : year < 100 ? year + 1900 : year);
+            break;
+        }
+        case 'Y':
+            time.wYear = Word(Number(cursor, "expected numeric year with century"));
+            break;
+        case 'z':
+            Number(cursor, "expected numeric ISO 8601 standard time zone (example +500)");
+            break;
+        default:
+            return nullptr;
+        }
+    }
+    return cursor;
+}
+
+void FormatSystemTime(std::string& out, const char* format, const SYSTEMTIME& time)
+{
+    if (!format)
+        return;
+    for (const char* f = format; *f; ++f) {
+        if (*f != '%' || f[1] == 0) {
+            out += *f;
+            continue;
+        }
+        switch (*++f) {
+        case '%':
+            out += '%';
+            break;
+        case 'a':
+            out += time.wDayOfWeek < 7 ? kShortWeekdays[time.wDayOfWeek] : "??";
+            break;
+        case 'A':
+            out += time.wDayOfWeek < 7 ? kWeekdays[time.wDayOfWeek] : "??";
+            break;
+        case 'b':
+            out += time.wMonth >= 1 && time.wMonth <= 12 ? kShortMonths[time.wMonth - 1] : "??";
+            break;
+        case 'B':
+            out += time.wMonth >= 1 && time.wMonth <= 12 ? kMonths[time.wMonth - 1] : "??";
+            break;
+        case 'c':
+            break;
+        case 'C':
+            AppendNumber(out, time.wYear / 100u, 2);
+            break;
+        case 'd':
+            AppendNumber(out, time.wDay, 2);
+            break;
+        case 'F':
+            AppendNumber(out, time.wYear, 2);
+            out += '-';
+            AppendNumber(out, time.wMonth, 2);
+            out += '-';
+            AppendNumber(out, time.wDay, 2);
+            break;
+        case 'H':
+            AppendNumber(out, time.wHour, 2);
+            break;
+        case 'I': {
+            const unsigned hour = time.wHour % 12u;
+            AppendNumber(out, hour == 0 ? 12u : hour, 2);
+            break;
+        }
+        case 'm':
+            AppendNumber(out, time.wMonth, 2);
+            break;
+        case 'M':
+            AppendNumber(out, time.wMinute, 2);
+            break;
+        case 'O':
+            if (f[1] == 'S') {
+                ++f;
+                AppendNumber(out, time.wSecond, 2);
+                out += '.';
+                AppendNumber(out, time.wMilliseconds, 3);
+            } else if (f[1] != 0) {
+                ++f;
+            }
+            break;
+        case 'p':
+            out += time.wHour >= 12 ? "pm" : "am";
+            break;
+        case 'S':
+            AppendNumber(out, time.wSecond, 2);
+            break;
+        case 'T':
+            AppendNumber(out, time.wHour, 2);
+            out += ':';
+            AppendNumber(out, time.wMinute, 2);
+            out += ':';
+            AppendNumber(out, time.wSecond, 2);
+            break;
+        case 'u':
+            AppendNumber(out, time.wDayOfWeek + 1u, 2);
+            break;
+        case 'w':
+            AppendNumber(out, time.wDayOfWeek, 2);
+            break;
+        case 'y':
+            AppendNumber(out, time.wYear % 100u, 2);
+            break;
+        case 'Y':
+            AppendNumber(out, time.wYear, 4);
+            break;
+        default:
+            out += "??";
+            break;
+        }
+    }
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Date and time text: SYSTEMTIME values read under a strptime-like format and written under a
+// strftime-like one, with the same conversion letters. Month and weekday names are English and
+// never depend on the locale.
+
+#include "platform/WinTypes.h"
+
+#include <stdexcept>
+#include <string>
+
+// A failed parse: what() is the failure text of the conversion; HexDump() is the hexadecimal
+// dump of the input from where parsing failed (at most 48 bytes).
+class strsystime_error : public std::runtime_error {
+public:
+    strsystime_error(const std::string& message, std::string dump)
+        : std::runtime_error(message), dump_(std::move(dump))
+    {
+    }
+    const std::string& HexDump() const { return dump_; }
+
+private:
+    std::string dump_;
+};
+
+// Reads text under format into time, setting only the fields the format's conversions name.
+// Returns the position just past the consumed text when the whole format matched; null for a
+// conversion letter it does not know or a "%T" that misses a colon. Every other failure
+// throws strsystime_error, leaving the fields set so far.
+const char* ParseSystemTime(const char* text, const char* format, SYSTEMTIME& time);
+
+// Appends time written under format to out. Never fails.
+void FormatSystemTime(std::string& out, const char* format, const SYSTEMTIME& time);

@@ -1,0 +1,122 @@
+#include "formats/DelimitedLog.h"
+
+#include "core/ReturnedText.h"
+#include "formats/FieldsLogEntry.h"
+
+#include <algorithm>
+
+namespace {
+
+// The first of the longest fields, by byte length.
+int LongestField(const std::vector<std::string>& fields)
+{
+    int longest = 0;
+    for (std::size_t i = 1; i < fields.size(); ++i)
+        if (fields[i].size() > fields[static_cast<std::size_t>(longest)].size())
+            longest = static_cast<int>(i);
+    return longest;
+}
+
+} // namespace
+
+DelimitedLog::DelimitedLog(std::uint64_t growthThreshold, const char* noRowText)
+    : RowIndexedLog(growthThreshold), columnImages_(IDB_COLUMN_IMAGES), typeImages_(IDB_LINE_TYPE_IMAGES),
+      noRowText_(noRowText)
+{
+}
+
+const char* DelimitedLog::Open(const char* path)
+{
+    ScopedLock lock(section_);
+    if (const char* failure = OpenFile(path))
+        return failure;
+    std::vector<std::string> titles;
+    std::uint64_t headerLength = 0;
+    int messageColumn = 0;
+    if (!ReadHeader(titles, headerLength, messageColumn))
+        return Fail(noRowText_ + path_);
+    if (firstRowTitles_) {
+        columns_ = std::move(titles);
+        headerLength_ = headerLength;
+    } else {
+        headerLength_ = 0;
+        columns_.clear();
+        for (std::size_t i = 0; i < titles.size(); ++i)
+            columns_.push_back("Column " + std::to_string(i));
+    }
+    messageColumn_.store(messageColumn);
+    ColumnsChanged();
+    return nullptr;
+}
+
+// The title row must end with a line end; the message column is the longest field of the row
+// after it, or of the title row when the file ends before that row is complete.
+bool DelimitedLog::ReadHeader(std::vector<std::string>& titles, std::uint64_t& headerLength, int& messageColumn)
+{
+    const std::unique_ptr<RowScanner> scanner = MakeScanner();
+    std::uint64_t length = 0;
+    bool complete = false;
+    if (!MeasureRow(reader_, *scanner, 0, length, &complete) || !complete || !ReadBytes(0, length, rowBuffer_))
+        return false;
+    ReadAllFields(rowBuffer_.data(), rowBuffer_.size(), titles);
+    headerLength = length;
+    messageColumn = LongestField(titles);
+
+    std::uint64_t next = 0;
+    if (MeasureRow(reader_, *scanner, headerLength, next, &complete) && complete &&
+        ReadBytes(headerLength, next, rowBuffer_)) {
+        std::vector<std::string> row;
+        if (ReadAllFields(rowBuffer_.data(), rowBuffer_.size(), row))
+            messageColumn = LongestField(row);
+    }
+    std::string().swap(rowBuffer_);
+    return true;
+}
+
+bool DelimitedLog::FillEntry(const char* data, std::size_t size, LogEntry* entry)
+{
+    auto* row = static_cast<FieldsLogEntry*>(entry);
+    ReadFields(data, size, row->SetFieldCount(columns_.size()), columns_.size());
+    return true;
+}
+
+std::uint64_t DelimitedLog::GetHeaderLength()
+{
+    ScopedLock lock(section_);
+    return headerLength_;
+}
+
+const char* DelimitedLog::GetPropertyName(int i)
+{
+    return FilePropertyName(i);
+}
+
+const char* DelimitedLog::GetPropertyValue(int i)
+{
+    ScopedLock lock(section_);
+    return ReturnText(FilePropertyValue(i, file_, index_.Size(), index_.Capacity(), headerLength_));
+}
+
+int DelimitedLog::GetColumnCount()
+{
+    ScopedLock lock(section_);
+    return static_cast<int>(columns_.size());
+}
+
+const char* DelimitedLog::GetColumnName(int i)
+{
+    ScopedLock lock(section_);
+    if (i < 0 || static_cast<std::size_t>(i) >= columns_.size())
+        return "";
+    return ReturnText(columns_[static_cast<std::size_t>(i)]);
+}
+
+Icon* DelimitedLog::GetColumnIcon(int i)
+{
+    return columnImages_.GetIcon(std::min(i, 32));
+}
+
+Icon* DelimitedLog::GetColumnAltIcon(int i)
+{
+    return columnImages_.GetIcon(i < 32 ? i + 33 : 65);
+}

@@ -1,0 +1,67 @@
+#pragma once
+// What the tab-separated and comma-separated sources share: a table with one entry per row and
+// one column per field, whose first row gives the column titles or is data, by option. Each
+// source gives its tokenizer, options and type texts.
+
+#include "core/ImageList.h"
+#include "formats/RowIndexedLog.h"
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+class DelimitedLog : public RowIndexedLog {
+public:
+    // Reads the title row and the row after it: the column names and the message column.
+    const char* Open(const char* path) override;
+
+    // Properties 0 to 5 of the file sources; the title row is not counted in the average.
+    int GetPropertyCount() override { return 6; }
+    const char* GetPropertyName(int i) override;
+    const char* GetPropertyValue(int i) override;
+
+    int GetColumnCount() override;
+    const char* GetColumnName(int i) override;
+    const char* GetColumnLabel(int i) override { return GetColumnName(i); }
+    int GetColumnWidth(int i) override { return -1; }
+    int GetColumnAlignment(int i) override { return 0; }
+    int GetColumnOrder(int i) override { return i; }
+    Icon* GetColumnIcon(int i) override;
+    Icon* GetColumnAltIcon(int i) override;
+    int GetTimeColumn() override { return -1; }
+    int GetMessageColumn() override { return messageColumn_.load(); }
+    int GetContextColumn() override { return -1; }
+
+    const char* GetEntryTypeName(int t) override { return "Row"; }
+    Icon* GetEntryTypeIcon(int t) override { return typeImages_.GetIcon(t); }
+
+    // The bytes of the title row, 0 when the first row is data.
+    std::uint64_t GetHeaderLength();
+
+protected:
+    // noRowText: the failure text of a file without a complete first row, before the path.
+    DelimitedLog(std::uint64_t growthThreshold, const char* noRowText);
+
+    // Reads every field of a row; true when it ended at a line end.
+    virtual bool ReadAllFields(const char* data, std::size_t size, std::vector<std::string>& fields) = 0;
+    // Fills the count fields of an entry from a row's bytes.
+    virtual void ReadFields(const char* data, std::size_t size, std::string* fields, std::size_t count) = 0;
+    // Called under the lock after Open has set the column names.
+    virtual void ColumnsChanged() {}
+
+    std::uint64_t DataStart() override { return headerLength_; }
+    bool FillEntry(const char* data, std::size_t size, LogEntry* entry) override;
+
+    bool firstRowTitles_ = true;
+    std::vector<std::string> columns_;
+
+private:
+    bool ReadHeader(std::vector<std::string>& titles, std::uint64_t& headerLength, int& messageColumn);
+
+    ImageList columnImages_;
+    ImageList typeImages_;
+    const char* noRowText_;
+    std::uint64_t headerLength_ = 0;
+    std::atomic<int> messageColumn_{0};
+    std::string rowBuffer_;
+};

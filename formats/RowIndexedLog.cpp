@@ -1,0 +1,288 @@
+#include "formats/RowIndexedLog.h"
+
+#include "core/ReturnedText.h"
+#include "formats/IndexStream.h"
+#include "formats/OptionText.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <new>
+#include <vector>
+
+namespace {
+
+// The build reads the file a window at a time.
+constexpr std::size_t kIndexWindow = 1 << 20;
+// A fresh build reserves one entry per this many bytes of file.
+constexpr std::uint64_t kBytesPerReservedEntry = 80;
+// Progress is reported after every this many rows.
+constexpr std::size_t kRowsPerProgress = 1024;
+// A read buffer grown beyond this for one long row is given back afterwards.
+constexpr std::size_t kKeptReadBuffer = 1 << 20;
+
+// The progress of a build in whole percent, rounded; a file too small to divide counts as done.
+int BuildPercent(std::uint64_t offset, std::uint64_t fileSize)
+{
+    const std::uint64_t divisor = fileSize / 4;
+    if (divisor == 0)
+        return 100;
+    const unsigned __int128 scaled = static_cast<unsigned __int128>(offset / 4) * 100 + divisor / 2;
+    return static_cast<int>(std::min<unsigned __int128>(scaled / divisor, 100));
+}
+
+} // namespace
+
+const char* RowIndexedLog::Fail(std::string text)
+{
+    return ReturnText(std::move(text));
+}
+
+const char* RowIndexedLog::OpenFile(const char* path)
+{
+    ScopedLock lock(section_);
+    Close();
+    path_ = path ? path : "";
+    if (!RefreshFileInfo())
+        return Fail(FileOpenFailureText("Error opening log file: ", path_, errno));
+    if (!reader_.Open(path_))
+        return Fail("Unknown error opening log file: " + path_);
+    return nullptr;
+}
+
+bool RowIndexedLog::IsOpen()
+{
+    ScopedLock lock(section_);
+    return reader_.IsOpen();
+}
+
+void RowIndexedLog::Close()
+{
+    ScopedLock lock(section_);
+    if (reader_.IsOpen()) {
+        reader_.Close();
+        file_.Clear();
+    }
+}
+
+const char* RowIndexedLog::GetPath()
+{
+    ScopedLock lock(section_);
+    return ReturnText(path_);
+}
+
+const char* RowIndexedLog::GetDescription()
+{
+    ScopedLock lock(section_);
+    return ReturnText(FileDescription(path_, file_.size));
+}
+
+bool RowIndexedLog::RefreshFileInfo()
+{
+    ScopedLock lock(section_);
+    return ::RefreshFileInfo(path_, file_);
+}
+
+bool RowIndexedLog::SaveIndexStream()
+{
+    std::string path;
+    {
+        ScopedLock lock(section_);
+        path = path_;
+    }
+    return ::SaveIndexStream(path, index_, section_);
+}
+
+bool RowIndexedLog::LoadIndexStream()
+{
+    ScopedLock lock(section_);
+    return ::LoadIndexStream(path_, index_, file_.size);
+}
+
+FILETIME RowIndexedLog::GetLastWriteTime()
+{
+    ScopedLock lock(section_);
+    return file_.lastWrite;
+}
+
+int RowIndexedLog::CheckFileChange()
+{
+    std::uint64_t oldSize;
+    {
+        ScopedLock lock(section_);
+        oldSize = file_.size;
+    }
+    if (!RefreshFileInfo())
+        return -1;
+    std::uint64_t newSize;
+    {
+        ScopedLock lock(section_);
+        newSize = file_.size;
+    }
+    return FileGrowthAnswer(oldSize, newSize, growthThreshold_);
+}
+
+unsigned RowIndexedLog::GetEntryCount()
+{
+    ScopedLock lock(section_);
+    return static_cast<unsigned>(index_.Size());
+}
+
+bool RowIndexedLog::ReadBytes(std::uint64_t offset, std::uint64_t length, std::string& buffer)
+{
+    if (length == 0 || length > buffer.max_size() || !reader_.Seek(offset))
+        return false;
+    try {
+        buffer.resize(static_cast<std::size_t>(length));
+    } catch (const std::bad_alloc&) {
+        // A row too long to hold in memory cannot be read.
+        std::string().swap(buffer);
+        return false;
+    }
+    const std::size_t n = reader_.Read(buffer.data(), buffer.size());
+    buffer.resize(n);
+    return n > 0;
+}
+
+bool RowIndexedLog::ReadEntry(unsigned index, LogEntry* entry, int column)
+{
+    if (!entry)
+        return false;
+    ScopedLock lock(section_);
+    entry->Clear();
+    if (index_.Empty() || index >= index_.Size())
+        return false;
+    const std::uint64_t offset = index_[index];
+    std::uint64_t length = 0;
+    if (index + 1 < index_.Size()) {
+        const std::uint64_t next = index_[index + 1];
+        if (next <= offset)
+            return false;
+        length = next - offset;
+    } else {
+        // The last row runs to its line end, or to the end of the file as it is now.
+        const std::unique_ptr<RowScanner> scanner = MakeScanner();
+        if (!MeasureRow(reader_, *scanner, offset, length))
+            return false;
+    }
+    bool ok = ReadBytes(offset, length, readBuffer_);
+    try {
+        ok = ok && FillEntry(readBuffer_.data(), readBuffer_.size(), entry);
+    } catch (const std::bad_alloc&) {
+        entry->Clear();
+        ok = false;
+    }
+    if (readBuffer_.capacity() > kKeptReadBuffer)
+        std::string().swap(readBuffer_);
+    return ok;
+}
+
+bool RowIndexedLog::BuildIndex(bool incremental, IndexProgressFn progress, void* context)
+{
+    ScopedLock lock(section_);
+    std::size_t startCount;
+    bool continuing = incremental;
+    if (incremental) {
+        startCount = index_.Size();
+    } else {
+        index_.Clear();
+        // A stored index is used only when it begins where the rows begin now: one stored
+        // while the title row was taken as data, for instance, does not fit.
+        if (loadSaveIndex_ && LoadIndexStream() && (index_.Empty() || index_[0] == DataStart())) {
+            startCount = index_.Size();
+            continuing = true;
+        } else {
+            index_.Clear();
+            index_.Reserve(static_cast<std::size_t>(
+                std::min<std::uint64_t>(file_.size / kBytesPerReservedEntry, OffsetIndex::kMaxEntries)));
+            startCount = 0;
+        }
+    }
+
+    MmioFile reader;
+    if (!reader.Open(path_))
+        return false;
+    const std::unique_ptr<RowScanner> scanner = MakeScanner();
+    std::uint64_t offset;
+    if (!continuing) {
+        offset = DataStart();
+    } else if (index_.Empty()) {
+        if (!FindDataStart(offset))
+            return false;
+    } else {
+        // Go on after the last indexed row, which may have grown since.
+        const std::uint64_t last = index_.Back();
+        std::uint64_t length = 0;
+        if (!MeasureRow(reader, *scanner, last, length))
+            return false;
+        offset = last + length;
+    }
+    const std::uint64_t size = file_.size;
+    lock.Unlock();
+
+    IndexRows(reader, *scanner, offset, size, progress, context);
+    reader.Close();
+
+    lock.Lock();
+    if (ExceedsReserve(index_.Capacity(), index_.Size(), indexReserveKB_))
+        index_.ShrinkToFit();
+    const bool save = loadSaveIndex_ && index_.Size() > startCount && index_.Size() - startCount > kIndexSaveThreshold;
+    lock.Unlock();
+    if (save)
+        SaveIndexStream();
+    return true;
+}
+
+// Scans [offset, size) a window at a time without the lock and appends the rows found, taking
+// the lock once for every batch of up to 1024 rows. After each 1024 rows the progress function
+// is called without the lock; it stops the build by answering 0. A last row without a line end
+// is a row too.
+void RowIndexedLog::IndexRows(MmioFile& reader, RowScanner& scanner, std::uint64_t offset, std::uint64_t size,
+                              IndexProgressFn progress, void* context)
+{
+    std::unique_ptr<char[]> window(new (std::nothrow) char[kIndexWindow]);
+    if (!window || !reader.Seek(offset))
+        return;
+    std::vector<std::uint64_t> rows;
+    rows.reserve(kIndexWindow / 32);
+    scanner.Start(offset);
+    std::uint64_t position = offset;
+    std::size_t countdown = kRowsPerProgress;
+    for (bool last = false; !last;) {
+        rows.clear();
+        if (position < size) {
+            const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kIndexWindow, size - position));
+            const std::size_t got = reader.Read(window.get(), wanted);
+            scanner.Feed(window.get(), got, position, rows);
+            position += got;
+            // A short read means the file lost data meanwhile: index what was read, then stop.
+            last = got < wanted || position >= size;
+        } else {
+            last = true;
+        }
+        // Where the row after rows[i] begins.
+        std::uint64_t tail = scanner.RowStart();
+        if (last && scanner.HasPartialRow(position)) {
+            rows.push_back(scanner.RowStart());
+            tail = position;
+        }
+        for (std::size_t i = 0; i < rows.size();) {
+            const std::size_t take = std::min(countdown, rows.size() - i);
+            unsigned count;
+            {
+                ScopedLock lock(section_);
+                for (std::size_t k = i; k < i + take; ++k)
+                    if (!index_.PushBack(rows[k]))
+                        return; // the index is full, or memory ran out
+                count = static_cast<unsigned>(index_.Size());
+            }
+            i += take;
+            countdown -= take;
+            if (countdown == 0) {
+                countdown = kRowsPerProgress;
+                const std::uint64_t reached = i < rows.size() ? rows[i] : tail;
+                if (progress && progress(BuildPercent(reached, size), count, context) == 0)
+                    return;
+            }
+        }
+    }
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The shared machinery of the file sources whose entries are rows of text (tab-separated,
+// comma-separated and W3C logs): the file state, the index of row starts with its stream, the
+// index build and the reading of one row. Each source gives its own row scanner (where rows
+// end) and field reader (what a row holds).
+//
+// The build reads the file a window at a time with its own reader and without the source's
+// lock, and takes the lock once for every batch of rows it appends, so that other threads read
+// entries while the index grows.
+
+#include "core/LogSource.h"
+#include "core/MmioFile.h"
+#include "formats/FileState.h"
+#include "formats/OffsetIndex.h"
+#include "formats/RowScanner.h"
+#include "platform/CriticalSection.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class RowIndexedLog : public LogSource {
+public:
+    const char* Reopen(const char* path) override { return Open(path); }
+    bool IsOpen() override;
+    // Closes the reader and clears the file state; the index and the columns stay.
+    void Close() override;
+    const char* GetPath() override;
+    const char* GetDescription() override;
+    bool BuildIndex(bool incremental, IndexProgressFn progress, void* context) override;
+
+    unsigned GetEntryCount() override;
+    bool ReadEntry(unsigned index, LogEntry* entry, int column) override;
+    int GetEntryTypeCount() override { return 1; }
+    int GetDefaultNavigationType() override { return 0; }
+    int CountEntriesOfType(int t) override { return static_cast<int>(GetEntryCount()); }
+
+    int CheckFileChange() override;
+    bool UseFixedFont() override { return false; }
+
+    int GetBookmarkCount() override { return 0; }
+    const char* GetBookmark(unsigned i, int& entryIndex, EntryTime& time, int& sequence) override { return nullptr; }
+
+    // The file machinery shared by the file sources.
+    bool RefreshFileInfo();
+    bool SaveIndexStream();
+    bool LoadIndexStream();
+
+    FILETIME GetLastWriteTime();
+
+protected:
+    // growthThreshold: growth beyond this many bytes answers 1 in CheckFileChange.
+    explicit RowIndexedLog(std::uint64_t growthThreshold) : growthThreshold_(growthThreshold) {}
+
+    // The hooks of each source, called with the lock held.
+
+    // A scanner of the rows with the current options.
+    virtual std::unique_ptr<RowScanner> MakeScanner() = 0;
+    // Where the first row begins (after the title row or the directives).
+    virtual std::uint64_t DataStart() = 0;
+    // Where an incremental pass over an empty index begins; false when that cannot be read.
+    virtual bool FindDataStart(std::uint64_t& offset)
+    {
+        offset = DataStart();
+        return true;
+    }
+    // Fills an entry of the source's class from the bytes of one row.
+    virtual bool FillEntry(const char* data, std::size_t size, LogEntry* entry) = 0;
+
+    // Closes, stores the path, reads the file state and opens the reader. Answers the failure
+    // text, or null.
+    const char* OpenFile(const char* path);
+    // A text built for this failure alone, in storage of the calling thread.
+    static const char* Fail(std::string text);
+
+    // Reads the bytes [offset, offset + length) through the source's reader into buffer.
+    // False when nothing can be read.
+    bool ReadBytes(std::uint64_t offset, std::uint64_t length, std::string& buffer);
+
+    CriticalSection section_;
+    std::string path_;
+    MmioFile reader_;
+    FileState file_;
+    OffsetIndex index_;
+
+    bool loadSaveIndex_ = true;
+    int indexReserveKB_ = 4000;
+    char lineEnd_ = '\n';
+    int lineEndingChoice_ = 0;
+
+private:
+    // Appends the rows of [offset, size) to the index; see the .cpp.
+    void IndexRows(MmioFile& reader, RowScanner& scanner, std::uint64_t offset, std::uint64_t size,
+                   IndexProgressFn progress, void* context);
+
+    std::uint64_t growthThreshold_;
+    std::string readBuffer_;
+};

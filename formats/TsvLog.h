@@ -1,0 +1,42 @@
+#pragma once
+// A tab-separated file as a table: one entry per row, one column per field. The first row
+// gives the column titles or is data, by option. Rows end at a configurable line-end
+// character. The index of row starts is built on the indexing thread and kept in the file's
+// index stream.
+
+#include "formats/DelimitedLog.h"
+
+#include <atomic>
+
+class TsvLog : public DelimitedLog {
+public:
+    // Growth of more than this answers 1 in CheckFileChange.
+    static constexpr std::uint64_t kGrowthThreshold = 0x400000;
+
+    TsvLog();
+    ~TsvLog() override;
+
+    // The one TsvLog that exists, or null; its entries read the message column and the file's
+    // time through it.
+    static TsvLog* Current() { return current_.load(); }
+
+    const char* GetTypeName() override { return "Tab Separated Values File"; }
+
+    int GetOptionCount() override { return 4; }
+    const char* GetOptionName(int i) override;
+    const char* GetOptionValue(int i) override;
+    void SetOptionValue(int i, const char* value) override;
+    int GetOptionChoiceCount(int i) override;
+    const char* GetOptionChoice(int i, int k) override;
+
+    LogEntry* CreateEntry() override;
+    void DeleteEntry(LogEntry* entry) override;
+
+protected:
+    std::unique_ptr<RowScanner> MakeScanner() override;
+    bool ReadAllFields(const char* data, std::size_t size, std::vector<std::string>& fields) override;
+    void ReadFields(const char* data, std::size_t size, std::string* fields, std::size_t count) override;
+
+private:
+    static std::atomic<TsvLog*> current_;
+};

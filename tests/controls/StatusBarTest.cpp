@@ -1,0 +1,188 @@
+// The main frame's status bar: panes, texts, colours, icons, tips, progress and clicks.
+
+#include "controls/StatusBar.h"
+
+#include "core/MessageBox.h"
+#include "ui/UiTest.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/dcclient.h>
+#include <wx/frame.h>
+#include <wx/settings.h>
+
+#include <cctype>
+
+namespace {
+
+using uitest::PumpEvents;
+
+TEST(StatusBarText, EntryNumbers)
+{
+    const std::pair<int, const char*> cases[] = {
+        {0, "Entry 0"},
+        {999, "Entry 999"},
+        {1000, "Entry 1,000"},
+        {1234567, "Entry 1,234,567"},
+        {100000000, "Entry 100,000,000"},
+        {-1, "Entry "},
+    };
+    for (const auto& [entry, text] : cases)
+        EXPECT_EQ(EntryNumberText(entry), text);
+}
+
+TEST(StatusBarText, ClockIs24HourWithTwoDigits)
+{
+    std::tm t{};
+    t.tm_hour = 14;
+    t.tm_min = 5;
+    t.tm_sec = 9;
+    EXPECT_EQ(ClockText(t), "14:05:09");
+    t.tm_hour = 0;
+    EXPECT_EQ(ClockText(t), "00:05:09");
+}
+
+TEST(StatusBarText, StretchingPanesShareTheRest)
+{
+    EXPECT_EQ(LayoutStatusPanes(500, {100, 50, 30}, {true, true, false}), (std::vector<int>{260, 210, 30}));
+    EXPECT_EQ(LayoutStatusPanes(100, {100, 50, 30}, {true, true, false}), (std::vector<int>{100, 50, 30}));
+    EXPECT_EQ(LayoutStatusPanes(181, {100, 50, 30}, {false, false, false}), (std::vector<int>{100, 50, 30}));
+    EXPECT_EQ(LayoutStatusPanes(183, {100, 50, 30}, {true, true, true}), (std::vector<int>{101, 51, 31}));
+}
+
+class StatusBarTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        frame = uitest::MakeFrame(wxSize(1200, 300));
+        bar = new StatusBar;
+        ASSERT_TRUE(bar->Create(frame.get()));
+        frame->SetStatusBar(bar);
+        ASSERT_TRUE(bar->SetupPanes());
+        frame->SendSizeEvent();
+        PumpEvents();
+    }
+
+    uitest::FramePtr frame;
+    StatusBar* bar = nullptr;
+};
+
+TEST_F(StatusBarTest, PanesTipsAndWidthsAfterSetup)
+{
+    ASSERT_EQ(bar->GetFieldsCount(), 5);
+    const int ids[] = {0, 101, 104, 102, 103};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(bar->GetPaneId(i), ids[i]);
+    EXPECT_EQ(bar->CommandToIndex(104), 2);
+    EXPECT_EQ(bar->CommandToIndex(999), -1);
+    EXPECT_EQ(bar->GetTipText(2), "Progress status");
+    EXPECT_EQ(bar->GetTipText(1), "Active entry number");
+    EXPECT_EQ(bar->GetTipText(3), "Not Filtered");
+    EXPECT_EQ(bar->GetTipText(4), "Current time");
+    EXPECT_EQ(bar->GetPaneWidth(2), 200);
+    EXPECT_EQ(bar->GetPaneText(2), "");
+    EXPECT_EQ(bar->GetPaneWidth(3), 16); // the icon alone
+    EXPECT_EQ(bar->GetPaneText(1), "Entry         ");
+    EXPECT_EQ(bar->GetFilterIcon(), 0);
+    // The entry pane is wide enough for "Entry 10,000,000".
+    wxClientDC dc(bar);
+    dc.SetFont(bar->GetFont());
+    EXPECT_GE(bar->GetPaneWidth(1), dc.GetTextExtent("Entry 10,000,000").x);
+    // The panes lie side by side across the bar, the clock at the right.
+    for (int i = 1; i < 5; ++i)
+        EXPECT_GT(bar->GetPaneRect(i).x, bar->GetPaneRect(i - 1).x);
+    EXPECT_LE(bar->GetPaneRect(4).GetRight(), bar->GetClientSize().x);
+}
+
+TEST_F(StatusBarTest, EntryNumberWidensThePaneOnceAndNeverShrinks)
+{
+    bar->SetEntryNumber(999);
+    EXPECT_EQ(bar->GetPaneText(1), "Entry 999");
+    const int width = bar->GetPaneWidth(1);
+    bar->SetEntryNumber(1000);
+    EXPECT_EQ(bar->GetPaneText(1), "Entry 1,000");
+    EXPECT_EQ(bar->GetPaneWidth(1), width);
+    bar->SetEntryNumber(100000000); // 17 characters
+    EXPECT_EQ(bar->GetPaneText(1), "Entry 100,000,000");
+    const int wider = bar->GetPaneWidth(1);
+    EXPECT_GT(wider, width);
+    bar->SetEntryNumber(5);
+    EXPECT_EQ(bar->GetPaneWidth(1), wider);
+    bar->SetEntryNumber(-1);
+    EXPECT_EQ(bar->GetPaneText(1), "Entry ");
+}
+
+TEST_F(StatusBarTest, FilterStateIconAndTip)
+{
+    bar->SetFilterState(-1, "");
+    EXPECT_EQ(bar->GetFilterIcon(), 0);
+    EXPECT_EQ(bar->GetTipText(3), "Not Filtered");
+    bar->SetFilterState(-1, "Errors only");
+    EXPECT_EQ(bar->GetFilterIcon(), 0);
+    EXPECT_EQ(bar->GetTipText(3), "Errors only");
+    for (int index : {0, 1, 7}) {
+        bar->SetFilterState(index, "Group 1");
+        EXPECT_EQ(bar->GetFilterIcon(), 1);
+        EXPECT_EQ(bar->GetTipText(3), "Group 1");
+    }
+    EXPECT_EQ(bar->GetPaneText(3), "");
+    EXPECT_EQ(bar->GetPaneWidth(3), 16);
+}
+
+TEST_F(StatusBarTest, MessagesAreColouredBySeverity)
+{
+    bar->SetMessage("Bad", MB_ICONERROR);
+    EXPECT_EQ(bar->GetPaneText(0), "Bad");
+    EXPECT_EQ(bar->GetPaneBackgroundColor(0), wxColour(0xFF, 0xE1, 0xE1));
+    bar->SetMessage("Careful", MB_ICONWARNING | MB_OKCANCEL);
+    EXPECT_EQ(bar->GetPaneBackgroundColor(0), wxColour(0xFF, 0xFF, 0xE1));
+    bar->SetMessage("Note", MB_ICONINFORMATION);
+    EXPECT_EQ(bar->GetPaneBackgroundColor(0), wxSystemSettings::GetColour(wxSYS_COLOUR_MENUHILIGHT));
+    bar->SetMessage("Plain", 0);
+    EXPECT_FALSE(bar->GetPaneBackgroundColor(0).IsOk());
+    bar->SetMessage("Asking", MB_ICONQUESTION);
+    EXPECT_FALSE(bar->GetPaneBackgroundColor(0).IsOk());
+}
+
+TEST_F(StatusBarTest, ProgressBarInItsPane)
+{
+    EXPECT_FALSE(bar->IsPaneProgressEnabled(2));
+    bar->ShowProgress(true);
+    EXPECT_TRUE(bar->IsPaneProgressEnabled(2));
+    EXPECT_EQ(bar->GetPaneProgress(2), 0);
+    bar->SetProgress(42);
+    EXPECT_EQ(bar->GetPaneProgress(2), 42);
+    bar->ShowProgress(false);
+    EXPECT_FALSE(bar->IsPaneProgressEnabled(2));
+}
+
+TEST_F(StatusBarTest, ClicksPostThePanesIdToTheParent)
+{
+    std::vector<int> commands;
+    frame->Bind(wxEVT_MENU, [&](wxCommandEvent& e) { commands.push_back(e.GetId()); });
+    for (int pane = 0; pane < 5; ++pane)
+        uitest::SendMouse(bar, wxEVT_LEFT_UP, bar->GetPaneRect(pane).GetTopLeft() + wxPoint(3, 3));
+    PumpEvents();
+    EXPECT_EQ(commands, (std::vector<int>{101, 104, 102, 103}));
+}
+
+TEST_F(StatusBarTest, ClockShowsTheTime)
+{
+    bar->UpdateClock();
+    const std::string text = bar->GetPaneText(4);
+    ASSERT_EQ(text.size(), 8u) << text;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (i == 2 || i == 5)
+            EXPECT_EQ(text[i], ':') << text;
+        else
+            EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(text[i]))) << text;
+    }
+}
+
+TEST_F(StatusBarTest, TheFramesHelpTextsGoToTheMessagePane)
+{
+    frame->SetStatusText("Opens a file");
+    EXPECT_EQ(bar->GetPaneText(0), "Opens a file");
+}
+
+} // namespace

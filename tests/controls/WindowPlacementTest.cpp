@@ -1,0 +1,102 @@
+// Saving and restoring window placements in the settings.
+
+#include "controls/WindowPlacement.h"
+
+#include "platform/Profile.h"
+#include "platform/Registry.h"
+#include "ui/UiTest.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/dialog.h>
+#include <wx/frame.h>
+
+namespace {
+
+using uitest::PumpEvents;
+
+TEST(WindowPlacementBytes, SixteenLittleEndianBytes)
+{
+    const RECT rect{-5, 10, 300, 0x01020304};
+    const std::vector<std::uint8_t> data = PackPlacementRect(rect);
+    ASSERT_EQ(data.size(), 16u);
+    EXPECT_EQ(data[0], 0xFB);
+    EXPECT_EQ(data[3], 0xFF);
+    EXPECT_EQ(data[12], 0x04);
+    EXPECT_EQ(data[15], 0x01);
+    RECT back;
+    ASSERT_TRUE(UnpackPlacementRect(data, back));
+    EXPECT_EQ(back.left, -5);
+    EXPECT_EQ(back.bottom, 0x01020304);
+    EXPECT_FALSE(UnpackPlacementRect(std::vector<std::uint8_t>(15), back));
+    EXPECT_FALSE(UnpackPlacementRect(std::vector<std::uint8_t>(17), back));
+}
+
+class WindowPlacementTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetRegistryStores(); }
+    void TearDown() override { ResetRegistryStores(); }
+};
+
+TEST_F(WindowPlacementTest, AFrameComesBackWhereItWas)
+{
+    auto frame = uitest::MakeFrame();
+    frame->SetSize(100, 120, 420, 300);
+    PumpEvents();
+    WindowPlacement(frame.get(), "Frame Window").Save();
+    std::vector<std::uint8_t> data;
+    ASSERT_TRUE(GetProfileBinary("Frame Window", "Position", data));
+    RECT rect;
+    ASSERT_TRUE(UnpackPlacementRect(data, rect));
+    EXPECT_EQ(rect.left, frame->GetRect().x);
+    EXPECT_EQ(rect.right - rect.left, frame->GetRect().width);
+    EXPECT_EQ(GetProfileString("Frame Window", "Max"), "N");
+
+    const wxRect saved = frame->GetRect();
+    frame->SetSize(10, 10, 200, 150);
+    PumpEvents();
+    WindowPlacement(frame.get(), "Frame Window").Restore();
+    PumpEvents();
+    EXPECT_EQ(frame->GetSize(), saved.GetSize());
+    EXPECT_EQ(frame->GetPosition(), saved.GetPosition());
+}
+
+TEST_F(WindowPlacementTest, ADialogIsPlacedRelativeToItsParent)
+{
+    auto frame = uitest::MakeFrame();
+    frame->SetSize(50, 60, 500, 400);
+    PumpEvents();
+    auto* dialog = new wxDialog(frame.get(), wxID_ANY, "Bookmarks", wxPoint(200, 220), wxSize(300, 200));
+    dialog->Show();
+    PumpEvents();
+    WindowPlacement(dialog, "Bookmarks Dialog").Save();
+    std::vector<std::uint8_t> data;
+    ASSERT_TRUE(GetProfileBinary("Bookmarks Dialog", "Position", data));
+    RECT rect;
+    ASSERT_TRUE(UnpackPlacementRect(data, rect));
+    const wxPoint relative = frame->ScreenToClient(dialog->GetPosition());
+    EXPECT_EQ(rect.left, relative.x);
+    EXPECT_EQ(rect.top, relative.y);
+    dialog->Destroy();
+    PumpEvents();
+}
+
+TEST_F(WindowPlacementTest, WithoutAPositionNothingChangesEvenWhenMaxIsSet)
+{
+    WriteProfileString("Empty Dialog", "Max", "Y");
+    auto frame = uitest::MakeFrame();
+    frame->SetSize(30, 40, 320, 240);
+    PumpEvents();
+    const wxRect before = frame->GetRect();
+    WindowPlacement(frame.get(), "Empty Dialog").Restore();
+    PumpEvents();
+    EXPECT_EQ(frame->GetRect(), before);
+    EXPECT_FALSE(frame->IsMaximized());
+    // A malformed position is no position.
+    WriteProfileBinary("Empty Dialog", "Position", {1, 2, 3});
+    WindowPlacement(frame.get(), "Empty Dialog").Restore();
+    PumpEvents();
+    EXPECT_EQ(frame->GetRect(), before);
+}
+
+} // namespace

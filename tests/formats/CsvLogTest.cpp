@@ -1,0 +1,154 @@
+#include "formats/CsvLog.h"
+#include "formats/CsvLogEntry.h"
+
+#include "formats/SourceTestSupport.h"
+#include "helpers/LogFileWriter.h"
+#include "helpers/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace sourcetest;
+using testhelpers::LogFileWriter;
+using testhelpers::TempFolder;
+
+namespace {
+
+class CsvLogTest : public ::testing::Test {
+protected:
+    TempFolder folder;
+    LogFileWriter writer{folder / "log.csv"};
+    CsvLog log;
+
+    Rows Load(const std::string& bytes)
+    {
+        writer.Rewrite(bytes);
+        EXPECT_EQ(OpenResult(log, writer.Path()), "");
+        EXPECT_TRUE(log.BuildIndex(false, nullptr, nullptr));
+        return ReadRows(log);
+    }
+};
+
+using Names = std::vector<std::string>;
+
+} // namespace
+
+TEST_F(CsvLogTest, QualifiersDelimitersAndLineEnds)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        Rows rows;
+    };
+    const Case cases[] = {
+        {"delimiter inside qualifiers", "h1,h2,h3\na,\"x,y\",z\n", {{"a", "x,y", "z"}}},
+        {"doubled qualifier", "h1,h2\n\"say \"\"hi\"\"\",b\n", {{"say \"hi\"", "b"}}},
+        {"line end inside qualifiers is one row", "h1,h2\n\"one\r\ntwo\",b\nc,d\n", {{"one\r\ntwo", "b"}, {"c", "d"}}},
+        {"blanks after the closing qualifier are skipped", "h1,h2\n\"a\"  \t,b\n", {{"a", "b"}}},
+        {"blanks before an unquoted value belong to it", "h1,h2\n  a, \"b\"\n", {{"  a", " \"b\""}}},
+        {"a qualifier inside a value is a byte", "h1,h2\na\"b,c\n", {{"a\"b", "c"}}},
+        {"any byte after the closing qualifier ends the field", "h1,h2,h3\n\"a\"x\"b\",c\n", {{"a", "b", "c"}}},
+        {"carriage return before the line end", "h1,h2\r\n\"a\"\r\nb,c\r\n", {{"a", ""}, {"b", "c"}}},
+        {"short row, then a long one", "h1,h2,h3\n1\n2,3,4,5\n", {{"1", "", ""}, {"2", "3", "4"}}},
+        {"last row without a line end", "h1,h2\n1,2\n3", {{"1", "2"}, {"3", ""}}},
+        {"unclosed qualifier runs to the end of the file", "h1,h2\n1,\"open\nstill open", {{"1", "open\nstill open"}}},
+        {"empty line", "h1,h2\n\n1,2\n", {{"", ""}, {"1", "2"}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Load(c.bytes), c.rows) << c.name;
+}
+
+TEST_F(CsvLogTest, ATabDelimiterAfterAClosingQualifierIsNeverSkipped)
+{
+    log.SetOptionValue(2, "\t");
+    EXPECT_EQ(Load("h1\th2\th3\n\"a\"\tbc\td\n\"x\" \t\"y\"\tz\n"), (Rows{{"a", "bc", "d"}, {"x", "y", "z"}}));
+    // With a carriage return as the line end, the one after a qualifier ends the row.
+    log.SetOptionValue(5, "Macintosh(CR)");
+    EXPECT_EQ(Load("h1\th2\r\"a\"\r\"b\"\tc\r"), (Rows{{"a", ""}, {"b", "c"}}));
+}
+
+TEST_F(CsvLogTest, ColumnsAndTheirWidths)
+{
+    Load("Longname,b\n1,two\n");
+    EXPECT_EQ(ColumnNames(log), (Names{"Longname", "b"}));
+    EXPECT_EQ(log.GetColumnWidth(0), 112) << "a title of 8 bytes";
+    EXPECT_EQ(log.GetColumnWidth(1), 42);
+    EXPECT_EQ(log.GetColumnWidth(2), -1);
+    EXPECT_EQ(log.GetMessageColumn(), 1);
+
+    log.SetOptionValue(0, "Normal Data");
+    EXPECT_EQ(Load("a,b,c\n1,2,3\n"), (Rows{{"a", "b", "c"}, {"1", "2", "3"}}));
+    EXPECT_EQ(ColumnNames(log), (Names{"Column 0", "Column 1", "Column 2"}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(log.GetColumnWidth(i), 112);
+    // A quoted title with a line end in it.
+    log.SetOptionValue(0, "Column Titles");
+    EXPECT_EQ(Load("\"first\nline\",x\n1,2\n"), (Rows{{"1", "2"}}));
+    EXPECT_EQ(ColumnNames(log), (Names{"first\nline", "x"}));
+}
+
+TEST_F(CsvLogTest, Options)
+{
+    struct Case {
+        int option;
+        const char* name;
+        int choices;
+        const char* set;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {0, "First Row", 2, "Normal Data", "Normal Data"},
+        {1, "Text Qualifier", 0, "'quote", "'"},
+        {1, "Text Qualifier", 0, "", "\""},
+        {2, "Field Delimeter", 0, ";;", ";"},
+        {2, "Field Delimeter", 0, "", ","},
+        {3, "Load / Save Full Index", 2, "No", "No"},
+        {4, "Free index reserve >(KB)", 0, "12", "12"},
+        {5, "Line Endings", 3, "windows(cr lf)", "Windows(CR LF)"},
+        {6, "Invalid Option", 0, "x", "Invalid Option"},
+    };
+    for (const Case& c : cases) {
+        log.SetOptionValue(c.option, c.set);
+        EXPECT_STREQ(log.GetOptionName(c.option), c.name);
+        EXPECT_EQ(log.GetOptionChoiceCount(c.option), c.choices) << c.name;
+        EXPECT_STREQ(log.GetOptionValue(c.option), c.shown) << c.name << " set to " << c.set;
+    }
+    EXPECT_STREQ(log.GetOptionChoice(5, 1), "Unix(LF)");
+    EXPECT_STREQ(log.GetOptionChoice(3, 0), "Yes");
+    EXPECT_STREQ(log.GetOptionChoice(1, 0), "");
+
+    // Other qualifier and delimiter take effect at the next read.
+    log.SetOptionValue(0, "Column Titles");
+    log.SetOptionValue(1, "'");
+    log.SetOptionValue(2, ";");
+    EXPECT_EQ(Load("a;b\n'x;y';\"z\"\n"), (Rows{{"x;y", "\"z\""}}));
+}
+
+TEST_F(CsvLogTest, SlotsAndFailures)
+{
+    EXPECT_STREQ(log.GetTypeName(), "Comma Separated Values File");
+    writer.Rewrite("\"never closed,a\nb\n");
+    EXPECT_EQ(OpenResult(log, writer.Path()), "No comma delimited row found in csv file: " + writer.Path());
+
+    Load("a,b\n1,22\n");
+    EXPECT_STREQ(log.GetEntryTypeName(0), "Row");
+    EXPECT_FALSE(log.UseFixedFont());
+    LogEntry* entry = log.CreateEntry();
+    ASSERT_TRUE(log.ReadEntry(0, entry, 1));
+    EXPECT_EQ(entry->GetColumnColor(1), 0xFFFFFFu);
+    EXPECT_EQ(entry->GetColumnColor(0), 0u);
+    EXPECT_EQ(entry->GetTime(), FileTimeToU64(log.GetLastWriteTime()));
+    EXPECT_STREQ(entry->GetColumnText(5), "[BAD DATA]");
+    log.DeleteEntry(entry);
+
+    const std::string block(CsvLog::kGrowthThreshold, 'x');
+    writer.Append(block);
+    EXPECT_EQ(log.CheckFileChange(), 0);
+    writer.Append("x");
+    EXPECT_EQ(log.CheckFileChange(), 0) << "the growth is measured from the last test";
+    writer.Append(block);
+    EXPECT_EQ(log.CheckFileChange(), 0);
+    writer.Append(block + "xy");
+    EXPECT_EQ(log.CheckFileChange(), 1);
+}

@@ -1,0 +1,116 @@
+#include "ui/UiTest.h"
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/evtloop.h>
+#include <wx/time.h>
+#include <wx/utils.h>
+
+namespace uitest {
+
+void PumpEvents()
+{
+    for (int i = 0; i < 4; ++i) {
+        wxTheApp->ProcessPendingEvents();
+        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+            loop->YieldFor(wxEVT_CATEGORY_ALL);
+        else
+            wxTheApp->Yield(true);
+        wxTheApp->ProcessIdle();
+    }
+}
+
+bool PumpUntil(const std::function<bool()>& condition)
+{
+    const wxLongLong end = wxGetLocalTimeMillis() + 2000;
+    while (!condition()) {
+        if (wxGetLocalTimeMillis() > end)
+            return false;
+        PumpEvents();
+        wxMilliSleep(5);
+    }
+    return true;
+}
+
+void FrameDeleter::operator()(wxFrame* frame) const
+{
+    if (!frame)
+        return;
+    frame->Destroy();
+    PumpEvents();
+}
+
+FramePtr MakeFrame(const wxSize& clientSize)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "test", wxPoint(0, 0), wxDefaultSize);
+    frame->SetClientSize(clientSize);
+    frame->Show();
+    PumpEvents();
+    return FramePtr(frame);
+}
+
+void SendMouse(wxWindow* window, wxEventType type, const wxPoint& point, int modifiers)
+{
+    wxMouseEvent event(type);
+    event.SetEventObject(window);
+    event.SetId(window->GetId());
+    event.SetPosition(point);
+    event.SetControlDown((modifiers & wxMOD_CONTROL) != 0);
+    event.SetShiftDown((modifiers & wxMOD_SHIFT) != 0);
+    event.SetAltDown((modifiers & wxMOD_ALT) != 0);
+    if (type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_DCLICK) {
+        event.SetLeftDown(true);
+        event.m_clickCount = type == wxEVT_LEFT_DCLICK ? 2 : 1;
+    }
+    window->HandleWindowEvent(event);
+}
+
+void Click(wxWindow* window, const wxPoint& point, int modifiers)
+{
+    SendMouse(window, wxEVT_LEFT_DOWN, point, modifiers);
+    SendMouse(window, wxEVT_LEFT_UP, point, modifiers);
+}
+
+void DoubleClick(wxWindow* window, const wxPoint& point, int modifiers)
+{
+    Click(window, point, modifiers);
+    SendMouse(window, wxEVT_LEFT_DCLICK, point, modifiers);
+    SendMouse(window, wxEVT_LEFT_UP, point, modifiers);
+}
+
+void SendKey(wxWindow* window, int keyCode, int modifiers)
+{
+    wxKeyEvent down(wxEVT_KEY_DOWN);
+    down.SetEventObject(window);
+    down.m_keyCode = keyCode;
+    down.m_controlDown = (modifiers & wxMOD_CONTROL) != 0;
+    down.m_shiftDown = (modifiers & wxMOD_SHIFT) != 0;
+    down.m_altDown = (modifiers & wxMOD_ALT) != 0;
+    if (keyCode >= 32 && keyCode < 127)
+        down.m_uniChar = keyCode;
+    window->HandleWindowEvent(down);
+    if (keyCode >= 32 && keyCode < 127)
+        SendChar(window, static_cast<wxChar>(keyCode));
+    wxKeyEvent up(down);
+    up.SetEventType(wxEVT_KEY_UP);
+    window->HandleWindowEvent(up);
+}
+
+void SendChar(wxWindow* window, wxChar ch)
+{
+    wxKeyEvent event(wxEVT_CHAR);
+    event.SetEventObject(window);
+    event.m_keyCode = ch;
+    event.m_uniChar = ch;
+    window->HandleWindowEvent(event);
+}
+
+void ClickButton(wxWindow* parent, int id)
+{
+    wxWindow* button = parent->FindWindow(id);
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(button ? button : parent);
+    (button ? button : parent)->HandleWindowEvent(event);
+}
+
+} // namespace uitest

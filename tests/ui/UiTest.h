@@ -1,0 +1,40 @@
+#pragma once
+// Helpers of the UI tests: pumping events and driving windows with the events a user causes.
+
+#include <wx/event.h>
+#include <wx/frame.h>
+#include <wx/window.h>
+
+#include <functional>
+#include <memory>
+
+namespace uitest {
+
+// Handles every event that is waiting (window system events, posted events, idle handlers).
+void PumpEvents();
+// Pumps events until the condition holds (true) or two seconds have passed (false); for what the
+// window system does in its own time, such as painting.
+bool PumpUntil(const std::function<bool()>& condition);
+
+// A frame at the top left of the screen (away from the pointer), shown, for hosting a control.
+// Destroyed with the returned holder.
+struct FrameDeleter {
+    void operator()(wxFrame* frame) const;
+};
+using FramePtr = std::unique_ptr<wxFrame, FrameDeleter>;
+FramePtr MakeFrame(const wxSize& clientSize = wxSize(640, 400));
+
+// Sends a mouse event of the given type at a point in the window's client coordinates,
+// as the window system would deliver it.
+void SendMouse(wxWindow* window, wxEventType type, const wxPoint& point, int modifiers = 0);
+void Click(wxWindow* window, const wxPoint& point, int modifiers = 0);
+void DoubleClick(wxWindow* window, const wxPoint& point, int modifiers = 0);
+
+// Sends key down (and, for printable keys, char) events to the window.
+void SendKey(wxWindow* window, int keyCode, int modifiers = 0);
+void SendChar(wxWindow* window, wxChar ch);
+
+// Clicks a button of a dialog by its id (a wxEVT_BUTTON from that button).
+void ClickButton(wxWindow* parent, int id);
+
+} // namespace uitest
