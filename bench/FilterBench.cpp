@@ -1,12 +1,14 @@
-// Filtering the 1 GiB text log through the real pipeline (TxtLog, load and filter stages, the
-// result set) against ripgrep counting the same matches in the same run, where ripgrep is
-// installed. Prints entries per second, the time next to ripgrep's and the result set's
-// memory per match.
+// Filtering the 1 GiB text log and the 1 GiB tab-separated log through the real pipeline (the
+// sources, the load and filter stages, the result set) against ripgrep counting the same
+// matches in the same run, where ripgrep is installed. Prints entries per second, the time
+// next to ripgrep's and the result set's memory per match.
 //
 //   FilterBench [data folder]     (default: the build's bench-data folder, or $VARNEX_BENCH_DATA)
 
+#include "TsvLogGenerator.h"
 #include "TxtLogGenerator.h"
 #include "filters/FilterMgr.h"
+#include "formats/TsvLog.h"
 #include "formats/TxtLog.h"
 
 #include <algorithm>
@@ -105,6 +107,49 @@ struct Case {
     double goal;                 // the ratio to ripgrep aimed at
 };
 
+void RunCases(LogSource& source, unsigned count, const std::vector<Case>& cases, bool haveRg)
+{
+    for (const Case& c : cases) {
+        std::vector<double> times;
+        std::string report;
+        std::size_t matches = 0;
+        double bytesPerMatch = 0;
+        for (int run = 0; run < kRuns; ++run) {
+            FilterMgr mgr;
+            DoneSink sink;
+            const auto start = Clock::now();
+            mgr.ApplyFilter(c.name, c.filter, &source, &sink, &sink, 0, count - 1);
+            sink.WaitForDone(mgr.GetRunId());
+            times.push_back(Seconds(start));
+            report = mgr.BuildSpeedReport();
+            mgr.StopPipeline();
+            auto set = mgr.GetCurrentResultSet();
+            ResultSet::Reader reader(*set);
+            matches = reader.Entries().size();
+            bytesPerMatch = matches ? double(reader.Entries().capacity() * sizeof(std::uint32_t)) / matches : 0;
+        }
+        const double t = Median(times);
+        std::printf("\n%s: %s\n", c.name, c.filter);
+        std::printf("  pipeline : %.3f s  %.1f M entries/s  %zu matches  %.2f bytes/match\n", t, count / t / 1e6,
+                    matches, bytesPerMatch);
+        if (std::getenv("FILTER_BENCH_STAGES"))
+            std::printf("%s\n", report.c_str());
+        if (haveRg && !c.rg.empty()) {
+            std::vector<double> rgTimes;
+            std::string out;
+            for (int run = 0; run < kRuns; ++run) {
+                bool ok = false;
+                const auto start = Clock::now();
+                out = Run(c.rg, ok);
+                rgTimes.push_back(Seconds(start));
+            }
+            const double r = Median(rgTimes);
+            std::printf("  ripgrep  : %.3f s  %s matches (rg -c)\n", r, out.empty() ? "?" : out.substr(0, out.find('\n')).c_str());
+            std::printf("  ratio    : %.2fx (goal: within %.0fx)\n", t / r, c.goal);
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -150,49 +195,32 @@ int main(int argc, char** argv)
         {"regex with a class (literal prefilter, then the expression)",
          "$Text regex_search \"after timeout attempt=[0-9]+ of [0-9]\"",
          {"rg", "-c", "--no-mmap", "after timeout attempt=[0-9]+ of [0-9]", log}, 4.0},
-        {"Boolean of three conditions", "ERROR AND \"worker-1\" AND NOT \"pool=main\"", {}, 0},
     };
-    for (const Case& c : cases) {
-        std::vector<double> times;
-        std::string report;
-        std::size_t matches = 0;
-        double bytesPerMatch = 0;
-        for (int run = 0; run < kRuns; ++run) {
-            FilterMgr mgr;
-            DoneSink sink;
-            const auto start = Clock::now();
-            mgr.ApplyFilter(c.name, c.filter, &source, &sink, &sink, 0, count - 1);
-            sink.WaitForDone(mgr.GetRunId());
-            times.push_back(Seconds(start));
-            report = mgr.BuildSpeedReport();
-            mgr.StopPipeline();
-            auto set = mgr.GetCurrentResultSet();
-            ResultSet::Reader reader(*set);
-            matches = reader.Entries().size();
-            bytesPerMatch = matches ? double(reader.Entries().capacity() * sizeof(std::uint32_t)) / matches : 0;
-        }
-        const double t = Median(times);
-        std::printf("\n%s: %s\n", c.name, c.filter);
-        std::printf("  pipeline : %.3f s  %.1f M entries/s  %zu matches  %.2f bytes/match\n", t, count / t / 1e6,
-                    matches, bytesPerMatch);
-        if (std::getenv("FILTER_BENCH_STAGES"))
-            std::printf("%s\n", report.c_str());
-        if (haveRg && !c.rg.empty()) {
-            std::vector<double> rgTimes;
-            std::string out;
-            for (int run = 0; run < kRuns; ++run) {
-                bool ok = false;
-                const auto start = Clock::now();
-                out = Run(c.rg, ok);
-                rgTimes.push_back(Seconds(start));
-            }
-            const double r = Median(rgTimes);
-            std::printf("  ripgrep  : %.3f s  %s matches (rg -c)\n", r, out.empty() ? "?" : out.substr(0, out.find('\n')).c_str());
-            std::printf("  ratio    : %.2fx (goal: within %.0fx)\n", t / r, c.goal);
-        } else if (c.rg.empty()) {
-            std::printf("  (no ripgrep counterpart; a three-column Boolean needs a TSV source, which main does "
-                        "not have yet: this runs three conditions on the text's one column)\n");
+    if (!std::getenv("FILTER_BENCH_TSV_ONLY"))
+        RunCases(source, count, cases, haveRg);
+
+    // A Boolean over three columns of the tab-separated log.
+    const std::string tsv = folder + "/" + benchdata::kTsvLogName;
+    if (::stat(tsv.c_str(), &st) != 0 || std::uint64_t(st.st_size) < benchdata::kTsvLogSize) {
+        std::printf("generating %s ...\n", tsv.c_str());
+        if (!benchdata::GenerateTsv(tsv)) {
+            std::fprintf(stderr, "cannot write %s\n", tsv.c_str());
+            return 1;
         }
     }
+    TsvLog tsvSource;
+    error = tsvSource.Open(tsv.c_str());
+    if ((error && *error) || !tsvSource.BuildIndex(false, nullptr, nullptr)) {
+        std::fprintf(stderr, "TsvLog failed on %s\n", tsv.c_str());
+        return 1;
+    }
+    const unsigned rows = tsvSource.GetEntryCount();
+    std::printf("\ntab-separated file: %u rows\n", rows);
+    RunCases(tsvSource, rows,
+             {{"Boolean over three columns",
+               "$level equals \"ERROR\" AND $logger ~ \"net.\" AND NOT $message ~ \"pool=main\"",
+               {"rg", "-c", "--no-mmap", "-P", "^[^\\t]*\\tERROR\\t[^\\t]*\\t[^\\t]*net\\.[^\\t]*\\t(?![^\\t]*pool=main)", tsv},
+               2.0}},
+             haveRg);
     return 0;
 }

@@ -176,6 +176,43 @@ bool RowIndexedLog::ReadEntry(unsigned index, LogEntry* entry, int column)
     return ok;
 }
 
+void RowIndexedLog::ReadEntries(unsigned first, unsigned count, LogEntry* const* entries, int column)
+{
+    // Runs up to this size are read at once; longer rows are read one by one.
+    constexpr std::uint64_t kMaxRunBytes = 64u << 20;
+    ScopedLock lock(section_);
+    bool whole = count > 0 && first < index_.Size() && count <= index_.Size() - first &&
+                 std::uint64_t(first) + count < index_.Size();
+    std::uint64_t begin = 0, end = 0;
+    if (whole) {
+        begin = index_[first];
+        end = index_[first + count];
+        whole = end > begin && end - begin <= kMaxRunBytes;
+        for (unsigned i = 0; whole && i < count; ++i)
+            whole = entries[i] && index_[first + i + 1] > index_[first + i];
+    }
+    whole = whole && ReadBytes(begin, end - begin, runBuffer_) && runBuffer_.size() == end - begin;
+    if (!whole) {
+        // The last rows, a shrunk file or a run too long: exactly as one by one.
+        for (unsigned i = 0; i < count; ++i)
+            ReadEntry(first + i, entries[i], column);
+    } else {
+        for (unsigned i = 0; i < count; ++i) {
+            LogEntry* entry = entries[i];
+            const std::uint64_t offset = index_[first + i];
+            const std::uint64_t next = index_[first + i + 1];
+            entry->Clear();
+            try {
+                FillEntry(runBuffer_.data() + (offset - begin), static_cast<std::size_t>(next - offset), entry);
+            } catch (const std::bad_alloc&) {
+                entry->Clear();
+            }
+        }
+    }
+    if (runBuffer_.capacity() > kMaxRunBytes / 4)
+        std::string().swap(runBuffer_);
+}
+
 bool RowIndexedLog::BuildIndex(bool incremental, IndexProgressFn progress, void* context)
 {
     ScopedLock lock(section_);

@@ -9,6 +9,7 @@
 // entries while the index grows.
 
 #include "core/LogSource.h"
+#include "core/LogSourceBatchRead.h"
 #include "core/MmioFile.h"
 #include "formats/FileState.h"
 #include "formats/OffsetIndex.h"
@@ -19,7 +20,7 @@
 #include <memory>
 #include <string>
 
-class RowIndexedLog : public LogSource {
+class RowIndexedLog : public LogSource, public LogSourceBatchRead {
 public:
     const char* Reopen(const char* path) override { return Open(path); }
     bool IsOpen() override;
@@ -31,6 +32,8 @@ public:
 
     unsigned GetEntryCount() override;
     bool ReadEntry(unsigned index, LogEntry* entry, int column) override;
+    // The rows of a run come from one read under one lock.
+    void ReadEntries(unsigned first, unsigned count, LogEntry* const* entries, int column) override;
     int GetEntryTypeCount() override { return 1; }
     int GetDefaultNavigationType() override { return 0; }
     int CountEntriesOfType(int t) override { return static_cast<int>(GetEntryCount()); }
@@ -95,4 +98,6 @@ private:
 
     std::uint64_t growthThreshold_;
     std::string readBuffer_;
+    // The bytes of the rows ReadEntries reads at once; used under the lock.
+    std::string runBuffer_;
 };

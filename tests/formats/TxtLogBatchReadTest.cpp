@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,65 @@ TEST(TxtLogBatchRead, RunsEqualSingleReads)
     EXPECT_EQ(shrunk, ReadOneByOne(log, 0, 4));
     EXPECT_EQ(shrunk[0], "first#0");
     EXPECT_EQ(shrunk[2].substr(0, 1), "#");
+}
+
+} // namespace
+
+#include "formats/TsvLog.h"
+#include "formats/W3CExtendedLog.h"
+
+namespace {
+
+// Every column of each entry, read at once and one by one.
+template <class Source>
+void ExpectRunsEqualSingleReads(Source& log)
+{
+    const unsigned total = log.GetEntryCount();
+    const int columns = log.GetColumnCount();
+    auto text = [&](LogEntry* entry) {
+        std::string row;
+        for (int c = 0; c < columns; ++c)
+            row += std::string(entry->GetColumnText(c)) + "|";
+        return row;
+    };
+    for (unsigned first = 0; first < total; ++first) {
+        for (unsigned count = 1; first + count <= total + 1; ++count) {
+            std::vector<std::unique_ptr<LogEntry, std::function<void(LogEntry*)>>> owned;
+            std::vector<LogEntry*> entries;
+            for (unsigned i = 0; i < count; ++i) {
+                owned.emplace_back(log.CreateEntry(), [&log](LogEntry* e) { log.DeleteEntry(e); });
+                entries.push_back(owned.back().get());
+            }
+            log.ReadEntries(first, count, entries.data(), -1);
+            for (unsigned i = 0; i < count; ++i) {
+                std::unique_ptr<LogEntry, std::function<void(LogEntry*)>> single(log.CreateEntry(),
+                                                                               [&log](LogEntry* e) { log.DeleteEntry(e); });
+                log.ReadEntry(first + i, single.get(), -1);
+                EXPECT_EQ(text(entries[i]), text(single.get())) << first << "+" << i;
+            }
+        }
+    }
+}
+
+TEST(RowBatchRead, RunsEqualSingleReads)
+{
+    testhelpers::TempFolder folder;
+    testhelpers::LogFileWriter tsv(folder / "log.tsv");
+    tsv.Append("id\ttext\tmore\n1\thello\tx\n2\t\t\r\n3\tlong text here\tz\n4\tlast");
+    TsvLog tsvLog;
+    ASSERT_FALSE(tsvLog.Open(tsv.Path().c_str()) && *tsvLog.Open(tsv.Path().c_str()));
+    ASSERT_TRUE(tsvLog.BuildIndex(false, nullptr, nullptr));
+    ASSERT_EQ(tsvLog.GetEntryCount(), 4u);
+    ExpectRunsEqualSingleReads(tsvLog);
+
+    testhelpers::LogFileWriter w3c(folder / "web.log");
+    w3c.Append("#Fields: date time cs-method\r\n2024-03-05 10:00:00 GET\r\n#Date: x\r\n2024-03-05 10:00:01 POST\r\n"
+               "2024-03-05 10:00:02 HEAD\r\n");
+    W3CExtendedLog w3cLog;
+    ASSERT_FALSE(w3cLog.Open(w3c.Path().c_str()) && *w3cLog.Open(w3c.Path().c_str()));
+    ASSERT_TRUE(w3cLog.BuildIndex(false, nullptr, nullptr));
+    ASSERT_GE(w3cLog.GetEntryCount(), 3u);
+    ExpectRunsEqualSingleReads(w3cLog);
 }
 
 } // namespace
