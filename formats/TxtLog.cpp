@@ -207,7 +207,8 @@ unsigned TxtEncodingMarkLength(int encoding)
     }
 }
 
-TxtLog::TxtLog() : columnImages_(IDB_COLUMN_IMAGES), typeImages_(IDB_LINE_TYPE_IMAGES)
+TxtLog::TxtLog()
+    : IndexedFileLog(kGrowthThreshold), columnImages_(IDB_COLUMN_IMAGES), typeImages_(IDB_LINE_TYPE_IMAGES)
 {
     current_.store(this);
 }
@@ -217,11 +218,6 @@ TxtLog::~TxtLog()
     Close();
     TxtLog* self = this;
     current_.compare_exchange_strong(self, nullptr);
-}
-
-const char* TxtLog::Fail(std::string text)
-{
-    return ReturnText(std::move(text));
 }
 
 const char* TxtLog::Open(const char* path)
@@ -300,67 +296,10 @@ void TxtLog::Close()
     }
 }
 
-const char* TxtLog::GetPath()
-{
-    ScopedLock lock(section_);
-    return ReturnText(path_);
-}
-
-const char* TxtLog::GetDescription()
-{
-    ScopedLock lock(section_);
-    return ReturnText(FileDescription(path_, file_.size));
-}
-
-bool TxtLog::RefreshFileInfo()
-{
-    ScopedLock lock(section_);
-    return ::RefreshFileInfo(path_, file_);
-}
-
-bool TxtLog::SaveIndexStream()
-{
-    std::string path;
-    {
-        ScopedLock lock(section_);
-        path = path_;
-    }
-    return ::SaveIndexStream(path, index_, section_);
-}
-
-bool TxtLog::LoadIndexStream()
-{
-    ScopedLock lock(section_);
-    return ::LoadIndexStream(path_, index_, file_.size);
-}
-
-FILETIME TxtLog::GetLastWriteTime()
-{
-    ScopedLock lock(section_);
-    return file_.lastWrite;
-}
-
 TxtEncoding TxtLog::GetEncoding()
 {
     ScopedLock lock(section_);
     return encoding_;
-}
-
-int TxtLog::CheckFileChange()
-{
-    std::uint64_t oldSize;
-    {
-        ScopedLock lock(section_);
-        oldSize = file_.size;
-    }
-    if (!RefreshFileInfo())
-        return -1;
-    std::uint64_t newSize;
-    {
-        ScopedLock lock(section_);
-        newSize = file_.size;
-    }
-    return FileGrowthAnswer(oldSize, newSize, kGrowthThreshold);
 }
 
 // --- Line scanners: the length of the line that starts at offset, up to the stored file size.
@@ -451,12 +390,6 @@ LogEntry* TxtLog::CreateEntry()
 void TxtLog::DeleteEntry(LogEntry* entry)
 {
     delete static_cast<TxtLogEntry*>(entry);
-}
-
-unsigned TxtLog::GetEntryCount()
-{
-    ScopedLock lock(section_);
-    return static_cast<unsigned>(index_.Size());
 }
 
 bool TxtLog::ReadEntry(unsigned index, LogEntry* entry, int column)

@@ -7,10 +7,7 @@
 
 #include "core/ImageList.h"
 #include "core/LogFileReader.h"
-#include "core/LogSource.h"
-#include "formats/FileState.h"
-#include "formats/OffsetIndex.h"
-#include "platform/CriticalSection.h"
+#include "formats/FileLogSource.h"
 
 #include <atomic>
 #include <cstdint>
@@ -33,7 +30,7 @@ const char* TxtEncodingText(int encoding);
 // Bytes of the encoding's byte order mark.
 unsigned TxtEncodingMarkLength(int encoding);
 
-class TxtLog : public LogSource {
+class TxtLog : public IndexedFileLog {
 public:
     // Growth of more than this answers 1 in CheckFileChange.
     static constexpr std::uint64_t kGrowthThreshold = 0x100000;
@@ -51,8 +48,6 @@ public:
     const char* Reopen(const char* path) override { return Open(path); }
     bool IsOpen() override;
     void Close() override;
-    const char* GetPath() override;
-    const char* GetDescription() override;
     bool BuildIndex(bool incremental, IndexProgressFn progress, void* context) override;
 
     int GetPropertyCount() override { return 7; }
@@ -80,7 +75,6 @@ public:
 
     LogEntry* CreateEntry() override;
     void DeleteEntry(LogEntry* entry) override;
-    unsigned GetEntryCount() override;
     bool ReadEntry(unsigned index, LogEntry* entry, int column) override;
 
     int GetEntryTypeCount() override { return 1; }
@@ -89,18 +83,8 @@ public:
     Icon* GetEntryTypeIcon(int t) override { return typeImages_.GetIcon(t); }
     int CountEntriesOfType(int t) override { return static_cast<int>(GetEntryCount()); }
 
-    int CheckFileChange() override;
     bool UseFixedFont() override { return true; }
 
-    int GetBookmarkCount() override { return 0; }
-    const char* GetBookmark(unsigned i, int& entryIndex, EntryTime& time, int& sequence) override { return nullptr; }
-
-    // The file machinery shared by the file sources.
-    bool RefreshFileInfo();
-    bool SaveIndexStream();
-    bool LoadIndexStream();
-
-    FILETIME GetLastWriteTime();
     TxtEncoding GetEncoding();
 
 private:
@@ -114,16 +98,12 @@ private:
     // Indexes the lines from offset on, a window of the file at a time; see the .cpp.
     void IndexLines(ScopedLock& lock, std::uint64_t offset, IndexProgressFn progress, void* context);
     void ChooseLineFunctions();
-    const char* Fail(std::string text);
 
     static std::atomic<TxtLog*> current_;
 
     ImageList columnImages_;
     ImageList typeImages_;
-    CriticalSection section_;
-    std::string path_;
     LogFileReader reader_;
-    FileState file_;
 
     bool loadSaveIndex_ = true;
     int tabSize_ = 4;
@@ -132,7 +112,6 @@ private:
     std::uint64_t cacheLimit_ = 0x80000000ull;
 
     TxtEncoding encoding_ = TxtEncodingUnknown;
-    OffsetIndex index_;
     LineScanner scanLine_ = &TxtLog::ScanLineBytes;
     LineReader readLine_ = &TxtLog::ReadLineBytes;
 };
