@@ -1,5 +1,7 @@
 #include "core/XmlReader.h"
 
+#include "platform/Utf8.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -40,26 +42,6 @@ int HexDigitValue(char c)
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
-}
-
-char* EncodeUtf8(std::uint32_t v, char* out)
-{
-    if (v < 0x80) {
-        *out++ = static_cast<char>(v);
-    } else if (v < 0x800) {
-        *out++ = static_cast<char>(0xC0 | (v >> 6));
-        *out++ = static_cast<char>(0x80 | (v & 0x3F));
-    } else if (v < 0x10000) {
-        *out++ = static_cast<char>(0xE0 | (v >> 12));
-        *out++ = static_cast<char>(0x80 | ((v >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (v & 0x3F));
-    } else {
-        *out++ = static_cast<char>(0xF0 | (v >> 18));
-        *out++ = static_cast<char>(0x80 | ((v >> 12) & 0x3F));
-        *out++ = static_cast<char>(0x80 | ((v >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (v & 0x3F));
-    }
-    return out;
 }
 
 // The code point of a numeric reference (body: what stands between "&#" and ";").

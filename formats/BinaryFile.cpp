@@ -33,45 +33,27 @@ const char* BinaryFile::Open(const char* path)
     Close();
     path_ = path ? path : "";
     if (!RefreshFileInfo())
-        return ReturnText(FileOpenFailureText("Error opening log file: ", path_, errno));
+        return Fail(FileOpenFailureText("Error opening log file: ", path_, errno));
     // A folder opens here but, as on the original platform, is no file to read.
     std::error_code ec;
-    if (std::filesystem::is_directory(path_, ec) || !file_.Open(path_))
-        return ReturnText("Unknown error opening log file: " + path_);
+    if (std::filesystem::is_directory(path_, ec) || !reader_.Open(path_))
+        return Fail("Unknown error opening log file: " + path_);
     return nullptr;
 }
 
 bool BinaryFile::IsOpen()
 {
     ScopedLock lock(section_);
-    return file_.IsOpen();
+    return reader_.IsOpen();
 }
 
 void BinaryFile::Close()
 {
     ScopedLock lock(section_);
-    if (file_.IsOpen()) {
-        file_.Close();
-        state_.Clear();
+    if (reader_.IsOpen()) {
+        reader_.Close();
+        file_.Clear();
     }
-}
-
-const char* BinaryFile::GetPath()
-{
-    ScopedLock lock(section_);
-    return ReturnText(path_);
-}
-
-const char* BinaryFile::GetDescription()
-{
-    ScopedLock lock(section_);
-    return ReturnText(FileDescription(path_, state_.size));
-}
-
-bool BinaryFile::RefreshFileInfo()
-{
-    ScopedLock lock(section_);
-    return ::RefreshFileInfo(path_, state_);
 }
 
 bool BinaryFile::BuildIndex(bool incremental, IndexProgressFn progress, void* context)
@@ -79,7 +61,7 @@ bool BinaryFile::BuildIndex(bool incremental, IndexProgressFn progress, void* co
     ScopedLock lock(section_);
     RefreshFileInfo();
     // What the file held before may have changed with its size.
-    file_.DropCache();
+    reader_.DropCache();
     const unsigned count = GetEntryCount();
     lock.Unlock();
     if (progress)
@@ -97,7 +79,7 @@ const char* BinaryFile::GetPropertyValue(int i)
     ScopedLock lock(section_);
     if (i < 0 || i >= 4)
         return "";
-    return ReturnText(FilePropertyValue(i, state_, 0, 0, 0));
+    return ReturnText(FilePropertyValue(i, file_, 0, 0, 0));
 }
 
 const char* BinaryFile::GetColumnName(int i)
@@ -133,9 +115,9 @@ void BinaryFile::DeleteEntry(LogEntry* entry)
 unsigned BinaryFile::GetEntryCount()
 {
     ScopedLock lock(section_);
-    if (state_.size == 0)
+    if (file_.size == 0)
         return 0;
-    return static_cast<unsigned>(std::min<std::uint64_t>((state_.size - 1) / kRecordSize + 1, 0xFFFFFFFFu));
+    return static_cast<unsigned>(std::min<std::uint64_t>((file_.size - 1) / kRecordSize + 1, 0xFFFFFFFFu));
 }
 
 bool BinaryFile::ReadEntry(unsigned index, LogEntry* entry, int column)
@@ -145,7 +127,7 @@ bool BinaryFile::ReadEntry(unsigned index, LogEntry* entry, int column)
     e->Clear();
     const std::uint64_t offset = static_cast<std::uint64_t>(index) * kRecordSize;
     unsigned char record[kRecordSize] = {};
-    const std::int64_t n = file_.IsOpen() ? file_.ReadAt(record, kRecordSize, offset) : -1;
+    const std::int64_t n = reader_.IsOpen() ? reader_.ReadAt(record, kRecordSize, offset) : -1;
     if (n <= 0)
         return false;
     e->SetRecord(offset, record);
@@ -155,10 +137,10 @@ bool BinaryFile::ReadEntry(unsigned index, LogEntry* entry, int column)
 int BinaryFile::CheckFileChange()
 {
     ScopedLock lock(section_);
-    const std::uint64_t oldSize = state_.size;
+    const std::uint64_t oldSize = file_.size;
     if (!RefreshFileInfo())
         return -1;
-    return state_.size < oldSize ? -1 : 0;
+    return file_.size < oldSize ? -1 : 0;
 }
 
 void BinaryFileEntry::Clear()

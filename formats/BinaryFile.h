@@ -4,15 +4,13 @@
 // only reads the size again.
 
 #include "core/ImageList.h"
-#include "core/LogSource.h"
-#include "formats/FileState.h"
-#include "platform/CriticalSection.h"
+#include "formats/FileLogSource.h"
 #include "platform/PreadFile.h"
 
 #include <cstdint>
 #include <string>
 
-class BinaryFile : public LogSource {
+class BinaryFile : public FileLogSource {
 public:
     static constexpr unsigned kRecordSize = 32;
 
@@ -24,8 +22,6 @@ public:
     const char* Reopen(const char* path) override { return Open(path); }
     bool IsOpen() override;
     void Close() override;
-    const char* GetPath() override;
-    const char* GetDescription() override;
     bool BuildIndex(bool incremental, IndexProgressFn progress, void* context) override;
 
     int GetPropertyCount() override { return 4; }
@@ -66,18 +62,11 @@ public:
     int CheckFileChange() override;
     bool UseFixedFont() override { return true; }
 
-    int GetBookmarkCount() override { return 0; }
-    const char* GetBookmark(unsigned i, int& entryIndex, EntryTime& time, int& sequence) override { return nullptr; }
-
-    bool RefreshFileInfo();
 
 private:
     ImageList columnImages_;
     ImageList typeImages_;
-    CriticalSection section_;
-    std::string path_;
-    platform::PreadFile file_;
-    FileState state_;
+    platform::PreadFile reader_;
 };
 
 class BinaryFileEntry : public LogEntry {

@@ -32,11 +32,6 @@ int BuildPercent(std::uint64_t offset, std::uint64_t fileSize)
 
 } // namespace
 
-const char* RowIndexedLog::Fail(std::string text)
-{
-    return ReturnText(std::move(text));
-}
-
 const char* RowIndexedLog::OpenFile(const char* path)
 {
     ScopedLock lock(section_);
@@ -62,69 +57,6 @@ void RowIndexedLog::Close()
         reader_.Close();
         file_.Clear();
     }
-}
-
-const char* RowIndexedLog::GetPath()
-{
-    ScopedLock lock(section_);
-    return ReturnText(path_);
-}
-
-const char* RowIndexedLog::GetDescription()
-{
-    ScopedLock lock(section_);
-    return ReturnText(FileDescription(path_, file_.size));
-}
-
-bool RowIndexedLog::RefreshFileInfo()
-{
-    ScopedLock lock(section_);
-    return ::RefreshFileInfo(path_, file_);
-}
-
-bool RowIndexedLog::SaveIndexStream()
-{
-    std::string path;
-    {
-        ScopedLock lock(section_);
-        path = path_;
-    }
-    return ::SaveIndexStream(path, index_, section_);
-}
-
-bool RowIndexedLog::LoadIndexStream()
-{
-    ScopedLock lock(section_);
-    return ::LoadIndexStream(path_, index_, file_.size);
-}
-
-FILETIME RowIndexedLog::GetLastWriteTime()
-{
-    ScopedLock lock(section_);
-    return file_.lastWrite;
-}
-
-int RowIndexedLog::CheckFileChange()
-{
-    std::uint64_t oldSize;
-    {
-        ScopedLock lock(section_);
-        oldSize = file_.size;
-    }
-    if (!RefreshFileInfo())
-        return -1;
-    std::uint64_t newSize;
-    {
-        ScopedLock lock(section_);
-        newSize = file_.size;
-    }
-    return FileGrowthAnswer(oldSize, newSize, growthThreshold_);
-}
-
-unsigned RowIndexedLog::GetEntryCount()
-{
-    ScopedLock lock(section_);
-    return static_cast<unsigned>(index_.Size());
 }
 
 bool RowIndexedLog::ReadBytes(std::uint64_t offset, std::uint64_t length, std::string& buffer)

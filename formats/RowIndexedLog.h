@@ -8,29 +8,23 @@
 // lock, and takes the lock once for every batch of rows it appends, so that other threads read
 // entries while the index grows.
 
-#include "core/LogSource.h"
 #include "core/LogSourceBatchRead.h"
 #include "core/MmioFile.h"
-#include "formats/FileState.h"
-#include "formats/OffsetIndex.h"
+#include "formats/FileLogSource.h"
 #include "formats/RowScanner.h"
-#include "platform/CriticalSection.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-class RowIndexedLog : public LogSource, public LogSourceBatchRead {
+class RowIndexedLog : public IndexedFileLog, public LogSourceBatchRead {
 public:
     const char* Reopen(const char* path) override { return Open(path); }
     bool IsOpen() override;
     // Closes the reader and clears the file state; the index and the columns stay.
     void Close() override;
-    const char* GetPath() override;
-    const char* GetDescription() override;
     bool BuildIndex(bool incremental, IndexProgressFn progress, void* context) override;
 
-    unsigned GetEntryCount() override;
     bool ReadEntry(unsigned index, LogEntry* entry, int column) override;
     // The rows of a run come from one read under one lock.
     void ReadEntries(unsigned first, unsigned count, LogEntry* const* entries, int column) override;
@@ -38,22 +32,11 @@ public:
     int GetDefaultNavigationType() override { return 0; }
     int CountEntriesOfType(int t) override { return static_cast<int>(GetEntryCount()); }
 
-    int CheckFileChange() override;
     bool UseFixedFont() override { return false; }
-
-    int GetBookmarkCount() override { return 0; }
-    const char* GetBookmark(unsigned i, int& entryIndex, EntryTime& time, int& sequence) override { return nullptr; }
-
-    // The file machinery shared by the file sources.
-    bool RefreshFileInfo();
-    bool SaveIndexStream();
-    bool LoadIndexStream();
-
-    FILETIME GetLastWriteTime();
 
 protected:
     // growthThreshold: growth beyond this many bytes answers 1 in CheckFileChange.
-    explicit RowIndexedLog(std::uint64_t growthThreshold) : growthThreshold_(growthThreshold) {}
+    explicit RowIndexedLog(std::uint64_t growthThreshold) : IndexedFileLog(growthThreshold) {}
 
     // The hooks of each source, called with the lock held.
 
@@ -73,18 +56,11 @@ protected:
     // Closes, stores the path, reads the file state and opens the reader. Answers the failure
     // text, or null.
     const char* OpenFile(const char* path);
-    // A text built for this failure alone, in storage of the calling thread.
-    static const char* Fail(std::string text);
-
     // Reads the bytes [offset, offset + length) through the source's reader into buffer.
     // False when nothing can be read.
     bool ReadBytes(std::uint64_t offset, std::uint64_t length, std::string& buffer);
 
-    CriticalSection section_;
-    std::string path_;
     MmioFile reader_;
-    FileState file_;
-    OffsetIndex index_;
 
     bool loadSaveIndex_ = true;
     int indexReserveKB_ = 4000;
@@ -96,7 +72,6 @@ private:
     void IndexRows(MmioFile& reader, RowScanner& scanner, std::uint64_t offset, std::uint64_t size,
                    IndexProgressFn progress, void* context);
 
-    std::uint64_t growthThreshold_;
     std::string readBuffer_;
     // The bytes of the rows ReadEntries reads at once; used under the lock.
     std::string runBuffer_;

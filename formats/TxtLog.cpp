@@ -4,6 +4,7 @@
 #include "formats/IndexStream.h"
 #include "formats/OptionText.h"
 #include "formats/TxtLogEntry.h"
+#include "platform/Utf8.h"
 
 #include <algorithm>
 #include <cctype>
@@ -79,21 +80,7 @@ bool Utf16LEToUtf8(const char* bytes, std::size_t units, std::string& out)
         } else if (c >= 0xDC00 && c <= 0xDFFF) {
             return false;
         }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        AppendUtf8(out, c);
     }
     return true;
 }
@@ -207,7 +194,8 @@ unsigned TxtEncodingMarkLength(int encoding)
     }
 }
 
-TxtLog::TxtLog() : columnImages_(IDB_COLUMN_IMAGES), typeImages_(IDB_LINE_TYPE_IMAGES)
+TxtLog::TxtLog()
+    : IndexedFileLog(kGrowthThreshold), columnImages_(IDB_COLUMN_IMAGES), typeImages_(IDB_LINE_TYPE_IMAGES)
 {
     current_.store(this);
 }
@@ -217,11 +205,6 @@ TxtLog::~TxtLog()
     Close();
     TxtLog* self = this;
     current_.compare_exchange_strong(self, nullptr);
-}
-
-const char* TxtLog::Fail(std::string text)
-{
-    return ReturnText(std::move(text));
 }
 
 const char* TxtLog::Open(const char* path)
@@ -300,67 +283,10 @@ void TxtLog::Close()
     }
 }
 
-const char* TxtLog::GetPath()
-{
-    ScopedLock lock(section_);
-    return ReturnText(path_);
-}
-
-const char* TxtLog::GetDescription()
-{
-    ScopedLock lock(section_);
-    return ReturnText(FileDescription(path_, file_.size));
-}
-
-bool TxtLog::RefreshFileInfo()
-{
-    ScopedLock lock(section_);
-    return ::RefreshFileInfo(path_, file_);
-}
-
-bool TxtLog::SaveIndexStream()
-{
-    std::string path;
-    {
-        ScopedLock lock(section_);
-        path = path_;
-    }
-    return ::SaveIndexStream(path, index_, section_);
-}
-
-bool TxtLog::LoadIndexStream()
-{
-    ScopedLock lock(section_);
-    return ::LoadIndexStream(path_, index_, file_.size);
-}
-
-FILETIME TxtLog::GetLastWriteTime()
-{
-    ScopedLock lock(section_);
-    return file_.lastWrite;
-}
-
 TxtEncoding TxtLog::GetEncoding()
 {
     ScopedLock lock(section_);
     return encoding_;
-}
-
-int TxtLog::CheckFileChange()
-{
-    std::uint64_t oldSize;
-    {
-        ScopedLock lock(section_);
-        oldSize = file_.size;
-    }
-    if (!RefreshFileInfo())
-        return -1;
-    std::uint64_t newSize;
-    {
-        ScopedLock lock(section_);
-        newSize = file_.size;
-    }
-    return FileGrowthAnswer(oldSize, newSize, kGrowthThreshold);
 }
 
 // --- Line scanners: the length of the line that starts at offset, up to the stored file size.
@@ -451,12 +377,6 @@ LogEntry* TxtLog::CreateEntry()
 void TxtLog::DeleteEntry(LogEntry* entry)
 {
     delete static_cast<TxtLogEntry*>(entry);
-}
-
-unsigned TxtLog::GetEntryCount()
-{
-    ScopedLock lock(section_);
-    return static_cast<unsigned>(index_.Size());
 }
 
 bool TxtLog::ReadEntry(unsigned index, LogEntry* entry, int column)

@@ -7,11 +7,8 @@
 
 #include "core/ImageList.h"
 #include "core/LogFileReader.h"
-#include "core/LogSource.h"
 #include "core/LogSourceBatchRead.h"
-#include "formats/FileState.h"
-#include "formats/OffsetIndex.h"
-#include "platform/CriticalSection.h"
+#include "formats/FileLogSource.h"
 
 #include <atomic>
 #include <cstdint>
@@ -34,7 +31,7 @@ const char* TxtEncodingText(int encoding);
 // Bytes of the encoding's byte order mark.
 unsigned TxtEncodingMarkLength(int encoding);
 
-class TxtLog : public LogSource, public LogSourceBatchRead {
+class TxtLog : public IndexedFileLog, public LogSourceBatchRead {
 public:
     // Growth of more than this answers 1 in CheckFileChange.
     static constexpr std::uint64_t kGrowthThreshold = 0x100000;
@@ -52,8 +49,6 @@ public:
     const char* Reopen(const char* path) override { return Open(path); }
     bool IsOpen() override;
     void Close() override;
-    const char* GetPath() override;
-    const char* GetDescription() override;
     bool BuildIndex(bool incremental, IndexProgressFn progress, void* context) override;
 
     int GetPropertyCount() override { return 7; }
@@ -81,7 +76,6 @@ public:
 
     LogEntry* CreateEntry() override;
     void DeleteEntry(LogEntry* entry) override;
-    unsigned GetEntryCount() override;
     bool ReadEntry(unsigned index, LogEntry* entry, int column) override;
     // Single-byte and UTF-8 text: the lines of a run come from one read under one lock.
     void ReadEntries(unsigned first, unsigned count, LogEntry* const* entries, int column) override;
@@ -92,18 +86,8 @@ public:
     Icon* GetEntryTypeIcon(int t) override { return typeImages_.GetIcon(t); }
     int CountEntriesOfType(int t) override { return static_cast<int>(GetEntryCount()); }
 
-    int CheckFileChange() override;
     bool UseFixedFont() override { return true; }
 
-    int GetBookmarkCount() override { return 0; }
-    const char* GetBookmark(unsigned i, int& entryIndex, EntryTime& time, int& sequence) override { return nullptr; }
-
-    // The file machinery shared by the file sources.
-    bool RefreshFileInfo();
-    bool SaveIndexStream();
-    bool LoadIndexStream();
-
-    FILETIME GetLastWriteTime();
     TxtEncoding GetEncoding();
 
 private:
@@ -117,16 +101,12 @@ private:
     // Indexes the lines from offset on, a window of the file at a time; see the .cpp.
     void IndexLines(ScopedLock& lock, std::uint64_t offset, IndexProgressFn progress, void* context);
     void ChooseLineFunctions();
-    const char* Fail(std::string text);
 
     static std::atomic<TxtLog*> current_;
 
     ImageList columnImages_;
     ImageList typeImages_;
-    CriticalSection section_;
-    std::string path_;
     LogFileReader reader_;
-    FileState file_;
 
     bool loadSaveIndex_ = true;
     int tabSize_ = 4;
@@ -138,7 +118,6 @@ private:
     std::string runBuffer_;
 
     TxtEncoding encoding_ = TxtEncodingUnknown;
-    OffsetIndex index_;
     LineScanner scanLine_ = &TxtLog::ScanLineBytes;
     LineReader readLine_ = &TxtLog::ReadLineBytes;
 };

@@ -1,6 +1,7 @@
 #include "platform/Registry.h"
 
 #include "platform/DebugOut.h"
+#include "platform/Utf8.h"
 
 #include <algorithm>
 #include <atomic>
@@ -154,25 +155,6 @@ bool RemoveNode(Node& root, const std::vector<std::string>& segments)
 }
 
 // ---- UTF-8 and UTF-16LE ----------------------------------------------------------------
-
-void AppendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // Decodes UTF-16LE bytes; unpaired surrogates become U+FFFD and clear ok.
 std::string Utf16LeToUtf8(const std::uint8_t* bytes, size_t size, bool& ok)

@@ -1,0 +1,65 @@
+#include "formats/FileLogSource.h"
+
+#include "core/ReturnedText.h"
+#include "formats/IndexStream.h"
+
+const char* FileLogSource::GetPath()
+{
+    ScopedLock lock(section_);
+    return ReturnText(path_);
+}
+
+const char* FileLogSource::GetDescription()
+{
+    ScopedLock lock(section_);
+    return ReturnText(FileDescription(path_, file_.size));
+}
+
+bool FileLogSource::RefreshFileInfo()
+{
+    ScopedLock lock(section_);
+    return ::RefreshFileInfo(path_, file_);
+}
+
+FILETIME FileLogSource::GetLastWriteTime()
+{
+    ScopedLock lock(section_);
+    return file_.lastWrite;
+}
+
+const char* FileLogSource::Fail(std::string text)
+{
+    return ReturnText(std::move(text));
+}
+
+unsigned IndexedFileLog::GetEntryCount()
+{
+    ScopedLock lock(section_);
+    return static_cast<unsigned>(index_.Size());
+}
+
+int IndexedFileLog::CheckFileChange()
+{
+    ScopedLock lock(section_);
+    const std::uint64_t oldSize = file_.size;
+    if (!RefreshFileInfo())
+        return -1;
+    return FileGrowthAnswer(oldSize, file_.size, growthThreshold_);
+}
+
+bool IndexedFileLog::SaveIndexStream()
+{
+    std::string path;
+    {
+        ScopedLock lock(section_);
+        path = path_;
+    }
+    // Takes the lock itself, a batch of offsets at a time.
+    return ::SaveIndexStream(path, index_, section_);
+}
+
+bool IndexedFileLog::LoadIndexStream()
+{
+    ScopedLock lock(section_);
+    return ::LoadIndexStream(path_, index_, file_.size);
+}

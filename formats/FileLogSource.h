@@ -1,0 +1,53 @@
+#pragma once
+// What the file sources share: their lock, the path, the file state and the texts built from
+// them; and, for the sources that index entry offsets, the index with its stream and the
+// growth test.
+
+#include "core/LogSource.h"
+#include "formats/FileState.h"
+#include "formats/OffsetIndex.h"
+#include "platform/CriticalSection.h"
+
+#include <cstdint>
+#include <string>
+
+class FileLogSource : public LogSource {
+public:
+    const char* GetPath() override;
+    // The path and the size text in parentheses.
+    const char* GetDescription() override;
+
+    int GetBookmarkCount() override { return 0; }
+    const char* GetBookmark(unsigned i, int& entryIndex, EntryTime& time, int& sequence) override { return nullptr; }
+
+    // Reads the size and times of the file again; false when it cannot be read.
+    bool RefreshFileInfo();
+    FILETIME GetLastWriteTime();
+
+protected:
+    // A failure text built for this call alone, in storage of the calling thread.
+    static const char* Fail(std::string text);
+
+    CriticalSection section_;
+    std::string path_;
+    FileState file_;
+};
+
+class IndexedFileLog : public FileLogSource {
+public:
+    unsigned GetEntryCount() override;
+    // 1 when the file grew by more than the source's threshold, -1 when it shrank or cannot
+    // be read, else 0.
+    int CheckFileChange() override;
+
+    bool SaveIndexStream();
+    bool LoadIndexStream();
+
+protected:
+    explicit IndexedFileLog(std::uint64_t growthThreshold) : growthThreshold_(growthThreshold) {}
+
+    OffsetIndex index_;
+
+private:
+    std::uint64_t growthThreshold_;
+};
