@@ -7,6 +7,7 @@
 //
 // The logs are generated once into the data folder and reused; streams go to a store inside it.
 
+#include "BenchCommon.h"
 #include "TsvLogGenerator.h"
 #include "formats/TsvLog.h"
 #include "formats/W3CExtendedLog.h"
@@ -37,18 +38,7 @@ constexpr std::uint64_t kW3CSize = 500ull * 1000 * 1000;
 constexpr unsigned kReads = 1000000;
 constexpr int kRuns = 3;
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using namespace benchcommon;
 
 // Entries of a web server's log, about 200 bytes each, with a directive block now and then.
 bool GenerateW3C(const std::string& path)
@@ -77,61 +67,6 @@ bool GenerateW3C(const std::string& path)
             r(4) ? "-" : "page=2&sort=desc", r(2) ? 443u : 80u, r(250), agents[r(4)], r(8) ? 200u : 404u, r(900));
         out.append(line, static_cast<std::size_t>(n));
     });
-}
-
-// The practical limit: pread into a reused buffer, memchr for every line end, every line start
-// recorded as a 32-bit offset in memory advised for huge pages.
-std::size_t MemchrScan(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    struct stat st {};
-    ::fstat(fd, &st);
-    const auto size = static_cast<std::uint64_t>(st.st_size);
-    const std::size_t capacity = size / 32;
-    auto* offsets = static_cast<std::uint32_t*>(
-        ::mmap(nullptr, capacity * 4, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-    ::madvise(offsets, capacity * 4, MADV_HUGEPAGE);
-    std::size_t count = 0;
-    constexpr std::size_t kBuffer = 1 << 20;
-    std::unique_ptr<char[]> buffer(new char[kBuffer]);
-    std::uint64_t base = 0;
-    std::uint64_t lineStart = 0;
-    for (;;) {
-        const ssize_t n = ::pread(fd, buffer.get(), kBuffer, static_cast<off_t>(base));
-        if (n <= 0)
-            break;
-        const char* p = buffer.get();
-        const char* end = p + n;
-        while (const char* q = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) {
-            offsets[count++] = static_cast<std::uint32_t>(lineStart);
-            lineStart = base + static_cast<std::uint64_t>(q + 1 - buffer.get());
-            p = q + 1;
-        }
-        base += static_cast<std::uint64_t>(n);
-    }
-    if (lineStart < size)
-        offsets[count++] = static_cast<std::uint32_t>(lineStart);
-    ::munmap(offsets, capacity * 4);
-    ::close(fd);
-    return count;
-}
-
-void WarmPageCache(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    std::vector<char> buffer(1 << 20);
-    while (::read(fd, buffer.data(), buffer.size()) > 0) {
-    }
-    ::close(fd);
-}
-
-bool EnsureLog(const std::string& path, std::uint64_t size, bool (*generate)(const std::string&))
-{
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) >= size - (1 << 20))
-        return true;
-    std::printf("generating %s ...\n", path.c_str());
-    return generate(path);
 }
 
 // "Load / Save Full Index" off.
@@ -207,14 +142,7 @@ int Measure(const char* title, const std::string& path)
 
 int main(int argc, char** argv)
 {
-    std::string folder = argc > 1 ? argv[1] : "";
-    if (folder.empty() && std::getenv("VARNEX_BENCH_DATA"))
-        folder = std::getenv("VARNEX_BENCH_DATA");
-    if (folder.empty())
-        folder = VARNEX_BENCH_DATA_DIR;
-    std::filesystem::create_directories(folder);
-    folder = std::filesystem::canonical(folder).string();
-    ::setenv("XDG_DATA_HOME", (folder + "/xdg-data").c_str(), 1);
+    const std::string folder = DataFolder(argc, argv);
 
     const std::string tsv = folder + "/" + benchdata::kTsvLogName;
     const std::string w3c = folder + "/w3clog-500m-v1.log";

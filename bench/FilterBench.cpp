@@ -5,6 +5,7 @@
 //
 //   FilterBench [data folder]     (default: the build's bench-data folder, or $VARNEX_BENCH_DATA)
 
+#include "BenchCommon.h"
 #include "TsvLogGenerator.h"
 #include "TxtLogGenerator.h"
 #include "filters/FilterMgr.h"
@@ -31,18 +32,7 @@ extern char** environ;
 namespace {
 
 constexpr int kRuns = 3;
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using namespace benchcommon;
 
 class DoneSink : public FilterNotifySink, public ItemCountSink {
 public:
@@ -154,25 +144,13 @@ void RunCases(LogSource& source, unsigned count, const std::vector<Case>& cases,
 
 int main(int argc, char** argv)
 {
-    std::string folder = argc > 1 ? argv[1] : "";
-    if (folder.empty() && std::getenv("VARNEX_BENCH_DATA"))
-        folder = std::getenv("VARNEX_BENCH_DATA");
-    if (folder.empty())
-        folder = VARNEX_BENCH_DATA_DIR;
-    std::filesystem::create_directories(folder);
-    folder = std::filesystem::canonical(folder).string();
-    ::setenv("XDG_DATA_HOME", (folder + "/xdg-data").c_str(), 1);
+    const std::string folder = DataFolder(argc, argv);
 
     const std::string log = folder + "/" + benchdata::kLogName;
+    if (!EnsureLog(log, benchdata::kLogSize, benchdata::GenerateLog))
+        return 1;
     struct stat st{};
-    if (::stat(log.c_str(), &st) != 0 || std::uint64_t(st.st_size) < benchdata::kLogSize) {
-        std::printf("generating %s ...\n", log.c_str());
-        if (!benchdata::GenerateLog(log)) {
-            std::fprintf(stderr, "cannot write %s\n", log.c_str());
-            return 1;
-        }
-        ::stat(log.c_str(), &st);
-    }
+    ::stat(log.c_str(), &st);
 
     TxtLog source;
     const char* error = source.Open(log.c_str());
@@ -201,13 +179,8 @@ int main(int argc, char** argv)
 
     // A Boolean over three columns of the tab-separated log.
     const std::string tsv = folder + "/" + benchdata::kTsvLogName;
-    if (::stat(tsv.c_str(), &st) != 0 || std::uint64_t(st.st_size) < benchdata::kTsvLogSize) {
-        std::printf("generating %s ...\n", tsv.c_str());
-        if (!benchdata::GenerateTsv(tsv)) {
-            std::fprintf(stderr, "cannot write %s\n", tsv.c_str());
-            return 1;
-        }
-    }
+    if (!EnsureLog(tsv, benchdata::kTsvLogSize, benchdata::GenerateTsv))
+        return 1;
     TsvLog tsvSource;
     error = tsvSource.Open(tsv.c_str());
     if ((error && *error) || !tsvSource.BuildIndex(false, nullptr, nullptr)) {
