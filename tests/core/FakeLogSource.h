@@ -3,7 +3,7 @@
 // releases the lock around every progress call, as real sources do, so that readers on other
 // threads are answered between two batches.
 
-#include "core/LogSource.h"
+#include "helpers/StubLogSource.h"
 #include "core/ReturnedText.h"
 #include "platform/CriticalSection.h"
 
@@ -46,7 +46,7 @@ private:
     std::string text_;
 };
 
-class FakeLogSource : public LogSource {
+class FakeLogSource : public StubLogSource {
 public:
     // Called after each batch, before the progress call, with the entries indexed so far
     // and without the lock.
@@ -141,30 +141,14 @@ public:
         return true;
     }
 
-    int GetPropertyCount() override { return 0; }
     const char* GetPropertyName(int) override { return "Invalid Property"; }
-    const char* GetPropertyValue(int) override { return ""; }
-    int GetOptionCount() override { return 0; }
     const char* GetOptionName(int) override { return "Invalid Option"; }
-    const char* GetOptionValue(int) override { return ""; }
-    void SetOptionValue(int, const char*) override {}
-    int GetOptionChoiceCount(int) override { return 0; }
-    const char* GetOptionChoice(int, int) override { return ""; }
 
     int GetColumnCount() override { return 2; }
     const char* GetColumnName(int i) override { return i == 0 ? "Number" : "Message"; }
-    const char* GetColumnLabel(int i) override { return GetColumnName(i); }
-    int GetColumnWidth(int) override { return 0; }
-    int GetColumnAlignment(int) override { return 0; }
-    int GetColumnOrder(int i) override { return i; }
-    Icon* GetColumnIcon(int) override { return nullptr; }
-    Icon* GetColumnAltIcon(int) override { return nullptr; }
-    int GetTimeColumn() override { return -1; }
     int GetMessageColumn() override { return 1; }
-    int GetContextColumn() override { return -1; }
 
     LogEntry* CreateEntry() override { return new FakeLogEntry(liveEntries); }
-    void DeleteEntry(LogEntry* entry) override { delete entry; }
     unsigned GetEntryCount() override
     {
         ScopedLock lock(section_);
@@ -185,14 +169,6 @@ public:
         return true;
     }
 
-    int GetEntryTypeCount() override { return 1; }
-    int GetDefaultNavigationType() override { return 0; }
-    const char* GetEntryTypeName(int) override { return "Entry"; }
-    Icon* GetEntryTypeIcon(int) override { return nullptr; }
-    int CountEntriesOfType(int) override { return static_cast<int>(GetEntryCount()); }
-    int CheckFileChange() override { return 0; }
-    bool UseFixedFont() override { return false; }
-    int GetBookmarkCount() override { return 0; }
     const char* GetBookmark(unsigned, int& entryIndex, EntryTime&, int&) override
     {
         entryIndex = -1;

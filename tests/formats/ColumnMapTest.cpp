@@ -1,6 +1,6 @@
 #include "formats/ColumnMap.h"
 
-#include "core/LogSource.h"
+#include "helpers/StubLogSource.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 namespace {
 
 // Only the type name, the columns and the message column matter to a column map.
-class ColumnSource : public LogSource {
+class ColumnSource : public StubLogSource {
 public:
     ColumnSource(std::string typeName, std::vector<std::string> columns, int messageColumn)
         : typeName_(std::move(typeName)), columns_(std::move(columns)), messageColumn_(messageColumn) {}
@@ -20,43 +20,10 @@ public:
     const char* GetColumnName(int i) override { return columns_.at(static_cast<std::size_t>(i)).c_str(); }
     int GetMessageColumn() override { return messageColumn_; }
 
-    const char* Open(const char*) override { return nullptr; }
-    const char* Reopen(const char*) override { return nullptr; }
-    bool IsOpen() override { return true; }
-    void Close() override {}
-    const char* GetPath() override { return ""; }
-    const char* GetDescription() override { return ""; }
-    bool BuildIndex(bool, IndexProgressFn, void*) override { return true; }
-    int GetPropertyCount() override { return 0; }
-    const char* GetPropertyName(int) override { return ""; }
-    const char* GetPropertyValue(int) override { return ""; }
-    int GetOptionCount() override { return 0; }
-    const char* GetOptionName(int) override { return ""; }
-    const char* GetOptionValue(int) override { return ""; }
-    void SetOptionValue(int, const char*) override {}
-    int GetOptionChoiceCount(int) override { return 0; }
-    const char* GetOptionChoice(int, int) override { return ""; }
-    const char* GetColumnLabel(int i) override { return GetColumnName(i); }
-    int GetColumnWidth(int) override { return 0; }
-    int GetColumnAlignment(int) override { return 0; }
-    int GetColumnOrder(int i) override { return i; }
-    Icon* GetColumnIcon(int) override { return nullptr; }
-    Icon* GetColumnAltIcon(int) override { return nullptr; }
-    int GetTimeColumn() override { return -1; }
-    int GetContextColumn() override { return -1; }
-    LogEntry* CreateEntry() override { return nullptr; }
     void DeleteEntry(LogEntry*) override {}
-    unsigned GetEntryCount() override { return 0; }
-    bool ReadEntry(unsigned, LogEntry*, int) override { return false; }
     int GetEntryTypeCount() override { return 0; }
-    int GetDefaultNavigationType() override { return 0; }
     const char* GetEntryTypeName(int) override { return ""; }
-    Icon* GetEntryTypeIcon(int) override { return nullptr; }
     int CountEntriesOfType(int) override { return 0; }
-    int CheckFileChange() override { return 0; }
-    bool UseFixedFont() override { return false; }
-    int GetBookmarkCount() override { return 0; }
-    const char* GetBookmark(unsigned, int&, EntryTime&, int&) override { return nullptr; }
 
 private:
     std::string typeName_;

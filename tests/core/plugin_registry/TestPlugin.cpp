@@ -4,6 +4,7 @@
 //   TEST_PLUGIN_NULLPLUGIN a library whose CreateVarnexPlugin makes nothing.
 
 #include "core/VarnexPlugin.h"
+#include "helpers/StubLogSource.h"
 
 #include <atomic>
 
@@ -24,50 +25,19 @@ public:
     int GetSequence() override { return 0; }
 };
 
-class TestSource : public LogSource {
+class TestSource : public StubLogSource {
 public:
     TestSource() { ++liveObjects; }
     ~TestSource() override { --liveObjects; }
     const char* GetTypeName() override { return "Library Log"; }
-    const char* Open(const char*) override { return nullptr; }
-    const char* Reopen(const char*) override { return nullptr; }
     bool IsOpen() override { return false; }
-    void Close() override {}
-    const char* GetPath() override { return ""; }
-    const char* GetDescription() override { return ""; }
-    bool BuildIndex(bool, IndexProgressFn, void*) override { return true; }
-    int GetPropertyCount() override { return 0; }
     const char* GetPropertyName(int) override { return "Invalid Property"; }
-    const char* GetPropertyValue(int) override { return ""; }
-    int GetOptionCount() override { return 0; }
     const char* GetOptionName(int) override { return "Invalid Option"; }
-    const char* GetOptionValue(int) override { return ""; }
-    void SetOptionValue(int, const char*) override {}
-    int GetOptionChoiceCount(int) override { return 0; }
-    const char* GetOptionChoice(int, int) override { return ""; }
     int GetColumnCount() override { return 1; }
     const char* GetColumnName(int) override { return "Message"; }
     const char* GetColumnLabel(int) override { return "Message"; }
-    int GetColumnWidth(int) override { return 0; }
-    int GetColumnAlignment(int) override { return 0; }
-    int GetColumnOrder(int i) override { return i; }
-    Icon* GetColumnIcon(int) override { return nullptr; }
-    Icon* GetColumnAltIcon(int) override { return nullptr; }
-    int GetTimeColumn() override { return -1; }
-    int GetMessageColumn() override { return 0; }
-    int GetContextColumn() override { return -1; }
     LogEntry* CreateEntry() override { return new TestEntry; }
-    void DeleteEntry(LogEntry* entry) override { delete entry; }
-    unsigned GetEntryCount() override { return 0; }
-    bool ReadEntry(unsigned, LogEntry*, int) override { return false; }
-    int GetEntryTypeCount() override { return 1; }
-    int GetDefaultNavigationType() override { return 0; }
-    const char* GetEntryTypeName(int) override { return "Entry"; }
-    Icon* GetEntryTypeIcon(int) override { return nullptr; }
     int CountEntriesOfType(int) override { return 0; }
-    int CheckFileChange() override { return 0; }
-    bool UseFixedFont() override { return false; }
-    int GetBookmarkCount() override { return 0; }
     const char* GetBookmark(unsigned, int&, EntryTime&, int&) override { return ""; }
 };
 
