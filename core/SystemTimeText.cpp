@@ -2,6 +2,7 @@
 
 #include "core/Formatting.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -57,7 +58,8 @@ bool StartsWithNoCase(const char* text, const char* name)
 }
 
 // A decimal number as the C library reads a long: leading white space and a sign accepted,
-// ending at the first non-digit, saturating when too large. False when no digit follows.
+// ending at the first non-digit, saturating at LONG_MAX or LONG_MIN. False when no digit
+// follows. Numbers come from log text: arithmetic on them must not overflow.
 bool ReadNumber(const char*& cursor, long& value)
 {
     const char* p = cursor;
@@ -68,16 +70,17 @@ bool ReadNumber(const char*& cursor, long& value)
         negative = *p++ == '-';
     if (*p < '0' || *p > '9')
         return false;
-    std::int64_t v = 0;
+    // The magnitude, up to that of LONG_MIN.
+    constexpr unsigned long limit = static_cast<unsigned long>(LONG_MAX) + 1;
+    unsigned long v = 0;
     for (; *p >= '0' && *p <= '9'; ++p) {
-        if (v <= (INT64_MAX - 9) / 10)
-            v = v * 10 + (*p - '0');
-        else
-            v = INT64_MAX;
+        const auto digit = static_cast<unsigned long>(*p - '0');
+        v = v <= (limit - digit) / 10 ? v * 10 + digit : limit;
     }
     if (negative)
-        v = -v;
-    value = static_cast<long>(v);
+        value = v == limit ? LONG_MIN : -static_cast<long>(v);
+    else
+        value = v == limit ? LONG_MAX : static_cast<long>(v);
     cursor = p;
     return true;
 }
@@ -90,7 +93,8 @@ long Number(const char*& cursor, const char* failure)
     return value;
 }
 
-// Stored truncated to the 16-bit field, as the structure holds it.
+// Stored truncated to the 16-bit field, as the structure holds it. Sums and products are
+// taken after the truncation, which keeps the same low 16 bits and cannot overflow.
 WORD Word(long value)
 {
     return static_cast<WORD>(static_cast<unsigned long>(value));
@@ -127,7 +131,9 @@ void ApplyWeek(long week, bool mondayFirst, SYSTEMTIME& time)
     const int firstSunday0 = WeekdayOfFirstJanuary(time.wYear);
     const int j = mondayFirst ? (firstSunday0 + 6) % 7 : firstSunday0;
     const int d = mondayFirst ? (time.wDayOfWeek + 6) % 7 : time.wDayOfWeek;
-    if (static_cast<std::int64_t>(week) * 7 + d - j < 0)
+    // d - j lies within a 16-bit range: a week beyond +-100000 decides alike, and the product
+    // cannot overflow.
+    if (std::clamp<long>(week, -100000, 100000) * 7 + d - j < 0)
         time.wDayOfWeek = static_cast<WORD>(firstSunday0);
 }
 
@@ -208,7 +214,7 @@ const char* ParseSystemTime(const char* text, const char* format, SYSTEMTIME& ti
         case 'c':
             Fail("expects date and time representation appropriate for locale (NOT SUPPORTED)", cursor);
         case 'C':
-            time.wYear = Word(Number(cursor, "expected century as decimal number (01 - 99") * 100);
+            time.wYear = static_cast<WORD>(Word(Number(cursor, "expected century as decimal number (01 - 99")) * 100);
             break;
         case 'd':
             time.wDay = Word(Number(cursor, "expected day of month as decimal number (01 - 31"));
@@ -290,7 +296,8 @@ const char* ParseSystemTime(const char* text, const char* format, SYSTEMTIME& ti
             time.wSecond = Word(Number(cursor, "expected numeric second"));
             break;
         case 'u':
-            time.wDayOfWeek = Word(Number(cursor, "expected numeric weekday as decimal number (1 - 7; Sunday is 1)") - 1);
+            time.wDayOfWeek = static_cast<WORD>(
+                Word(Number(cursor, "expected numeric weekday as decimal number (1 - 7; Sunday is 1)")) - 1);
             break;
         case 'U':
             ApplyWeek(Number(cursor, "expected numeric week of year as decimal number, with Sunday as first day of "

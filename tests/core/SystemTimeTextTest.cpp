@@ -92,6 +92,11 @@ TEST(SystemTimeText, ParsesEveryConversion)
         {"", "%?", {}, 0},
         {"7 z", "%d%Ox z", {0, 0, 0, 7}, 3},
         {"12:00 trailing", "%H:%M", {0, 0, 0, 0, 12}, 5},
+        // Numbers beyond a long saturate as strtol does; sums and products keep the low 16 bits.
+        {"99999999999999999999", "%d", {0, 0, 0, 0xFFFF}, 20},
+        {"-99999999999999999999", "%d", {0, 0, 0, 0}, 21},
+        {"99999999999999999999", "%C", {0xFF9C}, 20},
+        {"-99999999999999999999", "%u", {0, 0, 0xFFFF}, 21},
     };
     for (const Case& c : cases) {
         SYSTEMTIME t{};
@@ -128,6 +133,8 @@ TEST(SystemTimeText, WeekNumbersMoveADayBeforeTheFirstOfJanuary)
         {"%U", "1", 0, 0},
         {"%W", "0", 4, 5}, // Thursday of week 0 counted from Monday lies before Friday
         {"%W", "0", 0, 0}, // Sunday is the last day of a Monday week
+        {"%U", "99999999999999999999", 1, 1},
+        {"%W", "-99999999999999999999", 0, 5},
     };
     for (const Case& c : cases) {
         SYSTEMTIME t{};
