@@ -31,6 +31,14 @@ std::string Lower(std::string_view text)
     return out;
 }
 
+std::string Upper(std::string_view text)
+{
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; });
+    return out;
+}
+
 std::string Copy(const char* text)
 {
     return text ? text : "";
@@ -75,9 +83,10 @@ std::vector<std::string> ListMatchingNames(const std::string& folder, const std:
             names.push_back(name);
     }
     ::closedir(dir);
+    // Upper case, not lower: the two orders differ for the signs between "Z" and "a" ("_").
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        const std::string la = Lower(a), lb = Lower(b);
-        return la != lb ? la < lb : a < b;
+        const std::string ua = Upper(a), ub = Upper(b);
+        return ua != ub ? ua < ub : a < b;
     });
     return names;
 }

@@ -167,12 +167,13 @@ TEST_F(RegistryFiles, ACommandThatDiffersOnlyInLetterCaseCounts)
 
 TEST_F(RegistryFiles, TheNextFileOfASeriesHasTheNextNumber)
 {
-    for (const char* name : {"trace_0009.log", "trace_0010.log", "trace_10.log", "trace_0011.log", "other_10.log",
-                             "trace_10.txt", "trace.log", "TRACE_1.LOG", "trace_2.log"})
+    for (const char* name : {"trace_0009.log", "trace_0010.log", "trace_10.log", "traceX_10.log", "trace_0011.log",
+                             "other_10.log", "trace_10.txt", "trace.log", "TRACE_1.LOG", "trace_2.log"})
         LogFileWriter(logs / name).Append("x\n");
     const std::string mask = "[_ \\-](\\d+)";
     OpenCurrent(logs / "trace_0009.log");
-    // 0010 and 10 both have the value 10; the one listed later wins.
+    // 0010, 10 and X_10 all have the value 10; the one listed later wins. Names are listed in
+    // the order of their upper-case forms, where "X" comes before "_".
     EXPECT_EQ(PluginMgr::Instance().FindNextFileInSeries(mask), logs / "trace_10.log");
 
     OpenCurrent(logs / "trace_10.log");
