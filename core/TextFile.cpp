@@ -48,7 +48,8 @@ std::size_t SkipBlanks(const std::string& text, std::size_t at)
 TextFile::TextFile(std::string path)
     : path_(std::move(path))
 {
-    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK the open of a named pipe would wait for a writer.
+    fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 }
 
 TextFile::~TextFile()

@@ -16,5 +16,6 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes);
 // and the copy fails with EEXIST; otherwise it is replaced whole.
 bool CopyFileAtomic(const std::string& from, const std::string& to, bool failIfExists);
 
-// The whole file; false with errno set when it cannot be opened or read.
+// The whole file; false with errno set when it cannot be opened or read, or is no regular
+// file (EISDIR for a folder, EINVAL for anything else).
 bool ReadWholeFile(const std::string& path, std::string& bytes);

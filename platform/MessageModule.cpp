@@ -308,7 +308,8 @@ std::unique_ptr<MessageModule> MessageModule::FromImage(std::span<const std::uin
 
 std::unique_ptr<MessageModule> MessageModule::Load(const std::string& path, DWORD& error)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK the open of a named pipe would wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         error = static_cast<DWORD>(errno);
         return nullptr;

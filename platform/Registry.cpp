@@ -635,7 +635,8 @@ enum class ReadResult { Ok, Missing, Failed };
 ReadResult ReadWholeFile(const std::string& path, std::string& bytes, FileIdentity& identity)
 {
     bytes.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: a named pipe in place of the file must not make the open wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
     struct stat st {};

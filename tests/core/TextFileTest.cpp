@@ -1,5 +1,7 @@
 #include "core/TextFile.h"
 
+#include "helpers/NamedPipe.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -228,4 +230,14 @@ TEST_F(TextFileTest, HeaderFieldsSkipLeadingBlanksAndKeepTrailingOnes)
     EXPECT_FALSE(empty.ReadHeaderFields(',', fields, offset));
     EXPECT_TRUE(fields.empty());
     EXPECT_EQ(offset, 0u);
+}
+
+TEST_F(TextFileTest, ANamedPipeIsNoTextFileAndIsNeverWaitedFor)
+{
+    const std::string pipe = dir_ + "/pipe.txt";
+    ASSERT_TRUE(testhelpers::MakeNamedPipe(pipe));
+    files_.push_back(pipe);
+    bool probed = true;
+    EXPECT_TRUE(testhelpers::ReturnsWithoutAWriter(pipe, [&] { probed = TextFile(pipe).Probe(); }));
+    EXPECT_FALSE(probed);
 }

@@ -1,6 +1,9 @@
 #include "platform/AtomicFile.h"
 #include "platform/DocumentsFolder.h"
+#include "platform/MessageModule.h"
+#include "platform/Registry.h"
 
+#include "helpers/NamedPipe.h"
 #include "helpers/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -25,6 +29,41 @@ std::string Read(const std::string& path)
 std::size_t FilesIn(const std::string& folder)
 {
     return std::size_t(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+// Files named from outside (a filter file, a message file, the machine's registry file) may
+// be named pipes: each reader refuses one at once rather than wait for a writer.
+TEST(AtomicFile, ReadersOfOutsideFilesNeverWaitForANamedPipe)
+{
+    TempFolder temp;
+    const std::string pipe = temp / "pipe";
+    ASSERT_TRUE(testhelpers::MakeNamedPipe(pipe));
+    struct Case {
+        const char* reader;
+        std::function<bool()> read; // true when the reader took the pipe for a file
+    };
+    const Case cases[] = {
+        {"ReadWholeFile",
+         [&] {
+             std::string bytes;
+             return ReadWholeFile(pipe, bytes);
+         }},
+        {"MessageModule::Load",
+         [&] {
+             DWORD error = 0;
+             return MessageModule::Load(pipe, error) != nullptr;
+         }},
+        {"RegistryStore",
+         [&] {
+             RegistryStore store(pipe, "HKEY_LOCAL_MACHINE", true);
+             return store.KeyExists("Software");
+         }},
+    };
+    for (const Case& c : cases) {
+        bool taken = true;
+        EXPECT_TRUE(testhelpers::ReturnsWithoutAWriter(pipe, [&] { taken = c.read(); })) << c.reader;
+        EXPECT_FALSE(taken) << c.reader;
+    }
 }
 
 TEST(AtomicFile, TextModeWritesCrLf)
