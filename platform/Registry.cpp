@@ -4,7 +4,6 @@
 #include "platform/Utf8.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -692,12 +691,13 @@ void SyncFolder(const std::string& folder)
     }
 }
 
-// Writes bytes to a new file beside path and renames it over path.
+// Writes bytes to a new file beside path and renames it over path. The temporary name is
+// chosen afresh (mode 0600, as the hive's file has), so that files left by a writer that died
+// never stand in the way.
 bool WriteFileAtomically(const std::string& path, std::string_view bytes, FileIdentity* identity)
 {
-    static std::atomic<unsigned> counter{0};
-    const std::string temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    std::string temp = path + ".tmp-XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
     bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <unistd.h>
 
 using testhelpers::TempFolder;
 
@@ -168,6 +169,19 @@ TEST(RegistryStore, TwoInstancesOnOneFileKeepEachOthersValues)
     std::vector<std::string> names;
     ASSERT_TRUE(third->EnumValues(Settings, names));
     EXPECT_EQ(names, (std::vector<std::string>{"From Second", "Later From First"}));
+}
+
+TEST(RegistryStore, TemporaryFilesLeftByADeadWriterNeverBlockAWrite)
+{
+    // A writer that died between writing and renaming left its temporary files; a later
+    // process may have the same process id.
+    TempFolder folder;
+    const std::string file = folder / "registry.reg";
+    for (int n = 0; n <= 4096; ++n)
+        TempFolder::Write(file + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(n), "stale");
+    auto store = UserStore(file);
+    ASSERT_TRUE(store->SetValue(Settings, "Written", RegistryValue::Dword(1), true));
+    EXPECT_EQ(Get(*UserStore(file), Settings, "Written"), RegistryValue::Dword(1));
 }
 
 TEST(RegistryStore, ACorruptFileKeepsWhatParsesAndIsBackedUpBeforeItIsReplaced)
