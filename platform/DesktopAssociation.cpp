@@ -1,5 +1,7 @@
 #include "platform/DesktopAssociation.h"
 
+#include "platform/AtomicFile.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -168,30 +170,10 @@ bool MakeFolders(const std::string& folder)
     }
 }
 
-// Written beside the file and renamed over it.
+// Written beside the file and renamed over it, in a folder made when missing.
 bool WriteFileAtomically(const std::string& path, const std::string& content)
 {
-    const std::string folder = path.substr(0, path.rfind('/'));
-    if (!MakeFolders(folder))
-        return false;
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool ok = ::fchmod(fd, 0644) == 0;
-    for (std::size_t done = 0; ok && done < content.size();) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        done += ok ? static_cast<std::size_t>(n) : 0;
-    }
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    return MakeFolders(path.substr(0, path.rfind('/'))) && WriteFileAtomic(path, content);
 }
 
 // The lines of a key file ("[Group]" and "key=value" lines), kept as they are so that an
