@@ -1,5 +1,7 @@
 #include "core/TextFile.h"
 
+#include "platform/Time.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -12,15 +14,6 @@ namespace {
 
 constexpr std::size_t ProbeSize = 8192;
 constexpr std::size_t LineBlockSize = 128;
-
-// 100-ns ticks from 1601-01-01 to 1970-01-01.
-constexpr std::int64_t UnixEpochTicks = 116'444'736'000'000'000;
-
-FILETIME ToFileTime(std::int64_t seconds, std::int64_t nanoseconds)
-{
-    const std::int64_t ticks = UnixEpochTicks + seconds * 10'000'000 + nanoseconds / 100;
-    return U64ToFileTime(ticks > 0 ? static_cast<std::uint64_t>(ticks) : 0);
-}
 
 ssize_t ReadAt(int fd, char* buffer, std::size_t size, std::uint64_t offset)
 {
@@ -67,17 +60,17 @@ bool TextFile::Probe()
     struct statx sx;
     if (::statx(fd_, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) == 0) {
         size = sx.stx_size;
-        lastWriteTime_ = ToFileTime(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
-        lastAccessTime_ = ToFileTime(sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec);
-        creationTime_ = (sx.stx_mask & STATX_BTIME) ? ToFileTime(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec)
-                                                     : lastWriteTime_;
+        lastWriteTime_ = UnixTimeToFileTime(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
+        lastAccessTime_ = UnixTimeToFileTime(sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec);
+        creationTime_ = (sx.stx_mask & STATX_BTIME) ? UnixTimeToFileTime(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec)
+                                                    : lastWriteTime_;
     } else {
         struct stat st;
         if (::fstat(fd_, &st) != 0)
             return false;
         size = static_cast<std::uint64_t>(st.st_size);
-        lastWriteTime_ = ToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-        lastAccessTime_ = ToFileTime(st.st_atim.tv_sec, st.st_atim.tv_nsec);
+        lastWriteTime_ = UnixTimeToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+        lastAccessTime_ = UnixTimeToFileTime(st.st_atim.tv_sec, st.st_atim.tv_nsec);
         creationTime_ = lastWriteTime_;
     }
     size_ = static_cast<DWORD>(size);
