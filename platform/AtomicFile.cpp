@@ -30,14 +30,14 @@ std::string WriteTemporary(const std::string& path, std::string_view bytes)
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return {};
-    bool ok = ::fchmod(fd, 0644) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    const int error = errno;
-    if (::close(fd) != 0 && ok)
-        ok = false;
-    if (!ok) {
-        const int closeError = errno;
+    const bool written = ::fchmod(fd, 0644) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    // The error of the first step that failed: a write's, else the close's.
+    const int writeError = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed) {
+        const int error = written ? errno : writeError;
         ::unlink(temp.c_str());
-        errno = error ? error : closeError;
+        errno = error;
         return {};
     }
     return temp;
