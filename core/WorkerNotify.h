@@ -29,6 +29,8 @@ public:
     // Returns only after the UI thread has handled the notification; on the UI thread itself
     // it is handled at once. A UI thread that waits for the worker must keep serving these
     // sends meanwhile: implementations hand them over through a SendQueue
-    // (platform/SendQueue.h) and give that queue to Thread::Stop and Thread::Wait.
+    // (platform/SendQueue.h) and give that queue to Thread::Stop and Thread::Wait. The UI's
+    // handling of a send must not itself stop or wait for the sending thread (nor open a
+    // modal loop that lets the user do so): that thread cannot end before the send returns.
     virtual void SendNotify(WorkerNotifyCode code, long value) = 0;
 };
