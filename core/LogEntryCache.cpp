@@ -44,9 +44,8 @@ LogEntry* LogEntryCache::GetEntry(unsigned index, bool cache, int column)
     LogEntry* entry = LoadEntry(index, column);
     if (!entry || !cache)
         return entry;
-    // The new entry is still the spare, so the evicted one goes back to the source.
-    if (IsFull())
-        EvictOldest();
+    // Put evicts the oldest of a full cache while the new entry is still the spare, so the
+    // evicted one goes back to the source.
     Put(index, entry);
     spare_ = nullptr;
     return entry;

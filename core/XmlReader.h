@@ -4,7 +4,7 @@
 // and calls the XmlElement handlers for every attribute, text run and child element. Anything
 // a handler refuses, and anything outside the subset, throws XmlParserError.
 //
-// The subset: elements with attributes in single or double quotes; text with [CDATA[...]]]>
+// The subset: elements with attributes in single or double quotes; text with [CDATA[...]]>
 // sections written without "<!" in front; comments without a "-" inside; an XML declaration
 // with version "1.0", optionally encoding "UTF-8" and optionally standalone "yes" or "no"
 // (standalone may also follow version directly); a bare "<!DOCTYPE" at the top level; the
