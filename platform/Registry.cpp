@@ -117,6 +117,17 @@ bool HasLineBreak(std::string_view text)
     return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
+// The registry's own limit on nesting. The tree is freed and written recursively, so a key
+// nested without bound (a damaged or hostile file) would overflow the stack.
+constexpr size_t MaxKeyDepth = 512;
+
+// A key path that can be kept and written back: not too deep, no line break in a name.
+bool IsStorableKey(const std::vector<std::string>& segments)
+{
+    return segments.size() <= MaxKeyDepth &&
+           std::none_of(segments.begin(), segments.end(), [](const std::string& s) { return HasLineBreak(s); });
+}
+
 Node* FindNode(Node& root, std::string_view path)
 {
     Node* node = &root;
@@ -468,7 +479,7 @@ bool ParseRegFile(std::string_view bytes, std::string_view rootName, Node& root)
                 clean = false;
                 continue;
             }
-            if (std::any_of(segments.begin(), segments.end(), [](const std::string& s) { return HasLineBreak(s); })) {
+            if (!IsStorableKey(segments)) {
                 clean = false;
                 continue;
             }
@@ -910,7 +921,7 @@ bool RegistryStore::KeyExists(std::string_view path)
 bool RegistryStore::CreateKey(std::string_view path)
 {
     const std::vector<std::string> segments = SplitPath(path);
-    if (std::any_of(segments.begin(), segments.end(), [](const std::string& s) { return HasLineBreak(s); }))
+    if (!IsStorableKey(segments))
         return false;
     std::lock_guard lock(impl_->mutex);
     impl_->Refresh();
@@ -954,7 +965,7 @@ bool RegistryStore::SetValue(std::string_view path, std::string_view name, const
     if (HasLineBreak(name))
         return false;
     const std::vector<std::string> segments = SplitPath(path);
-    if (std::any_of(segments.begin(), segments.end(), [](const std::string& s) { return HasLineBreak(s); }))
+    if (!IsStorableKey(segments))
         return false;
     std::lock_guard lock(impl_->mutex);
     impl_->Refresh();

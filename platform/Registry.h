@@ -15,7 +15,8 @@
 //
 // Key and value names compare without regard to ASCII letter case and keep the case they
 // were made with. Texts are UTF-8. A key path "A\\B" names the key B below a key with an
-// empty name below A. Opening a key for reading never creates it.
+// empty name below A. Keys nest at most 512 levels, as in the original registry; a deeper key
+// in a file is a part that does not parse. Opening a key for reading never creates it.
 
 #include "platform/WinTypes.h"
 

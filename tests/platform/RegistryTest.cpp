@@ -259,6 +259,29 @@ TEST(RegistryStore, TruncatedAndRandomFilesNeverCrash)
     }
 }
 
+TEST(RegistryStore, KeysDeeperThanTheRegistryAllowsAreRefused)
+{
+    // A key nested a million levels deep, as a damaged or hostile export file may hold.
+    std::string deep;
+    for (int level = 0; level < 1000000; ++level)
+        deep += "\\a";
+    TempFolder folder;
+    const std::string file = folder / "registry.reg";
+    TempFolder::Write(file, "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER" + deep + "]\r\n\"v\"=dword:00000001\r\n"
+                            "[HKEY_CURRENT_USER\\Kept]\r\n\"v\"=dword:00000002\r\n");
+    auto store = UserStore(file);
+    EXPECT_TRUE(store->HadParseErrors());
+    EXPECT_FALSE(store->KeyExists("a"));
+    EXPECT_EQ(Get(*store, "Kept", "v"), RegistryValue::Dword(2));
+
+    std::string path = "a";
+    for (int level = 1; level < 512; ++level)
+        path += "\\a";
+    EXPECT_TRUE(store->CreateKey(path)) << "512 levels";
+    EXPECT_FALSE(store->CreateKey(path + "\\a")) << "513 levels";
+    EXPECT_FALSE(store->SetValue(path + "\\a", "v", RegistryValue::Dword(3), true));
+}
+
 TEST(RegistryStore, ReadingNeverCreatesKeysOrFiles)
 {
     TempFolder folder;
