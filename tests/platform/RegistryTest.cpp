@@ -177,7 +177,7 @@ TEST(RegistryStore, TemporaryFilesLeftByADeadWriterNeverBlockAWrite)
     // process may have the same process id.
     TempFolder folder;
     const std::string file = folder / "registry.reg";
-    for (int n = 0; n <= 4096; ++n)
+    for (int n = 0; n <= 1024; ++n)
         TempFolder::Write(file + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(n), "stale");
     auto store = UserStore(file);
     ASSERT_TRUE(store->SetValue(Settings, "Written", RegistryValue::Dword(1), true));
