@@ -18,7 +18,9 @@ private:
 
 // Takes a critical section for a scope. An operation that must give the lock up early
 // (around a progress callback, say) calls Unlock and, to go on, Lock again; the destructor
-// leaves the section only while it is still held.
+// leaves the section only while it is still held. Unlock gives up this guard's hold only: a
+// thread that entered the section before still holds it, so an operation that releases the
+// lock for other threads (BuildIndex) must not be called by code that holds it.
 class ScopedLock {
 public:
     explicit ScopedLock(CriticalSection& section) : section_(&section) { Lock(); }
