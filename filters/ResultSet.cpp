@@ -89,12 +89,14 @@ std::vector<ResultSet::Segment> ResultSet::ExaminedSegments() const
     return segments;
 }
 
-// A hole that reaches the last entry examined leaves nothing examined behind it; a last entry
-// in front of the first means nothing was examined at all.
+// A hole that reaches the last entry examined leaves nothing examined behind it: the examined
+// part ends in front of the hole, or where it ended when that lies further in front still. A
+// last entry in front of the first means nothing was examined at all.
 void ResultSet::Normalize()
 {
     if (HasHole() && (holeLast >= last || last == None)) {
-        last = holeFirst - 1;
+        if (last == None || last >= holeFirst)
+            last = holeFirst - 1;
         holeFirst = holeLast = None;
     }
     if (HasHole() && holeFirst > holeLast)

@@ -132,6 +132,21 @@ TEST(ResultSet, TrimThroughTheHoleLeavesOnlyWhatLiesInFrontOfIt)
     EXPECT_EQ(set->PrepareResume(50, 500).start, 60u);
 }
 
+// A run stopped inside the hole, then the range's end moved in front of what is left of it:
+// the entries between the new end and the hole were examined, those after it are forgotten.
+TEST(ResultSet, TrimInFrontOfAHoleKeepsTheEndItWasGiven)
+{
+    auto set = Examined(30, 70, {35});
+    set->ClipTo(10, 50);
+    ASSERT_EQ(set->GetHole(), (Segment{10, 29}));
+    set->AddBatch(10, 19, {12}); // stopped here
+    set->TrimAfter(15);
+    EXPECT_THAT(set->CopyEntries(), ElementsAre(12));
+    EXPECT_EQ(set->GetLast(), 15u);
+    EXPECT_EQ(set->GetHole(), (Segment{None, None}));
+    EXPECT_EQ(set->PrepareResume(10, 50).start, 16u);
+}
+
 TEST(ResultSet, ResumeOverAnEarlierRangeWithoutAClipAlsoFillsTheGap)
 {
     auto set = Examined(100, 200, {150});
