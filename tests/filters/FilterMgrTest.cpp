@@ -197,6 +197,21 @@ TEST_F(FilterMgrTest, RecheckRemovesAnEntryThatNoLongerMatchesFromEverySetThatHo
     EXPECT_TRUE(mgr.RecheckEntry(40, &counting) == false);
 }
 
+// New variable values empty the cache, but the active set stays active and shown: a recheck
+// reaches it all the same.
+TEST_F(FilterMgrTest, RecheckReachesTheActiveSetAfterTheCacheWasEmptied)
+{
+    Apply("k", "$Level == \"Error\"");
+    auto set = mgr.GetCurrentResultSet();
+    ASSERT_TRUE(set->Contains(20));
+    FilterMgr::UserVariables values{{"x", "1"}};
+    mgr.ReplaceVariableValues(values);
+    ASSERT_FALSE(mgr.FindResultSet("k"));
+    source->rows[20][1] = "Info";
+    EXPECT_TRUE(mgr.RecheckEntry(20, source.get()));
+    EXPECT_FALSE(set->Contains(20));
+}
+
 TEST_F(FilterMgrTest, RecheckTreatsAnEvaluationErrorAsNoMatch)
 {
     Apply("k", "$Level == \"Error\" OR NOT $Message");
