@@ -27,8 +27,8 @@ protected:
 
     HomeSandbox home;
     std::unique_ptr<MemoryLogSource> source = MakeNumberedSource(100, 10);
-    FilterMgr mgr;
     RecordingFilterSink sink;
+    FilterMgr mgr;
 };
 
 TEST_F(FilterMgrTest, ASyntaxErrorShowsOneBoxAndKeepsThePreviousFilter)
