@@ -1704,6 +1704,15 @@ void CListCtrlEx::HandleWheel(wxMouseEvent& event)
 // ---------------------------------------------------------------------------------------------
 // Geometry
 
+int CListCtrlEx::RowTop(long item) const
+{
+    // 100,000,000 rows of 22 pixels span 2.2e9 pixels, more than int holds: the top of a row far
+    // from the top row saturates far outside the canvas, where its rectangle still fits int.
+    constexpr long long limit = INT_MAX / 2;
+    const long long y = HeaderHeight() + static_cast<long long>(item - m_top) * m_rowHeight;
+    return static_cast<int>(std::clamp(y, -limit, limit));
+}
+
 wxRect CListCtrlEx::CellBounds(const wxRect& rowRect, int column) const
 {
     const int left = ColumnLeft(column);
@@ -1748,8 +1757,7 @@ bool CListCtrlEx::GetItemRect(long item, wxRect& rect, int code) const
 {
     if (item < 0 || item >= GetItemCount())
         return false;
-    const wxRect row(-m_scrollX, HeaderHeight() + static_cast<int>((item - m_top) * m_rowHeight), TotalColumnsWidth(),
-                     m_rowHeight);
+    const wxRect row(-m_scrollX, RowTop(item), TotalColumnsWidth(), m_rowHeight);
     if (code == ListRectBounds) {
         rect = row;
         return true;
@@ -1784,8 +1792,7 @@ bool CListCtrlEx::GetSubItemRect(long item, int column, int code, wxRect& rect) 
         return false;
     if (column == 0 && code != ListRectBounds)
         return GetItemRect(item, rect, code);
-    const wxRect row(-m_scrollX, HeaderHeight() + static_cast<int>((item - m_top) * m_rowHeight), TotalColumnsWidth(),
-                     m_rowHeight);
+    const wxRect row(-m_scrollX, RowTop(item), TotalColumnsWidth(), m_rowHeight);
     const wxRect bounds = CellBounds(row, column);
     if (code == ListRectBounds) {
         rect = bounds;
@@ -1820,8 +1827,7 @@ long CListCtrlEx::SubItemHitTest(const wxPoint& point, int* column, unsigned* fl
                     item = candidate;
                     if (column)
                         *column = c;
-                    const wxRect row(-m_scrollX, rows.y + static_cast<int>((candidate - m_top) * m_rowHeight),
-                                     TotalColumnsWidth(), m_rowHeight);
+                    const wxRect row(-m_scrollX, RowTop(candidate), TotalColumnsWidth(), m_rowHeight);
                     wxRect stateRect;
                     wxRect icon;
                     wxRect label;
@@ -1875,8 +1881,7 @@ void CListCtrlEx::PaintRows(wxDC& dc, const wxRect& update)
     if (IsVirtual() && first <= last)
         OnCacheHint(first, last);
     for (long item = first; item <= last; ++item) {
-        const wxRect row(-m_scrollX, rows.y + static_cast<int>((item - m_top) * m_rowHeight),
-                         std::max(TotalColumnsWidth(), rows.width + m_scrollX), m_rowHeight);
+        const wxRect row(-m_scrollX, RowTop(item), std::max(TotalColumnsWidth(), rows.width + m_scrollX), m_rowHeight);
         PaintRow(dc, item, row, update);
     }
     const int below = rows.y + static_cast<int>((std::max(last, first - 1) - m_top + 1) * m_rowHeight);

@@ -285,12 +285,13 @@ protected:
     bool ArrowOf(int column, bool* ascending = nullptr) const;
 };
 
-// The sort arrows as the header shows them.
+// The sort arrows as the header shows them. The header's columns are read through a pointer to
+// the protected member, which (unlike a cast of the header to this class) is valid C++.
 class HeaderProbe : public wxHeaderCtrl {
 public:
     static const wxHeaderColumn& Column(wxHeaderCtrl* header, unsigned index)
     {
-        return static_cast<HeaderProbe*>(header)->GetColumn(index);
+        return (header->*(&HeaderProbe::GetColumn))(index);
     }
 };
 
@@ -534,6 +535,28 @@ TEST_F(ListTest, RightClickSelectsAndTellsTheParent)
     uitest::SendMouse(list->GetCanvas(), wxEVT_RIGHT_DOWN, RowPoint(4));
     EXPECT_EQ(rightClicked, 4);
     EXPECT_EQ(list->GetNextItem(-1, ListNextSelected), 4);
+}
+
+TEST_F(ListTest, RectanglesOfRowsFarAwayLieOutsideTheCanvas)
+{
+    MakeList(wxLC_VIRTUAL, {{"Entry", 100}});
+    // Rows of 30 pixels: the last of 100,000,000 rows is 3,000,000,000 pixels below the first.
+    wxFont font = list->GetFont();
+    font.SetPixelSize(wxSize(0, 26));
+    list->SetFont(font);
+    ASSERT_GE(list->GetRowHeight(), 22);
+    list->SetItemCount(100000000);
+    const wxRect rows = list->GetRowsRect();
+    wxRect rect;
+    ASSERT_TRUE(list->GetItemRect(99999999, rect, ListRectBounds));
+    EXPECT_GT(rect.y, rows.GetBottom());
+    EXPECT_GT(rect.GetBottom(), rect.y);
+    ASSERT_TRUE(list->GetSubItemRect(99999999, 0, ListRectBounds, rect));
+    EXPECT_GT(rect.y, rows.GetBottom());
+    list->EnsureVisible(99999999, false);
+    ASSERT_TRUE(list->GetItemRect(0, rect, ListRectLabel));
+    EXPECT_LT(rect.GetBottom(), rows.y);
+    EXPECT_GT(rect.GetBottom(), rect.y);
 }
 
 TEST_F(ListTest, OnlyVisibleRowsAreAskedFor)
