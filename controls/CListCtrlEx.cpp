@@ -938,6 +938,9 @@ void CListCtrlEx::SetSortIndicator(int column, bool ascending)
 void CListCtrlEx::HandleHeaderClick(int column)
 {
     HideDataTip();
+    // Header items that are not buttons take no clicks (the header sends them all the same).
+    if (!m_headerButtons)
+        return;
     if (!OnHeaderItemClick(column))
         OnColumnClick(column);
 }

@@ -347,6 +347,19 @@ TEST_F(SortingListTest, AColumnWithoutComparerLeavesTheArrows)
     EXPECT_FALSE(ArrowOf(3));
 }
 
+TEST_F(SortingListTest, HeaderItemsThatAreNotButtonsDoNotSort)
+{
+    list->SetHeaderButtons(false);
+    const std::vector<std::string> before = Texts(4, 1);
+    ClickHeader(150);
+    EXPECT_EQ(Texts(4, 1), before);
+    EXPECT_FALSE(ArrowOf(1));
+    EXPECT_EQ(list->GetSelectedColumn(), -1);
+    list->SetHeaderButtons(true);
+    ClickHeader(150);
+    EXPECT_TRUE(ArrowOf(1));
+}
+
 TEST_F(ListTest, SelectAllOf100MillionRowsIsOneRange)
 {
     MakeList(wxLC_VIRTUAL, {{"Entry", 100}, {"Message", 300}});
