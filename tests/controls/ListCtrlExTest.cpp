@@ -711,6 +711,28 @@ TEST_F(ListTest, AClickOnTheTipReachesTheRowUnderIt)
     EXPECT_EQ(list->GetNextItem(-1, ListNextSelected), 2);
 }
 
+TEST_F(ListTest, TheWheelOverTheTipScrollsTheList)
+{
+    MakeList(wxLC_VIRTUAL, {{"Name", 40}, {"Text", 300}});
+    list->SetItemCount(1000);
+    list->text = [](long item, int) { return wxString::Format("a long text of row %ld", item); };
+    list->SetDataTipMode(DataTipSingleLine);
+    const int header = list->GetHeaderCtrl()->GetSize().y;
+    list->OnMouseHover(wxPoint(10, header + RowPoint(2).y));
+    CtrlDataTip& tip = list->GetDataTip();
+    ASSERT_TRUE(tip.IsShown());
+    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+    wheel.SetEventObject(&tip);
+    wheel.SetPosition(wxPoint(5, 3));
+    wheel.m_wheelRotation = -120;
+    wheel.m_wheelDelta = 120;
+    wheel.m_linesPerAction = 3;
+    tip.HandleWindowEvent(wheel);
+    PumpEvents();
+    EXPECT_FALSE(tip.IsShown());
+    EXPECT_EQ(list->GetTopIndex(), 3);
+}
+
 TEST_F(ListTest, AModeSetBeforeCreationTakesEffectWithTheWindow)
 {
     auto* late = new TestList;
