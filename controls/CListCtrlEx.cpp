@@ -30,7 +30,7 @@ constexpr int FirstColumnTextMargin = 2;
 constexpr int SubItemTextMargin = 6;
 // Gap between the column's edge (after state image and indentation) and the item's image.
 constexpr int IconMargin = 4;
-// Rows shown at most of a cell text (what a display buffer of the list holds).
+// Characters of a cell text asked for and drawn at most (what a display buffer of the list holds).
 constexpr std::size_t DisplayTextMax = 260;
 // Pixels of one horizontal scroll step.
 constexpr int HorizontalLine = 30;
@@ -968,32 +968,34 @@ void CListCtrlEx::SortByColumn(int column, bool ascending)
 {
     if (IsVirtual())
         return;
+    // Each comparison copies the two cells from the kept rows into the buffers of the sort, so no
+    // comparison allocates; descending swaps the operands.
     struct SortState {
-        CListCtrlEx* list;
-        int column;
+        const std::vector<Item>* items;
+        std::size_t column;
+        bool ascending;
         ColumnComparer comparer;
         char16_t textA[SortBufferSize];
         char16_t textB[SortBufferSize];
     };
-    SortState state{this, column, m_comparers[static_cast<std::size_t>(column)], {}, {}};
-    auto compare = [](long a, long b, wxIntPtr data) {
-        auto* s = reinterpret_cast<SortState*>(data);
-        const std::size_t na = CopyToSortBuffer(s->list->GetItemText(a, s->column).ToStdWstring(), s->textA);
-        const std::size_t nb = CopyToSortBuffer(s->list->GetItemText(b, s->column).ToStdWstring(), s->textB);
-        return s->comparer(std::u16string_view(s->textA, na), std::u16string_view(s->textB, nb));
-    };
-    if (ascending) {
-        SortItemsEx(compare, reinterpret_cast<wxIntPtr>(&state));
-    } else {
-        SortItemsEx(
-            [](long a, long b, wxIntPtr data) {
-                auto* s = reinterpret_cast<SortState*>(data);
-                const std::size_t na = CopyToSortBuffer(s->list->GetItemText(b, s->column).ToStdWstring(), s->textA);
-                const std::size_t nb = CopyToSortBuffer(s->list->GetItemText(a, s->column).ToStdWstring(), s->textB);
-                return s->comparer(std::u16string_view(s->textA, na), std::u16string_view(s->textB, nb));
-            },
-            reinterpret_cast<wxIntPtr>(&state));
-    }
+    SortState state{
+        &m_items, static_cast<std::size_t>(column), ascending, m_comparers[static_cast<std::size_t>(column)], {}, {}};
+    SortItemsEx(
+        [](long a, long b, wxIntPtr data) {
+            auto* s = reinterpret_cast<SortState*>(data);
+            if (!s->ascending)
+                std::swap(a, b);
+            const auto cell = [s](long item) {
+                const std::vector<wxString>& texts = (*s->items)[static_cast<std::size_t>(item)].texts;
+                return s->column < texts.size()
+                           ? std::wstring_view(texts[s->column].wc_str(), texts[s->column].length())
+                           : std::wstring_view();
+            };
+            const std::size_t na = CopyToSortBuffer(cell(a), s->textA);
+            const std::size_t nb = CopyToSortBuffer(cell(b), s->textB);
+            return s->comparer(std::u16string_view(s->textA, na), std::u16string_view(s->textB, nb));
+        },
+        reinterpret_cast<wxIntPtr>(&state));
 }
 
 bool CListCtrlEx::SortItemsEx(int (*compare)(long a, long b, wxIntPtr data), wxIntPtr data)
@@ -2089,31 +2091,25 @@ void CListCtrlEx::DrawTextEllipsis(wxDC& dc, const wxString& text, const wxRect&
         draw(line, rect.x);
         return;
     }
-    wxString shown = line;
+    // Left-aligned and long texts are measured once for their width and, when they do not fit,
+    // where to cut; the width of a short aligned one is enough unless it needs cutting.
+    wxArrayInt extents;
     int width = 0;
     if (format == ListFormatLeft || line.length() > 16) {
-        // One measure gives the width and, when it does not fit, where to cut.
-        wxArrayInt extents;
         dc.GetPartialTextExtents(line, extents);
         width = extents.empty() ? 0 : extents.back();
-        if (width > rect.width) {
-            std::size_t keep = 0;
-            while (keep < extents.size() && extents[keep] + metrics.ellipsisWidth <= rect.width)
-                ++keep;
-            shown = line.Left(keep) + "...";
-            width = (keep > 0 ? extents[keep - 1] : 0) + metrics.ellipsisWidth;
-        }
     } else {
         width = dc.GetTextExtent(line).x;
-        if (width > rect.width) {
-            wxArrayInt extents;
+    }
+    wxString shown = line;
+    if (width > rect.width) {
+        if (extents.empty())
             dc.GetPartialTextExtents(line, extents);
-            std::size_t keep = 0;
-            while (keep < extents.size() && extents[keep] + metrics.ellipsisWidth <= rect.width)
-                ++keep;
-            shown = line.Left(keep) + "...";
-            width = (keep > 0 ? extents[keep - 1] : 0) + metrics.ellipsisWidth;
-        }
+        std::size_t keep = 0;
+        while (keep < extents.size() && extents[keep] + metrics.ellipsisWidth <= rect.width)
+            ++keep;
+        shown = line.Left(keep) + "...";
+        width = (keep > 0 ? extents[keep - 1] : 0) + metrics.ellipsisWidth;
     }
     int x = rect.x;
     if (format == ListFormatRight)
