@@ -1,5 +1,6 @@
 #include "formats/TxtLog.h"
 
+#include "core/MmioFile.h"
 #include "core/ReturnedText.h"
 #include "formats/IndexStream.h"
 #include "formats/OptionText.h"
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 std::atomic<TxtLog*> TxtLog::current_{nullptr};
 
@@ -123,9 +125,10 @@ struct ScanState {
     std::uint64_t pos;
 };
 
-// window holds the file's bytes [start, start + n) followed by two zero bytes.
-template <typename Emit>
-bool ScanWindowBytes(ScanState& s, const char* window, std::uint64_t start, std::size_t n, char lineEnd, Emit emit)
+// window holds the file's bytes [start, start + n) followed by two zero bytes. The start of
+// every line that ends in it is appended to found.
+void ScanWindowBytes(ScanState& s, const char* window, std::uint64_t start, std::size_t n, char lineEnd,
+                     std::vector<std::uint64_t>& found)
 {
     const std::uint64_t end = start + n;
     while (s.pos < end) {
@@ -136,26 +139,23 @@ bool ScanWindowBytes(ScanState& s, const char* window, std::uint64_t start, std:
             break;
         }
         if (*q == lineEnd) {
-            if (!emit(s.lineStart))
-                return false;
+            found.push_back(s.lineStart);
             s.lineStart = at + 1;
             s.pos = s.lineStart;
         } else {
             s.pos = s.lineStart + ((at - s.lineStart) / kByteBlock + 1) * kByteBlock;
         }
     }
-    return true;
 }
 
-template <typename Emit>
-bool ScanWindowUtf16(ScanState& s, const char* window, std::uint64_t start, std::size_t n, Emit emit)
+void ScanWindowUtf16(ScanState& s, const char* window, std::uint64_t start, std::size_t n,
+                     std::vector<std::uint64_t>& found)
 {
     const std::uint64_t end = start + n;
     while (s.pos + 2 <= end) {
         const std::uint16_t u = Unit(window + (s.pos - start));
         if (u == 0x000A) {
-            if (!emit(s.lineStart))
-                return false;
+            found.push_back(s.lineStart);
             s.lineStart = s.pos + 2;
             s.pos = s.lineStart;
         } else if (u == 0) {
@@ -167,7 +167,6 @@ bool ScanWindowUtf16(ScanState& s, const char* window, std::uint64_t start, std:
     // A byte left over at the end of the file forms no unit.
     if (s.pos < end)
         s.pos = end;
-    return true;
 }
 
 } // namespace
@@ -491,41 +490,52 @@ bool TxtLog::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
     return true;
 }
 
-// Scans the file from offset to the stored file size a window at a time, holding the lock for
-// each window, and appends the start of every line found. The progress function is called,
-// without the lock, whenever the whole percentage changes; it stops the scan by answering 0.
+// Scans the file from offset to the stored file size a window at a time and appends the start
+// of every line found. Each window is read and scanned with a reader of the build's own and
+// without the lock, which is taken only to append the window's lines: a lock held through the
+// whole scan would let no other thread read a line until the build ends (a waiter does not get
+// a lock that is given up and at once taken again). The progress function is called, without
+// the lock, whenever the whole percentage changes; it stops the scan by answering 0.
 void TxtLog::IndexLines(ScopedLock& lock, std::uint64_t offset, IndexProgressFn progress, void* context)
 {
+    MmioFile reader;
     std::unique_ptr<char[]> window(new (std::nothrow) char[kIndexWindow + 2]);
-    if (!window)
+    if (!window || !reader.Open(path_))
         return;
+    // The options as they are when the build begins.
+    const char lineEnd = lineEnd_;
+    const bool utf16 = encoding_ == TxtEncodingUtf16LE;
     ScanState state{offset, offset};
     int lastPercent = -1;
-    auto emit = [this](std::uint64_t lineStart) { return index_.PushBack(lineStart); };
+    std::vector<std::uint64_t> found;
     for (;;) {
         const std::uint64_t size = file_.size;
+        lock.Unlock();
+        found.clear();
         bool more = true;
         if (state.pos >= size) {
             // The last line runs to the end of the file.
-            if (state.lineStart < size && emit(state.lineStart))
-                state.lineStart = size;
+            if (state.lineStart < size)
+                found.push_back(state.lineStart);
+            state.lineStart = std::max(state.lineStart, size);
             more = false;
         } else {
             std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kIndexWindow, size - state.pos));
-            if (!reader_.Seek(state.pos))
-                return;
-            const std::size_t got = reader_.Read(window.get(), n);
+            const std::size_t got = reader.Seek(state.pos) ? reader.Read(window.get(), n) : 0;
             // A short read means the file lost data meanwhile: index what was read, then stop.
             more = got == n;
             n = got;
             window[n] = 0;
             window[n + 1] = 0;
-            const bool utf16 = encoding_ == TxtEncodingUtf16LE;
-            const bool ok = utf16 ? ScanWindowUtf16(state, window.get(), state.pos, n, emit)
-                                  : ScanWindowBytes(state, window.get(), state.pos, n, lineEnd_, emit);
-            if (!ok)
-                return; // the index is full
+            if (utf16)
+                ScanWindowUtf16(state, window.get(), state.pos, n, found);
+            else
+                ScanWindowBytes(state, window.get(), state.pos, n, lineEnd, found);
         }
+        lock.Lock();
+        for (const std::uint64_t lineStart : found)
+            if (!index_.PushBack(lineStart))
+                return; // the index is full
         const int percent = ScanPercent(state.lineStart, size);
         if (percent != lastPercent && progress) {
             lastPercent = percent;
