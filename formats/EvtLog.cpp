@@ -346,7 +346,12 @@ bool EvtLog::ReadEntry(unsigned index, LogEntry* entry, int column)
 {
     ScopedLock lock(section_);
     auto* e = static_cast<EvtLogEntry*>(entry);
-    if (!e || index >= index_.size() || !reader_.IsOpen())
+    if (!e)
+        return false;
+    // A read that fails shows no record, never the one the entry held before: the header may
+    // count more records than the walk found.
+    e->Clear();
+    if (index >= index_.size() || !reader_.IsOpen())
         return false;
     const DWORD offset = index_[index];
     DWORD length;
