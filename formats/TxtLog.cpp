@@ -455,7 +455,10 @@ bool TxtLog::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
         startCount = index_.Size();
     } else {
         index_.Clear();
-        if (loadSaveIndex_ && LoadIndexStream()) {
+        // A stored index is used only when it begins where the lines begin: one stored by a
+        // source that skips a title row, for instance, does not fit.
+        const std::uint64_t first = TxtEncodingMarkLength(encoding_);
+        if (loadSaveIndex_ && LoadIndexStream() && (index_.Empty() || index_[0] == first)) {
             startCount = index_.Size();
             cont = true;
         } else {
@@ -463,7 +466,7 @@ bool TxtLog::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
             index_.Reserve(static_cast<std::size_t>(
                 std::min<std::uint64_t>(file_.size / kBytesPerReservedEntry, OffsetIndex::kMaxEntries)));
             startCount = 0;
-            offset = TxtEncodingMarkLength(encoding_);
+            offset = first;
             if (!reader_.Seek(offset))
                 return false;
         }
