@@ -25,7 +25,7 @@ namespace {
 // within its block: the line then goes on in the next block.
 constexpr std::uint64_t kByteBlock = 128;
 constexpr std::uint64_t kUtf16Block = 256;
-// The index build reads the file a window at a time and holds the source's lock per window.
+// The index build reads and scans the file a window at a time.
 constexpr std::size_t kIndexWindow = 1 << 20;
 // A fresh scan reserves one entry per this many bytes of file.
 constexpr std::uint64_t kBytesPerReservedEntry = 166;
