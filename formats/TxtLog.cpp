@@ -62,7 +62,9 @@ std::uint16_t Unit(const char* p)
     return static_cast<std::uint16_t>(static_cast<unsigned char>(p[0]) | (static_cast<unsigned char>(p[1]) << 8));
 }
 
-// UTF-16LE units to UTF-8, up to the first zero unit; false on an unpaired surrogate.
+// UTF-16LE units to UTF-8, up to the first zero unit; false on an unpaired surrogate. Every
+// text of this program is UTF-8, so each character is kept, not only those up to U+00FF as
+// single bytes (which would not even be UTF-8).
 bool Utf16LEToUtf8(const char* bytes, std::size_t units, std::string& out)
 {
     out.clear();
