@@ -108,17 +108,6 @@ void TrimAndExpand(std::string& text, int tabSize)
     text.swap(expanded);
 }
 
-// The progress of a scan in whole percent; a file too small to divide counts as done.
-int ScanPercent(std::uint64_t offset, std::uint64_t fileSize)
-{
-    const std::uint64_t divisor = fileSize / 4;
-    if (divisor == 0)
-        return 100;
-    const unsigned __int128 scaled = static_cast<unsigned __int128>(offset / 4) * 100 + divisor / 2;
-    const auto percent = static_cast<std::uint64_t>(scaled / divisor);
-    return static_cast<int>(std::min<std::uint64_t>(percent, 100));
-}
-
 // The scan of one window of the file for the index build. The line being scanned starts at
 // lineStart; the search for its end goes on at pos. Both scans keep the block rule of the line
 // scanners: a zero byte (unit) skips the rest of its block, counted from the line's start.
@@ -541,7 +530,7 @@ void TxtLog::IndexLines(ScopedLock& lock, std::uint64_t offset, IndexProgressFn 
         for (const std::uint64_t lineStart : found)
             if (!index_.PushBack(lineStart))
                 return; // the index is full
-        const int percent = ScanPercent(state.lineStart, size);
+        const int percent = IndexPercent(state.lineStart, size);
         if (percent != lastPercent && progress) {
             lastPercent = percent;
             const auto count = static_cast<unsigned>(index_.Size());
