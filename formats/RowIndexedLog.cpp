@@ -229,9 +229,8 @@ void RowIndexedLog::IndexRows(MmioFile& reader, RowScanner& scanner, std::uint64
             unsigned count;
             {
                 ScopedLock lock(section_);
-                for (std::size_t k = i; k < i + take; ++k)
-                    if (!index_.PushBack(rows[k]))
-                        return; // the index is full, or memory ran out
+                if (!index_.Append(rows.data() + i, take))
+                    return; // the index is full, or memory ran out
                 count = static_cast<unsigned>(index_.Size());
             }
             i += take;

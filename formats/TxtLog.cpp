@@ -527,9 +527,8 @@ void TxtLog::IndexLines(ScopedLock& lock, std::uint64_t offset, IndexProgressFn 
                 ScanWindowBytes(state, window.get(), state.pos, n, lineEnd, found);
         }
         lock.Lock();
-        for (const std::uint64_t lineStart : found)
-            if (!index_.PushBack(lineStart))
-                return; // the index is full
+        if (!index_.Append(found.data(), found.size()))
+            return; // the index is full
         const int percent = IndexPercent(state.lineStart, size);
         if (percent != lastPercent && progress) {
             lastPercent = percent;
