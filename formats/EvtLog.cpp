@@ -230,6 +230,8 @@ bool EvtLog::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
     MmioFile walker;
     if (!walker.Open(path))
         return false;
+    // Every pass without a last record to go on from starts at the oldest record: after the
+    // header lies the middle of the ring once the log has wrapped.
     DWORD offset = header_.startOffset;
     if (incremental && !index_.empty()) {
         const DWORD last = index_.back();
