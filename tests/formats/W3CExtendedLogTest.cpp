@@ -203,6 +203,7 @@ TEST_F(W3CExtendedLogTest, OpenFailures)
         {"", "Invalid directives found in W3C Extended Log File: "},
         {"#Fields: a b\n", "Invalid directives found in W3C Extended Log File: "},
         {"#Fields: a b", "Invalid directives found in W3C Extended Log File: "},
+        {"#Fields: a b" + std::string(3 << 20, 'x') + "\n1 2\n", "Invalid directives found in W3C Extended Log File: "},
         {"a b\n", "No directives found in W3C Extended Log File: "},
         {"#Version: 1.0\n1 2\n", "Missing \"#Fields\" directive in W3C Extended Log File: "},
         {"#Fields:\n1 2\n", "Missing \"#Fields\" directive in W3C Extended Log File: "},
