@@ -167,8 +167,11 @@ void FilterMgr::StartPipeline(LogSource* source, FilterNotifySink* notifyWindow,
     filterStage->SetInput(&loadStage->GetOutput());
     // The filter stage waits for batches, so it goes first: a load stage that cannot start
     // then leaves it only the end marker to meet.
-    if (!filterStage->start())
+    if (!filterStage->start()) {
+        // Nothing runs: the load stage must not count as running.
+        loadStage->cancel();
         return;
+    }
     if (!loadStage->start())
         loadStage->GetOutput().Send(nullptr);
 }
