@@ -30,7 +30,7 @@ constexpr int FirstColumnTextMargin = 2;
 constexpr int SubItemTextMargin = 6;
 // Gap between the column's edge (after state image and indentation) and the item's image.
 constexpr int IconMargin = 4;
-// Rows shown at most of a cell text (what a display buffer of the list holds).
+// Characters of a cell text asked for and drawn at most (what a display buffer of the list holds).
 constexpr std::size_t DisplayTextMax = 260;
 // Pixels of one horizontal scroll step.
 constexpr int HorizontalLine = 30;
@@ -938,6 +938,9 @@ void CListCtrlEx::SetSortIndicator(int column, bool ascending)
 void CListCtrlEx::HandleHeaderClick(int column)
 {
     HideDataTip();
+    // Header items that are not buttons take no clicks (the header sends them all the same).
+    if (!m_headerButtons)
+        return;
     if (!OnHeaderItemClick(column))
         OnColumnClick(column);
 }
@@ -965,32 +968,34 @@ void CListCtrlEx::SortByColumn(int column, bool ascending)
 {
     if (IsVirtual())
         return;
+    // Each comparison copies the two cells from the kept rows into the buffers of the sort, so no
+    // comparison allocates; descending swaps the operands.
     struct SortState {
-        CListCtrlEx* list;
-        int column;
+        const std::vector<Item>* items;
+        std::size_t column;
+        bool ascending;
         ColumnComparer comparer;
         char16_t textA[SortBufferSize];
         char16_t textB[SortBufferSize];
     };
-    SortState state{this, column, m_comparers[static_cast<std::size_t>(column)], {}, {}};
-    auto compare = [](long a, long b, wxIntPtr data) {
-        auto* s = reinterpret_cast<SortState*>(data);
-        const std::size_t na = CopyToSortBuffer(s->list->GetItemText(a, s->column).ToStdWstring(), s->textA);
-        const std::size_t nb = CopyToSortBuffer(s->list->GetItemText(b, s->column).ToStdWstring(), s->textB);
-        return s->comparer(std::u16string_view(s->textA, na), std::u16string_view(s->textB, nb));
-    };
-    if (ascending) {
-        SortItemsEx(compare, reinterpret_cast<wxIntPtr>(&state));
-    } else {
-        SortItemsEx(
-            [](long a, long b, wxIntPtr data) {
-                auto* s = reinterpret_cast<SortState*>(data);
-                const std::size_t na = CopyToSortBuffer(s->list->GetItemText(b, s->column).ToStdWstring(), s->textA);
-                const std::size_t nb = CopyToSortBuffer(s->list->GetItemText(a, s->column).ToStdWstring(), s->textB);
-                return s->comparer(std::u16string_view(s->textA, na), std::u16string_view(s->textB, nb));
-            },
-            reinterpret_cast<wxIntPtr>(&state));
-    }
+    SortState state{
+        &m_items, static_cast<std::size_t>(column), ascending, m_comparers[static_cast<std::size_t>(column)], {}, {}};
+    SortItemsEx(
+        [](long a, long b, wxIntPtr data) {
+            auto* s = reinterpret_cast<SortState*>(data);
+            if (!s->ascending)
+                std::swap(a, b);
+            const auto cell = [s](long item) {
+                const std::vector<wxString>& texts = (*s->items)[static_cast<std::size_t>(item)].texts;
+                return s->column < texts.size()
+                           ? std::wstring_view(texts[s->column].wc_str(), texts[s->column].length())
+                           : std::wstring_view();
+            };
+            const std::size_t na = CopyToSortBuffer(cell(a), s->textA);
+            const std::size_t nb = CopyToSortBuffer(cell(b), s->textB);
+            return s->comparer(std::u16string_view(s->textA, na), std::u16string_view(s->textB, nb));
+        },
+        reinterpret_cast<wxIntPtr>(&state));
 }
 
 bool CListCtrlEx::SortItemsEx(int (*compare)(long a, long b, wxIntPtr data), wxIntPtr data)
@@ -1704,6 +1709,15 @@ void CListCtrlEx::HandleWheel(wxMouseEvent& event)
 // ---------------------------------------------------------------------------------------------
 // Geometry
 
+int CListCtrlEx::RowTop(long item) const
+{
+    // 100,000,000 rows of 22 pixels span 2.2e9 pixels, more than int holds: the top of a row far
+    // from the top row saturates far outside the canvas, where its rectangle still fits int.
+    constexpr long long limit = INT_MAX / 2;
+    const long long y = HeaderHeight() + static_cast<long long>(item - m_top) * m_rowHeight;
+    return static_cast<int>(std::clamp(y, -limit, limit));
+}
+
 wxRect CListCtrlEx::CellBounds(const wxRect& rowRect, int column) const
 {
     const int left = ColumnLeft(column);
@@ -1748,8 +1762,7 @@ bool CListCtrlEx::GetItemRect(long item, wxRect& rect, int code) const
 {
     if (item < 0 || item >= GetItemCount())
         return false;
-    const wxRect row(-m_scrollX, HeaderHeight() + static_cast<int>((item - m_top) * m_rowHeight), TotalColumnsWidth(),
-                     m_rowHeight);
+    const wxRect row(-m_scrollX, RowTop(item), TotalColumnsWidth(), m_rowHeight);
     if (code == ListRectBounds) {
         rect = row;
         return true;
@@ -1784,8 +1797,7 @@ bool CListCtrlEx::GetSubItemRect(long item, int column, int code, wxRect& rect) 
         return false;
     if (column == 0 && code != ListRectBounds)
         return GetItemRect(item, rect, code);
-    const wxRect row(-m_scrollX, HeaderHeight() + static_cast<int>((item - m_top) * m_rowHeight), TotalColumnsWidth(),
-                     m_rowHeight);
+    const wxRect row(-m_scrollX, RowTop(item), TotalColumnsWidth(), m_rowHeight);
     const wxRect bounds = CellBounds(row, column);
     if (code == ListRectBounds) {
         rect = bounds;
@@ -1820,8 +1832,7 @@ long CListCtrlEx::SubItemHitTest(const wxPoint& point, int* column, unsigned* fl
                     item = candidate;
                     if (column)
                         *column = c;
-                    const wxRect row(-m_scrollX, rows.y + static_cast<int>((candidate - m_top) * m_rowHeight),
-                                     TotalColumnsWidth(), m_rowHeight);
+                    const wxRect row(-m_scrollX, RowTop(candidate), TotalColumnsWidth(), m_rowHeight);
                     wxRect stateRect;
                     wxRect icon;
                     wxRect label;
@@ -1875,8 +1886,7 @@ void CListCtrlEx::PaintRows(wxDC& dc, const wxRect& update)
     if (IsVirtual() && first <= last)
         OnCacheHint(first, last);
     for (long item = first; item <= last; ++item) {
-        const wxRect row(-m_scrollX, rows.y + static_cast<int>((item - m_top) * m_rowHeight),
-                         std::max(TotalColumnsWidth(), rows.width + m_scrollX), m_rowHeight);
+        const wxRect row(-m_scrollX, RowTop(item), std::max(TotalColumnsWidth(), rows.width + m_scrollX), m_rowHeight);
         PaintRow(dc, item, row, update);
     }
     const int below = rows.y + static_cast<int>((std::max(last, first - 1) - m_top + 1) * m_rowHeight);
@@ -2081,31 +2091,25 @@ void CListCtrlEx::DrawTextEllipsis(wxDC& dc, const wxString& text, const wxRect&
         draw(line, rect.x);
         return;
     }
-    wxString shown = line;
+    // Left-aligned and long texts are measured once for their width and, when they do not fit,
+    // where to cut; the width of a short aligned one is enough unless it needs cutting.
+    wxArrayInt extents;
     int width = 0;
     if (format == ListFormatLeft || line.length() > 16) {
-        // One measure gives the width and, when it does not fit, where to cut.
-        wxArrayInt extents;
         dc.GetPartialTextExtents(line, extents);
         width = extents.empty() ? 0 : extents.back();
-        if (width > rect.width) {
-            std::size_t keep = 0;
-            while (keep < extents.size() && extents[keep] + metrics.ellipsisWidth <= rect.width)
-                ++keep;
-            shown = line.Left(keep) + "...";
-            width = (keep > 0 ? extents[keep - 1] : 0) + metrics.ellipsisWidth;
-        }
     } else {
         width = dc.GetTextExtent(line).x;
-        if (width > rect.width) {
-            wxArrayInt extents;
+    }
+    wxString shown = line;
+    if (width > rect.width) {
+        if (extents.empty())
             dc.GetPartialTextExtents(line, extents);
-            std::size_t keep = 0;
-            while (keep < extents.size() && extents[keep] + metrics.ellipsisWidth <= rect.width)
-                ++keep;
-            shown = line.Left(keep) + "...";
-            width = (keep > 0 ? extents[keep - 1] : 0) + metrics.ellipsisWidth;
-        }
+        std::size_t keep = 0;
+        while (keep < extents.size() && extents[keep] + metrics.ellipsisWidth <= rect.width)
+            ++keep;
+        shown = line.Left(keep) + "...";
+        width = (keep > 0 ? extents[keep - 1] : 0) + metrics.ellipsisWidth;
     }
     int x = rect.x;
     if (format == ListFormatRight)

@@ -471,7 +471,8 @@ private:
     void UpdateRowHeight();
     int HeaderHeight() const;
     int TotalColumnsWidth() const;
-    int ColumnLeft(int column) const; // list coordinates, scroll applied; -1 hidden/unknown
+    int ColumnLeft(int column) const; // list coordinates, scroll applied; INT_MIN unknown
+    int RowTop(long item) const;      // list coordinates
     void ApplyColumnWidth(int column, int width);
     void SetTop(long top);
     void SetScrollX(int x);

@@ -76,7 +76,8 @@ void ParseColumnOrder(const char* text, std::vector<std::string>& names, std::ve
             const int width = ReadDecimal(token.substr(open + 1, close - open - 1));
             if (width != 0) {
                 names.emplace_back(token.substr(0, open));
-                widths.push_back(width);
+                // Every width can be negated (hidden and shown), also a saturated one.
+                widths.push_back(std::max(width, -INT_MAX));
                 return;
             }
             search = close + 1;

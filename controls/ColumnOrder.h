@@ -16,7 +16,7 @@
 constexpr int MissingColumnWidth = -100;
 
 // Splits a column-order text into names and widths (appended; the widths are cleared first,
-// callers pass empty lists).
+// callers pass empty lists). Widths lie between -INT_MAX and INT_MAX.
 void ParseColumnOrder(const char* text, std::vector<std::string>& names, std::vector<int>& widths);
 
 // The part of an entry or header text before its last "(" (the whole text without one).

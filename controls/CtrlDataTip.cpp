@@ -100,6 +100,9 @@ bool CtrlDataTip::CreateFor(wxWindow* owner)
     for (const wxEventTypeTag<wxMouseEvent>& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN,
                                                      wxEVT_RIGHT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_DCLICK})
         Bind(type, &CtrlDataTip::OnMouseButton, this);
+    // The wheel belongs to the owner too: over the tip (or while the tip holds the capture) the
+    // window system gives it to the tip.
+    Bind(wxEVT_MOUSEWHEEL, &CtrlDataTip::OnMouseButton, this);
     Bind(wxEVT_MOUSE_CAPTURE_LOST, &CtrlDataTip::OnCaptureLost, this);
     return true;
 }
@@ -218,7 +221,7 @@ void CtrlDataTip::OnMouseMove(wxMouseEvent& event)
 void CtrlDataTip::OnMouseButton(wxMouseEvent& event)
 {
     Hide();
-    // The click goes on to the owner at the same screen point.
+    // The click (or wheel turn) goes on to the owner at the same screen point.
     if (m_owner) {
         auto* forwarded = static_cast<wxMouseEvent*>(event.Clone());
         forwarded->SetPosition(m_owner->ScreenToClient(ClientToScreen(event.GetPosition())));

@@ -1,8 +1,8 @@
 #pragma once
 // CtrlDataTip: a small owner-drawn tip window that shows a text next to a rectangle of its
 // owner: the full text of a list cell that is too narrow, or a chart caption. It is sized to
-// the text, drawn in the tooltip colours, and passes clicks on to its owner so that the user
-// can click through it.
+// the text, drawn in the tooltip colours, and passes clicks and the mouse wheel on to its owner
+// so that the user can click (and scroll) through it.
 
 #include "platform/WinTypes.h"
 

@@ -27,7 +27,7 @@ public:
     RangeNotification record;
 };
 
-// The range control's notification (WM_USER + 1 of the original design).
+// The range control's notification to its parent, handled before the control goes on.
 wxDECLARE_EVENT(wxEVT_CTRLRANGE_NOTIFY, RangeNotifyEvent);
 
 class CtrlRange : public wxWindow {

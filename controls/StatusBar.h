@@ -28,8 +28,8 @@ std::vector<int> LayoutStatusPanes(int total, const std::vector<int>& widths, co
 class StatusBar : public wxStatusBar {
 public:
     enum {
-        // The bar's id in the original design; wxWidgets takes window ids below 32767 only, so
-        // the window itself is made with an id of its own (Create's default).
+        // The status bar's command id; wxWidgets takes window ids below 32767 only, so the
+        // window itself is made with an id of its own (Create's default).
         ID_STATUSBAR = 0xE801,
         ID_INDICATOR_MESSAGE = 0,
         ID_INDICATOR_ENTRY = 101,

@@ -8,6 +8,35 @@ namespace bel::impl {
 
 namespace {
 
+// Escapes of one character that stand for themselves.
+constexpr std::string_view escapedLiterals = ".*+?()[]{}|^$\\/-";
+// Escapes of one character that match something other than themselves: a control character,
+// a class or an anchor. Every other escape spans more than one character (\x41, \cJ, \0101,
+// \N{...}, \p{...}) or refers to a group (\1, \g1, \k<name>), which the analysis does not
+// follow.
+constexpr std::string_view escapedAtoms = "aefnrtdDlLsSuUwWhHvVCXR`'AzZGbB<>K";
+
+// The position after the set that begins at i ("[...]"), or nothing when it holds a form the
+// analysis does not follow: "[]...", where the dialects disagree, and the bracketed forms
+// "[:class:]", "[=x=]" and "[.x.]", whose ']' does not end the set.
+std::optional<std::size_t> SetEnd(std::string_view p, std::size_t i)
+{
+    std::size_t j = i + 1;
+    if (j < p.size() && p[j] == '^')
+        ++j;
+    if (j < p.size() && p[j] == ']')
+        return std::nullopt;
+    for (; j < p.size() && p[j] != ']'; ++j) {
+        if (p[j] == '\\')
+            ++j;
+        else if (p[j] == '[' && j + 1 < p.size() && (p[j + 1] == ':' || p[j + 1] == '=' || p[j + 1] == '.'))
+            return std::nullopt;
+    }
+    if (j >= p.size())
+        return std::nullopt;
+    return j + 1;
+}
+
 // The longest run of literal characters that every match of the alternative holds, or
 // nothing when the alternative cannot be followed.
 std::optional<std::string> LongestRequiredRun(const std::string& p)
@@ -28,36 +57,29 @@ std::optional<std::string> LongestRequiredRun(const std::string& p)
             if (i + 1 >= n)
                 return std::nullopt;
             const char e = p[i + 1];
-            // The escaped syntax characters are themselves; every other escape is a class, an
-            // anchor (\< \> \` \' among them), a reference or a code.
-            if (std::string_view(".*+?()[]{}|^$\\/-").find(e) != std::string_view::npos)
+            if (escapedLiterals.find(e) != std::string_view::npos)
                 literal = e;
+            else if (escapedAtoms.find(e) == std::string_view::npos)
+                return std::nullopt;
             end = i + 2;
         } else if (c == '[') {
-            std::size_t j = i + 1;
-            if (j < n && p[j] == '^')
-                ++j;
-            if (j < n && p[j] == ']')
-                return std::nullopt; // "[]": the dialects disagree
-            for (; j < n && p[j] != ']'; ++j)
-                if (p[j] == '\\')
-                    ++j;
-            if (j >= n)
+            const auto setEnd = SetEnd(p, i);
+            if (!setEnd)
                 return std::nullopt;
-            end = j + 1;
+            end = *setEnd;
         } else if (c == '(') {
             if (i + 1 < n && p[i + 1] == '?')
                 return std::nullopt; // options, look-arounds, comments
             int depth = 0;
             std::size_t j = i;
-            bool inClass = false;
             for (; j < n; ++j) {
                 if (p[j] == '\\') {
                     ++j;
-                } else if (inClass) {
-                    inClass = p[j] != ']';
                 } else if (p[j] == '[') {
-                    inClass = true;
+                    const auto setEnd = SetEnd(p, j);
+                    if (!setEnd)
+                        return std::nullopt;
+                    j = *setEnd - 1;
                 } else if (p[j] == '(') {
                     ++depth;
                 } else if (p[j] == ')' && --depth == 0) {
@@ -124,7 +146,6 @@ std::vector<std::string> RequiredLiterals(const std::string& pattern)
         return {};
     std::vector<std::string> alternatives(1);
     int depth = 0;
-    bool inClass = false;
     for (std::size_t i = 0; i < pattern.size(); ++i) {
         const char c = pattern[i];
         if (c == '\\' && i + 1 < pattern.size()) {
@@ -132,11 +153,15 @@ std::vector<std::string> RequiredLiterals(const std::string& pattern)
             alternatives.back() += pattern[++i];
             continue;
         }
-        if (inClass)
-            inClass = c != ']';
-        else if (c == '[')
-            inClass = true;
-        else if (c == '(')
+        if (c == '[') {
+            const auto setEnd = SetEnd(pattern, i);
+            if (!setEnd)
+                return {};
+            alternatives.back().append(pattern, i, *setEnd - i);
+            i = *setEnd - 1;
+            continue;
+        }
+        if (c == '(')
             ++depth;
         else if (c == ')')
             --depth;
@@ -170,8 +195,7 @@ bool IsLiteralAlternation(const std::string& pattern)
             continue;
         }
         if (c == '\\') {
-            if (i + 1 >= pattern.size() ||
-                std::string_view(".*+?()[]{}|^$\\/-").find(pattern[i + 1]) == std::string_view::npos)
+            if (i + 1 >= pattern.size() || escapedLiterals.find(pattern[i + 1]) == std::string_view::npos)
                 return false;
             ++i;
         } else if (std::string_view(".*+?()[]{}^$").find(c) != std::string_view::npos) {

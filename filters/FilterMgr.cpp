@@ -167,8 +167,11 @@ void FilterMgr::StartPipeline(LogSource* source, FilterNotifySink* notifyWindow,
     filterStage->SetInput(&loadStage->GetOutput());
     // The filter stage waits for batches, so it goes first: a load stage that cannot start
     // then leaves it only the end marker to meet.
-    if (!filterStage->start())
+    if (!filterStage->start()) {
+        // Nothing runs: the load stage must not count as running.
+        loadStage->cancel();
         return;
+    }
     if (!loadStage->start())
         loadStage->GetOutput().Send(nullptr);
 }
@@ -199,7 +202,7 @@ std::vector<std::shared_ptr<ResultSet>> FilterMgr::AllResultSets()
         if (it->second)
             sets.push_back(it->second);
     // The active set stays active when the cache was emptied (new variable values): it must
-    // follow the range all the same.
+    // follow the range and the rechecks all the same.
     if (currentResultSet && std::find(sets.begin(), sets.end(), currentResultSet) == sets.end())
         sets.push_back(currentResultSet);
     return sets;
@@ -210,10 +213,7 @@ bool FilterMgr::RecheckEntry(std::uint32_t entry, LogSource* source)
     if (!source)
         return false;
     bool activeLost = false;
-    for (auto it = resultSets.Begin(); it != resultSets.End(); ++it) {
-        const std::shared_ptr<ResultSet>& set = it->second;
-        if (!set)
-            continue;
+    for (const std::shared_ptr<ResultSet>& set : AllResultSets()) {
         ScopedLock setLock(set->GetLock());
         if (!set->Contains(entry))
             continue;

@@ -103,8 +103,9 @@ public:
     unsigned GetRunId() const { return runId; }
     bool IsCurrentRun(unsigned id) const { return id == runId; }
 
-    // Evaluates the entry again against every cached set that holds it and removes it where it
-    // no longer matches; true when the active set lost it.
+    // Evaluates the entry again against every cached set that holds it, and the active set
+    // also when it has left the cache, and removes it where it no longer matches; true when
+    // the active set lost it.
     bool RecheckEntry(std::uint32_t entry, LogSource* source);
     void TrimResultSetsAfter(std::uint32_t last);
     void ClipResultSets(std::uint32_t first, std::uint32_t last);

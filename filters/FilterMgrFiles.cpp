@@ -142,9 +142,10 @@ bool MoveFileNoReplace(const std::string& from, const std::string& to)
     return true;
 }
 
+// The file name of one of this system's paths, whose names may hold a backslash.
 std::string BaseName(const std::string& path)
 {
-    const std::size_t slash = path.find_last_of("/\\");
+    const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 

@@ -3,6 +3,9 @@
 // main frame and the view's list). Every report is posted: queued and returned from at once,
 // never waited for. Each carries the id of the run that made it (FilterMgr::GetRunId), so a
 // report of a stopped run that arrives late is told apart from the next run's and dropped.
+// The stages hold the sinks they were given until they finish, and the filter stage may still
+// post its item count after the load stage's FilterDone: a sink must stay alive until the
+// manager has stopped the run (FilterMgr::StopPipeline, or the manager's own end).
 
 #include "core/WorkerNotify.h"
 

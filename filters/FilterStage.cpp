@@ -13,6 +13,7 @@
 #include <exception>
 #include <mutex>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 FilterStage::FilterStage(LogSource* source, ItemCountSink* listWindow, std::shared_ptr<bel::BoolExp> expression,
@@ -90,8 +91,14 @@ public:
             }
             helpers->helpers.push_back(std::move(helper));
         }
-        for (std::size_t i = 0; i < helpers->helpers.size(); ++i)
-            helpers->threads.emplace_back(&Helpers::Work, helpers.get(), i);
+        try {
+            for (std::size_t i = 0; i < helpers->helpers.size(); ++i)
+                helpers->threads.emplace_back(&Helpers::Work, helpers.get(), i);
+        } catch (const std::system_error&) {
+            // No more threads to be had: the stage evaluates alone (the destructor joins
+            // those that started).
+            return nullptr;
+        }
         return helpers;
     }
 
@@ -188,8 +195,11 @@ void FilterStage::FilterBatch(EntryList& batch)
     // Parts too small to be worth a thread are evaluated here alone.
     constexpr std::size_t kMinPart = 1000;
     const std::size_t n = batch.entries.size();
-    if (!helpers && helperCount > 0 && n >= 2 * kMinPart)
+    if (!helpers && helperCount > 0 && n >= 2 * kMinPart) {
         helpers = Helpers::Make(helperCount, source, *expression, *symbolTable);
+        if (!helpers)
+            helperCount = 0; // what failed once fails again: don't pay for it every batch
+    }
     const std::size_t parts = helpers ? std::clamp<std::size_t>(n / kMinPart, 1, helpers->Count() + 1) : 1;
     const std::size_t partSize = (n + parts - 1) / parts;
     if (helpers) {

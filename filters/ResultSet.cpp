@@ -89,12 +89,14 @@ std::vector<ResultSet::Segment> ResultSet::ExaminedSegments() const
     return segments;
 }
 
-// A hole that reaches the last entry examined leaves nothing examined behind it; a last entry
-// in front of the first means nothing was examined at all.
+// A hole that reaches the last entry examined leaves nothing examined behind it: the examined
+// part ends in front of the hole, or where it ended when that lies further in front still. A
+// last entry in front of the first means nothing was examined at all.
 void ResultSet::Normalize()
 {
     if (HasHole() && (holeLast >= last || last == None)) {
-        last = holeFirst - 1;
+        if (last == None || last >= holeFirst)
+            last = holeFirst - 1;
         holeFirst = holeLast = None;
     }
     if (HasHole() && holeFirst > holeLast)
@@ -180,12 +182,11 @@ ResultSet::ResumePlan ResultSet::PrepareResume(std::uint32_t rangeFirst, std::ui
         first = rangeFirst;
         last = rangeFirst - 1;
         holeFirst = holeLast = None;
-    } else if (rangeFirst < first || (HasHole() && rangeFirst > holeFirst)) {
-        // Entries in front of the examined ones have never been looked at; a hole that begins
-        // in front of the range is cut at the range's first entry.
-        guard.Unlock();
+    } else if (rangeFirst < first || rangeFirst > last + 1 || (HasHole() && rangeFirst > holeFirst)) {
+        // Entries in front of the examined ones have never been looked at, nor have those
+        // between the examined ones and a range that begins after them; a hole that begins in
+        // front of the range is cut at the range's first entry. (The lock is re-entrant.)
         ClipTo(rangeFirst, None);
-        guard.Lock();
     }
     ResumePlan plan{{None, None}, std::max(rangeFirst, last + 1)};
     if (HasHole() && holeFirst <= rangeLast)

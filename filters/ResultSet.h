@@ -89,7 +89,8 @@ public:
     // What a run over the range from first to last still has to read: the hole (None, None
     // when there is none) and then the entries from start on (the larger of first and the
     // last entry examined plus one). A set that has examined nothing takes first as its first
-    // entry; a range that begins in front of the entries examined makes that part the hole.
+    // entry; a range that begins in front of the entries examined makes that part the hole,
+    // and one that begins after them (a gap between) starts the set over at its first entry.
     struct ResumePlan {
         Segment hole;
         std::uint32_t start;

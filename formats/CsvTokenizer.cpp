@@ -4,17 +4,13 @@
 
 namespace {
 
-bool IsBlankByte(char b)
+// Space, CR, tab, vertical tab and form feed, unless it is the delimiter or the line end.
+bool IsBlank(char b, char delimiter, char lineEnd)
 {
-    return b == ' ' || b == '\r' || b == '\t' || b == '\v' || b == '\f';
+    return (b == ' ' || b == '\r' || b == '\t' || b == '\v' || b == '\f') && b != delimiter && b != lineEnd;
 }
 
 } // namespace
-
-bool CsvTokenizer::IsBlank(char b) const
-{
-    return IsBlankByte(b) && b != delimiter_ && b != lineEnd_;
-}
 
 char CsvTokenizer::ReadQuoted(std::string& field)
 {
@@ -31,7 +27,7 @@ char CsvTokenizer::ReadQuoted(std::string& field)
         }
         // The closing qualifier: skip the blanks after it; the next byte ends the field.
         ++p;
-        while (p < end_ && IsBlank(*p))
+        while (p < end_ && IsBlank(*p, delimiter_, lineEnd_))
             ++p;
         if (p == end_ || *p == 0) {
             pos_ = p;
@@ -95,11 +91,6 @@ bool CsvTokenizer::ReadAllFields(std::vector<std::string>& fields)
         if (end == lineEnd_)
             return true;
     }
-}
-
-bool CsvRowScanner::IsBlank(char b) const
-{
-    return IsBlankByte(b) && b != delimiter_ && b != lineEnd_;
 }
 
 void CsvRowScanner::Start(std::uint64_t offset)
@@ -167,7 +158,7 @@ void CsvRowScanner::Feed(const char* data, std::size_t n, std::uint64_t base, st
         case State::AfterClose: {
             // Blanks are skipped; the next byte ends the field, whatever it is.
             const char b = *p++;
-            if (IsBlank(b))
+            if (IsBlank(b, delimiter_, lineEnd_))
                 break;
             if (b == lineEnd_)
                 endRow(p);

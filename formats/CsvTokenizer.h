@@ -32,8 +32,6 @@ public:
 private:
     char ReadQuoted(std::string& field);
     char ReadUnquoted(std::string& field);
-    // Space, CR, tab, vertical tab and form feed, unless it is the delimiter or the line end.
-    bool IsBlank(char b) const;
 
     const char* pos_;
     const char* end_;
@@ -55,8 +53,6 @@ public:
 
 private:
     enum class State { FieldStart, Unquoted, Quoted, QuoteSeen, AfterClose };
-
-    bool IsBlank(char b) const;
 
     char qualifier_;
     char delimiter_;

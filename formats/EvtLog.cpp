@@ -230,6 +230,8 @@ bool EvtLog::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
     MmioFile walker;
     if (!walker.Open(path))
         return false;
+    // Every pass without a last record to go on from starts at the oldest record: after the
+    // header lies the middle of the ring once the log has wrapped.
     DWORD offset = header_.startOffset;
     if (incremental && !index_.empty()) {
         const DWORD last = index_.back();
@@ -346,7 +348,12 @@ bool EvtLog::ReadEntry(unsigned index, LogEntry* entry, int column)
 {
     ScopedLock lock(section_);
     auto* e = static_cast<EvtLogEntry*>(entry);
-    if (!e || index >= index_.size() || !reader_.IsOpen())
+    if (!e)
+        return false;
+    // A read that fails shows no record, never the one the entry held before: the header may
+    // count more records than the walk found.
+    e->Clear();
+    if (index >= index_.size() || !reader_.IsOpen())
         return false;
     const DWORD offset = index_[index];
     DWORD length;

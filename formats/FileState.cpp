@@ -5,6 +5,7 @@
 #include "platform/SystemError.h"
 #include "platform/Time.h"
 
+#include <algorithm>
 #include <sstream>
 
 bool RefreshFileInfo(const std::string& path, FileState& state)
@@ -24,6 +25,15 @@ int FileGrowthAnswer(std::uint64_t oldSize, std::uint64_t newSize, std::uint64_t
     if (newSize > oldSize && newSize - oldSize > threshold)
         return 1;
     return newSize >= oldSize ? 0 : -1;
+}
+
+int IndexPercent(std::uint64_t offset, std::uint64_t fileSize)
+{
+    const std::uint64_t divisor = fileSize / 4;
+    if (divisor == 0)
+        return 100;
+    const unsigned __int128 scaled = static_cast<unsigned __int128>(offset / 4) * 100 + divisor / 2;
+    return static_cast<int>(std::min<unsigned __int128>(scaled / divisor, 100));
 }
 
 std::string FileTimeText(const FILETIME& time)

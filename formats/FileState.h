@@ -25,6 +25,10 @@ bool RefreshFileInfo(const std::string& path, FileState& state);
 // -1 shrunk.
 int FileGrowthAnswer(std::uint64_t oldSize, std::uint64_t newSize, std::uint64_t threshold);
 
+// The progress of an index build that reached offset, in whole percent: 100 x (offset / 4) /
+// (size / 4), rounded, at most 100; a file too small to divide counts as done.
+int IndexPercent(std::uint64_t offset, std::uint64_t fileSize);
+
 // Short date, a blank and "HH:mm:ss" of a UTC time, without any zone change.
 std::string FileTimeText(const FILETIME& time);
 

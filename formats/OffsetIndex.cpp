@@ -89,3 +89,21 @@ std::uint32_t* OffsetIndex::ResizeForLoad(std::size_t count)
     size_ = count;
     return low_;
 }
+
+bool OffsetIndex::Append(const std::uint64_t* offsets, std::size_t n)
+{
+    // All in the 4 GiB segment the index has reached, and room for all: only the low halves
+    // are kept, in one go.
+    if (n > 0 && offsets[n - 1] >> 32 == crossings_.size() &&
+        (n <= capacity_ - size_ || (n <= kMaxEntries - size_ && Grow(size_ + n)))) {
+        std::uint32_t* out = low_ + size_;
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = static_cast<std::uint32_t>(offsets[i]);
+        size_ += n;
+        return true;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        if (!PushBack(offsets[i]))
+            return false;
+    return true;
+}

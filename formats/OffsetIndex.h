@@ -54,6 +54,9 @@ public:
         return true;
     }
 
+    // Appends n offsets at once, as PushBack does one by one; the entries before a failure stay.
+    bool Append(const std::uint64_t* offsets, std::size_t n);
+
     // The low 32 bits of every offset, and the entries at which each 4 GiB boundary is crossed
     // (entry crossings[k] is the first at or beyond (k + 1) x 4 GiB); what the stream stores.
     const std::uint32_t* LowData() const { return low_; }

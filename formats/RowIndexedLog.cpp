@@ -20,16 +20,6 @@ constexpr std::size_t kRowsPerProgress = 1024;
 // A read buffer grown beyond this for one long row is given back afterwards.
 constexpr std::size_t kKeptReadBuffer = 1 << 20;
 
-// The progress of a build in whole percent, rounded; a file too small to divide counts as done.
-int BuildPercent(std::uint64_t offset, std::uint64_t fileSize)
-{
-    const std::uint64_t divisor = fileSize / 4;
-    if (divisor == 0)
-        return 100;
-    const unsigned __int128 scaled = static_cast<unsigned __int128>(offset / 4) * 100 + divisor / 2;
-    return static_cast<int>(std::min<unsigned __int128>(scaled / divisor, 100));
-}
-
 } // namespace
 
 const char* RowIndexedLog::OpenFile(const char* path)
@@ -239,9 +229,8 @@ void RowIndexedLog::IndexRows(MmioFile& reader, RowScanner& scanner, std::uint64
             unsigned count;
             {
                 ScopedLock lock(section_);
-                for (std::size_t k = i; k < i + take; ++k)
-                    if (!index_.PushBack(rows[k]))
-                        return; // the index is full, or memory ran out
+                if (!index_.Append(rows.data() + i, take))
+                    return; // the index is full, or memory ran out
                 count = static_cast<unsigned>(index_.Size());
             }
             i += take;
@@ -249,7 +238,7 @@ void RowIndexedLog::IndexRows(MmioFile& reader, RowScanner& scanner, std::uint64
             if (countdown == 0) {
                 countdown = kRowsPerProgress;
                 const std::uint64_t reached = i < rows.size() ? rows[i] : tail;
-                if (progress && progress(BuildPercent(reached, size), count, context) == 0)
+                if (progress && progress(IndexPercent(reached, size), count, context) == 0)
                     return;
             }
         }

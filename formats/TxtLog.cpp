@@ -1,5 +1,6 @@
 #include "formats/TxtLog.h"
 
+#include "core/MmioFile.h"
 #include "core/ReturnedText.h"
 #include "formats/IndexStream.h"
 #include "formats/OptionText.h"
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 std::atomic<TxtLog*> TxtLog::current_{nullptr};
 
@@ -23,7 +25,7 @@ namespace {
 // within its block: the line then goes on in the next block.
 constexpr std::uint64_t kByteBlock = 128;
 constexpr std::uint64_t kUtf16Block = 256;
-// The index build reads the file a window at a time and holds the source's lock per window.
+// The index build reads and scans the file a window at a time.
 constexpr std::size_t kIndexWindow = 1 << 20;
 // A fresh scan reserves one entry per this many bytes of file.
 constexpr std::uint64_t kBytesPerReservedEntry = 166;
@@ -60,7 +62,9 @@ std::uint16_t Unit(const char* p)
     return static_cast<std::uint16_t>(static_cast<unsigned char>(p[0]) | (static_cast<unsigned char>(p[1]) << 8));
 }
 
-// UTF-16LE units to UTF-8, up to the first zero unit; false on an unpaired surrogate.
+// UTF-16LE units to UTF-8, up to the first zero unit; false on an unpaired surrogate. Every
+// text of this program is UTF-8, so each character is kept, not only those up to U+00FF as
+// single bytes (which would not even be UTF-8).
 bool Utf16LEToUtf8(const char* bytes, std::size_t units, std::string& out)
 {
     out.clear();
@@ -104,17 +108,6 @@ void TrimAndExpand(std::string& text, int tabSize)
     text.swap(expanded);
 }
 
-// The progress of a scan in whole percent; a file too small to divide counts as done.
-int ScanPercent(std::uint64_t offset, std::uint64_t fileSize)
-{
-    const std::uint64_t divisor = fileSize / 4;
-    if (divisor == 0)
-        return 100;
-    const unsigned __int128 scaled = static_cast<unsigned __int128>(offset / 4) * 100 + divisor / 2;
-    const auto percent = static_cast<std::uint64_t>(scaled / divisor);
-    return static_cast<int>(std::min<std::uint64_t>(percent, 100));
-}
-
 // The scan of one window of the file for the index build. The line being scanned starts at
 // lineStart; the search for its end goes on at pos. Both scans keep the block rule of the line
 // scanners: a zero byte (unit) skips the rest of its block, counted from the line's start.
@@ -123,9 +116,10 @@ struct ScanState {
     std::uint64_t pos;
 };
 
-// window holds the file's bytes [start, start + n) followed by two zero bytes.
-template <typename Emit>
-bool ScanWindowBytes(ScanState& s, const char* window, std::uint64_t start, std::size_t n, char lineEnd, Emit emit)
+// window holds the file's bytes [start, start + n) followed by two zero bytes. The start of
+// every line that ends in it is appended to found.
+void ScanWindowBytes(ScanState& s, const char* window, std::uint64_t start, std::size_t n, char lineEnd,
+                     std::vector<std::uint64_t>& found)
 {
     const std::uint64_t end = start + n;
     while (s.pos < end) {
@@ -136,26 +130,23 @@ bool ScanWindowBytes(ScanState& s, const char* window, std::uint64_t start, std:
             break;
         }
         if (*q == lineEnd) {
-            if (!emit(s.lineStart))
-                return false;
+            found.push_back(s.lineStart);
             s.lineStart = at + 1;
             s.pos = s.lineStart;
         } else {
             s.pos = s.lineStart + ((at - s.lineStart) / kByteBlock + 1) * kByteBlock;
         }
     }
-    return true;
 }
 
-template <typename Emit>
-bool ScanWindowUtf16(ScanState& s, const char* window, std::uint64_t start, std::size_t n, Emit emit)
+void ScanWindowUtf16(ScanState& s, const char* window, std::uint64_t start, std::size_t n,
+                     std::vector<std::uint64_t>& found)
 {
     const std::uint64_t end = start + n;
     while (s.pos + 2 <= end) {
         const std::uint16_t u = Unit(window + (s.pos - start));
         if (u == 0x000A) {
-            if (!emit(s.lineStart))
-                return false;
+            found.push_back(s.lineStart);
             s.lineStart = s.pos + 2;
             s.pos = s.lineStart;
         } else if (u == 0) {
@@ -167,7 +158,6 @@ bool ScanWindowUtf16(ScanState& s, const char* window, std::uint64_t start, std:
     // A byte left over at the end of the file forms no unit.
     if (s.pos < end)
         s.pos = end;
-    return true;
 }
 
 } // namespace
@@ -456,7 +446,10 @@ bool TxtLog::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
         startCount = index_.Size();
     } else {
         index_.Clear();
-        if (loadSaveIndex_ && LoadIndexStream()) {
+        // A stored index is used only when it begins where the lines begin: one stored by a
+        // source that skips a title row, for instance, does not fit.
+        const std::uint64_t first = TxtEncodingMarkLength(encoding_);
+        if (loadSaveIndex_ && LoadIndexStream() && (index_.Empty() || index_[0] == first)) {
             startCount = index_.Size();
             cont = true;
         } else {
@@ -464,7 +457,7 @@ bool TxtLog::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
             index_.Reserve(static_cast<std::size_t>(
                 std::min<std::uint64_t>(file_.size / kBytesPerReservedEntry, OffsetIndex::kMaxEntries)));
             startCount = 0;
-            offset = TxtEncodingMarkLength(encoding_);
+            offset = first;
             if (!reader_.Seek(offset))
                 return false;
         }
@@ -491,42 +484,52 @@ bool TxtLog::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
     return true;
 }
 
-// Scans the file from offset to the stored file size a window at a time, holding the lock for
-// each window, and appends the start of every line found. The progress function is called,
-// without the lock, whenever the whole percentage changes; it stops the scan by answering 0.
+// Scans the file from offset to the stored file size a window at a time and appends the start
+// of every line found. Each window is read and scanned with a reader of the build's own and
+// without the lock, which is taken only to append the window's lines: a lock held through the
+// whole scan would let no other thread read a line until the build ends (a waiter does not get
+// a lock that is given up and at once taken again). The progress function is called, without
+// the lock, whenever the whole percentage changes; it stops the scan by answering 0.
 void TxtLog::IndexLines(ScopedLock& lock, std::uint64_t offset, IndexProgressFn progress, void* context)
 {
+    MmioFile reader;
     std::unique_ptr<char[]> window(new (std::nothrow) char[kIndexWindow + 2]);
-    if (!window)
+    if (!window || !reader.Open(path_))
         return;
+    // The options as they are when the build begins.
+    const char lineEnd = lineEnd_;
+    const bool utf16 = encoding_ == TxtEncodingUtf16LE;
     ScanState state{offset, offset};
     int lastPercent = -1;
-    auto emit = [this](std::uint64_t lineStart) { return index_.PushBack(lineStart); };
+    std::vector<std::uint64_t> found;
     for (;;) {
         const std::uint64_t size = file_.size;
+        lock.Unlock();
+        found.clear();
         bool more = true;
         if (state.pos >= size) {
             // The last line runs to the end of the file.
-            if (state.lineStart < size && emit(state.lineStart))
-                state.lineStart = size;
+            if (state.lineStart < size)
+                found.push_back(state.lineStart);
+            state.lineStart = std::max(state.lineStart, size);
             more = false;
         } else {
             std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kIndexWindow, size - state.pos));
-            if (!reader_.Seek(state.pos))
-                return;
-            const std::size_t got = reader_.Read(window.get(), n);
+            const std::size_t got = reader.Seek(state.pos) ? reader.Read(window.get(), n) : 0;
             // A short read means the file lost data meanwhile: index what was read, then stop.
             more = got == n;
             n = got;
             window[n] = 0;
             window[n + 1] = 0;
-            const bool utf16 = encoding_ == TxtEncodingUtf16LE;
-            const bool ok = utf16 ? ScanWindowUtf16(state, window.get(), state.pos, n, emit)
-                                  : ScanWindowBytes(state, window.get(), state.pos, n, lineEnd_, emit);
-            if (!ok)
-                return; // the index is full
+            if (utf16)
+                ScanWindowUtf16(state, window.get(), state.pos, n, found);
+            else
+                ScanWindowBytes(state, window.get(), state.pos, n, lineEnd, found);
         }
-        const int percent = ScanPercent(state.lineStart, size);
+        lock.Lock();
+        if (!index_.Append(found.data(), found.size()))
+            return; // the index is full
+        const int percent = IndexPercent(state.lineStart, size);
         if (percent != lastPercent && progress) {
             lastPercent = percent;
             const auto count = static_cast<unsigned>(index_.Size());

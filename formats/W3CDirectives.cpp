@@ -8,6 +8,10 @@
 namespace {
 
 constexpr std::size_t kReadSize = 65536;
+// Directive lines are short; a "#" line without a line end for this long is no directive block
+// (a binary or unrelated file that happens to begin with "#"), and reading on would hold the
+// whole file in memory.
+constexpr std::size_t kMaxDirectiveLine = 1 << 20;
 
 // The file's bytes around a position, read as far as needed.
 class Window {
@@ -96,7 +100,7 @@ bool ReadW3CDirectives(MmioFile& reader, char lineEnd, std::uint64_t& dataOffset
         while (!(found = static_cast<const char*>(
                      std::memchr(window.Data() + searched, lineEnd, window.Size() - searched)))) {
             searched = window.Size();
-            if (!window.ReadMore())
+            if (searched > kMaxDirectiveLine || !window.ReadMore())
                 return false;
         }
         const char* line = window.Data() + 1;

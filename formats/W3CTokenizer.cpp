@@ -72,8 +72,12 @@ W3CTokenizer::End W3CTokenizer::ReadField(std::string& field)
 
 bool W3CTokenizer::ReadFields(std::string* fields, std::size_t count)
 {
-    if (!SkipCommentLines())
+    if (!SkipCommentLines()) {
+        // Entries reuse their strings: a failed read leaves none of the previous entry's.
+        for (std::size_t i = 0; i < count; ++i)
+            fields[i].clear();
         return false;
+    }
     std::size_t i = 0;
     while (i < count) {
         std::string& field = fields[i++];

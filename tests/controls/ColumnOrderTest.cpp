@@ -28,6 +28,8 @@ TEST(ColumnOrderText, ParsesEntriesAsWritten)
         {"A( 30)", {"A"}, {30}},
         {"A(30px)", {"A"}, {30}},
         {"A(99999999999)", {"A"}, {2147483647}},
+        // Saturated so that the width can be negated (a hidden column shown, a shown one hidden).
+        {"A(-99999999999)", {"A"}, {-2147483647}},
         {",,A(10),,B(20),", {"A", "B"}, {10, 20}},
         {"", {}, {}},
     };

@@ -285,12 +285,13 @@ protected:
     bool ArrowOf(int column, bool* ascending = nullptr) const;
 };
 
-// The sort arrows as the header shows them.
+// The sort arrows as the header shows them. The header's columns are read through a pointer to
+// the protected member, which (unlike a cast of the header to this class) is valid C++.
 class HeaderProbe : public wxHeaderCtrl {
 public:
     static const wxHeaderColumn& Column(wxHeaderCtrl* header, unsigned index)
     {
-        return static_cast<HeaderProbe*>(header)->GetColumn(index);
+        return (header->*(&HeaderProbe::GetColumn))(index);
     }
 };
 
@@ -344,6 +345,19 @@ TEST_F(SortingListTest, AColumnWithoutComparerLeavesTheArrows)
     list->InsertColumn(3, "Extra", ListFormatLeft, 60);
     ClickHeader(330);
     EXPECT_FALSE(ArrowOf(3));
+}
+
+TEST_F(SortingListTest, HeaderItemsThatAreNotButtonsDoNotSort)
+{
+    list->SetHeaderButtons(false);
+    const std::vector<std::string> before = Texts(4, 1);
+    ClickHeader(150);
+    EXPECT_EQ(Texts(4, 1), before);
+    EXPECT_FALSE(ArrowOf(1));
+    EXPECT_EQ(list->GetSelectedColumn(), -1);
+    list->SetHeaderButtons(true);
+    ClickHeader(150);
+    EXPECT_TRUE(ArrowOf(1));
 }
 
 TEST_F(ListTest, SelectAllOf100MillionRowsIsOneRange)
@@ -536,6 +550,28 @@ TEST_F(ListTest, RightClickSelectsAndTellsTheParent)
     EXPECT_EQ(list->GetNextItem(-1, ListNextSelected), 4);
 }
 
+TEST_F(ListTest, RectanglesOfRowsFarAwayLieOutsideTheCanvas)
+{
+    MakeList(wxLC_VIRTUAL, {{"Entry", 100}});
+    // Rows of 30 pixels: the last of 100,000,000 rows is 3,000,000,000 pixels below the first.
+    wxFont font = list->GetFont();
+    font.SetPixelSize(wxSize(0, 26));
+    list->SetFont(font);
+    ASSERT_GE(list->GetRowHeight(), 22);
+    list->SetItemCount(100000000);
+    const wxRect rows = list->GetRowsRect();
+    wxRect rect;
+    ASSERT_TRUE(list->GetItemRect(99999999, rect, ListRectBounds));
+    EXPECT_GT(rect.y, rows.GetBottom());
+    EXPECT_GT(rect.GetBottom(), rect.y);
+    ASSERT_TRUE(list->GetSubItemRect(99999999, 0, ListRectBounds, rect));
+    EXPECT_GT(rect.y, rows.GetBottom());
+    list->EnsureVisible(99999999, false);
+    ASSERT_TRUE(list->GetItemRect(0, rect, ListRectLabel));
+    EXPECT_LT(rect.GetBottom(), rows.y);
+    EXPECT_GT(rect.GetBottom(), rect.y);
+}
+
 TEST_F(ListTest, OnlyVisibleRowsAreAskedFor)
 {
     MakeList(wxLC_VIRTUAL, {{"Entry", 100}, {"Message", 300}});
@@ -673,6 +709,28 @@ TEST_F(ListTest, AClickOnTheTipReachesTheRowUnderIt)
     EXPECT_FALSE(tip.IsShown());
     PumpEvents();
     EXPECT_EQ(list->GetNextItem(-1, ListNextSelected), 2);
+}
+
+TEST_F(ListTest, TheWheelOverTheTipScrollsTheList)
+{
+    MakeList(wxLC_VIRTUAL, {{"Name", 40}, {"Text", 300}});
+    list->SetItemCount(1000);
+    list->text = [](long item, int) { return wxString::Format("a long text of row %ld", item); };
+    list->SetDataTipMode(DataTipSingleLine);
+    const int header = list->GetHeaderCtrl()->GetSize().y;
+    list->OnMouseHover(wxPoint(10, header + RowPoint(2).y));
+    CtrlDataTip& tip = list->GetDataTip();
+    ASSERT_TRUE(tip.IsShown());
+    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+    wheel.SetEventObject(&tip);
+    wheel.SetPosition(wxPoint(5, 3));
+    wheel.m_wheelRotation = -120;
+    wheel.m_wheelDelta = 120;
+    wheel.m_linesPerAction = 3;
+    tip.HandleWindowEvent(wheel);
+    PumpEvents();
+    EXPECT_FALSE(tip.IsShown());
+    EXPECT_EQ(list->GetTopIndex(), 3);
 }
 
 TEST_F(ListTest, AModeSetBeforeCreationTakesEffectWithTheWindow)

@@ -52,11 +52,13 @@ TEST_F(WindowPlacementTest, AFrameComesBackWhereItWas)
     EXPECT_EQ(rect.right - rect.left, frame->GetRect().width);
     EXPECT_EQ(GetProfileString("Frame Window", "Max"), "N");
 
+    // The window system answers moves in its own time; a late answer to one move must not be
+    // taken for the result of the next.
     const wxRect saved = frame->GetRect();
     frame->SetSize(10, 10, 200, 150);
-    PumpEvents();
+    uitest::PumpUntil([&] { return frame->GetRect() == wxRect(10, 10, 200, 150); });
     WindowPlacement(frame.get(), "Frame Window").Restore();
-    PumpEvents();
+    uitest::PumpUntil([&] { return frame->GetRect() == saved; });
     EXPECT_EQ(frame->GetSize(), saved.GetSize());
     EXPECT_EQ(frame->GetPosition(), saved.GetPosition());
 }

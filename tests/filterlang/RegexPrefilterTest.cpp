@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 namespace {
@@ -46,6 +47,41 @@ TEST(RegexPrefilter, LiteralsEveryMatchHolds)
     }
 }
 
+// Escapes of more than one character and the bracketed forms inside a set: the literals that
+// seem to follow them are not in the text.
+TEST(RegexPrefilter, NeverRejectsAMatchOfTheseEscapesAndSets)
+{
+    struct Case {
+        const char* pattern;
+        const char* text;
+    } cases[] = {
+        {"\\x41BC", "ABC"},
+        {"\\x{41}BC", "ABC"},
+        {"\\cJab", "\nab"},
+        {"\\0101b", "Ab"},
+        {"(a)\\g1z", "aaz"},
+        {"(a)\\g{1}z", "aaz"},
+        {"(?<n>a)\\k<n>z", "aaz"},
+        {"(a)\\1z", "aaz"},
+        {"\\N{space}x", " x"},
+        {"\\p{L}bc", "abc"},
+        {"[[:alpha:]x]", "b"},
+        {"[[:alpha:]|x]b", "ab"},
+        {"c[[:digit:]|x]", "c5"},
+        {"[[=a=]]bc", "abc"},
+        {"[[.a.]]bc", "abc"},
+        {"([[:alpha:])]x)", "b)x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        const boost::regex regex(c.pattern, boost::regex::ECMAScript | boost::regex::no_mod_m | boost::regex::no_mod_s);
+        ASSERT_TRUE(boost::regex_search(std::string(c.text), regex));
+        bel::impl::RegexPrefilter prefilter;
+        prefilter.Build(c.pattern, true);
+        EXPECT_TRUE(prefilter.MayMatch(c.text, unsigned(std::strlen(c.text))));
+    }
+}
+
 TEST(RegexPrefilter, PlainAlternationsAreExact)
 {
     EXPECT_TRUE(bel::impl::IsLiteralAlternation("timeout|refreshed|Opened"));
@@ -63,7 +99,7 @@ TEST(RegexPrefilter, PlainAlternationsAreExact)
 TEST(RegexPrefilter, NeverChangesAMatch)
 {
     std::mt19937 rng(11);
-    const std::string alphabet = "ab.|()*+?{}[]^$\\,0123";
+    const std::string alphabet = "ab.|()*+?{}[]^$\\,0123x:=c";
     const std::string letters = "abAB c";
     int compared = 0;
     for (int round = 0; round < 3000; ++round) {

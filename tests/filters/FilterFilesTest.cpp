@@ -402,6 +402,17 @@ TEST_F(FilterFilesTest, ImportCopiesAFilterFileIntoTheFolder)
                             "Unrecognized file type"));
 }
 
+// The chosen path is one of this system's: only '/' separates its folders.
+TEST_F(FilterFilesTest, ImportKeepsABackslashInTheFileName)
+{
+    testhelpers::TempFolder outside;
+    Write(outside / "Team\\A.fltx", "<FilterGroup/>");
+    MessageBoxRecorder boxes;
+    EXPECT_TRUE(mgr.ImportGroupFile(outside / "Team\\A.fltx", 1));
+    EXPECT_TRUE(fs::exists(home.Filters() + "Team\\A.fltx"));
+    EXPECT_FALSE(fs::exists(home.Filters() + "A.fltx"));
+}
+
 TEST_F(FilterFilesTest, ExportAsGroupFileAndAsTraceFilter)
 {
     const int id = mgr.AddGroup("Errors & more");

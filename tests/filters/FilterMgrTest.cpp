@@ -27,8 +27,8 @@ protected:
 
     HomeSandbox home;
     std::unique_ptr<MemoryLogSource> source = MakeNumberedSource(100, 10);
-    FilterMgr mgr;
     RecordingFilterSink sink;
+    FilterMgr mgr;
 };
 
 TEST_F(FilterMgrTest, ASyntaxErrorShowsOneBoxAndKeepsThePreviousFilter)
@@ -195,6 +195,21 @@ TEST_F(FilterMgrTest, RecheckRemovesAnEntryThatNoLongerMatchesFromEverySetThatHo
     EXPECT_TRUE(mgr.RecheckEntry(40, &counting));
     EXPECT_FALSE(mgr.GetCurrentResultSet()->Contains(40));
     EXPECT_TRUE(mgr.RecheckEntry(40, &counting) == false);
+}
+
+// New variable values empty the cache, but the active set stays active and shown: a recheck
+// reaches it all the same.
+TEST_F(FilterMgrTest, RecheckReachesTheActiveSetAfterTheCacheWasEmptied)
+{
+    Apply("k", "$Level == \"Error\"");
+    auto set = mgr.GetCurrentResultSet();
+    ASSERT_TRUE(set->Contains(20));
+    FilterMgr::UserVariables values{{"x", "1"}};
+    mgr.ReplaceVariableValues(values);
+    ASSERT_FALSE(mgr.FindResultSet("k"));
+    source->rows[20][1] = "Info";
+    EXPECT_TRUE(mgr.RecheckEntry(20, source.get()));
+    EXPECT_FALSE(set->Contains(20));
 }
 
 TEST_F(FilterMgrTest, RecheckTreatsAnEvaluationErrorAsNoMatch)

@@ -31,8 +31,8 @@ unsigned ApplyAndWait(FilterMgr& mgr, RecordingFilterSink& sink, const std::stri
 TEST(FilterPipeline, FindsTheMatchesInBatchesAndReportsStartProgressAndEnd)
 {
     auto source = MakeNumberedSource(25000, 7);
-    FilterMgr mgr;
     RecordingFilterSink sink;
+    FilterMgr mgr;
     const unsigned run = ApplyAndWait(mgr, sink, "errors", "Error", source.get(), 0, 24999);
 
     auto set = mgr.GetCurrentResultSet();
@@ -54,8 +54,8 @@ TEST(FilterPipeline, FindsTheMatchesInBatchesAndReportsStartProgressAndEnd)
 TEST(FilterPipeline, RangeEdges)
 {
     auto source = MakeNumberedSource(10001, 2);
-    FilterMgr mgr;
     RecordingFilterSink sink;
+    FilterMgr mgr;
 
     // One entry.
     unsigned run = ApplyAndWait(mgr, sink, "one", "Error", source.get(), 4, 4);
@@ -88,8 +88,8 @@ TEST(FilterPipeline, RangeEdges)
 TEST(FilterPipeline, ResumeContinuesAfterTheLastEntryExamined)
 {
     auto source = MakeNumberedSource(30000, 3);
-    FilterMgr mgr;
     RecordingFilterSink sink;
+    FilterMgr mgr;
     ApplyAndWait(mgr, sink, "k", "Error", source.get(), 0, 14999);
     auto set = mgr.GetCurrentResultSet();
     EXPECT_EQ(set->GetLast(), 14999u);
@@ -145,8 +145,8 @@ TEST(FilterPipeline, StopInTheMiddleEndsBothStagesAndAResumeFinishesTheSet)
     GatedSource source(25000);
     for (unsigned i = 0; i < 60000; ++i)
         source.rows.push_back({"t", i % 5 == 0 ? "Error" : "Info", i % 5 == 0 ? "Error here" : "fine"});
-    FilterMgr mgr;
     RecordingFilterSink sink;
+    FilterMgr mgr;
     mgr.ApplyFilter("k", "Error", &source, &sink, &sink, 0, 59999);
     const unsigned first = mgr.GetRunId();
     source.WaitUntilReached();
@@ -186,8 +186,8 @@ TEST(FilterPipeline, StopInTheMiddleEndsBothStagesAndAResumeFinishesTheSet)
 TEST(FilterPipeline, EvaluationErrorsAreReportedOnceAndTheRunGoesOn)
 {
     auto source = MakeNumberedSource(20, 4);
-    FilterMgr mgr;
     RecordingFilterSink sink;
+    FilterMgr mgr;
     const unsigned run = ApplyAndWait(mgr, sink, "k", "$Level == \"Error\" OR NOT $Message", source.get(), 0, 19);
     auto set = mgr.GetCurrentResultSet();
     EXPECT_EQ(set->CopyEntries(), Multiples(0, 19, 4));
@@ -211,8 +211,8 @@ TEST(FilterPipeline, EvaluationErrorsAreReportedOnceAndTheRunGoesOn)
 TEST(FilterPipeline, PartsOfABatchKeepTheOrderOfMatchesAndErrors)
 {
     auto source = MakeNumberedSource(30000, 4);
-    FilterMgr mgr;
     RecordingFilterSink sink;
+    FilterMgr mgr;
     const unsigned run =
         ApplyAndWait(mgr, sink, "k", "$Level == \"Error\" OR NOT $Message", source.get(), 0, 29999);
     mgr.StopPipeline();
@@ -226,8 +226,8 @@ TEST(FilterPipeline, PartsOfABatchKeepTheOrderOfMatchesAndErrors)
 TEST(FilterPipeline, AFilterThatFailsOnEveryEntryLeavesTheSetEmptyAndStillEnds)
 {
     auto source = MakeNumberedSource(50, 0);
-    FilterMgr mgr;
     RecordingFilterSink sink;
+    FilterMgr mgr;
     const unsigned run = ApplyAndWait(mgr, sink, "k", "NOT $Message", source.get(), 0, 49);
     mgr.StopPipeline();
     EXPECT_EQ(mgr.GetCurrentResultSet()->Size(), 0u);
@@ -238,8 +238,8 @@ TEST(FilterPipeline, AFilterThatFailsOnEveryEntryLeavesTheSetEmptyAndStillEnds)
 TEST(FilterPipeline, SpeedReport)
 {
     auto source = MakeNumberedSource(100, 3);
-    FilterMgr mgr;
     RecordingFilterSink sink;
+    FilterMgr mgr;
     unsigned run = ApplyAndWait(mgr, sink, "k", "Error", source.get(), 0, 99);
     {
         MessageBoxRecorder boxes;
@@ -270,8 +270,8 @@ TEST(FilterPipeline, SpeedReport)
 TEST(FilterPipeline, SourceWithoutEntriesReadsNothing)
 {
     auto source = MakeSource();
-    FilterMgr mgr;
     RecordingFilterSink sink;
+    FilterMgr mgr;
     const unsigned run = ApplyAndWait(mgr, sink, "k", "Error", source.get(), 0, ResultSet::None);
     EXPECT_THAT(sink.NotesOf(run), ElementsAre(Note{run, FilterStarted, 0}, Note{run, FilterDone, 0}));
 }
@@ -281,8 +281,8 @@ TEST(FilterPipeline, SourceWithoutEntriesReadsNothing)
 TEST(FilterPipeline, UiEvaluationsDuringARunSeeTheirOwnEntry)
 {
     auto source = MakeNumberedSource(200000, 2);
-    FilterMgr mgr;
     RecordingFilterSink sink;
+    FilterMgr mgr;
     mgr.ApplyFilter("k", "Error", source.get(), &sink, &sink, 0, 199999);
     const unsigned run = mgr.GetRunId();
     auto set = mgr.GetCurrentResultSet();

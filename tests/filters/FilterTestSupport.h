@@ -19,6 +19,8 @@
 
 namespace filtertest {
 
+// Declared before the FilterMgr it is given to, so that it outlives the manager's last run
+// (the filter stage may post after FilterDone, until the manager stops it).
 class RecordingFilterSink : public FilterNotifySink, public ItemCountSink {
 public:
     struct Note {

@@ -57,8 +57,8 @@ TEST(PipelineStress, StartAndStopWhileTheSourceIsIndexing)
         }
     });
 
-    FilterMgr mgr;
     RecordingFilterSink sink;
+    FilterMgr mgr;
     std::mt19937 rng(7);
     const char* texts[] = {"ERROR", "$Text regex_search \"ERROR|request 1\"", "request AND NOT info"};
     for (int round = 0; round < 150; ++round) {

@@ -3,6 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
+
 namespace {
 
 using ::testing::ElementsAre;
@@ -132,12 +136,119 @@ TEST(ResultSet, TrimThroughTheHoleLeavesOnlyWhatLiesInFrontOfIt)
     EXPECT_EQ(set->PrepareResume(50, 500).start, 60u);
 }
 
+// A run stopped inside the hole, then the range's end moved in front of what is left of it:
+// the entries between the new end and the hole were examined, those after it are forgotten.
+TEST(ResultSet, TrimInFrontOfAHoleKeepsTheEndItWasGiven)
+{
+    auto set = Examined(30, 70, {35});
+    set->ClipTo(10, 50);
+    ASSERT_EQ(set->GetHole(), (Segment{10, 29}));
+    set->AddBatch(10, 19, {12}); // stopped here
+    set->TrimAfter(15);
+    EXPECT_THAT(set->CopyEntries(), ElementsAre(12));
+    EXPECT_EQ(set->GetLast(), 15u);
+    EXPECT_EQ(set->GetHole(), (Segment{None, None}));
+    EXPECT_EQ(set->PrepareResume(10, 50).start, 16u);
+}
+
 TEST(ResultSet, ResumeOverAnEarlierRangeWithoutAClipAlsoFillsTheGap)
 {
     auto set = Examined(100, 200, {150});
     const auto plan = set->PrepareResume(0, 300);
     EXPECT_EQ(plan.hole, (Segment{0, 99}));
     EXPECT_EQ(plan.start, 201u);
+}
+
+// A range that begins after the entries examined, with no clip before: the entries between
+// were never examined, so the set starts over at the range's first entry instead of claiming
+// them.
+TEST(ResultSet, ResumeOverALaterRangeWithoutAClipLeavesNoGap)
+{
+    auto set = Examined(11, 16, {12});
+    auto plan = set->PrepareResume(23, 40);
+    EXPECT_EQ(plan.start, 23u);
+    EXPECT_EQ(set->GetFirst(), 23u);
+    EXPECT_THAT(set->CopyEntries(), IsEmpty());
+    set->AddBatch(23, 40, {30});
+    plan = set->PrepareResume(11, 40);
+    EXPECT_EQ(plan.hole, (Segment{11, 22}));
+    EXPECT_EQ(plan.start, 41u);
+}
+
+// Random moves of the range (resumes, trims and clips) against a random filter outcome: every
+// entry the set counts as examined is in it exactly when it matches, and a resume leaves no
+// entry of its range unexamined.
+TEST(ResultSet, RandomRangeMovesNeverLoseOrInventAMatch)
+{
+    std::mt19937 rng(5);
+    constexpr std::uint32_t n = 60;
+    for (int round = 0; round < 5000; ++round) {
+        std::vector<bool> matches(n);
+        for (std::size_t e = 0; e < n; ++e)
+            matches[e] = rng() % 3 == 0;
+        ResultSet set("x\n", nullptr);
+        std::string moves;
+        auto examined = [&] {
+            std::vector<bool> seen(n);
+            ResultSet::Reader reader(set);
+            const Segment hole = set.GetHole();
+            if (reader.First() == None || reader.Last() == None)
+                return seen;
+            for (std::uint32_t e = reader.First(); e <= reader.Last() && e < n; ++e)
+                seen[e] = hole.first == None || e < hole.first || e > hole.last;
+            return seen;
+        };
+        auto check = [&] {
+            const std::vector<bool> seen = examined();
+            const std::vector<std::uint32_t> entries = set.CopyEntries();
+            ASSERT_TRUE(std::is_sorted(entries.begin(), entries.end())) << moves;
+            for (std::uint32_t e = 0; e < n; ++e) {
+                const bool held = std::binary_search(entries.begin(), entries.end(), e);
+                ASSERT_EQ(held, seen[e] && matches[e]) << "entry " << e << " after" << moves;
+            }
+        };
+        for (int move = 0; move < 10; ++move) {
+            std::uint32_t a = rng() % n, b = rng() % n;
+            if (a > b)
+                std::swap(a, b);
+            switch (rng() % 3) {
+            case 0: {
+                moves += " resume " + std::to_string(a) + ".." + std::to_string(b);
+                const auto plan = set.PrepareResume(a, b);
+                auto read = [&](std::uint32_t from, std::uint32_t to) {
+                    for (std::uint32_t at = from; at <= to;) {
+                        const std::uint32_t end = std::min(to, at + std::uint32_t(rng() % 7));
+                        std::vector<std::uint32_t> found;
+                        for (std::uint32_t e = at; e <= end; ++e)
+                            if (matches[e])
+                                found.push_back(e);
+                        set.AddBatch(at, end, found);
+                        at = end + 1;
+                    }
+                };
+                if (plan.hole.first != None)
+                    read(plan.hole.first, plan.hole.last);
+                if (plan.start <= b)
+                    read(plan.start, b);
+                const std::vector<bool> seen = examined();
+                for (std::uint32_t e = a; e <= b; ++e)
+                    ASSERT_TRUE(seen[e]) << "entry " << e << " unexamined after" << moves;
+                break;
+            }
+            case 1:
+                moves += " trim " + std::to_string(b);
+                set.TrimAfter(b);
+                break;
+            default:
+                moves += " clip " + std::to_string(a) + ".." + std::to_string(b);
+                set.ClipTo(a, b);
+                break;
+            }
+            check();
+            if (HasFatalFailure())
+                return;
+        }
+    }
 }
 
 TEST(ResultSet, EraseClearAndCompact)

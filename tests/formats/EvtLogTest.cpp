@@ -478,10 +478,14 @@ TEST_F(EvtLogTest, CorruptRecordsStopTheWalkAsCorrupt)
             EXPECT_EQ(-1, progress.calls.back().first);
             EXPECT_EQ(c.indexed, progress.calls.back().second);
         }
-        // Every indexed entry reads whole.
+        // Every indexed entry reads whole; the entries the header counts beyond the walk fail
+        // and leave nothing of the record read before.
         std::unique_ptr<LogEntry> entry(log.CreateEntry());
         for (unsigned i = 0; i < log.GetIndexSize(); ++i)
             EXPECT_TRUE(log.ReadEntry(i, entry.get(), -1)) << i;
+        EXPECT_FALSE(log.ReadEntry(static_cast<unsigned>(log.GetIndexSize()), entry.get(), -1));
+        EXPECT_STREQ("", entry->GetColumnText(3));
+        EXPECT_EQ(0, entry->GetEntryType());
     }
 }
 

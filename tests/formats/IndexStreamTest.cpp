@@ -65,6 +65,21 @@ TEST(OffsetIndex, KeepsFourBytesAnEntryAndCrossesFourGibibyteBoundaries)
     EXPECT_EQ(std::vector<std::uint32_t>(index.Crossings().begin(), index.Crossings().begin() + 3), crossings);
     EXPECT_EQ(index.Crossings().size(), 40u);
 
+    // Appended in runs, within a segment and across boundaries, the same offsets make the same
+    // index.
+    OffsetIndex runs;
+    ASSERT_TRUE(runs.Append(offsets.data(), 2));
+    ASSERT_TRUE(runs.Append(offsets.data() + 2, 4));
+    ASSERT_TRUE(runs.Append(offsets.data() + 6, 2));
+    ASSERT_TRUE(runs.Append(nullptr, 0));
+    const std::uint64_t more[] = {40 * G4 + 1, 40 * G4 + 2};
+    ASSERT_TRUE(runs.Append(more, 2));
+    ASSERT_EQ(runs.Size(), offsets.size() + 2);
+    for (std::size_t i = 0; i < offsets.size(); ++i)
+        EXPECT_EQ(runs[i], offsets[i]) << i;
+    EXPECT_EQ(runs.Back(), 40 * G4 + 2);
+    EXPECT_EQ(runs.Crossings(), index.Crossings());
+
     // Growing in place keeps what is there.
     for (std::uint64_t i = 1; i <= 3000000; ++i)
         ASSERT_TRUE(index.PushBack(40 * G4 + i));

@@ -1,4 +1,5 @@
 #include "formats/TsvLog.h"
+#include "formats/TxtLog.h"
 #include "formats/TsvLogEntry.h"
 
 #include "formats/SourceTestSupport.h"
@@ -273,6 +274,21 @@ TEST_F(TsvLogTest, TheIndexStreamIsSavedAndUsedOnlyWhereTheRowsBegin)
 
     TsvLog reopened;
     ASSERT_EQ(OpenResult(reopened, writer.Path()), "");
+    ASSERT_TRUE(reopened.BuildIndex(false, nullptr, nullptr));
+    EXPECT_EQ(reopened.GetEntryCount(), 110000u);
+
+    // The plain text source of the same file does not use it either: its lines begin at the
+    // file's start (it then stores its own index, which begins at the title row).
+    {
+        TxtLog asText;
+        ASSERT_EQ(OpenResult(asText, writer.Path()), "");
+        ASSERT_TRUE(asText.BuildIndex(false, nullptr, nullptr));
+        EXPECT_EQ(asText.GetEntryCount(), 110001u);
+        LogEntry* line = asText.CreateEntry();
+        ASSERT_TRUE(asText.ReadEntry(0, line, -1));
+        EXPECT_STREQ(line->GetColumnText(0), "title");
+        asText.DeleteEntry(line);
+    }
     ASSERT_TRUE(reopened.BuildIndex(false, nullptr, nullptr));
     EXPECT_EQ(reopened.GetEntryCount(), 110000u);
 

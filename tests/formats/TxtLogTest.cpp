@@ -439,3 +439,30 @@ TEST_F(TxtLogTest, OtherThreadsReadBetweenBatchesOfTheBuild)
     EXPECT_EQ(bad, 0);
     EXPECT_EQ(log.GetEntryCount(), 400000u);
 }
+
+TEST_F(TxtLogTest, OtherThreadsAreServedWhileABuildWithoutProgressScans)
+{
+    // Sixteen windows of the scan. The refresh in the foreground builds without a progress
+    // function: the build itself must give other threads their turn.
+    writer.AppendLines(1500000);
+    ASSERT_EQ(OpenResult(log, writer.Path()), "");
+    log.SetOptionValue(0, "No");
+    constexpr unsigned kLines = 1500000;
+    std::atomic<bool> running{false}, done{false}, sawPart{false};
+    std::thread reader([&] {
+        running = true;
+        while (!done) {
+            const unsigned n = log.GetEntryCount();
+            if (n > 0 && n < kLines)
+                sawPart = true;
+        }
+    });
+    while (!running)
+        std::this_thread::yield();
+    for (int attempt = 0; attempt < 20 && !sawPart; ++attempt)
+        ASSERT_TRUE(log.BuildIndex(false, nullptr, nullptr));
+    done = true;
+    reader.join();
+    EXPECT_TRUE(sawPart) << "no count between none and all was seen while the index grew";
+    EXPECT_EQ(log.GetEntryCount(), kLines);
+}

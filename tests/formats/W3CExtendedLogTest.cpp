@@ -174,6 +174,25 @@ TEST_F(W3CExtendedLogTest, EntriesAndTheirFields)
         EXPECT_EQ(Load(fields + c.data), c.rows) << c.name;
 }
 
+TEST_F(W3CExtendedLogTest, AnEntryThatCannotBeReadKeepsNoFieldsOfAnother)
+{
+    Load("#Fields: a b\n1 2\n3 4\n");
+    LogEntry* entry = log.CreateEntry();
+    ASSERT_TRUE(log.ReadEntry(1, entry, -1));
+    // Rewritten in place: the bytes of entry 0 are now the start of a comment line.
+    writer.Rewrite("#Fields: a b\n#xx3 4\n5 6\n");
+    ASSERT_EQ(OpenResult(log, writer.Path()), "");
+    EXPECT_FALSE(log.ReadEntry(0, entry, -1));
+    EXPECT_STRNE(entry->GetColumnText(0), "3");
+    EXPECT_STRNE(entry->GetColumnText(1), "4");
+    // The same through a batch read; entry 1 now reads " 4".
+    ASSERT_TRUE(log.ReadEntry(1, entry, -1));
+    ASSERT_STREQ(entry->GetColumnText(1), "4");
+    log.ReadEntries(0, 1, &entry, -1);
+    EXPECT_STRNE(entry->GetColumnText(1), "4");
+    log.DeleteEntry(entry);
+}
+
 TEST_F(W3CExtendedLogTest, OpenFailures)
 {
     struct Case {
@@ -184,6 +203,7 @@ TEST_F(W3CExtendedLogTest, OpenFailures)
         {"", "Invalid directives found in W3C Extended Log File: "},
         {"#Fields: a b\n", "Invalid directives found in W3C Extended Log File: "},
         {"#Fields: a b", "Invalid directives found in W3C Extended Log File: "},
+        {"#Fields: a b" + std::string(3 << 20, 'x') + "\n1 2\n", "Invalid directives found in W3C Extended Log File: "},
         {"a b\n", "No directives found in W3C Extended Log File: "},
         {"#Version: 1.0\n1 2\n", "Missing \"#Fields\" directive in W3C Extended Log File: "},
         {"#Fields:\n1 2\n", "Missing \"#Fields\" directive in W3C Extended Log File: "},
