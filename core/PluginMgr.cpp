@@ -2,6 +2,7 @@
 
 #include "core/MessageBox.h"
 #include "core/NullLogSource.h"
+#include "platform/AsciiText.h"
 #include "platform/ProgramPath.h"
 
 #include <algorithm>
@@ -21,24 +22,13 @@ std::vector<PluginMgr::BuiltinPluginFactory>& BuiltinFactories()
     return factories;
 }
 
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
-}
-
 // Whether name ends with a dot and the extension, without regard to case.
 bool HasExtension(std::string_view name, std::string_view extension)
 {
     if (name.size() < extension.size() + 1)
         return false;
     const size_t dot = name.size() - extension.size() - 1;
-    return name[dot] == '.' && EqualsNoCase(name.substr(dot + 1), extension);
+    return name[dot] == '.' && EqualsNoCaseAscii(name.substr(dot + 1), extension);
 }
 
 bool IsFileKind(int kind)
@@ -219,7 +209,7 @@ int PluginMgr::SelectSourceForFile(std::string_view name, int choice)
             if (IsFileKind(kind))
                 match = name.empty() || HasExtension(name, extension);
             else if (kind == TypeKindNamed)
-                match = EqualsNoCase(name, Copy(plugin->GetTypeName(t)) + "." + extension);
+                match = EqualsNoCaseAscii(name, Copy(plugin->GetTypeName(t)) + "." + extension);
             if (!match)
                 continue;
             ++matches;
@@ -266,7 +256,7 @@ void PluginMgr::ListCandidateTypes(std::string_view path, std::map<std::string, 
                 } else {
                     candidates[typeName] = ++counter;
                 }
-            } else if (kind == TypeKindNamed && EqualsNoCase(path, typeName + "." + extension)) {
+            } else if (kind == TypeKindNamed && EqualsNoCaseAscii(path, typeName + "." + extension)) {
                 candidates[typeName] = ++counter;
             }
         }

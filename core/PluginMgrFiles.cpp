@@ -5,6 +5,7 @@
 
 #include "core/Formatting.h"
 #include "core/MessageBox.h"
+#include "platform/AsciiText.h"
 #include "platform/DesktopAssociation.h"
 #include "platform/Profile.h"
 #include "platform/ProgramPath.h"
@@ -19,23 +20,10 @@ namespace {
 constexpr std::string_view kSettings = "Settings";
 constexpr std::string_view kAssociationsEntry = "File Type Associations";
 
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string Lower(std::string_view text)
-{
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), LowerAscii);
-    return out;
-}
-
 std::string Upper(std::string_view text)
 {
     std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; });
+    std::transform(out.begin(), out.end(), out.begin(), UpperAscii);
     return out;
 }
 
@@ -71,13 +59,13 @@ std::vector<std::string> ListMatchingNames(const std::string& folder, const std:
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return names;
-    const std::string lowPrefix = Lower(prefix);
-    const std::string lowSuffix = Lower(suffix);
+    const std::string lowPrefix = LowerAsciiText(prefix);
+    const std::string lowSuffix = LowerAsciiText(suffix);
     while (const dirent* item = ::readdir(dir)) {
         const std::string name = item->d_name;
         if (name == "." || name == ".." || name.size() < prefix.size() + suffix.size())
             continue;
-        const std::string low = Lower(name);
+        const std::string low = LowerAsciiText(name);
         if (low.compare(0, lowPrefix.size(), lowPrefix) == 0 &&
             low.compare(low.size() - lowSuffix.size(), lowSuffix.size(), lowSuffix) == 0)
             names.push_back(name);
@@ -101,7 +89,7 @@ void RegisterFileType(std::string_view extension, std::string_view description)
 void PluginMgr::GetFileAssociations(FileAssociationMap& associations)
 {
     associations.clear();
-    const std::string command = Lower(platform::DesktopExecCommand(GetProgramPath()));
+    const std::string command = LowerAsciiText(platform::DesktopExecCommand(GetProgramPath()));
     for (VarnexPlugin* plugin : plugins_) {
         const int count = plugin->GetTypeCount();
         for (int t = 0; t < count; ++t) {
@@ -110,7 +98,7 @@ void PluginMgr::GetFileAssociations(FileAssociationMap& associations)
             const std::string extension = Copy(plugin->GetTypeExtension(t));
             const std::string name = Copy(plugin->GetTypeName(t));
             const std::string actual = platform::ReadAssociatedCommand(extension);
-            associations[extension] = FileAssociation{extension, name, !actual.empty() && Lower(actual) == command};
+            associations[extension] = FileAssociation{extension, name, !actual.empty() && LowerAsciiText(actual) == command};
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "core/SystemTimeText.h"
 
 #include "core/Formatting.h"
+#include "platform/AsciiText.h"
 
 #include <algorithm>
 #include <climits>
@@ -29,11 +30,6 @@ const MonthName kParsedMonths[] = {{"January", 1}, {"February", 2},  {"March", 3
                                    {"December", 12}};
 
 constexpr std::size_t kDumpLimit = 48;
-
-char LowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 bool IsSpace(char c)
 {

@@ -1,16 +1,9 @@
 #include "formats/OptionText.h"
 
+#include "platform/AsciiText.h"
+
 #include <algorithm>
 #include <climits>
-
-namespace {
-
-char LowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-} // namespace
 
 const char* const kLineEndingChoices[3] = {"Windows(CR LF)", "Unix(LF)", "Macintosh(CR)"};
 

@@ -1,11 +1,8 @@
 #include "formats/W3CFieldInfo.h"
 
-namespace {
+#include "platform/AsciiText.h"
 
-char LowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+namespace {
 
 // Equal without regard to ASCII case over at most n characters.
 bool EqualsNoCase(const char* a, const char* b, std::size_t n)

@@ -1,5 +1,6 @@
 #include "platform/Registry.h"
 
+#include "platform/AsciiText.h"
 #include "platform/DebugOut.h"
 #include "platform/Utf8.h"
 
@@ -45,29 +46,14 @@ namespace {
 constexpr std::string_view Header5 = "Windows Registry Editor Version 5.00";
 constexpr std::string_view Header4 = "REGEDIT4";
 
-char FoldAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i]))
-            return false;
-    return true;
-}
-
 struct NoCaseLess {
     using is_transparent = void;
     bool operator()(std::string_view a, std::string_view b) const
     {
         const size_t n = std::min(a.size(), b.size());
         for (size_t i = 0; i < n; ++i) {
-            const auto x = static_cast<unsigned char>(FoldAscii(a[i]));
-            const auto y = static_cast<unsigned char>(FoldAscii(b[i]));
+            const auto x = static_cast<unsigned char>(LowerAscii(a[i]));
+            const auto y = static_cast<unsigned char>(LowerAscii(b[i]));
             if (x != y)
                 return x < y;
         }
@@ -368,7 +354,7 @@ std::optional<RegistryValue> ParseData(std::string_view data, bool wide, bool& d
         return RegistryValue::String(*text);
     }
     auto startsWith = [&](std::string_view prefix) {
-        return data.size() >= prefix.size() && EqualsNoCase(data.substr(0, prefix.size()), prefix);
+        return data.size() >= prefix.size() && EqualsNoCaseAscii(data.substr(0, prefix.size()), prefix);
     };
     if (startsWith("dword:")) {
         DWORD number = 0;
@@ -467,10 +453,10 @@ bool ParseRegFile(std::string_view bytes, std::string_view rootName, Node& root)
             if (remove)
                 inner.remove_prefix(1);
             std::vector<std::string> segments;
-            if (EqualsNoCase(inner, rootName)) {
+            if (EqualsNoCaseAscii(inner, rootName)) {
                 // The root itself.
             } else if (inner.size() > rootName.size() && inner[rootName.size()] == '\\' &&
-                       EqualsNoCase(inner.substr(0, rootName.size()), rootName)) {
+                       EqualsNoCaseAscii(inner.substr(0, rootName.size()), rootName)) {
                 segments = SplitPath(inner.substr(rootName.size() + 1));
                 if (segments.empty())
                     segments.emplace_back();

@@ -1,5 +1,7 @@
 #include "platform/WindowsPath.h"
 
+#include "platform/AsciiText.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -11,21 +13,6 @@ extern char** environ;
 
 namespace {
 
-char Lower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
-    return true;
-}
-
 std::optional<std::string> GetEnvironment(const std::string& name)
 {
     if (const char* value = std::getenv(name.c_str()))
@@ -33,7 +20,7 @@ std::optional<std::string> GetEnvironment(const std::string& name)
     for (char** e = environ; e && *e; ++e) {
         const std::string_view entry(*e);
         const std::size_t eq = entry.find('=');
-        if (eq != std::string_view::npos && EqualNoCase(entry.substr(0, eq), name))
+        if (eq != std::string_view::npos && EqualsNoCaseAscii(entry.substr(0, eq), name))
             return std::string(entry.substr(eq + 1));
     }
     return std::nullopt;
@@ -57,7 +44,7 @@ std::optional<std::string> MatchEntry(const std::string& folder, const std::stri
     std::optional<std::string> best;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view candidate(entry->d_name);
-        if (EqualNoCase(candidate, name) && (!best || candidate < *best))
+        if (EqualsNoCaseAscii(candidate, name) && (!best || candidate < *best))
             best = std::string(candidate);
     }
     ::closedir(dir);
