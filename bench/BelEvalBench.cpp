@@ -59,14 +59,14 @@ struct Random {
 };
 
 const char* const levels[] = {"INFO", "INFO", "INFO", "DEBUG", "DEBUG", "WARN", "ERROR"};
-const char* const words[] = {
-    "request", "handled", "session", "opened", "closed", "cache", "lookup", "for", "user",
-    "account", "returned", "status", "queue", "depth", "worker", "started", "finished",
-    "payload", "bytes", "sent", "received", "from", "upstream", "downstream", "node",
-    "checkpoint", "written", "transaction", "committed", "index", "segment", "merged", "the",
-    "with", "after", "in", "config", "reloaded", "heartbeat", "latency", "ms", "ok"};
-const char* const events[] = {"timeout waiting for lock", "connection reset by peer",
-                              "retry 2 of 5", "disk full", "ignored duplicate"};
+const char* const words[] = {"request",   "handled",  "session",    "opened",    "closed",     "cache",   "lookup",
+                             "for",       "user",     "account",    "returned",  "status",     "queue",   "depth",
+                             "worker",    "started",  "finished",   "payload",   "bytes",      "sent",    "received",
+                             "from",      "upstream", "downstream", "node",      "checkpoint", "written", "transaction",
+                             "committed", "index",    "segment",    "merged",    "the",        "with",    "after",
+                             "in",        "config",   "reloaded",   "heartbeat", "latency",    "ms",      "ok"};
+const char* const events[] = {"timeout waiting for lock", "connection reset by peer", "retry 2 of 5", "disk full",
+                              "ignored duplicate"};
 
 // Time, level, thread and message columns; a line of about 120 bytes.
 std::vector<std::vector<std::string>> MakeRows(std::size_t count)
@@ -76,9 +76,8 @@ std::vector<std::vector<std::string>> MakeRows(std::size_t count)
     rows.reserve(count);
     char time[32];
     for (std::size_t i = 0; i < count; ++i) {
-        std::snprintf(time, sizeof time, "2024-03-%02u %02u:%02u:%02u.%03u",
-                      unsigned(1 + i / 2000000 % 28), unsigned(i / 360000 % 24),
-                      unsigned(i / 6000 % 60), unsigned(i / 100 % 60), unsigned(i % 1000));
+        std::snprintf(time, sizeof time, "2024-03-%02u %02u:%02u:%02u.%03u", unsigned(1 + i / 2000000 % 28),
+                      unsigned(i / 360000 % 24), unsigned(i / 6000 % 60), unsigned(i / 100 % 60), unsigned(i % 1000));
         std::string thread = "T" + std::to_string(1000 + random.Below(64));
         std::string message;
         while (message.size() < 70) {
@@ -89,14 +88,13 @@ std::vector<std::vector<std::string>> MakeRows(std::size_t count)
         if (random.Below(50) == 0) // about 2 % carry one of the interesting events
             message += std::string(" ") + events[random.Below(sizeof events / sizeof *events)];
         message += " id=" + std::to_string(random.Next() % 1000000);
-        rows.push_back({time, levels[random.Below(sizeof levels / sizeof *levels)], thread,
-                        message});
+        rows.push_back({time, levels[random.Below(sizeof levels / sizeof *levels)], thread, message});
     }
     return rows;
 }
 
 struct Result {
-    double seconds;         // best of the passes
+    double seconds; // best of the passes
     std::size_t matches;
     std::uint64_t allocations; // all passes together, the first one's warm-up included
 };
@@ -113,8 +111,7 @@ Result Measure(std::size_t count, Body body)
         std::size_t matches = 0;
         for (std::size_t i = 0; i < count; ++i)
             matches += body(i) ? 1 : 0;
-        double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (seconds < best.seconds)
             best = {seconds, matches, 0};
     }
@@ -126,9 +123,8 @@ void Report(const char* name, const Result& r, std::size_t count, double referen
 {
     std::printf("%-42s %11.0f entries/s %7.1f ns/entry %6.2fx memmem %7zu matches "
                 "%6llu allocations in %d x %zu evaluations\n",
-                name, double(count) / r.seconds, r.seconds * 1e9 / double(count),
-                r.seconds / reference, r.matches, static_cast<unsigned long long>(r.allocations),
-                passes, count);
+                name, double(count) / r.seconds, r.seconds * 1e9 / double(count), r.seconds / reference, r.matches,
+                static_cast<unsigned long long>(r.allocations), passes, count);
 }
 
 } // namespace
@@ -136,9 +132,7 @@ void Report(const char* name, const Result& r, std::size_t count, double referen
 int main(int argc, char** argv)
 {
     std::size_t count = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1000000;
-    MemoryLogSource source({{"Time", "Time"}, {"Level", "Level"}, {"Thread", "Thread"},
-                            {"Message", "Message"}},
-                           3);
+    MemoryLogSource source({{"Time", "Time"}, {"Level", "Level"}, {"Thread", "Thread"}, {"Message", "Message"}}, 3);
     source.rows = MakeRows(count);
     std::vector<MemoryLogEntry> entries(count);
     std::size_t bytes = 0;
@@ -147,8 +141,7 @@ int main(int argc, char** argv)
         for (const std::string& column : source.rows[i])
             bytes += column.size() + 1;
     }
-    std::printf("%zu entries, %.1f bytes per line on average\n\n", count,
-                double(bytes) / double(count));
+    std::printf("%zu entries, %.1f bytes per line on average\n\n", count, double(bytes) / double(count));
 
     const char* pattern = "timeout";
     const std::size_t patternLength = std::strlen(pattern);
@@ -166,8 +159,7 @@ int main(int argc, char** argv)
         "$Level == \"ERROR\" AND ($Thread ~ \"T100\" OR timeout OR \"disk full\") AND NOT "
         "$Message ~ \"ignored\"",
     };
-    const char* names[] = {"bare word: timeout", "phrase: \"connection reset\"",
-                           "contains: $Message ~ \"timeout\"",
+    const char* names[] = {"bare word: timeout", "phrase: \"connection reset\"", "contains: $Message ~ \"timeout\"",
                            "regex: $Message =~ \"retry [0-9]+ of\"", "five terms with AND/OR/NOT"};
     for (std::size_t k = 0; k < sizeof expressions / sizeof *expressions; ++k) {
         auto table = bel::MakeLogEntrySymbolTable(&source, {});

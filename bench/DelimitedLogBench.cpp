@@ -48,8 +48,8 @@ bool GenerateW3C(const std::string& path)
     const char* methods[] = {"GET", "GET", "GET", "POST", "HEAD"};
     const char* stems[] = {"/", "/index.html", "/catalog/list", "/api/v2/orders", "/static/app.js", "/images/logo.png"};
     const char* agents[] = {"Mozilla/5.0+(Windows+NT+10.0;+Win64;+x64)+AppleWebKit/537.36",
-                            "Mozilla/5.0+(X11;+Linux+x86_64;+rv:122.0)+Gecko/20100101+Firefox/122.0",
-                            "curl/8.5.0", "\"Monitoring probe 1.2\""};
+                            "Mozilla/5.0+(X11;+Linux+x86_64;+rv:122.0)+Gecko/20100101+Firefox/122.0", "curl/8.5.0",
+                            "\"Monitoring probe 1.2\""};
     const std::string head = "#Software: Example Web Server 10.0\r\n#Version: 1.0\r\n#Date: 2024-03-05 00:00:00\r\n"
                              "#Fields: date time s-ip cs-method cs-uri-stem cs-uri-query s-port cs-username c-ip "
                              "cs(User-Agent) cs(Referer) sc-status sc-substatus sc-win32-status time-taken\r\n";
@@ -127,8 +127,8 @@ int Measure(const char* title, const std::string& path)
     source.DeleteEntry(entry);
 
     const double b = Median(build), s = Median(scan);
-    std::printf("%s: %.2f GiB, %u entries (memchr scan: %zu lines), %.1f bytes an entry\n", title, gib, entries,
-                lines, static_cast<double>(st.st_size) / entries);
+    std::printf("%s: %.2f GiB, %u entries (memchr scan: %zu lines), %.1f bytes an entry\n", title, gib, entries, lines,
+                static_cast<double>(st.st_size) / entries);
     std::printf("  open + full index build       : %.3f s  %.2f GiB/s\n", b, gib / b);
     std::printf("  pread + memchr scan (reference): %.3f s  %.2f GiB/s\n", s, gib / s);
     std::printf("  ratio build / reference        : %.2fx (goal: within 2x)\n", b / s);

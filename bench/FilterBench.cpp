@@ -134,7 +134,8 @@ void RunCases(LogSource& source, unsigned count, const std::vector<Case>& cases,
                 rgTimes.push_back(Seconds(start));
             }
             const double r = Median(rgTimes);
-            std::printf("  ripgrep  : %.3f s  %s matches (rg -c)\n", r, out.empty() ? "?" : out.substr(0, out.find('\n')).c_str());
+            std::printf("  ripgrep  : %.3f s  %s matches (rg -c)\n", r,
+                        out.empty() ? "?" : out.substr(0, out.find('\n')).c_str());
             std::printf("  ratio    : %.2fx (goal: within %.0fx)\n", t / r, c.goal);
         }
     }
@@ -149,7 +150,7 @@ int main(int argc, char** argv)
     const std::string log = folder + "/" + benchdata::kLogName;
     if (!EnsureLog(log, benchdata::kLogSize, benchdata::GenerateLog))
         return 1;
-    struct stat st{};
+    struct stat st {};
     ::stat(log.c_str(), &st);
 
     TxtLog source;
@@ -166,13 +167,18 @@ int main(int argc, char** argv)
 
     const std::vector<Case> cases = {
         {"word (bare word, any case)", "ERROR", {"rg", "-c", "--no-mmap", "-i", "-w", "ERROR", log}, 2.0},
-        {"phrase, case-insensitive", "$Text icontains \"cache miss\"",
-         {"rg", "-c", "--no-mmap", "-i", "-F", "cache miss", log}, 2.0},
-        {"regex with an alternation", "$Text regex_search \"timeout|refreshed|Opened\"",
-         {"rg", "-c", "--no-mmap", "timeout|refreshed|Opened", log}, 4.0},
+        {"phrase, case-insensitive",
+         "$Text icontains \"cache miss\"",
+         {"rg", "-c", "--no-mmap", "-i", "-F", "cache miss", log},
+         2.0},
+        {"regex with an alternation",
+         "$Text regex_search \"timeout|refreshed|Opened\"",
+         {"rg", "-c", "--no-mmap", "timeout|refreshed|Opened", log},
+         4.0},
         {"regex with a class (literal prefilter, then the expression)",
          "$Text regex_search \"after timeout attempt=[0-9]+ of [0-9]\"",
-         {"rg", "-c", "--no-mmap", "after timeout attempt=[0-9]+ of [0-9]", log}, 4.0},
+         {"rg", "-c", "--no-mmap", "after timeout attempt=[0-9]+ of [0-9]", log},
+         4.0},
     };
     if (!std::getenv("FILTER_BENCH_TSV_ONLY"))
         RunCases(source, count, cases, haveRg);
@@ -192,7 +198,8 @@ int main(int argc, char** argv)
     RunCases(tsvSource, rows,
              {{"Boolean over three columns",
                "$level equals \"ERROR\" AND $logger ~ \"net.\" AND NOT $message ~ \"pool=main\"",
-               {"rg", "-c", "--no-mmap", "-P", "^[^\\t]*\\tERROR\\t[^\\t]*\\t[^\\t]*net\\.[^\\t]*\\t(?![^\\t]*pool=main)", tsv},
+               {"rg", "-c", "--no-mmap", "-P",
+                "^[^\\t]*\\tERROR\\t[^\\t]*\\t[^\\t]*net\\.[^\\t]*\\t(?![^\\t]*pool=main)", tsv},
                2.0}},
              haveRg);
     return 0;

@@ -43,7 +43,7 @@ int main(int argc, char** argv)
     const std::string log = folder + "/" + benchdata::kLogName;
     if (!EnsureLog(log, kLogSize, GenerateLog))
         return 1;
-    struct stat st{};
+    struct stat st {};
     ::stat(log.c_str(), &st);
     const double gib = static_cast<double>(st.st_size) / (1 << 30);
     WarmPageCache(log);

@@ -39,9 +39,9 @@ inline bool GenerateLog(const std::string& path)
         ms += r(50);
         const unsigned t = ms / 1000;
         std::snprintf(message, sizeof message, texts[r(6)], r(100000), r(1000));
-        const int n = std::snprintf(line, sizeof line, "2024-03-05 %02u:%02u:%02u.%03u [%s] [worker-%02u] %s: %s host=node-%02u\n",
-                                    t / 3600 % 24, t / 60 % 60, t % 60, ms % 1000, levels[r(5)], r(32),
-                                    loggers[r(6)], message, r(40));
+        const int n = std::snprintf(
+            line, sizeof line, "2024-03-05 %02u:%02u:%02u.%03u [%s] [worker-%02u] %s: %s host=node-%02u\n",
+            t / 3600 % 24, t / 60 % 60, t % 60, ms % 1000, levels[r(5)], r(32), loggers[r(6)], message, r(40));
         buffer.append(line, static_cast<std::size_t>(n));
         written += static_cast<std::uint64_t>(n);
         if (buffer.size() >= (1 << 20) - 256) {

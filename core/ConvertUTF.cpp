@@ -40,9 +40,18 @@ std::uint32_t DecodeSequence(const char* p, int length)
     return value - SequenceOffsets[length];
 }
 
-bool IsSurrogate(std::uint32_t v) { return v >= 0xD800 && v <= 0xDFFF; }
-bool IsHighSurrogate(std::uint32_t v) { return v >= 0xD800 && v <= 0xDBFF; }
-bool IsLowSurrogate(std::uint32_t v) { return v >= 0xDC00 && v <= 0xDFFF; }
+bool IsSurrogate(std::uint32_t v)
+{
+    return v >= 0xD800 && v <= 0xDFFF;
+}
+bool IsHighSurrogate(std::uint32_t v)
+{
+    return v >= 0xD800 && v <= 0xDBFF;
+}
+bool IsLowSurrogate(std::uint32_t v)
+{
+    return v >= 0xDC00 && v <= 0xDFFF;
+}
 
 int EncodedLength(std::uint32_t v)
 {
@@ -105,8 +114,7 @@ ConvertResult UnitsToUtf8(const Unit*& source, const Unit* sourceEnd, char*& tar
 
 } // namespace
 
-ConvertResult Utf8BufferToUtf16(const char*& source, const char* sourceEnd,
-                                char16_t*& target, char16_t* targetEnd)
+ConvertResult Utf8BufferToUtf16(const char*& source, const char* sourceEnd, char16_t*& target, char16_t* targetEnd)
 {
     while (source < sourceEnd) {
         const int length = SequenceLength(static_cast<unsigned char>(*source));
@@ -131,14 +139,12 @@ ConvertResult Utf8BufferToUtf16(const char*& source, const char* sourceEnd,
     return ConvertOk;
 }
 
-ConvertResult Utf16BufferToUtf8(const char16_t*& source, const char16_t* sourceEnd,
-                                char*& target, char* targetEnd)
+ConvertResult Utf16BufferToUtf8(const char16_t*& source, const char16_t* sourceEnd, char*& target, char* targetEnd)
 {
     return UnitsToUtf8(source, sourceEnd, target, targetEnd);
 }
 
-ConvertResult Utf8BufferToWide(const char*& source, const char* sourceEnd,
-                               wchar_t*& target, wchar_t* targetEnd)
+ConvertResult Utf8BufferToWide(const char*& source, const char* sourceEnd, wchar_t*& target, wchar_t* targetEnd)
 {
     while (source < sourceEnd) {
         const int length = SequenceLength(static_cast<unsigned char>(*source));
@@ -154,8 +160,7 @@ ConvertResult Utf8BufferToWide(const char*& source, const char* sourceEnd,
     return ConvertOk;
 }
 
-ConvertResult WideBufferToUtf8(const wchar_t*& source, const wchar_t* sourceEnd,
-                               char*& target, char* targetEnd)
+ConvertResult WideBufferToUtf8(const wchar_t*& source, const wchar_t* sourceEnd, char*& target, char* targetEnd)
 {
     return UnitsToUtf8(source, sourceEnd, target, targetEnd);
 }

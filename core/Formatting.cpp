@@ -27,7 +27,10 @@ void WriteUnsigned(std::ostream& os, std::uint64_t value)
     os.write(buffer, result.ptr - buffer);
 }
 
-const char* OrEmpty(const char* text) { return text ? text : ""; }
+const char* OrEmpty(const char* text)
+{
+    return text ? text : "";
+}
 
 // Writes the runs of bytes that need no replacement in one piece.
 template <typename Replace>
@@ -60,14 +63,22 @@ void WriteXmlEscaped(std::ostream& os, std::string_view text)
 {
     WriteReplaced(os, text, [](char c) -> const char* {
         switch (c) {
-        case '&': return "&amp;";
-        case '<': return "&lt;";
-        case '>': return "&gt;";
-        case '"': return "&quot;";
-        case '\'': return "&apos;";
-        case '\n': return "&#10;";
-        case '\r': return "";
-        default: return nullptr;
+        case '&':
+            return "&amp;";
+        case '<':
+            return "&lt;";
+        case '>':
+            return "&gt;";
+        case '"':
+            return "&quot;";
+        case '\'':
+            return "&apos;";
+        case '\n':
+            return "&#10;";
+        case '\r':
+            return "";
+        default:
+            return nullptr;
         }
     });
 }
@@ -76,11 +87,16 @@ void WriteHtmlEscaped(std::ostream& os, const char* text)
 {
     WriteReplaced(os, OrEmpty(text), [](char c) -> const char* {
         switch (c) {
-        case '\n': return "</br>";
-        case '<': return "&lt;";
-        case '>': return "&gt;";
-        case '\r': return "";
-        default: return nullptr;
+        case '\n':
+            return "</br>";
+        case '<':
+            return "&lt;";
+        case '>':
+            return "&gt;";
+        case '\r':
+            return "";
+        default:
+            return nullptr;
         }
     });
 }
@@ -89,12 +105,18 @@ void WriteRtfEscaped(std::ostream& os, const char* text)
 {
     WriteReplaced(os, OrEmpty(text), [](char c) -> const char* {
         switch (c) {
-        case '\n': return "\\par ";
-        case '\\': return "\\\\";
-        case '{': return "\\{";
-        case '}': return "\\}";
-        case '\r': return "";
-        default: return nullptr;
+        case '\n':
+            return "\\par ";
+        case '\\':
+            return "\\\\";
+        case '{':
+            return "\\{";
+        case '}':
+            return "\\}";
+        case '\r':
+            return "";
+        default:
+            return nullptr;
         }
     });
 }
@@ -109,11 +131,16 @@ void WriteCsvCStyle(std::ostream& os, const char* text)
     os.put('"');
     WriteReplaced(os, t, [](char c) -> const char* {
         switch (c) {
-        case '\n': return "\\n";
-        case '\r': return "\\r";
-        case '"': return "\\\"";
-        case '\\': return "\\\\";
-        default: return nullptr;
+        case '\n':
+            return "\\n";
+        case '\r':
+            return "\\r";
+        case '"':
+            return "\\\"";
+        case '\\':
+            return "\\\\";
+        default:
+            return nullptr;
         }
     });
     os.put('"');
@@ -204,8 +231,8 @@ void WriteRealThousands(double value, std::ostream& os, int precision)
     precision = std::max(precision, 0);
     // The integer part of a double has at most 309 digits.
     std::vector<char> buffer(static_cast<std::size_t>(precision) + 320);
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                      std::chars_format::fixed, precision);
+    const auto result =
+        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, precision);
     const std::string_view text(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
 
     const std::size_t digitsBegin = (!text.empty() && text[0] == '-') ? 1 : 0;
@@ -381,23 +408,38 @@ int RegexErrorCode(int boostErrorType)
 {
     namespace rc = boost::regex_constants;
     switch (boostErrorType) {
-    case rc::error_collate: return 0;
-    case rc::error_ctype: return 1;
-    case rc::error_escape: return 2;
-    case rc::error_backref: return 3;
-    case rc::error_brack: return 4;
+    case rc::error_collate:
+        return 0;
+    case rc::error_ctype:
+        return 1;
+    case rc::error_escape:
+        return 2;
+    case rc::error_backref:
+        return 3;
+    case rc::error_brack:
+        return 4;
     case rc::error_paren:
-    case rc::error_right_paren: return 5;
-    case rc::error_brace: return 6;
-    case rc::error_badbrace: return 7;
-    case rc::error_range: return 8;
-    case rc::error_space: return 9;
-    case rc::error_badrepeat: return 10;
+    case rc::error_right_paren:
+        return 5;
+    case rc::error_brace:
+        return 6;
+    case rc::error_badbrace:
+        return 7;
+    case rc::error_range:
+        return 8;
+    case rc::error_space:
+        return 9;
+    case rc::error_badrepeat:
+        return 10;
     case rc::error_complexity:
-    case rc::error_size: return 11;
-    case rc::error_stack: return 12;
-    case rc::error_bad_pattern: return 13;
-    default: return 14;
+    case rc::error_size:
+        return 11;
+    case rc::error_stack:
+        return 12;
+    case rc::error_bad_pattern:
+        return 13;
+    default:
+        return 14;
     }
 }
 
@@ -429,8 +471,7 @@ COLORREF ParseHtmlColor(const char* text)
 std::string FormatHtmlColor(COLORREF color)
 {
     char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "#%.02x%.02x%.02x", GetRValue(color), GetGValue(color),
-                  GetBValue(color));
+    std::snprintf(buffer, sizeof buffer, "#%.02x%.02x%.02x", GetRValue(color), GetGValue(color), GetBValue(color));
     return buffer;
 }
 
@@ -446,15 +487,33 @@ std::string UnescapeC(std::string_view text)
         }
         const char next = text[++i];
         switch (next) {
-        case '\'': out += '\''; break;
-        case '\\': out += '\\'; break;
-        case 'a': out += '\a'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
-        case 'v': out += '\v'; break;
+        case '\'':
+            out += '\'';
+            break;
+        case '\\':
+            out += '\\';
+            break;
+        case 'a':
+            out += '\a';
+            break;
+        case 'b':
+            out += '\b';
+            break;
+        case 'f':
+            out += '\f';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'v':
+            out += '\v';
+            break;
         default:
             out += '\\';
             out += next;

@@ -27,7 +27,7 @@ bool AvailablePhysicalMemory(std::uint64_t& bytes)
             return true;
         }
     }
-    struct sysinfo info{};
+    struct sysinfo info {};
     if (sysinfo(&info) != 0)
         return false;
     bytes = (static_cast<std::uint64_t>(info.freeram) + info.bufferram) * info.mem_unit;
@@ -37,7 +37,7 @@ bool AvailablePhysicalMemory(std::uint64_t& bytes)
 std::uint64_t AvailableAddressSpace()
 {
     std::uint64_t limit = kAddressSpace;
-    struct rlimit rl{};
+    struct rlimit rl {};
     if (getrlimit(RLIMIT_AS, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY && rl.rlim_cur < limit)
         limit = rl.rlim_cur;
     std::uint64_t used = 0;

@@ -98,7 +98,8 @@ void PluginMgr::GetFileAssociations(FileAssociationMap& associations)
             const std::string extension = Copy(plugin->GetTypeExtension(t));
             const std::string name = Copy(plugin->GetTypeName(t));
             const std::string actual = platform::ReadAssociatedCommand(extension);
-            associations[extension] = FileAssociation{extension, name, !actual.empty() && LowerAsciiText(actual) == command};
+            associations[extension] =
+                FileAssociation{extension, name, !actual.empty() && LowerAsciiText(actual) == command};
         }
     }
 }

@@ -13,8 +13,7 @@ namespace {
 
 const char* const kShortWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 const char* const kWeekdays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-const char* const kShortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const kShortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                "July",    "August",   "September", "October", "November", "December"};
 
@@ -24,10 +23,9 @@ struct MonthName {
     const char* name;
     WORD month;
 };
-const MonthName kParsedMonths[] = {{"January", 1}, {"February", 2},  {"March", 3},    {"Mars", 3},
-                                   {"April", 4},   {"May", 5},       {"June", 6},     {"July", 7},
-                                   {"August", 8},  {"September", 9}, {"October", 10}, {"November", 11},
-                                   {"December", 12}};
+const MonthName kParsedMonths[] = {{"January", 1},  {"February", 2},  {"March", 3},    {"Mars", 3},   {"April", 4},
+                                   {"May", 5},      {"June", 6},      {"July", 7},     {"August", 8}, {"September", 9},
+                                   {"October", 10}, {"November", 11}, {"December", 12}};
 
 constexpr std::size_t kDumpLimit = 48;
 

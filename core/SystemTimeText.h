@@ -12,8 +12,7 @@
 // dump of the input from where parsing failed (at most 48 bytes).
 class strsystime_error : public std::runtime_error {
 public:
-    strsystime_error(const std::string& message, std::string dump)
-        : std::runtime_error(message), dump_(std::move(dump))
+    strsystime_error(const std::string& message, std::string dump) : std::runtime_error(message), dump_(std::move(dump))
     {
     }
     const std::string& HexDump() const { return dump_; }

@@ -38,8 +38,7 @@ std::size_t SkipBlanks(const std::string& text, std::size_t at)
 
 } // namespace
 
-TextFile::TextFile(std::string path)
-    : path_(std::move(path))
+TextFile::TextFile(std::string path) : path_(std::move(path))
 {
     // Without O_NONBLOCK the open of a named pipe would wait for a writer.
     fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -151,12 +150,16 @@ bool TextFile::ReadLine(std::string& line, std::uint64_t& offset)
 std::uint64_t TextFile::DataStart() const
 {
     switch (encoding_) {
-    case TextEncoding::Utf8: return 3;
+    case TextEncoding::Utf8:
+        return 3;
     case TextEncoding::Utf16LE:
-    case TextEncoding::Utf16BE: return 2;
+    case TextEncoding::Utf16BE:
+        return 2;
     case TextEncoding::Utf32LE:
-    case TextEncoding::Utf32BE: return 4;
-    default: return 0;
+    case TextEncoding::Utf32BE:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -214,14 +217,22 @@ bool TextFile::ReadHeaderFields(char delimiter, std::vector<std::string>& fields
 const char* TextFile::GetEncodingName() const
 {
     switch (encoding_) {
-    case TextEncoding::Unknown: return "Unknown";
-    case TextEncoding::Binary: return "Binary";
-    case TextEncoding::Ascii: return "ASCII";
-    case TextEncoding::Utf16LE: return "UTF-16LE";
-    case TextEncoding::Utf16BE: return "UTF-16BE";
-    case TextEncoding::Utf8: return "UTF-8";
-    case TextEncoding::Utf32BE: return "UTF-32BE";
-    case TextEncoding::Utf32LE: return "UTF-32LE";
+    case TextEncoding::Unknown:
+        return "Unknown";
+    case TextEncoding::Binary:
+        return "Binary";
+    case TextEncoding::Ascii:
+        return "ASCII";
+    case TextEncoding::Utf16LE:
+        return "UTF-16LE";
+    case TextEncoding::Utf16BE:
+        return "UTF-16BE";
+    case TextEncoding::Utf8:
+        return "UTF-8";
+    case TextEncoding::Utf32BE:
+        return "UTF-32BE";
+    case TextEncoding::Utf32LE:
+        return "UTF-32LE";
     }
     return "Unrecognized text encoding";
 }
@@ -229,11 +240,16 @@ const char* TextFile::GetEncodingName() const
 const char* LineEndingName(LineEnding ending)
 {
     switch (ending) {
-    case LineEnding::Unknown: return "Unknown";
-    case LineEnding::Windows: return "Windows(CR LF)";
-    case LineEnding::Unix: return "Unix(LF)";
-    case LineEnding::Macintosh: return "Macintosh(CR)";
-    case LineEnding::UnicodeLineSeparator: return "Unicode Line Separator(\\u2028)";
+    case LineEnding::Unknown:
+        return "Unknown";
+    case LineEnding::Windows:
+        return "Windows(CR LF)";
+    case LineEnding::Unix:
+        return "Unix(LF)";
+    case LineEnding::Macintosh:
+        return "Macintosh(CR)";
+    case LineEnding::UnicodeLineSeparator:
+        return "Unicode Line Separator(\\u2028)";
     }
     return "Unrecognized text line ending";
 }

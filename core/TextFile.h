@@ -24,9 +24,9 @@ enum class TextEncoding {
 
 enum class LineEnding {
     Unknown = 0,
-    Windows = 1,   // CR LF
-    Unix = 2,      // LF
-    Macintosh = 3, // CR
+    Windows = 1,              // CR LF
+    Unix = 2,                 // LF
+    Macintosh = 3,            // CR
     UnicodeLineSeparator = 4, // never guessed
 };
 
@@ -52,8 +52,7 @@ public:
     // Reads up to count lines after the byte order mark; drops the first skip of them and
     // every later one that begins with commentPrefix (when that is not empty). Appends the
     // kept lines to lines and answers the offset just after the last line read.
-    std::uint64_t SampleLines(int count, int skip, const std::string& commentPrefix,
-                              std::vector<std::string>& lines);
+    std::uint64_t SampleLines(int count, int skip, const std::string& commentPrefix, std::vector<std::string>& lines);
     // The kept lines of SampleLines, each followed by a line feed.
     std::string SampleText(int count, int skip, const std::string& commentPrefix);
 

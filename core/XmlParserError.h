@@ -33,8 +33,7 @@ public:
         NullTerminatorNotFound = 22,
     };
 
-    XmlParserError(int reason, std::string detail)
-        : reason_(reason), detail_(std::move(detail)) {}
+    XmlParserError(int reason, std::string detail) : reason_(reason), detail_(std::move(detail)) {}
 
     // The reason's text.
     const char* what() const noexcept override { return ReasonText(reason_); }

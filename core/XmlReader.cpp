@@ -287,8 +287,8 @@ char* ReadElement(char* p, XmlElement* handler, int depth)
     *q = '\0';
     p = q + 1;
     if (depth > XmlReader::MaxDepth)
-        Fail(Reason::SyntaxError, "element nesting deeper than " + std::to_string(XmlReader::MaxDepth) +
-                                      " levels at <" + name + ">");
+        Fail(Reason::SyntaxError,
+             "element nesting deeper than " + std::to_string(XmlReader::MaxDepth) + " levels at <" + name + ">");
 
     auto childOf = [&] {
         XmlElement* child = handler ? handler->OnChildElement(name) : nullptr;

@@ -29,8 +29,7 @@ struct Skipper : qi::grammar<Iterator> {
     Skipper() : Skipper::base_type(start, "skipper")
     {
         using boost::spirit::repository::confix;
-        start = ascii::space |
-                (qi::lit("//") >> *(ascii::char_ - ascii::char_("\r\n")) >> qi::eol) |
+        start = ascii::space | (qi::lit("//") >> *(ascii::char_ - ascii::char_("\r\n")) >> qi::eol) |
                 confix("/*", "*/")[*(ascii::char_ - "*/")];
     }
     qi::rule<Iterator> start;
@@ -93,8 +92,8 @@ public:
     using Rule = qi::rule<Iterator, Skipper>;
     using NameRule = qi::rule<Iterator, std::string(), Skipper>;
 
-    BooleanExpressionGrammar(Iterator start, std::shared_ptr<ISymbolTable> symbolTable,
-                             NamedValues* namedValues, ParseErrors& errors);
+    BooleanExpressionGrammar(Iterator start, std::shared_ptr<ISymbolTable> symbolTable, NamedValues* namedValues,
+                             ParseErrors& errors);
 
     OperandStack& GetStack() { return stack; }
     NamedValues* GetNamedValues() const { return namedValues; }
@@ -132,12 +131,11 @@ private:
     CompileAst compile;
 };
 
-BooleanExpressionGrammar::BooleanExpressionGrammar(Iterator start,
-                                                   std::shared_ptr<ISymbolTable> symbolTable,
+BooleanExpressionGrammar::BooleanExpressionGrammar(Iterator start, std::shared_ptr<ISymbolTable> symbolTable,
                                                    NamedValues* namedValues, ParseErrors& errors)
     : BooleanExpressionGrammar::base_type(expression, "Boolean Expression Grammar"),
-      stackBase(reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0))),
-      namedValues(namedValues), compile(std::move(symbolTable), namedValues, &stack)
+      stackBase(reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0))), namedValues(namedValues),
+      compile(std::move(symbolTable), namedValues, &stack)
 {
     using B = ByteCode;
     using qi::lexeme;
@@ -155,42 +153,28 @@ BooleanExpressionGrammar::BooleanExpressionGrammar(Iterator start,
     // A rule assigned a lone rule would copy its (still empty) definition: refer to it.
     expression = logical.alias();
 
-    logical = conditional >> *((orOp > conditional)[Op(B::Or)] |
-                               (andOp > conditional)[Op(B::And)] | conditional[Op(B::And)]);
+    logical =
+        conditional >> *((orOp > conditional)[Op(B::Or)] | (andOp > conditional)[Op(B::And)] | conditional[Op(B::And)]);
 
     // no_skip: the check reads no input, not even blanks.
-    conditional = qi::no_skip[qi::eps[DepthGuard{stackBase}]] >> operand >>
-                  *(operators | punctuators);
+    conditional = qi::no_skip[qi::eps[DepthGuard{stackBase}]] >> operand >> *(operators | punctuators);
 
-    operators = (lit("ne") > operand)[Op(B::NotEqual)] |
-                (lit("le") > operand)[Op(B::LessEqual)] |
-                (lit("lt") > operand)[Op(B::Less)] |
-                (lit("ge") > operand)[Op(B::GreaterEqual)] |
-                (lit("gt") > operand)[Op(B::Greater)] |
-                (lit("contains") > operand)[Op(B::Contains)] |
-                (lit("regex_match") > operand)[Op(B::RegexMatch)] |
-                (lit("regex_search") > operand)[Op(B::RegexSearch)] |
-                (lit("starts_with") > operand)[Op(B::StartsWith)] |
-                (lit("ends_with") > operand)[Op(B::EndsWith)] |
-                (lit("iequals") > operand)[Op(B::IEquals)] |
-                (lit("icontains") > operand)[Op(B::IContains)] |
-                (lit("istarts_with") > operand)[Op(B::IStartsWith)] |
-                (lit("iends_with") > operand)[Op(B::IEndsWith)] |
-                (lit("equals") > operand)[Op(B::Equals)] |
-                (lit("eq") > operand)[Op(B::Equal)] |
-                (lit("iregex_match") > operand)[Op(B::IRegexMatch)] |
-                (lit("iregex_search") > operand)[Op(B::IRegexSearch)];
+    operators =
+        (lit("ne") > operand)[Op(B::NotEqual)] | (lit("le") > operand)[Op(B::LessEqual)] |
+        (lit("lt") > operand)[Op(B::Less)] | (lit("ge") > operand)[Op(B::GreaterEqual)] |
+        (lit("gt") > operand)[Op(B::Greater)] | (lit("contains") > operand)[Op(B::Contains)] |
+        (lit("regex_match") > operand)[Op(B::RegexMatch)] | (lit("regex_search") > operand)[Op(B::RegexSearch)] |
+        (lit("starts_with") > operand)[Op(B::StartsWith)] | (lit("ends_with") > operand)[Op(B::EndsWith)] |
+        (lit("iequals") > operand)[Op(B::IEquals)] | (lit("icontains") > operand)[Op(B::IContains)] |
+        (lit("istarts_with") > operand)[Op(B::IStartsWith)] | (lit("iends_with") > operand)[Op(B::IEndsWith)] |
+        (lit("equals") > operand)[Op(B::Equals)] | (lit("eq") > operand)[Op(B::Equal)] |
+        (lit("iregex_match") > operand)[Op(B::IRegexMatch)] | (lit("iregex_search") > operand)[Op(B::IRegexSearch)];
 
-    punctuators = (lit("==") > operand)[Op(B::Equal)] |
-                  (lit("!=") > operand)[Op(B::NotEqual)] |
-                  (lit("<>") > operand)[Op(B::NotEqual)] |
-                  (lit("<=") > operand)[Op(B::LessEqual)] |
-                  (lit("<") > operand)[Op(B::Less)] |
-                  (lit(">=") > operand)[Op(B::GreaterEqual)] |
-                  (lit(">") > operand)[Op(B::Greater)] |
-                  (lit("~") > operand)[Op(B::Contains)] |
-                  (lit("!~") > operand)[Op(B::NotContains)] |
-                  (lit("=~") > operand)[Op(B::RegexSearch)];
+    punctuators = (lit("==") > operand)[Op(B::Equal)] | (lit("!=") > operand)[Op(B::NotEqual)] |
+                  (lit("<>") > operand)[Op(B::NotEqual)] | (lit("<=") > operand)[Op(B::LessEqual)] |
+                  (lit("<") > operand)[Op(B::Less)] | (lit(">=") > operand)[Op(B::GreaterEqual)] |
+                  (lit(">") > operand)[Op(B::Greater)] | (lit("~") > operand)[Op(B::Contains)] |
+                  (lit("!~") > operand)[Op(B::NotContains)] | (lit("=~") > operand)[Op(B::RegexSearch)];
 
     operand = term >> *((lit('+') > term)[Op(B::Plus)] | (lit('-') > term)[Op(B::Minus)]);
 
@@ -200,15 +184,11 @@ BooleanExpressionGrammar::BooleanExpressionGrammar(Iterator start,
 
     // NOT and the prefix AND take a Boolean literal, a whole conditional or a parenthesised
     // expression; the prefix signs take one atom.
-    const auto negationOperand =
-        qi::copy(boolean | conditional | (lit('(') > expression > lit(')')));
-    unary = (notOp > negationOperand)[Op(B::LogicalNot)] |
-            (prefixAndOp > negationOperand)[Op(B::UnaryAnd)] |
-            (lit('-') > atom)[Op(B::Negate)] |
-            (lit('+') > atom);
+    const auto negationOperand = qi::copy(boolean | conditional | (lit('(') > expression > lit(')')));
+    unary = (notOp > negationOperand)[Op(B::LogicalNot)] | (prefixAndOp > negationOperand)[Op(B::UnaryAnd)] |
+            (lit('-') > atom)[Op(B::Negate)] | (lit('+') > atom);
 
-    atom = boolean | integer | string | attributeVariable | userVariable | word |
-           (lit('(') > expression > lit(')'));
+    atom = boolean | integer | string | attributeVariable | userVariable | word | (lit('(') > expression > lit(')'));
 
     integer = qi::int_[Value(B::Integer)];
 
@@ -218,16 +198,14 @@ BooleanExpressionGrammar::BooleanExpressionGrammar(Iterator start,
 
     attributeVariable = lit('$') > (attributeIdentifier | attributeQualifiedIdentifier);
     attributeIdentifier = lexeme[+nameChar][Value(B::AttributeVariable)];
-    attributeQualifiedIdentifier =
-        lexeme['(' >> *(ascii::char_ - ')') >> ')'][Value(B::AttributeVariable)];
+    attributeQualifiedIdentifier = lexeme['(' >> *(ascii::char_ - ')') >> ')'][Value(B::AttributeVariable)];
 
     userVariable = lit('%') > (userIdentifier | userQualifiedIdentifier);
     userIdentifier = lexeme[+nameChar][Value(B::UserVariable)];
     userQualifiedIdentifier = lexeme['(' >> *(ascii::char_ - ')') >> ')'][Value(B::UserVariable)];
 
     // Keywords are not words: "ANDERSON", "ORDER" and "NOTE" are none.
-    word = lexeme[+ascii::char_("a-zA-Z_0-9") - (lit("AND") | lit("OR") | lit("NOT"))]
-                 [Value(B::Word)];
+    word = lexeme[+ascii::char_("a-zA-Z_0-9") - (lit("AND") | lit("OR") | lit("NOT"))][Value(B::Word)];
 
     boost::phoenix::function<ErrorHandler> handler(ErrorHandler(start, &errors));
     qi::on_error<qi::fail>(expression, handler(qi::_4, qi::_3, qi::_2));
@@ -253,8 +231,7 @@ bool BoolExp::Parse(const std::string& expressionText, ParseErrors& errors)
         // Skips what follows the expression only when one was recognised.
         recognised = boost::spirit::qi::phrase_parse(reading, end, grammar, skipper);
         if (recognised && reading == end && !grammar.GetStack().empty())
-            tree = impl::CompileAst::PromoteLiteral(grammar.GetStack().back(),
-                                                    grammar.GetCompiler());
+            tree = impl::CompileAst::PromoteLiteral(grammar.GetStack().back(), grammar.GetCompiler());
     } catch (const std::exception& e) {
         errors.emplace(position(), e.what());
         return false;

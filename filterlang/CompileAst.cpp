@@ -34,8 +34,7 @@ NodePtr Binary(NodePtr left, NodePtr right, const char* display)
 
 } // namespace
 
-CompileAst::CompileAst(std::shared_ptr<ISymbolTable> symbolTable, NamedValues* namedValues,
-                       OperandStack* stack)
+CompileAst::CompileAst(std::shared_ptr<ISymbolTable> symbolTable, NamedValues* namedValues, OperandStack* stack)
     : symbolTable(std::move(symbolTable)), namedValues(namedValues), stack(*stack)
 {
 }
@@ -133,20 +132,42 @@ void CompileAst::operator()(ByteCode code) const
     case ByteCode::IRegexSearch:
         node = std::make_shared<NodeStaticRegExSearch>(false, left, right, " iregex_search ");
         break;
-    case ByteCode::Equal: node = Binary<std::equal_to<Scalar>>(left, right, " == "); break;
-    case ByteCode::NotEqual: node = Binary<std::not_equal_to<Scalar>>(left, right, " != "); break;
-    case ByteCode::Less: node = Binary<std::less<Scalar>>(left, right, " < "); break;
-    case ByteCode::LessEqual: node = Binary<std::less_equal<Scalar>>(left, right, " <= "); break;
-    case ByteCode::Greater: node = Binary<std::greater<Scalar>>(left, right, " > "); break;
+    case ByteCode::Equal:
+        node = Binary<std::equal_to<Scalar>>(left, right, " == ");
+        break;
+    case ByteCode::NotEqual:
+        node = Binary<std::not_equal_to<Scalar>>(left, right, " != ");
+        break;
+    case ByteCode::Less:
+        node = Binary<std::less<Scalar>>(left, right, " < ");
+        break;
+    case ByteCode::LessEqual:
+        node = Binary<std::less_equal<Scalar>>(left, right, " <= ");
+        break;
+    case ByteCode::Greater:
+        node = Binary<std::greater<Scalar>>(left, right, " > ");
+        break;
     case ByteCode::GreaterEqual:
         node = Binary<std::greater_equal<Scalar>>(left, right, " >= ");
         break;
-    case ByteCode::And: node = Binary<std::logical_and<Scalar>>(left, right, " AND "); break;
-    case ByteCode::Or: node = Binary<std::logical_or<Scalar>>(left, right, " OR "); break;
-    case ByteCode::Plus: node = Binary<std::plus<Scalar>>(left, right, " + "); break;
-    case ByteCode::Minus: node = Binary<std::minus<Scalar>>(left, right, " - "); break;
-    case ByteCode::Multiply: node = Binary<std::multiplies<Scalar>>(left, right, " * "); break;
-    case ByteCode::Divide: node = Binary<std::divides<Scalar>>(left, right, " / "); break;
+    case ByteCode::And:
+        node = Binary<std::logical_and<Scalar>>(left, right, " AND ");
+        break;
+    case ByteCode::Or:
+        node = Binary<std::logical_or<Scalar>>(left, right, " OR ");
+        break;
+    case ByteCode::Plus:
+        node = Binary<std::plus<Scalar>>(left, right, " + ");
+        break;
+    case ByteCode::Minus:
+        node = Binary<std::minus<Scalar>>(left, right, " - ");
+        break;
+    case ByteCode::Multiply:
+        node = Binary<std::multiplies<Scalar>>(left, right, " * ");
+        break;
+    case ByteCode::Divide:
+        node = Binary<std::divides<Scalar>>(left, right, " / ");
+        break;
     default:
         return; // an operand code, or no code at all: both operands are dropped
     }
@@ -157,22 +178,29 @@ void CompileAst::operator()(ByteCode code, int value) const
 {
     switch (code) {
     case ByteCode::Integer:
-    case ByteCode::String: Push(std::make_shared<NodeLiteral>(Scalar(value))); break;
-    case ByteCode::Boolean: Push(std::make_shared<NodeLiteral>(Scalar(value != 0))); break;
-    default: break;
+    case ByteCode::String:
+        Push(std::make_shared<NodeLiteral>(Scalar(value)));
+        break;
+    case ByteCode::Boolean:
+        Push(std::make_shared<NodeLiteral>(Scalar(value != 0)));
+        break;
+    default:
+        break;
     }
 }
 
 void CompileAst::operator()(ByteCode code, const std::string& text) const
 {
     switch (code) {
-    case ByteCode::Boolean: Push(std::make_shared<NodeLiteral>(Scalar(text != "false"))); break;
-    case ByteCode::Word:
-        Push(std::make_shared<NodeStaticComparison>(
-            false, true, DefaultColumn(), std::make_shared<NodeLiteral>(Scalar(text)),
-            " contains word "));
+    case ByteCode::Boolean:
+        Push(std::make_shared<NodeLiteral>(Scalar(text != "false")));
         break;
-    default: break;
+    case ByteCode::Word:
+        Push(std::make_shared<NodeStaticComparison>(false, true, DefaultColumn(),
+                                                    std::make_shared<NodeLiteral>(Scalar(text)), " contains word "));
+        break;
+    default:
+        break;
     }
 }
 
@@ -184,7 +212,9 @@ void CompileAst::operator()(ByteCode code, const std::vector<char>& chars) const
         ExpandVariables(text, *this);
         Push(std::make_shared<NodeLiteral>(Scalar(std::move(text))));
         break;
-    case ByteCode::Word: (*this)(code, text); break;
+    case ByteCode::Word:
+        (*this)(code, text);
+        break;
     case ByteCode::UserVariable: {
         Scalar value = symbolTable->GetVariableValue(text);
         Push(std::make_shared<NodeConstVariable>(std::move(text), std::move(value)));
@@ -193,7 +223,8 @@ void CompileAst::operator()(ByteCode code, const std::vector<char>& chars) const
     case ByteCode::AttributeVariable:
         Push(std::make_shared<NodeVariable>(std::move(text), symbolTable));
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -204,8 +235,8 @@ NodePtr CompileAst::PromoteLiteral(NodePtr node, const CompileAst& compiler)
         return node;
     if (!literal->GetValue().IsString())
         node = std::make_shared<NodeLiteral>(Scalar(literal->GetValue().ToString()));
-    return std::make_shared<NodeStaticComparison>(true, false, compiler.DefaultColumn(),
-                                                  std::move(node), " contains phrase ");
+    return std::make_shared<NodeStaticComparison>(true, false, compiler.DefaultColumn(), std::move(node),
+                                                  " contains phrase ");
 }
 
 void CompileAst::ExpandVariables(std::string& text, const CompileAst& compiler)

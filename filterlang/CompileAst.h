@@ -53,8 +53,7 @@ using OperandStack = std::deque<NodePtr>;
 
 class CompileAst {
 public:
-    CompileAst(std::shared_ptr<ISymbolTable> symbolTable, NamedValues* namedValues,
-               OperandStack* stack);
+    CompileAst(std::shared_ptr<ISymbolTable> symbolTable, NamedValues* namedValues, OperandStack* stack);
 
     // An operator of one or two operands.
     void operator()(ByteCode code) const;

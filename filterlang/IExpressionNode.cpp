@@ -31,24 +31,19 @@ const std::pair<std::type_index, const char*> classNames[] = {
     {typeid(NodeLogicalNot), "class bel::impl::NodeUnary" BEL_SCALAR_OP(logical_not)},
     {typeid(NodeLogicalAnd), "class bel::impl::NodeBinaryOperation" BEL_SCALAR_OP(logical_and)},
     {typeid(NodeLogicalOr), "class bel::impl::NodeBinaryOperation" BEL_SCALAR_OP(logical_or)},
-    {typeid(NodeBinaryOperation<std::plus<Scalar>>),
-     "class bel::impl::NodeBinaryOperation" BEL_SCALAR_OP(plus)},
-    {typeid(NodeBinaryOperation<std::minus<Scalar>>),
-     "class bel::impl::NodeBinaryOperation" BEL_SCALAR_OP(minus)},
+    {typeid(NodeBinaryOperation<std::plus<Scalar>>), "class bel::impl::NodeBinaryOperation" BEL_SCALAR_OP(plus)},
+    {typeid(NodeBinaryOperation<std::minus<Scalar>>), "class bel::impl::NodeBinaryOperation" BEL_SCALAR_OP(minus)},
     {typeid(NodeBinaryOperation<std::multiplies<Scalar>>),
      "class bel::impl::NodeBinaryOperation" BEL_SCALAR_OP(multiplies)},
-    {typeid(NodeBinaryOperation<std::divides<Scalar>>),
-     "class bel::impl::NodeBinaryOperation" BEL_SCALAR_OP(divides)},
+    {typeid(NodeBinaryOperation<std::divides<Scalar>>), "class bel::impl::NodeBinaryOperation" BEL_SCALAR_OP(divides)},
     {typeid(NodeBinaryOperation<std::equal_to<Scalar>>),
      "class bel::impl::NodeBinaryOperation" BEL_SCALAR_OP(equal_to)},
     {typeid(NodeBinaryOperation<std::not_equal_to<Scalar>>),
      "class bel::impl::NodeBinaryOperation" BEL_SCALAR_OP(not_equal_to)},
-    {typeid(NodeBinaryOperation<std::less<Scalar>>),
-     "class bel::impl::NodeBinaryOperation" BEL_SCALAR_OP(less)},
+    {typeid(NodeBinaryOperation<std::less<Scalar>>), "class bel::impl::NodeBinaryOperation" BEL_SCALAR_OP(less)},
     {typeid(NodeBinaryOperation<std::less_equal<Scalar>>),
      "class bel::impl::NodeBinaryOperation" BEL_SCALAR_OP(less_equal)},
-    {typeid(NodeBinaryOperation<std::greater<Scalar>>),
-     "class bel::impl::NodeBinaryOperation" BEL_SCALAR_OP(greater)},
+    {typeid(NodeBinaryOperation<std::greater<Scalar>>), "class bel::impl::NodeBinaryOperation" BEL_SCALAR_OP(greater)},
     {typeid(NodeBinaryOperation<std::greater_equal<Scalar>>),
      "class bel::impl::NodeBinaryOperation" BEL_SCALAR_OP(greater_equal)},
     {typeid(NodeStaticComparison), "class bel::impl::NodeStaticComparison"},
@@ -81,9 +76,8 @@ std::string NodeClassName(const IExpressionNode& node)
 
 void IExpressionNode::OutputQORVTraceFilterXml(std::ostream&, int)
 {
-    throw std::runtime_error(
-        "bel::impl::IExpressionNode::OutputQORVTraceFilterXml: Export rule not implemented for(" +
-        NodeClassName(*this) + "). label=" + label() + ", asString=" + asString());
+    throw std::runtime_error("bel::impl::IExpressionNode::OutputQORVTraceFilterXml: Export rule not implemented for(" +
+                             NodeClassName(*this) + "). label=" + label() + ", asString=" + asString());
 }
 
 } // namespace bel::impl

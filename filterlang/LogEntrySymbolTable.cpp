@@ -19,8 +19,7 @@ const char* Text(const char* s)
 
 } // namespace
 
-LogEntrySymbolTable::LogEntrySymbolTable(LogSource* source, const UserVariables& variables)
-    : userVariables(variables)
+LogEntrySymbolTable::LogEntrySymbolTable(LogSource* source, const UserVariables& variables) : userVariables(variables)
 {
     if (!source) {
         acceptsNewSymbols = true;
@@ -98,8 +97,7 @@ int LogEntrySymbolTable::GetSingleReferencedColumn() const
     return ids.at(useCounts.begin()->first);
 }
 
-std::shared_ptr<LogEntrySymbolTable> MakeLogEntrySymbolTable(LogSource* source,
-                                                             const UserVariables& userVariables)
+std::shared_ptr<LogEntrySymbolTable> MakeLogEntrySymbolTable(LogSource* source, const UserVariables& userVariables)
 {
     return std::make_shared<LogEntrySymbolTable>(source, userVariables);
 }

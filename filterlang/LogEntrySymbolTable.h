@@ -46,7 +46,6 @@ private:
     Scalar value{""};
 };
 
-std::shared_ptr<LogEntrySymbolTable> MakeLogEntrySymbolTable(LogSource* source,
-                                                             const UserVariables& userVariables);
+std::shared_ptr<LogEntrySymbolTable> MakeLogEntrySymbolTable(LogSource* source, const UserVariables& userVariables);
 
 } // namespace bel

@@ -10,10 +10,10 @@ namespace bel::impl {
 // The operator's name as the export errors spell it.
 template <class Op>
 struct OperatorName;
-#define BEL_OPERATOR_NAME(op)                                                                      \
-    template <>                                                                                    \
-    struct OperatorName<std::op<Scalar>> {                                                         \
-        static constexpr const char* value = #op;                                                  \
+#define BEL_OPERATOR_NAME(op)                                                                                          \
+    template <>                                                                                                        \
+    struct OperatorName<std::op<Scalar>> {                                                                             \
+        static constexpr const char* value = #op;                                                                      \
     };
 BEL_OPERATOR_NAME(plus)
 BEL_OPERATOR_NAME(minus)
@@ -45,16 +45,10 @@ public:
         return result;
     }
 
-    std::string asString() override
-    {
-        return "(" + left->asString() + display + right->asString() + ")";
-    }
+    std::string asString() override { return "(" + left->asString() + display + right->asString() + ")"; }
     const char* label() override { return "binary operation"; }
     // Arithmetic and comparisons have no counterpart in the trace filter.
-    void OutputQORVTraceFilterXml(std::ostream&, int) override
-    {
-        ThrowBinaryExportError(OperatorName<Op>::value);
-    }
+    void OutputQORVTraceFilterXml(std::ostream&, int) override { ThrowBinaryExportError(OperatorName<Op>::value); }
 
     const NodePtr& GetLeft() const { return left; }
     const NodePtr& GetRight() const { return right; }
@@ -84,10 +78,7 @@ public:
         return right->evaluate(steps);
     }
 
-    std::string asString() override
-    {
-        return "(" + left->asString() + display + right->asString() + ")";
-    }
+    std::string asString() override { return "(" + left->asString() + display + right->asString() + ")"; }
     const char* label() override { return "logical AND"; }
     void OutputQORVTraceFilterXml(std::ostream& out, int level) override
     {
@@ -121,10 +112,7 @@ public:
         return right->evaluate(steps);
     }
 
-    std::string asString() override
-    {
-        return "(" + left->asString() + display + right->asString() + ")";
-    }
+    std::string asString() override { return "(" + left->asString() + display + right->asString() + ")"; }
     const char* label() override { return "logical OR"; }
     void OutputQORVTraceFilterXml(std::ostream& out, int level) override
     {

@@ -2,8 +2,7 @@
 
 namespace bel::impl {
 
-NodeConstVariable::NodeConstVariable(std::string name, Scalar value)
-    : name(std::move(name)), value(std::move(value))
+NodeConstVariable::NodeConstVariable(std::string name, Scalar value) : name(std::move(name)), value(std::move(value))
 {
 }
 

@@ -20,21 +20,19 @@ const Scalar* ConstantOperandValue(IExpressionNode& node, bool& isLiteral)
     return nullptr;
 }
 
-NodeStaticComparison::NodeStaticComparison(bool caseSensitive, bool wholeWord, NodePtr left,
-                                           NodePtr right, const char* display)
-    : left(std::move(left)), right(std::move(right)), caseSensitive(caseSensitive),
-      display(display)
+NodeStaticComparison::NodeStaticComparison(bool caseSensitive, bool wholeWord, NodePtr left, NodePtr right,
+                                           const char* display)
+    : left(std::move(left)), right(std::move(right)), caseSensitive(caseSensitive), display(display)
 {
     bool isLiteral = false;
     const Scalar* pattern = ConstantOperandValue(*this->right, isLiteral);
     if (!pattern)
-        throw std::runtime_error(
-            "right-hand operand of comparison must be a string literal or const variable, "
-            "current type=" + this->right->asString());
+        throw std::runtime_error("right-hand operand of comparison must be a string literal or const variable, "
+                                 "current type=" +
+                                 this->right->asString());
     if (isLiteral && !pattern->IsString())
-        throw std::runtime_error(
-            std::string("right-hand operand of comparison must be a String, current type=") +
-            pattern->TypeName());
+        throw std::runtime_error(std::string("right-hand operand of comparison must be a String, current type=") +
+                                 pattern->TypeName());
     searcher.Compile(pattern->ToString().c_str(), caseSensitive, wholeWord);
 }
 

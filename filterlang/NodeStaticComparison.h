@@ -10,8 +10,7 @@ namespace bel::impl {
 class NodeStaticComparison : public IExpressionNode {
 public:
     // The right operand must be a String literal or a user variable.
-    NodeStaticComparison(bool caseSensitive, bool wholeWord, NodePtr left, NodePtr right,
-                         const char* display);
+    NodeStaticComparison(bool caseSensitive, bool wholeWord, NodePtr left, NodePtr right, const char* display);
     const Scalar& evaluate(int& steps) override;
     std::string asString() override;
     const char* label() override;

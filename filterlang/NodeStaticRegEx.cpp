@@ -9,17 +9,16 @@
 
 namespace bel::impl {
 
-NodeStaticRegExBase::NodeStaticRegExBase(const char* operation, bool caseSensitive,
-                                         NodePtr left, NodePtr right, const char* display)
-    : left(std::move(left)), right(std::move(right)), caseSensitive(caseSensitive),
-      display(display)
+NodeStaticRegExBase::NodeStaticRegExBase(const char* operation, bool caseSensitive, NodePtr left, NodePtr right,
+                                         const char* display)
+    : left(std::move(left)), right(std::move(right)), caseSensitive(caseSensitive), display(display)
 {
     bool isLiteral = false;
     const Scalar* pattern = ConstantOperandValue(*this->right, isLiteral);
     if (!pattern)
-        throw std::runtime_error(std::string("right-hand operand of ") + operation +
-                                 " must be a string literal or const variable, current type=" +
-                                 NodeClassName(*this->right));
+        throw std::runtime_error(
+            std::string("right-hand operand of ") + operation +
+            " must be a string literal or const variable, current type=" + NodeClassName(*this->right));
     if (isLiteral && !pattern->IsString())
         throw std::runtime_error(std::string("right-hand operand of ") + operation +
                                  " must be a String, current type=" + pattern->TypeName());
@@ -37,8 +36,7 @@ NodeStaticRegExBase::NodeStaticRegExBase(const char* operation, bool caseSensiti
     } catch (const boost::regex_error& e) {
         int code = ::RegexErrorCode(e.code());
         throw std::runtime_error(std::string("Regular expression parsing error:\n") + e.what() +
-                                 "\nError=" + std::to_string(code) + ", " +
-                                 ::RegexErrorText(code));
+                                 "\nError=" + std::to_string(code) + ", " + ::RegexErrorText(code));
     }
 }
 
@@ -52,8 +50,7 @@ void NodeStaticRegExBase::OutputQORVTraceFilterXml(std::ostream& out, int level)
     WriteTraceMatch(out, level, *left, *right, caseSensitive ? "1" : "3");
 }
 
-NodeStaticRegExMatch::NodeStaticRegExMatch(bool caseSensitive, NodePtr left, NodePtr right,
-                                           const char* display)
+NodeStaticRegExMatch::NodeStaticRegExMatch(bool caseSensitive, NodePtr left, NodePtr right, const char* display)
     : NodeStaticRegExBase("regex_match", caseSensitive, std::move(left), std::move(right), display)
 {
 }
@@ -64,9 +61,7 @@ const Scalar& NodeStaticRegExMatch::evaluate(int& steps)
     if (!prefilter.MayMatch(text.data(), unsigned(text.size())))
         return Scalar::False;
     try {
-        return boost::regex_match(text.data(), text.data() + text.size(), match, regex)
-                   ? Scalar::True
-                   : Scalar::False;
+        return boost::regex_match(text.data(), text.data() + text.size(), match, regex) ? Scalar::True : Scalar::False;
     } catch (const std::exception&) {
         return Scalar::False; // too complex for this text: no match
     }
@@ -77,10 +72,8 @@ const char* NodeStaticRegExMatch::label()
     return "matches condition";
 }
 
-NodeStaticRegExSearch::NodeStaticRegExSearch(bool caseSensitive, NodePtr left, NodePtr right,
-                                             const char* display)
-    : NodeStaticRegExBase("regex_search", caseSensitive, std::move(left), std::move(right),
-                          display)
+NodeStaticRegExSearch::NodeStaticRegExSearch(bool caseSensitive, NodePtr left, NodePtr right, const char* display)
+    : NodeStaticRegExBase("regex_search", caseSensitive, std::move(left), std::move(right), display)
 {
 }
 
@@ -92,9 +85,7 @@ const Scalar& NodeStaticRegExSearch::evaluate(int& steps)
     if (prefilter.IsExact())
         return Scalar::True;
     try {
-        return boost::regex_search(text.data(), text.data() + text.size(), match, regex)
-                   ? Scalar::True
-                   : Scalar::False;
+        return boost::regex_search(text.data(), text.data() + text.size(), match, regex) ? Scalar::True : Scalar::False;
     } catch (const std::exception&) {
         return Scalar::False;
     }

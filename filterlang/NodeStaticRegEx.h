@@ -21,8 +21,7 @@ public:
 
 protected:
     // operation names the check in error texts: "regex_match" or "regex_search".
-    NodeStaticRegExBase(const char* operation, bool caseSensitive, NodePtr left, NodePtr right,
-                        const char* display);
+    NodeStaticRegExBase(const char* operation, bool caseSensitive, NodePtr left, NodePtr right, const char* display);
 
     NodePtr left;
     NodePtr right;

@@ -25,8 +25,7 @@ bool StartsWith(const std::string& text, const std::string& prefix)
 
 bool EndsWith(const std::string& text, const std::string& suffix)
 {
-    return text.size() >= suffix.size() &&
-           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 bool Equals(const std::string& a, const std::string& b)
@@ -36,15 +35,13 @@ bool Equals(const std::string& a, const std::string& b)
 
 bool IStartsWith(const std::string& text, const std::string& prefix, const std::locale& loc)
 {
-    return text.size() >= prefix.size() &&
-           EqualNoCase(text.data(), prefix.data(), prefix.size(), loc);
+    return text.size() >= prefix.size() && EqualNoCase(text.data(), prefix.data(), prefix.size(), loc);
 }
 
 bool IEndsWith(const std::string& text, const std::string& suffix, const std::locale& loc)
 {
     return text.size() >= suffix.size() &&
-           EqualNoCase(text.data() + (text.size() - suffix.size()), suffix.data(), suffix.size(),
-                       loc);
+           EqualNoCase(text.data() + (text.size() - suffix.size()), suffix.data(), suffix.size(), loc);
 }
 
 bool IEquals(const std::string& a, const std::string& b, const std::locale& loc)
@@ -57,14 +54,12 @@ void CheckStringOperands(IExpressionNode& left, IExpressionNode& right)
     int steps = 0;
     const Scalar& l = left.evaluate(steps);
     if (!l.IsString())
-        throw std::runtime_error(
-            std::string("left-hand operand of comparison must be a String, current type=") +
-            l.TypeName());
+        throw std::runtime_error(std::string("left-hand operand of comparison must be a String, current type=") +
+                                 l.TypeName());
     const Scalar& r = right.evaluate(steps);
     if (!r.IsString())
-        throw std::runtime_error(
-            std::string("right-hand operand of comparison must be a String, current type=") +
-            r.TypeName());
+        throw std::runtime_error(std::string("right-hand operand of comparison must be a String, current type=") +
+                                 r.TypeName());
 }
 
 } // namespace bel::impl

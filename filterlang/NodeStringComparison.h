@@ -39,10 +39,7 @@ public:
         return predicate(l, r) ? Scalar::True : Scalar::False;
     }
 
-    std::string asString() override
-    {
-        return "(" + left->asString() + display + right->asString() + ")";
-    }
+    std::string asString() override { return "(" + left->asString() + display + right->asString() + ")"; }
     const char* label() override { return "string comparison"; }
     // Written as a substring match: the trace filter has no anchored comparisons.
     void OutputQORVTraceFilterXml(std::ostream& out, int level) override
@@ -78,10 +75,7 @@ public:
         return predicate(l, r, std::locale::classic()) ? Scalar::True : Scalar::False;
     }
 
-    std::string asString() override
-    {
-        return "(" + left->asString() + display + right->asString() + ")";
-    }
+    std::string asString() override { return "(" + left->asString() + display + right->asString() + ")"; }
     const char* label() override { return "string comparison"; }
     void OutputQORVTraceFilterXml(std::ostream& out, int level) override
     {

@@ -11,9 +11,7 @@ namespace bel::impl {
 template <class Op>
 class NodeUnary : public IExpressionNode {
 public:
-    NodeUnary(NodePtr operand, const char* display) : operand(std::move(operand)), display(display)
-    {
-    }
+    NodeUnary(NodePtr operand, const char* display) : operand(std::move(operand)), display(display) {}
 
     const Scalar& evaluate(int& steps) override
     {
@@ -24,10 +22,7 @@ public:
     std::string asString() override { return display + operand->asString(); }
     const char* label() override { return "unary operator"; }
     // Both unary operators are written as the trace filter's NOT.
-    void OutputQORVTraceFilterXml(std::ostream& out, int level) override
-    {
-        WriteTraceNot(out, level, *operand);
-    }
+    void OutputQORVTraceFilterXml(std::ostream& out, int level) override { WriteTraceNot(out, level, *operand); }
 
     const NodePtr& GetOperand() const { return operand; }
 

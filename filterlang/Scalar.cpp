@@ -218,11 +218,16 @@ const char* Scalar::TypeName() const
 const char* Scalar::TypeName(int typeCode)
 {
     switch (typeCode) {
-    case 0: return "Boolean";
-    case 1: return "Integer";
-    case 2: return "Real";
-    case 3: return "String";
-    default: return "unknown";
+    case 0:
+        return "Boolean";
+    case 1:
+        return "Integer";
+    case 2:
+        return "Real";
+    case 3:
+        return "String";
+    default:
+        return "unknown";
     }
 }
 
@@ -230,9 +235,12 @@ bool Scalar::ToBool() const
 {
     switch (type) {
     case ScalarType::Boolean:
-    case ScalarType::Integer: return value.i != 0;
-    case ScalarType::Real: return value.f != 0.0f && !std::isnan(value.f);
-    case ScalarType::String: return text != "0" && text != "false" && text != "no";
+    case ScalarType::Integer:
+        return value.i != 0;
+    case ScalarType::Real:
+        return value.f != 0.0f && !std::isnan(value.f);
+    case ScalarType::String:
+        return text != "0" && text != "false" && text != "no";
     }
     return false;
 }
@@ -241,7 +249,8 @@ int Scalar::ToInteger() const
 {
     switch (type) {
     case ScalarType::Boolean:
-    case ScalarType::Integer: return value.i;
+    case ScalarType::Integer:
+        return value.i;
     case ScalarType::Real:
         // Truncation toward zero; out of range saturates instead of being undefined.
         if (std::isnan(value.f))
@@ -251,7 +260,8 @@ int Scalar::ToInteger() const
         if (value.f <= -2147483648.0f)
             return intMin;
         return std::int32_t(value.f);
-    case ScalarType::String: return ParseInteger(text).value_or(0);
+    case ScalarType::String:
+        return ParseInteger(text).value_or(0);
     }
     return 0;
 }
@@ -260,9 +270,12 @@ float Scalar::ToReal() const
 {
     switch (type) {
     case ScalarType::Boolean:
-    case ScalarType::Integer: return float(value.i);
-    case ScalarType::Real: return value.f;
-    case ScalarType::String: return ParseReal(text).value_or(0.0f);
+    case ScalarType::Integer:
+        return float(value.i);
+    case ScalarType::Real:
+        return value.f;
+    case ScalarType::String:
+        return ParseReal(text).value_or(0.0f);
     }
     return 0.0f;
 }
@@ -270,7 +283,8 @@ float Scalar::ToReal() const
 const std::string& Scalar::ToString() const
 {
     switch (type) {
-    case ScalarType::Boolean: return value.i ? trueText : falseText;
+    case ScalarType::Boolean:
+        return value.i ? trueText : falseText;
     case ScalarType::Integer:
         if (text.empty()) {
             char buffer[16];
@@ -281,15 +295,16 @@ const std::string& Scalar::ToString() const
     case ScalarType::Real:
         if (text.empty()) {
             char buffer[64];
-            auto result = std::to_chars(buffer, buffer + sizeof buffer, double(value.f),
-                                        std::chars_format::general, 12);
+            auto result =
+                std::to_chars(buffer, buffer + sizeof buffer, double(value.f), std::chars_format::general, 12);
             if (result.ec == std::errc())
                 text.assign(buffer, result.ptr);
             else
                 text = "0.0";
         }
         return text;
-    case ScalarType::String: return text;
+    case ScalarType::String:
+        return text;
     }
     text.clear();
     return text;
@@ -303,16 +318,36 @@ std::string Scalar::ToQuotedString() const
     out += '"';
     for (char c : s) {
         switch (c) {
-        case '\b': out += "\\b"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\v': out += "\\v"; break;
-        case '\f': out += "\\f"; break;
-        case '\r': out += "\\r"; break;
-        case '"': out += "\\\""; break;
-        case '\'': out += "\\'"; break;
-        case '\\': out += "\\\\"; break;
-        default: out += c; break;
+        case '\b':
+            out += "\\b";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\v':
+            out += "\\v";
+            break;
+        case '\f':
+            out += "\\f";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\'':
+            out += "\\'";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        default:
+            out += c;
+            break;
         }
     }
     out += '"';
@@ -375,8 +410,10 @@ Scalar::Order Scalar::Compare(const Scalar& right) const
     };
     switch (type) {
     case ScalarType::Boolean:
-    case ScalarType::Integer: return order(value.i, std::int32_t(right.ToInteger()));
-    case ScalarType::Real: return order(value.f, right.ToReal());
+    case ScalarType::Integer:
+        return order(value.i, std::int32_t(right.ToInteger()));
+    case ScalarType::Real:
+        return order(value.f, right.ToReal());
     case ScalarType::String: {
         int c = text.compare(right.ToString()); // unsigned byte order, prefix first
         return c < 0 ? Order::Less : c > 0 ? Order::Greater : Order::Equal;
@@ -388,10 +425,14 @@ Scalar::Order Scalar::Compare(const Scalar& right) const
 bool Scalar::operator==(const Scalar& right) const
 {
     switch (type) {
-    case ScalarType::Boolean: return (value.i != 0) == right.ToBool();
-    case ScalarType::Integer: return value.i == right.ToInteger();
-    case ScalarType::Real: return value.f == right.ToReal();
-    case ScalarType::String: return text == right.ToString();
+    case ScalarType::Boolean:
+        return (value.i != 0) == right.ToBool();
+    case ScalarType::Integer:
+        return value.i == right.ToInteger();
+    case ScalarType::Real:
+        return value.f == right.ToReal();
+    case ScalarType::String:
+        return text == right.ToString();
     }
     return false;
 }
@@ -423,9 +464,12 @@ Scalar Scalar::Combine(const Scalar& right, IntOp intOp, RealOp realOp) const
 {
     switch (type) {
     case ScalarType::Boolean:
-    case ScalarType::Integer: return Scalar(int(intOp(value.i, right.ToInteger())));
-    case ScalarType::Real: return Scalar(float(realOp(value.f, right.ToReal())));
-    case ScalarType::String: return Scalar(int(intOp(ToInteger(), right.ToInteger())));
+    case ScalarType::Integer:
+        return Scalar(int(intOp(value.i, right.ToInteger())));
+    case ScalarType::Real:
+        return Scalar(float(realOp(value.f, right.ToReal())));
+    case ScalarType::String:
+        return Scalar(int(intOp(ToInteger(), right.ToInteger())));
     }
     return Scalar(false);
 }
@@ -453,10 +497,14 @@ Scalar Scalar::operator/(const Scalar& right) const
 Scalar Scalar::operator-() const
 {
     switch (type) {
-    case ScalarType::Boolean: return Scalar(value.i == 0);
-    case ScalarType::Integer: return Scalar(int(Subtract(0, value.i)));
-    case ScalarType::Real: return Scalar(-value.f);
-    case ScalarType::String: return Scalar(int(Subtract(0, ToInteger())));
+    case ScalarType::Boolean:
+        return Scalar(value.i == 0);
+    case ScalarType::Integer:
+        return Scalar(int(Subtract(0, value.i)));
+    case ScalarType::Real:
+        return Scalar(-value.f);
+    case ScalarType::String:
+        return Scalar(int(Subtract(0, ToInteger())));
     }
     return Scalar(false);
 }

@@ -22,8 +22,8 @@ void WriteTraceAttribute(std::ostream& out, std::string_view name, std::string_v
     out << '"';
 }
 
-void WriteTraceBinaryOperator(std::ostream& out, int level, const char* element,
-                              IExpressionNode& left, IExpressionNode& right)
+void WriteTraceBinaryOperator(std::ostream& out, int level, const char* element, IExpressionNode& left,
+                              IExpressionNode& right)
 {
     WriteTraceIndent(out, 2 * level);
     out << '<' << element;
@@ -47,8 +47,7 @@ void WriteTraceNot(std::ostream& out, int level, IExpressionNode& operand)
     out << "</operator-not>\n";
 }
 
-void WriteTraceMatch(std::ostream& out, int level, IExpressionNode& left, IExpressionNode& right,
-                     const char* mode)
+void WriteTraceMatch(std::ostream& out, int level, IExpressionNode& left, IExpressionNode& right, const char* mode)
 {
     const std::string leftText = left.asString();
     int steps = 0;

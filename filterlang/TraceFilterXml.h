@@ -16,8 +16,8 @@ void WriteTraceAttribute(std::ostream& out, std::string_view name, std::string_v
 
 // The start tag of a logical operator at 2 * level blanks, its operands one level deeper and
 // its end tag. element: "operator-and" or "operator-or".
-void WriteTraceBinaryOperator(std::ostream& out, int level, const char* element,
-                              IExpressionNode& left, IExpressionNode& right);
+void WriteTraceBinaryOperator(std::ostream& out, int level, const char* element, IExpressionNode& left,
+                              IExpressionNode& right);
 // operator-not around the operand.
 void WriteTraceNot(std::ostream& out, int level, IExpressionNode& operand);
 
@@ -25,8 +25,7 @@ void WriteTraceNot(std::ostream& out, int level, IExpressionNode& operand);
 // other than "Message", the message form otherwise. The pattern is the right operand's value,
 // evaluated once. mode: "0" substring, "1" regular expression, "2" and "3" the same without
 // regard to case.
-void WriteTraceMatch(std::ostream& out, int level, IExpressionNode& left, IExpressionNode& right,
-                     const char* mode);
+void WriteTraceMatch(std::ostream& out, int level, IExpressionNode& left, IExpressionNode& right, const char* mode);
 
 // The export error of the arithmetic and comparison operators.
 [[noreturn]] void ThrowBinaryExportError(const char* operatorName);

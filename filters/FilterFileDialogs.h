@@ -11,9 +11,9 @@ public:
     // The Open dialog over the main window: the file must exist, read-only files are hidden,
     // the dialog is resizable. filter: "Label|pattern|...||". False on Cancel; otherwise the
     // chosen path and the 1-based index of the chosen filter entry.
-    virtual bool ChooseOpenFile(const std::string& defaultExtension, const std::string& filter,
-                                std::string& path, int& filterIndex) = 0;
+    virtual bool ChooseOpenFile(const std::string& defaultExtension, const std::string& filter, std::string& path,
+                                int& filterIndex) = 0;
     // The Save dialog over the main window, proposing fileName; it asks before overwriting.
-    virtual bool ChooseSaveFile(const std::string& fileName, const std::string& filter,
-                                std::string& path, int& filterIndex) = 0;
+    virtual bool ChooseSaveFile(const std::string& fileName, const std::string& filter, std::string& path,
+                                int& filterIndex) = 0;
 };

@@ -87,9 +87,8 @@ void FilterMgr::SetCurrentFilter(const std::string& key)
         currentKey.clear();
 }
 
-void FilterMgr::ApplyFilter(const std::string& key, std::string text, LogSource* source,
-                            FilterNotifySink* notifyWindow, ItemCountSink* listWindow, std::uint32_t first,
-                            std::uint32_t last)
+void FilterMgr::ApplyFilter(const std::string& key, std::string text, LogSource* source, FilterNotifySink* notifyWindow,
+                            ItemCountSink* listWindow, std::uint32_t first, std::uint32_t last)
 {
     if (!source || !source->IsOpen() || !notifyWindow)
         return;
@@ -154,8 +153,8 @@ void FilterMgr::StartPipeline(LogSource* source, FilterNotifySink* notifyWindow,
 {
     const ResultSet::ResumePlan plan = set->PrepareResume(first, last);
     ++runId;
-    loadStage = std::make_unique<LoadStage>(source, symbolTable->GetSingleReferencedColumn(), notifyWindow,
-                                            first, plan.start, last);
+    loadStage = std::make_unique<LoadStage>(source, symbolTable->GetSingleReferencedColumn(), notifyWindow, first,
+                                            plan.start, last);
     filterStage = std::make_unique<FilterStage>(source, listWindow, expression, symbolTable, set);
     loadStage->SetRunId(runId);
     filterStage->SetRunId(runId);
@@ -294,8 +293,8 @@ std::string FilterMgr::BuildSpeedReport(unsigned reportRunId)
         return {};
     const Stopwatch& load = loadStage->GetStopwatch();
     const Stopwatch& filter = filterStage->GetStopwatch();
-    const double total = std::max(load.GetRunSeconds() + load.GetPausedSeconds(),
-                                  filter.GetRunSeconds() + filter.GetPausedSeconds());
+    const double total =
+        std::max(load.GetRunSeconds() + load.GetPausedSeconds(), filter.GetRunSeconds() + filter.GetPausedSeconds());
     const double perSecond = total > 0 ? double(count) / total : double(count);
     std::ostringstream out;
     out << "Speed: ";
@@ -380,10 +379,10 @@ bool FilterMgr::SwapFilters(FilterExpressionInfo* a, FilterExpressionInfo* b)
     FilterGroupInfo* groupB = FindGroup(b->groupId);
     if (!groupA || !groupB)
         return false;
-    auto placeA = std::find_if(groupA->filters.begin(), groupA->filters.end(),
-                               [a](const auto& f) { return f.get() == a; });
-    auto placeB = std::find_if(groupB->filters.begin(), groupB->filters.end(),
-                               [b](const auto& f) { return f.get() == b; });
+    auto placeA =
+        std::find_if(groupA->filters.begin(), groupA->filters.end(), [a](const auto& f) { return f.get() == a; });
+    auto placeB =
+        std::find_if(groupB->filters.begin(), groupB->filters.end(), [b](const auto& f) { return f.get() == b; });
     if (placeA == groupA->filters.end() || placeB == groupB->filters.end())
         return false;
     std::swap(*placeA, *placeB);

@@ -89,12 +89,11 @@ public:
     // Compiles the text and starts filtering the entries from first to last (inclusive) of the
     // source. notifyWindow receives the start, progress and end of the run, listWindow the
     // result's item count. Parse errors are shown in a message box and change nothing.
-    void ApplyFilter(const std::string& key, std::string text, LogSource* source,
-                     FilterNotifySink* notifyWindow, ItemCountSink* listWindow, std::uint32_t first,
-                     std::uint32_t last);
+    void ApplyFilter(const std::string& key, std::string text, LogSource* source, FilterNotifySink* notifyWindow,
+                     ItemCountSink* listWindow, std::uint32_t first, std::uint32_t last);
     // Continues the active set over the range from first to last.
-    void ResumeFilter(LogSource* source, FilterNotifySink* notifyWindow, ItemCountSink* listWindow,
-                      std::uint32_t first, std::uint32_t last);
+    void ResumeFilter(LogSource* source, FilterNotifySink* notifyWindow, ItemCountSink* listWindow, std::uint32_t first,
+                      std::uint32_t last);
     // Stops a run and deletes both agents; returns when both have finished.
     void StopPipeline();
     bool IsPipelineRunning() const;
@@ -125,8 +124,7 @@ public:
     // --- Groups and filters.
 
     int AddGroup(const std::string& label);
-    std::shared_ptr<FilterExpressionInfo> AddFilter(int groupId, const std::string& label,
-                                                    const std::string& text);
+    std::shared_ptr<FilterExpressionInfo> AddFilter(int groupId, const std::string& label, const std::string& text);
     bool DeleteFilter(FilterExpressionInfo* filter);
     bool SwapFilters(FilterExpressionInfo* a, FilterExpressionInfo* b);
     void MarkGroupModified(int groupId);

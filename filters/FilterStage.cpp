@@ -18,8 +18,8 @@
 
 FilterStage::FilterStage(LogSource* source, ItemCountSink* listWindow, std::shared_ptr<bel::BoolExp> expression,
                          std::shared_ptr<bel::LogEntrySymbolTable> symbolTable, std::shared_ptr<ResultSet> resultSet)
-    : source(source), listWindow(listWindow), expression(std::move(expression)),
-      symbolTable(std::move(symbolTable)), resultSet(std::move(resultSet))
+    : source(source), listWindow(listWindow), expression(std::move(expression)), symbolTable(std::move(symbolTable)),
+      resultSet(std::move(resultSet))
 {
 }
 

@@ -64,8 +64,8 @@ private:
     };
 
     void FilterBatch(EntryList& batch);
-    static void Evaluate(bel::BoolExp& expression, bel::LogEntrySymbolTable& table, EntryList& batch,
-                         std::size_t begin, std::size_t end, Share& share);
+    static void Evaluate(bel::BoolExp& expression, bel::LogEntrySymbolTable& table, EntryList& batch, std::size_t begin,
+                         std::size_t end, Share& share);
     void ReportError(std::uint32_t entry, const std::string& what);
 
     LogSource* source;

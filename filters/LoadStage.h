@@ -21,8 +21,8 @@ class LoadStage : public Agent {
 public:
     // Reads from start to last (inclusive); first is the range's first entry, the base of the
     // percentage. column: the only column to read, -1 for all.
-    LoadStage(LogSource* source, int column, FilterNotifySink* notifyWindow, std::uint32_t first,
-              std::uint32_t start, std::uint32_t last);
+    LoadStage(LogSource* source, int column, FilterNotifySink* notifyWindow, std::uint32_t first, std::uint32_t start,
+              std::uint32_t last);
     ~LoadStage() override;
 
     // Where processed batches come back from: the filter stage's output.

@@ -199,8 +199,7 @@ std::size_t ResultSet::AddBatch(std::uint32_t batchFirst, std::uint32_t batchLas
 {
     ScopedLock guard(lock);
     if (HasHole() && batchFirst >= holeFirst && batchLast <= holeLast) {
-        entries.insert(std::lower_bound(entries.begin(), entries.end(), batchFirst), matches.begin(),
-                       matches.end());
+        entries.insert(std::lower_bound(entries.begin(), entries.end(), batchFirst), matches.begin(), matches.end());
         if (batchLast >= holeLast)
             holeFirst = holeLast = None;
         else

@@ -99,8 +99,7 @@ public:
     // Takes the matches of one examined batch (ascending, inside the batch) and answers the
     // number of entries the set holds now. A batch of the hole is merged in front of the later
     // entries and shrinks the hole; any other batch is appended and becomes the set's last.
-    std::size_t AddBatch(std::uint32_t batchFirst, std::uint32_t batchLast,
-                         const std::vector<std::uint32_t>& matches);
+    std::size_t AddBatch(std::uint32_t batchFirst, std::uint32_t batchLast, const std::vector<std::uint32_t>& matches);
     // Counts an evaluation error; the first text is kept.
     void RecordError(const std::string& text);
     // Gives back the memory the numbers do not need, so a finished set costs 4 bytes a match.

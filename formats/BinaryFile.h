@@ -62,7 +62,6 @@ public:
     int CheckFileChange() override;
     bool UseFixedFont() override { return true; }
 
-
 private:
     ImageList columnImages_;
     ImageList typeImages_;

@@ -29,8 +29,7 @@ bool IsVendorSource(LogSource* source)
 
 } // namespace
 
-ColumnMap::ColumnMap(LogSource* source)
-    : source_(source)
+ColumnMap::ColumnMap(LogSource* source) : source_(source)
 {
     const int count = source_->GetColumnCount();
     for (int i = 0; i < count; ++i)

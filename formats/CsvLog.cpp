@@ -63,8 +63,9 @@ void CsvLog::DeleteEntry(LogEntry* entry)
 // The option names are stored in the settings as they stand, "Delimeter" included.
 const char* CsvLog::GetOptionName(int i)
 {
-    static const char* const names[] = {"First Row",          "Text Qualifier", "Field Delimeter", "Load / Save Full Index",
-                                        "Free index reserve >(KB)", "Line Endings"};
+    static const char* const names[] = {
+        "First Row",   "Text Qualifier", "Field Delimeter", "Load / Save Full Index", "Free index reserve >(KB)",
+        "Line Endings"};
     return i >= 0 && i < 6 ? names[i] : "Invalid Option";
 }
 

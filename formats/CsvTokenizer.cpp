@@ -118,7 +118,8 @@ void CsvRowScanner::Feed(const char* data, std::size_t n, std::uint64_t base, st
             const char* limit = lineEnd ? lineEnd : end;
             const char* opening = nullptr;
             for (const char* s = p; s < limit;) {
-                const auto* q = static_cast<const char*>(std::memchr(s, qualifier_, static_cast<std::size_t>(limit - s)));
+                const auto* q =
+                    static_cast<const char*>(std::memchr(s, qualifier_, static_cast<std::size_t>(limit - s)));
                 if (!q)
                     break;
                 if (q == p ? state_ == State::FieldStart : q[-1] == delimiter_) {

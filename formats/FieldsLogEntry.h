@@ -15,7 +15,7 @@ public:
     const char* GetColumnText(int i) override
     {
         return i >= 0 && static_cast<std::size_t>(i) < count_ ? fields_[static_cast<std::size_t>(i)].c_str()
-                                                               : "[BAD DATA]";
+                                                              : "[BAD DATA]";
     }
     const char* GetColumnHtml(int i) override { return nullptr; }
     const char* GetColumnRawText(int i) override { return GetColumnText(i); }

@@ -184,8 +184,7 @@ unsigned TxtEncodingMarkLength(int encoding)
     }
 }
 
-TxtLog::TxtLog()
-    : IndexedFileLog(kGrowthThreshold), columnImages_(IDB_COLUMN_IMAGES), typeImages_(IDB_LINE_TYPE_IMAGES)
+TxtLog::TxtLog() : IndexedFileLog(kGrowthThreshold), columnImages_(IDB_COLUMN_IMAGES), typeImages_(IDB_LINE_TYPE_IMAGES)
 {
     current_.store(this);
 }

@@ -78,7 +78,7 @@ bool CopyFileAtomic(const std::string& from, const std::string& to, bool failIfE
         return false;
     if (!failIfExists)
         return WriteFileAtomic(to, bytes);
-    struct stat st{};
+    struct stat st {};
     if (::lstat(to.c_str(), &st) == 0) {
         errno = EEXIST;
         return false;
@@ -101,7 +101,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
-    struct stat st{};
+    struct stat st {};
     const bool known = ::fstat(fd, &st) == 0;
     if (!known || !S_ISREG(st.st_mode)) {
         const int error = !known ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;

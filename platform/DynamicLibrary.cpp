@@ -6,8 +6,8 @@
 #include <utility>
 
 DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept
-    : handle_(std::exchange(other.handle_, nullptr)), path_(std::move(other.path_)),
-      errorCode_(other.errorCode_), errorText_(std::move(other.errorText_))
+    : handle_(std::exchange(other.handle_, nullptr)), path_(std::move(other.path_)), errorCode_(other.errorCode_),
+      errorText_(std::move(other.errorText_))
 {
 }
 

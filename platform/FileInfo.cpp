@@ -2,8 +2,8 @@
 
 #include "platform/Time.h"
 
-#include <fcntl.h>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,7 +13,7 @@ bool GetFileInfo(const std::string& path, FileInfo& info)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
-    struct statx sx{};
+    struct statx sx {};
     const int rc = statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx);
     const int error = errno;
     ::close(fd);
@@ -25,8 +25,8 @@ bool GetFileInfo(const std::string& path, FileInfo& info)
     result.size = sx.stx_size;
     result.lastWrite = UnixTimeToFileTime(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
     result.lastAccess = UnixTimeToFileTime(sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec);
-    result.created = (sx.stx_mask & STATX_BTIME) ? UnixTimeToFileTime(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec)
-                                                 : result.lastWrite;
+    result.created =
+        (sx.stx_mask & STATX_BTIME) ? UnixTimeToFileTime(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec) : result.lastWrite;
     info = result;
     return true;
 }

@@ -36,7 +36,7 @@ void PreadFile::Close()
 
 bool PreadFile::GetSize(std::uint64_t& size) const
 {
-    struct stat st{};
+    struct stat st {};
     if (fd_ < 0) {
         errno = EBADF;
         return false;

@@ -871,7 +871,8 @@ struct RegistryStore::Impl {
     }
 };
 
-RegistryStore::RegistryStore(std::string filePath, std::string rootName, bool readOnly) : impl_(std::make_unique<Impl>())
+RegistryStore::RegistryStore(std::string filePath, std::string rootName, bool readOnly)
+    : impl_(std::make_unique<Impl>())
 {
     impl_->path = std::move(filePath);
     impl_->rootName = std::move(rootName);

@@ -47,7 +47,7 @@ struct Identity {
 
 bool ReadIdentity(const std::string& path, Identity& id)
 {
-    struct statx sx{};
+    struct statx sx {};
     if (statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
         return false;
     id.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
@@ -85,7 +85,8 @@ std::string CanonicalPath(const std::string& path)
 std::string FolderName(const std::string& canonical)
 {
     unsigned __int128 hash = (static_cast<unsigned __int128>(0x6c62272e07bb0142ull) << 64) | 0x62b821756295c58dull;
-    const unsigned __int128 prime = (static_cast<unsigned __int128>(0x0000000001000000ull) << 64) | 0x000000000000013Bull;
+    const unsigned __int128 prime =
+        (static_cast<unsigned __int128>(0x0000000001000000ull) << 64) | 0x000000000000013Bull;
     for (unsigned char c : canonical) {
         hash ^= c;
         hash *= prime;
@@ -126,7 +127,7 @@ bool MakeFolders(const std::string& path)
             return false;
         start = slash + 1;
     }
-    struct stat st{};
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -192,7 +193,7 @@ std::string StreamStoreFolder()
         const char* home = std::getenv("HOME");
         std::string homeText = home && home[0] == '/' ? home : "";
         if (homeText.empty()) {
-            struct passwd pw{};
+            struct passwd pw {};
             struct passwd* found = nullptr;
             std::vector<char> buffer(16384);
             if (getpwuid_r(::getuid(), &pw, buffer.data(), buffer.size(), &found) == 0 && found && pw.pw_dir)
@@ -219,7 +220,7 @@ bool StreamReader::Open(const std::string& filePath, std::string_view streamName
     Header header{};
     std::string logPath;
     Identity now;
-    struct stat st{};
+    struct stat st {};
     if (!ReadHeader(fd, header, logPath) || logPath != canonical || !ReadIdentity(canonical, now) ||
         !SameFileAsWhenWritten(header, now) || ::fstat(fd, &st) != 0 ||
         static_cast<std::uint64_t>(st.st_size) < header.headerSize ||
@@ -371,7 +372,7 @@ void CleanupStreams()
                 continue;
             const std::string path = folder + '/' + name;
             if (name.front() == '.') {
-                struct stat st{};
+                struct stat st {};
                 if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && now - st.st_mtime > kStaleTempSeconds)
                     doomed.push_back(path);
                 continue;
@@ -385,7 +386,7 @@ void CleanupStreams()
             ::close(fd);
             if (!valid)
                 continue;
-            struct stat st{};
+            struct stat st {};
             // Only a log that is gone loses its streams; any other failure keeps them.
             if (::stat(logPath.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
                 doomed.push_back(path);

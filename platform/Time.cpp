@@ -107,8 +107,8 @@ bool FileTimeToLocalFileTime(const FILETIME& utc, FILETIME& local)
     std::tm tm{};
     if (!localtime_r(&t, &tm))
         return false;
-    const std::int64_t shifted = static_cast<std::int64_t>(ticks) + static_cast<std::int64_t>(tm.tm_gmtoff) *
-                                                                        static_cast<std::int64_t>(kTicksPerSecond);
+    const std::int64_t shifted = static_cast<std::int64_t>(ticks) +
+                                 static_cast<std::int64_t>(tm.tm_gmtoff) * static_cast<std::int64_t>(kTicksPerSecond);
     if (shifted < 0)
         return false;
     local = U64ToFileTime(static_cast<std::uint64_t>(shifted));

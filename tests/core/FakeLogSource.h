@@ -3,8 +3,8 @@
 // releases the lock around every progress call, as real sources do, so that readers on other
 // threads are answered between two batches.
 
-#include "helpers/StubLogSource.h"
 #include "core/ReturnedText.h"
+#include "helpers/StubLogSource.h"
 #include "platform/CriticalSection.h"
 
 #include <algorithm>

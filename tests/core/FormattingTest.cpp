@@ -63,9 +63,8 @@ TEST(Formatting, HexDumpWritesSixteenBytesALineAndLeavesTheStreamInHex)
 
     std::ostringstream os;
     WriteHexDump(os, bytes, bytes + 32);
-    EXPECT_EQ(os.str(),
-              "0x0000:  F0F1F2F3 F4F5F6F7 F8F9FAFB FCFDFEFF   ................\n"
-              "0x0010:  48656C6C 6F2C2077 6F726C64 0D0A0000   Hello, world....\n");
+    EXPECT_EQ(os.str(), "0x0000:  F0F1F2F3 F4F5F6F7 F8F9FAFB FCFDFEFF   ................\n"
+                        "0x0010:  48656C6C 6F2C2077 6F726C64 0D0A0000   Hello, world....\n");
     os << 255;
     EXPECT_TRUE(os.str().ends_with("FF"));
 
@@ -82,14 +81,8 @@ TEST(Formatting, ByteSizesSwitchUnitsPast1024)
         const char* expected;
     };
     const Case cases[] = {
-        {0, "0 bytes"},
-        {1024, "1024 bytes"},
-        {1025, "1.00 KB"},
-        {1048576, "1024.00 KB"},
-        {1049600, "1.00 MB"},
-        {1073741824, "1024.00 MB"},
-        {1074790400, "1.00 GB"},
-        {0xFFFFFFFF, "4.00 GB"},
+        {0, "0 bytes"},       {1024, "1024 bytes"},       {1025, "1.00 KB"},       {1048576, "1024.00 KB"},
+        {1049600, "1.00 MB"}, {1073741824, "1024.00 MB"}, {1074790400, "1.00 GB"}, {0xFFFFFFFF, "4.00 GB"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Written([&](std::ostream& os) { WriteByteSize(c.bytes, os); }), c.expected) << c.bytes;
@@ -107,8 +100,12 @@ TEST(Formatting, ThousandsSeparateGroupsOfThreeDigits)
         const char* expected;
     };
     const Case cases[] = {
-        {0, "0"},          {999, "999"},           {1000, "1,000"},
-        {-1234, "-1,234"}, {-1234567, "-1,234,567"}, {-2147483648LL, "-2,147,483,648"},
+        {0, "0"},
+        {999, "999"},
+        {1000, "1,000"},
+        {-1234, "-1,234"},
+        {-1234567, "-1,234,567"},
+        {-2147483648LL, "-2,147,483,648"},
         {4294967295LL, "4,294,967,295"},
     };
     for (const Case& c : cases) {
@@ -169,8 +166,12 @@ TEST(Formatting, PaddedDigitsInAnyBaseAreNeverCut)
         const char* expected;
     };
     const Case cases[] = {
-        {7, 3, 10, "007"}, {12345, 3, 10, "12345"}, {5, 0, 2, "101"},
-        {0, 1, 10, "0"},   {0, -4, 10, "0"},        {8, 6, 8, "000010"},
+        {7, 3, 10, "007"},
+        {12345, 3, 10, "12345"},
+        {5, 0, 2, "101"},
+        {0, 1, 10, "0"},
+        {0, -4, 10, "0"},
+        {8, 6, 8, "000010"},
         {4294967295u, 0, 2, "11111111111111111111111111111111"},
     };
     for (const Case& c : cases) {
@@ -249,7 +250,7 @@ TEST(Formatting, HtmlColorsReadAndWriteRedFirst)
     EXPECT_EQ(ParseHtmlColor("#ff8000"), 0x000080FFu);
     EXPECT_EQ(ParseHtmlColor("xFF8000"), 0x000080FFu); // the first character is not examined
     EXPECT_EQ(ParseHtmlColor("#1g2345"), 0x00452301u); // reading stops at g
-    EXPECT_EQ(ParseHtmlColor("#abc"), 0x00000CABu);     // missing pairs read as 0
+    EXPECT_EQ(ParseHtmlColor("#abc"), 0x00000CABu);    // missing pairs read as 0
     EXPECT_EQ(ParseHtmlColor(""), 0u);
     EXPECT_EQ(ParseHtmlColor(nullptr), 0u);
     EXPECT_EQ(FormatHtmlColor(0x000080FF), "#ff8000");

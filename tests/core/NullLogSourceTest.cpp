@@ -1,5 +1,5 @@
-#include "core/LogEntryPtr.h"
 #include "core/NullLogSource.h"
+#include "core/LogEntryPtr.h"
 
 #include <gtest/gtest.h>
 

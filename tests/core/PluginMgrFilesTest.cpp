@@ -71,8 +71,8 @@ class RegistryFiles : public ::testing::Test {
 protected:
     TempFolder xdg;
     TempFolder logs;
-    static constexpr const char* kVariables[] = {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS",
-                                                 "XDG_CONFIG_DIRS", "PATH"};
+    static constexpr const char* kVariables[] = {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS",
+                                                 "PATH"};
     std::vector<std::string> saved;
 
     void SetUp() override
@@ -155,9 +155,9 @@ TEST_F(RegistryFiles, ACommandThatDiffersOnlyInLetterCaseCounts)
     std::transform(command.begin(), command.end(), command.begin(), ::toupper);
     fs::create_directories(xdg / "config");
     fs::create_directories(xdg / "data/applications");
-    std::ofstream(xdg / "config/mimeapps.list")
-        << "[Default Applications]\n" << platform::AssociationMimeType("txt") << "=upper.desktop\n"
-        << platform::AssociationMimeType("log") << "=other.desktop\n";
+    std::ofstream(xdg / "config/mimeapps.list") << "[Default Applications]\n"
+                                                << platform::AssociationMimeType("txt") << "=upper.desktop\n"
+                                                << platform::AssociationMimeType("log") << "=other.desktop\n";
     std::ofstream(xdg / "data/applications/upper.desktop") << "[Desktop Entry]\nExec=" << command << "\n";
     std::ofstream(xdg / "data/applications/other.desktop") << "[Desktop Entry]\nExec=\"/usr/bin/less\" %f\n";
     FileAssociationMap map;

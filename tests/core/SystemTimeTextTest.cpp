@@ -17,14 +17,14 @@ Fields Of(const SYSTEMTIME& t)
 
 bool operator==(const Fields& a, const Fields& b)
 {
-    return a.year == b.year && a.month == b.month && a.dayOfWeek == b.dayOfWeek && a.day == b.day &&
-           a.hour == b.hour && a.minute == b.minute && a.second == b.second && a.ms == b.ms;
+    return a.year == b.year && a.month == b.month && a.dayOfWeek == b.dayOfWeek && a.day == b.day && a.hour == b.hour &&
+           a.minute == b.minute && a.second == b.second && a.ms == b.ms;
 }
 
 std::ostream& operator<<(std::ostream& os, const Fields& f)
 {
-    return os << f.year << '-' << f.month << '-' << f.day << " dow " << f.dayOfWeek << ' ' << f.hour << ':'
-              << f.minute << ':' << f.second << '.' << f.ms;
+    return os << f.year << '-' << f.month << '-' << f.day << " dow " << f.dayOfWeek << ' ' << f.hour << ':' << f.minute
+              << ':' << f.second << '.' << f.ms;
 }
 
 std::string Format(const char* format, const SYSTEMTIME& t)

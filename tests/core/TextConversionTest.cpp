@@ -1,5 +1,5 @@
-#include "core/ConvertUTF.h"
 #include "core/TextConversion.h"
+#include "core/ConvertUTF.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +19,17 @@ TEST(TextConversion, Utf8ToUtf16DecodesLenientlyAndMarksOnlyCutSequences)
         {"two-byte letter", "caf\xC3\xA9", u"caf\u00E9"},
         {"four bytes give a pair", "\xF0\x9F\x98\x80", {0xD83D, 0xDE00}},
         {"cut sequence at the end", "abc\xE2\x82", u"[INVALID UTF-8 STRING]"},
-        {"cut sequence inside takes following bytes", "\xE2\x82" "abc", {0x2061, u'b', u'c'}},
+        {"cut sequence inside takes following bytes",
+         "\xE2\x82"
+         "abc",
+         {0x2061, u'b', u'c'}},
         {"overlong NUL", "\xC0\x80", {0x0000}},
         {"encoded surrogate", "\xED\xA0\x80", {0xFFFD}},
         {"lone continuation byte", "\x85", {0x0085}},
-        {"Latin-1 below 0xC0 byte by byte", "\xB0" "C", {0x00B0, u'C'}},
+        {"Latin-1 below 0xC0 byte by byte",
+         "\xB0"
+         "C",
+         {0x00B0, u'C'}},
         {"five-byte value above the range", "\xF8\x88\x80\x80\x80", {0xFFFD}},
         {"six-byte sequence cut short", "\xFC\x80\x80", u"[INVALID UTF-8 STRING]"},
         {"embedded NUL kept", "a\0b"s, {u'a', 0, u'b'}},
@@ -44,7 +50,10 @@ TEST(TextConversion, Utf16ToUtf8CombinesPairsAndMarksOnlyATrailingHighSurrogate)
         {"pair", {0xD83D, 0xDE00}, "\xF0\x9F\x98\x80"},
         {"one, two and three bytes", u"a\u00E9\u20AC", "a\xC3\xA9\xE2\x82\xAC"},
         {"trailing high surrogate", {u'a', 0xD800}, "[INVALID UTF-16 STRING]"},
-        {"high surrogate before a letter", {0xD800, u'A'}, "\xED\xA0\x80" "A"},
+        {"high surrogate before a letter",
+         {0xD800, u'A'},
+         "\xED\xA0\x80"
+         "A"},
         {"lone low surrogate", {0xDC00}, "\xED\xB0\x80"},
         {"embedded NUL kept", {u'a', 0, u'b'}, "a\0b"s},
     };
@@ -65,7 +74,8 @@ TEST(TextConversion, WideTextHoldsOneUnitPerCodePoint)
     const wchar_t trailingHigh[] = {L'a', 0xDBFF, 0};
     EXPECT_EQ(WideToUtf8(trailingHigh), "[INVALID UTF-16 STRING]");
     const wchar_t highThenLetter[] = {0xD800, L'A', 0};
-    EXPECT_EQ(WideToUtf8(highThenLetter), "\xED\xA0\x80" "A");
+    EXPECT_EQ(WideToUtf8(highThenLetter), "\xED\xA0\x80"
+                                          "A");
     EXPECT_EQ(WideToUtf8(std::wstring(1, static_cast<wchar_t>(0x110000))), "\xEF\xBF\xBD");
 }
 

@@ -78,7 +78,8 @@ TEST_F(TextFileTest, ProbeNeedsFourBytesAndFiveForTheLineEnding)
 
 TEST_F(TextFileTest, ProbeSetsEncodingLineEndingTerminatorAndFileState)
 {
-    const std::string path = Write("\xEF\xBB\xBF" "a\r\nb\r\n");
+    const std::string path = Write("\xEF\xBB\xBF"
+                                   "a\r\nb\r\n");
     TextFile file(path);
     ASSERT_TRUE(file.Probe());
     EXPECT_EQ(file.GetEncoding(), TextEncoding::Utf8);
@@ -90,7 +91,8 @@ TEST_F(TextFileTest, ProbeSetsEncodingLineEndingTerminatorAndFileState)
 
     struct stat st;
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    const std::uint64_t mtime = 116'444'736'000'000'000ull + static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 10'000'000 +
+    const std::uint64_t mtime = 116'444'736'000'000'000ull +
+                                static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 10'000'000 +
                                 static_cast<std::uint64_t>(st.st_mtim.tv_nsec) / 100;
     EXPECT_EQ(FileTimeToU64(file.GetLastWriteTime()), mtime);
     EXPECT_NE(FileTimeToU64(file.GetCreationTime()), 0u);
@@ -117,10 +119,14 @@ TEST(TextFileDetect, EncodingFromTheFirstFourBytes)
     const Case cases[] = {
         {"abcd", TextEncoding::Ascii},
         {"\xFF\xFE\0\0", TextEncoding::Utf32LE},
-        {"\xFF\xFE" "a\0", TextEncoding::Utf16LE},
+        {"\xFF\xFE"
+         "a\0",
+         TextEncoding::Utf16LE},
         {"\0\0\xFE\xFF", TextEncoding::Utf32BE},
         {"\xFE\xFF\0a", TextEncoding::Utf16BE},
-        {"\xEF\xBB\xBF" "a", TextEncoding::Utf8},
+        {"\xEF\xBB\xBF"
+         "a",
+         TextEncoding::Utf8},
         {"ab\xC3\xA9", TextEncoding::Binary},
         {"ab\0d", TextEncoding::Binary},
     };
@@ -135,12 +141,9 @@ TEST(TextFileDetect, LineEndingByMajorityWithTiesToWindows)
         LineEnding expected;
     };
     const Case cases[] = {
-        {"no breaks", LineEnding::Windows},
-        {"a\r\nb\r\nc\nd\n", LineEnding::Windows},
-        {"a\r\nb\nc\n", LineEnding::Unix},
-        {"a\rb\n", LineEnding::Unix},
-        {"a\rb\rc\n", LineEnding::Macintosh},
-        {"a\r\r\nb", LineEnding::Windows},
+        {"no breaks", LineEnding::Windows},   {"a\r\nb\r\nc\nd\n", LineEnding::Windows},
+        {"a\r\nb\nc\n", LineEnding::Unix},    {"a\rb\n", LineEnding::Unix},
+        {"a\rb\rc\n", LineEnding::Macintosh}, {"a\r\r\nb", LineEnding::Windows},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DetectLineEnding(c.text), c.expected) << c.text;
@@ -153,8 +156,7 @@ TEST(TextFileDetect, DelimiterIsTheFirstOfTheMostFrequent)
         char expected;
     };
     const Case cases[] = {
-        {"a,b,c\td\te", ','}, {"a,b;c;d", ';'}, {"plain", ','},
-        {"a|b|c,d", '|'},     {"a:b\tc\td", '\t'},
+        {"a,b,c\td\te", ','}, {"a,b;c;d", ';'}, {"plain", ','}, {"a|b|c,d", '|'}, {"a:b\tc\td", '\t'},
     };
     for (const Case& c : cases)
         EXPECT_EQ(GuessFieldDelimiter(c.text, std::strlen(c.text)), c.expected) << c.text;

@@ -16,7 +16,9 @@ namespace {
 class Recorder : public XmlElement {
 public:
     Recorder(std::string name, std::vector<std::string>* log, std::deque<Recorder>* children)
-        : name_(std::move(name)), log_(log), children_(children) {}
+        : name_(std::move(name)), log_(log), children_(children)
+    {
+    }
 
     bool OnAttribute(const char* name, const char* value) override
     {

@@ -18,17 +18,14 @@ namespace beltest {
 inline std::unique_ptr<MemoryLogSource> MakeSource()
 {
     return std::make_unique<MemoryLogSource>(
-        std::vector<MemoryLogSource::Column>{{"Time", "Time"}, {"Level", "Level"},
-                                             {"Message", "Message"}},
-        2);
+        std::vector<MemoryLogSource::Column>{{"Time", "Time"}, {"Level", "Level"}, {"Message", "Message"}}, 2);
 }
 
 // One compiled expression over the three-column source, evaluated against rows.
 class Compiled {
 public:
     explicit Compiled(const std::string& text, const bel::UserVariables& variables = {})
-        : source(MakeSource()), table(bel::MakeLogEntrySymbolTable(source.get(), variables)),
-          expression(table)
+        : source(MakeSource()), table(bel::MakeLogEntrySymbolTable(source.get(), variables)), expression(table)
     {
         ok = expression.Parse(text, errors);
     }

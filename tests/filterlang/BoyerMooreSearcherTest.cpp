@@ -41,9 +41,15 @@ TEST(BoyerMooreSearcher, Cases)
         {"abc", true, true, "abc", 0},
         {"abc", true, true, "(abc)", 1},
         {"abc", true, true, "abc9", -1},
-        {"abc", true, true, "\xc3\xa9" "abc", -1}, // bytes above 127 are never boundaries
+        {"abc", true, true,
+         "\xc3\xa9"
+         "abc",
+         -1}, // bytes above 127 are never boundaries
         {"abc", true, true, "\tabc\n", 1},
-        {"abc", true, true, "\x01" "abc", -1},     // control bytes are no boundaries either
+        {"abc", true, true,
+         "\x01"
+         "abc",
+         -1}, // control bytes are no boundaries either
         {"", true, false, "", 0},
         {"", true, false, "x", -1},
         {"abc", true, false, "ab", -1},
@@ -56,8 +62,7 @@ TEST(BoyerMooreSearcher, Cases)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Find(c.pattern, c.caseSensitive, c.wholeWord, c.text), c.expected)
-            << "'" << c.pattern << "' in '" << c.text << "' case " << c.caseSensitive
-            << " word " << c.wholeWord;
+            << "'" << c.pattern << "' in '" << c.text << "' case " << c.caseSensitive << " word " << c.wholeWord;
 }
 
 TEST(BoyerMooreSearcher, PatternsLongerThanAByteShiftCorrectly)
@@ -89,15 +94,11 @@ namespace {
 
 // The rule written plainly: the leftmost match; after one that the whole-word rule rejects,
 // the search goes on a pattern length further.
-int Reference(const std::string& pattern, bool caseSensitive, bool wholeWord,
-              const std::string& text)
+int Reference(const std::string& pattern, bool caseSensitive, bool wholeWord, const std::string& text)
 {
-    auto fold = [&](char c) {
-        return !caseSensitive && c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-    };
+    auto fold = [&](char c) { return !caseSensitive && c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
     auto boundary = [](unsigned char c) {
-        return c == ' ' || (c >= '\t' && c <= '\r') ||
-               (c >= 0x21 && c <= 0x7e && !std::isalnum(c));
+        return c == ' ' || (c >= '\t' && c <= '\r') || (c >= 0x21 && c <= 0x7e && !std::isalnum(c));
     };
     const std::size_t m = pattern.size(), n = text.size();
     if (m == 0)
@@ -139,7 +140,6 @@ TEST(BoyerMooreSearcher, AgreesWithThePlainRuleOnRandomTexts)
         bool caseSensitive = next() % 2, wholeWord = next() % 2;
         ASSERT_EQ(Find(pattern.c_str(), caseSensitive, wholeWord, text),
                   Reference(pattern, caseSensitive, wholeWord, text))
-            << "'" << pattern << "' in '" << text << "' case " << caseSensitive << " word "
-            << wholeWord;
+            << "'" << pattern << "' in '" << text << "' case " << caseSensitive << " word " << wholeWord;
     }
 }

@@ -10,16 +10,15 @@
 #include <set>
 #include <stdexcept>
 
-using beltest::Compiled;
 using bel::Scalar;
+using beltest::Compiled;
 using namespace bel::impl;
 
 namespace {
 
 struct Machine {
     explicit Machine(bel::UserVariables variables = {})
-        : table(bel::MakeLogEntrySymbolTable(nullptr, variables)),
-          compile(table, &named, &stack)
+        : table(bel::MakeLogEntrySymbolTable(nullptr, variables)), compile(table, &named, &stack)
     {
     }
     std::shared_ptr<bel::LogEntrySymbolTable> table;
@@ -43,11 +42,11 @@ TEST(CompileAst, BareWordsAndLiteralsBecomeSearchesOfTheDefaultColumn)
         bool matches;
     };
     const Case cases[] = {
-        {"error", "An Error occurred", true},   // any case, whole word
+        {"error", "An Error occurred", true}, // any case, whole word
         {"error", "errors", false},
-        {"error", "error_code", true},          // the underscore is punctuation
+        {"error", "error_code", true}, // the underscore is punctuation
         {"error", "error2", false},
-        {"\"Error\"", "SomeErrorText", true},   // exact case, anywhere
+        {"\"Error\"", "SomeErrorText", true}, // exact case, anywhere
         {"\"Error\"", "error", false},
         {"42", "a42b", true},
         {"42", "4 2", false},
@@ -70,8 +69,7 @@ TEST(CompileAst, LeadingAndOverridesTheOperator)
 {
     Compiled e("\"x\" OR AND \"y\"");
     ASSERT_TRUE(e.ok) << e.FirstError();
-    EXPECT_EQ(e.expression.AsString(),
-              "((Message contains phrase \"x\") AND (Message contains phrase \"y\"))");
+    EXPECT_EQ(e.expression.AsString(), "((Message contains phrase \"x\") AND (Message contains phrase \"y\"))");
     EXPECT_TRUE(dynamic_cast<NodeLogicalAnd*>(e.expression.GetRoot().get()));
     EXPECT_FALSE(e.Matches({"", "", "x"}));
     EXPECT_TRUE(e.Matches({"", "", "xy"}));
@@ -110,19 +108,18 @@ TEST(CompileAst, OperandCallsAndTheirOddCombinations)
 {
     Machine m(bel::UserVariables{{"x", "7"}});
     m.compile(ByteCode::Integer, 5);
-    m.compile(ByteCode::String, 6);      // the int form builds an Integer for String too
-    m.compile(ByteCode::Boolean, 2);     // and a Boolean for Boolean
+    m.compile(ByteCode::String, 6);  // the int form builds an Integer for String too
+    m.compile(ByteCode::Boolean, 2); // and a Boolean for Boolean
     m.compile(ByteCode::Boolean, std::string("false"));
     m.compile(ByteCode::Boolean, std::string("FALSE")); // only "false" is false
     m.compile(ByteCode::Word, Chars("w"));
     m.compile(ByteCode::UserVariable, Chars("x"));
     m.compile(ByteCode::AttributeVariable, Chars("Col"));
-    m.compile(ByteCode::Plus, 3);              // not handled: nothing
+    m.compile(ByteCode::Plus, 3); // not handled: nothing
     m.compile(ByteCode::Integer, std::string("1"));
     m.compile(ByteCode::Boolean, Chars("true"));
     ASSERT_EQ(m.stack.size(), 8u);
-    const char* texts[] = {"5", "6", "true", "false", "true", "(Message contains word \"w\")",
-                           "\"7\"", "Col"};
+    const char* texts[] = {"5", "6", "true", "false", "true", "(Message contains word \"w\")", "\"7\"", "Col"};
     for (std::size_t i = 0; i < 8; ++i)
         EXPECT_EQ(m.stack[i]->asString(), texts[i]) << i;
 
@@ -151,8 +148,7 @@ TEST(CompileAst, PromotionOfLiterals)
 
 TEST(CompileAst, ExpandVariablesInStringLiterals)
 {
-    bel::UserVariables variables{{"x", "1"},  {"y z", "2"}, {"loop", "%x"},
-                                 {"a\\b", "B"}, {"", "empty-name"}};
+    bel::UserVariables variables{{"x", "1"}, {"y z", "2"}, {"loop", "%x"}, {"a\\b", "B"}, {"", "empty-name"}};
     struct Case {
         const char* text;
         const char* expanded;
@@ -161,11 +157,11 @@ TEST(CompileAst, ExpandVariablesInStringLiterals)
         {"%x-%(y z)", "1-2"},
         {"%unknown-%(y z)", "%unknown-2"},
         {"50%", "50%"},
-        {"%loop", "%x"},              // a value is never expanded again
-        {"%(x", "%(x"},               // no closing parenthesis: the rest stays
-        {"%x%x", "%x%x"},             // the name runs to a delimiter: "x%x"
+        {"%loop", "%x"},  // a value is never expanded again
+        {"%(x", "%(x"},   // no closing parenthesis: the rest stays
+        {"%x%x", "%x%x"}, // the name runs to a delimiter: "x%x"
         {"%x,%x", "1,1"},
-        {"%a\\b", "B"},               // a backslash does not end a name here
+        {"%a\\b", "B"}, // a backslash does not end a name here
         {"% x", "empty-name x"},
         {"%(x)%(x)", "11"},
         {"no reference", "no reference"},

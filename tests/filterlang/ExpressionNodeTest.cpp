@@ -15,9 +15,9 @@
 #include <sstream>
 #include <stdexcept>
 
-using beltest::Compiled;
 using bel::Scalar;
 using bel::ScalarType;
+using beltest::Compiled;
 using namespace bel::impl;
 
 TEST(ExpressionNode, EvaluationAgainstAnEntry)
@@ -147,12 +147,8 @@ TEST(ExpressionNode, StepsCountTheLogicalDecisions)
         int steps;
     };
     const Case cases[] = {
-        {"a AND b", "a b", true, 2},
-        {"a AND b", "b", false, 1},
-        {"a OR b", "a", true, 1},
-        {"a OR b", "b", true, 2},
-        {"(a OR b) AND c", "a c", true, 3},
-        {"(a OR b) AND c", "b c", true, 4},
+        {"a AND b", "a b", true, 2}, {"a AND b", "b", false, 1},         {"a OR b", "a", true, 1},
+        {"a OR b", "b", true, 2},    {"(a OR b) AND c", "a c", true, 3}, {"(a OR b) AND c", "b c", true, 4},
         {"a", "a", true, 0},
     };
     for (const Case& c : cases) {
@@ -186,33 +182,23 @@ TEST(ExpressionNode, BuildErrors)
     };
     const Case cases[] = {
         {"$Message ~ 5", "right-hand operand of comparison must be a String, current type=Integer"},
-        {"$Message ~ true",
-         "right-hand operand of comparison must be a String, current type=Boolean"},
-        {"$Message icontains $Level",
-         "right-hand operand of comparison must be a string literal or const variable, "
-         "current type=Level"},
-        {"$Message !~ (\"a\" + \"b\")",
-         "right-hand operand of comparison must be a string literal or const variable, "
-         "current type=(\"a\" + \"b\")"},
-        {"$Message =~ 5",
-         "right-hand operand of regex_search must be a String, current type=Integer"},
-        {"$Message regex_match 5",
-         "right-hand operand of regex_match must be a String, current type=Integer"},
-        {"$Message =~ $Level",
-         "right-hand operand of regex_search must be a string literal or const variable, "
-         "current type=class bel::impl::NodeVariable"},
+        {"$Message ~ true", "right-hand operand of comparison must be a String, current type=Boolean"},
+        {"$Message icontains $Level", "right-hand operand of comparison must be a string literal or const variable, "
+                                      "current type=Level"},
+        {"$Message !~ (\"a\" + \"b\")", "right-hand operand of comparison must be a string literal or const variable, "
+                                        "current type=(\"a\" + \"b\")"},
+        {"$Message =~ 5", "right-hand operand of regex_search must be a String, current type=Integer"},
+        {"$Message regex_match 5", "right-hand operand of regex_match must be a String, current type=Integer"},
+        {"$Message =~ $Level", "right-hand operand of regex_search must be a string literal or const variable, "
+                               "current type=class bel::impl::NodeVariable"},
         {"$Message iregex_match ($Level + 1)",
          "right-hand operand of regex_match must be a string literal or const variable, "
          "current type=class bel::impl::NodeBinaryOperation<struct std::plus<class "
          "bel::Scalar> >"},
-        {"5 starts_with $Message",
-         "left-hand operand of comparison must be a String, current type=Integer"},
-        {"$Message starts_with 5",
-         "right-hand operand of comparison must be a String, current type=Integer"},
-        {"($Level == 1) iequals $Message",
-         "left-hand operand of comparison must be a String, current type=Boolean"},
-        {"$Message ends_with ($Level + 1)",
-         "right-hand operand of comparison must be a String, current type=Integer"},
+        {"5 starts_with $Message", "left-hand operand of comparison must be a String, current type=Integer"},
+        {"$Message starts_with 5", "right-hand operand of comparison must be a String, current type=Integer"},
+        {"($Level == 1) iequals $Message", "left-hand operand of comparison must be a String, current type=Boolean"},
+        {"$Message ends_with ($Level + 1)", "right-hand operand of comparison must be a String, current type=Integer"},
         {"$Nope == 1", "Unknown symbol: Nope"},
         {"$message", "Unknown symbol: message"},
     };
@@ -281,19 +267,18 @@ TEST(ExpressionNode, LabelsAndClassNames)
          "class bel::impl::NodeBinaryOperation<struct std::logical_and<class bel::Scalar> >"},
         {std::make_shared<NodeLogicalOr>(literal, literal, " OR "), "logical OR",
          "class bel::impl::NodeBinaryOperation<struct std::logical_or<class bel::Scalar> >"},
-        {std::make_shared<NodeBinaryOperation<std::less_equal<Scalar>>>(literal, literal, " <= "),
-         "binary operation",
+        {std::make_shared<NodeBinaryOperation<std::less_equal<Scalar>>>(literal, literal, " <= "), "binary operation",
          "class bel::impl::NodeBinaryOperation<struct std::less_equal<class bel::Scalar> >"},
-        {std::make_shared<NodeStaticComparison>(true, false, variable, literal, " ~ "),
-         "contains condition", "class bel::impl::NodeStaticComparison"},
-        {std::make_shared<NodeStaticRegExMatch>(true, variable, constant, " regex_match "),
-         "matches condition", "class bel::impl::NodeStaticRegExMatch"},
-        {std::make_shared<NodeStaticRegExSearch>(false, variable, literal, " =~ "),
-         "search for condition", "class bel::impl::NodeStaticRegExSearch"},
-        {std::make_shared<NodeStringPredicate>(&StartsWith, variable, literal, " starts_with "),
-         "string comparison", nullptr},
-        {std::make_shared<NodeIStringPredicate>(&IEquals, variable, literal, " iequals "),
-         "string comparison", nullptr},
+        {std::make_shared<NodeStaticComparison>(true, false, variable, literal, " ~ "), "contains condition",
+         "class bel::impl::NodeStaticComparison"},
+        {std::make_shared<NodeStaticRegExMatch>(true, variable, constant, " regex_match "), "matches condition",
+         "class bel::impl::NodeStaticRegExMatch"},
+        {std::make_shared<NodeStaticRegExSearch>(false, variable, literal, " =~ "), "search for condition",
+         "class bel::impl::NodeStaticRegExSearch"},
+        {std::make_shared<NodeStringPredicate>(&StartsWith, variable, literal, " starts_with "), "string comparison",
+         nullptr},
+        {std::make_shared<NodeIStringPredicate>(&IEquals, variable, literal, " iequals "), "string comparison",
+         nullptr},
     };
     for (const Case& c : cases) {
         EXPECT_STREQ(c.node->label(), c.label);

@@ -151,8 +151,7 @@ TEST(Grammar, Texts)
         {"(", false, m + " | 1:Expecting expression"},
         {"(a", false, m + " | 2:Expecting literal-char"},
         {"(a ", false, m + " | 3:Expecting literal-char"},
-        {"((a OR )", false,
-         m + " | 1:Expecting expression | 2:Expecting expression | 6:Expecting conditional"},
+        {"((a OR )", false, m + " | 1:Expecting expression | 2:Expecting expression | 6:Expecting conditional"},
         {"a AND (b OR (c ==))", false,
          m + " | 7:Expecting expression | 13:Expecting expression | 17:Expecting operand"},
         {"NOT (a", false, m + " | 6:Expecting literal-char"},
@@ -267,8 +266,7 @@ TEST(Grammar, DeepNestingIsRefusedInsteadOfOverflowingTheStack)
     EXPECT_TRUE(parse(std::string(100, '(') + "a" + std::string(100, ')'), errors));
     EXPECT_TRUE(errors.empty());
     for (const std::string& text :
-         {std::string(50000, '(') + "a" + std::string(50000, ')'), std::string(50000, '('),
-          [] {
+         {std::string(50000, '(') + "a" + std::string(50000, ')'), std::string(50000, '('), [] {
               std::string t;
               for (int i = 0; i < 50000; ++i)
                   t += "NOT ";
@@ -287,10 +285,9 @@ TEST(Grammar, ReportText)
     bel::BoolExp e(bel::MakeLogEntrySymbolTable(nullptr, {}));
     bel::ParseErrors errors;
     ASSERT_FALSE(e.Parse("a AND", errors));
-    EXPECT_EQ(bel::FormatParseErrors(errors),
-              "Boolean expression parsing error:\n"
-              "1: Boolean expression is malformed\n"
-              "2: Expecting conditional at position 5\n");
+    EXPECT_EQ(bel::FormatParseErrors(errors), "Boolean expression parsing error:\n"
+                                              "1: Boolean expression is malformed\n"
+                                              "2: Expecting conditional at position 5\n");
 }
 
 TEST(Grammar, ParsingAgainReplacesTheTextAndOnlyASuccessReplacesTheTree)

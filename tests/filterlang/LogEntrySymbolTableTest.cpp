@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
-using beltest::Compiled;
 using bel::LogEntrySymbolTable;
+using beltest::Compiled;
 
 TEST(LogEntrySymbolTable, ColumnsOfASource)
 {

@@ -55,22 +55,10 @@ TEST(RegexPrefilter, NeverRejectsAMatchOfTheseEscapesAndSets)
         const char* pattern;
         const char* text;
     } cases[] = {
-        {"\\x41BC", "ABC"},
-        {"\\x{41}BC", "ABC"},
-        {"\\cJab", "\nab"},
-        {"\\0101b", "Ab"},
-        {"(a)\\g1z", "aaz"},
-        {"(a)\\g{1}z", "aaz"},
-        {"(?<n>a)\\k<n>z", "aaz"},
-        {"(a)\\1z", "aaz"},
-        {"\\N{space}x", " x"},
-        {"\\p{L}bc", "abc"},
-        {"[[:alpha:]x]", "b"},
-        {"[[:alpha:]|x]b", "ab"},
-        {"c[[:digit:]|x]", "c5"},
-        {"[[=a=]]bc", "abc"},
-        {"[[.a.]]bc", "abc"},
-        {"([[:alpha:])]x)", "b)x"},
+        {"\\x41BC", "ABC"},       {"\\x{41}BC", "ABC"},  {"\\cJab", "\nab"},        {"\\0101b", "Ab"},
+        {"(a)\\g1z", "aaz"},      {"(a)\\g{1}z", "aaz"}, {"(?<n>a)\\k<n>z", "aaz"}, {"(a)\\1z", "aaz"},
+        {"\\N{space}x", " x"},    {"\\p{L}bc", "abc"},   {"[[:alpha:]x]", "b"},     {"[[:alpha:]|x]b", "ab"},
+        {"c[[:digit:]|x]", "c5"}, {"[[=a=]]bc", "abc"},  {"[[.a.]]bc", "abc"},      {"([[:alpha:])]x)", "b)x"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);

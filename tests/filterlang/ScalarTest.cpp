@@ -47,12 +47,14 @@ TEST(Scalar, TruthRule)
         bool expected;
     };
     const Case cases[] = {
-        {Str(""), true},       {Str("0"), false},     {Str("false"), false},
-        {Str("FALSE"), true},  {Str("False"), true},  {Str("no"), false},
-        {Str("NO"), true},     {Str("no "), true},    {Str(" no"), true},
-        {Str("00"), true},     {Scalar(-1), true},    {Scalar(0), false},
-        {Real(0.0f), false},   {Real(-0.0f), false},  {Real(0.25f), true},
-        {Real(std::numeric_limits<float>::quiet_NaN()), false},
+        {Str(""), true},       {Str("0"), false},
+        {Str("false"), false}, {Str("FALSE"), true},
+        {Str("False"), true},  {Str("no"), false},
+        {Str("NO"), true},     {Str("no "), true},
+        {Str(" no"), true},    {Str("00"), true},
+        {Scalar(-1), true},    {Scalar(0), false},
+        {Real(0.0f), false},   {Real(-0.0f), false},
+        {Real(0.25f), true},   {Real(std::numeric_limits<float>::quiet_NaN()), false},
         {Scalar(true), true},  {Scalar(false), false},
     };
     for (const Case& c : cases)
@@ -66,10 +68,20 @@ TEST(Scalar, IntegerValueOfTexts)
         int expected;
     };
     const Case cases[] = {
-        {"12", 12},         {" 42", 42},       {"\t\n42", 42},   {"-17", -17},
-        {"+17", 17},        {"42x", 0},        {"12 ", 0},       {"4 2", 0},
-        {"", 0},            {"+", 0},          {"-", 0},         {"0x10", 0},
-        {"12abc", 0},       {"- 1", 0},
+        {"12", 12},
+        {" 42", 42},
+        {"\t\n42", 42},
+        {"-17", -17},
+        {"+17", 17},
+        {"42x", 0},
+        {"12 ", 0},
+        {"4 2", 0},
+        {"", 0},
+        {"+", 0},
+        {"-", 0},
+        {"0x10", 0},
+        {"12abc", 0},
+        {"- 1", 0},
         {"2147483647", 2147483647},
         {"99999999999", 2147483647},
         {"-2147483648", std::numeric_limits<int>::min()},
@@ -89,8 +101,7 @@ TEST(Scalar, IntegerValueOfOtherTypes)
     // Out of range and not-a-number saturate or give 0 instead of being undefined.
     EXPECT_EQ(Real(1e20f).ToInteger(), std::numeric_limits<int>::max());
     EXPECT_EQ(Real(-1e20f).ToInteger(), std::numeric_limits<int>::min());
-    EXPECT_EQ(Real(std::numeric_limits<float>::infinity()).ToInteger(),
-              std::numeric_limits<int>::max());
+    EXPECT_EQ(Real(std::numeric_limits<float>::infinity()).ToInteger(), std::numeric_limits<int>::max());
     EXPECT_EQ(Real(std::numeric_limits<float>::quiet_NaN()).ToInteger(), 0);
 }
 
@@ -101,10 +112,9 @@ TEST(Scalar, RealValueOfTexts)
         float expected;
     };
     const Case cases[] = {
-        {"1.5", 1.5f},   {" -2.25", -2.25f}, {"+3", 3.0f},    {"1e3", 1000.0f},
-        {".5", 0.5f},    {"5.", 5.0f},       {"2.5E-1", 0.25f}, {"", 0.0f},
-        {"1.5x", 0.0f},  {"1,5", 0.0f},      {"abc", 0.0f},   {"1.5 ", 0.0f},
-        {"+-1", 0.0f},   {"1e-400", 0.0f},
+        {"1.5", 1.5f}, {" -2.25", -2.25f}, {"+3", 3.0f},  {"1e3", 1000.0f}, {".5", 0.5f},
+        {"5.", 5.0f},  {"2.5E-1", 0.25f},  {"", 0.0f},    {"1.5x", 0.0f},   {"1,5", 0.0f},
+        {"abc", 0.0f}, {"1.5 ", 0.0f},     {"+-1", 0.0f}, {"1e-400", 0.0f},
     };
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(Str(c.text).ToReal(), c.expected) << '"' << c.text << '"';
@@ -201,14 +211,14 @@ TEST(Scalar, ComparisonsTakeTheLeftOperandsType)
     };
     for (const Case& c : cases) {
         std::string op = c.op;
-        bool got = op == "==" ? c.left == c.right
-                 : op == "!=" ? c.left != c.right
-                 : op == "<"  ? c.left < c.right
-                 : op == "<=" ? c.left <= c.right
-                 : op == ">"  ? c.left > c.right
-                              : c.left >= c.right;
-        EXPECT_EQ(got, c.expected) << c.left.TypeName() << " " << c.left.ToString() << " " << op
-                                   << " " << c.right.TypeName() << " " << c.right.ToString();
+        bool got = op == "=="   ? c.left == c.right
+                   : op == "!=" ? c.left != c.right
+                   : op == "<"  ? c.left < c.right
+                   : op == "<=" ? c.left <= c.right
+                   : op == ">"  ? c.left > c.right
+                                : c.left >= c.right;
+        EXPECT_EQ(got, c.expected) << c.left.TypeName() << " " << c.left.ToString() << " " << op << " "
+                                   << c.right.TypeName() << " " << c.right.ToString();
     }
 }
 

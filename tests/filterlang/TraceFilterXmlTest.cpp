@@ -72,8 +72,8 @@ TEST(TraceFilterXml, ModesOfEachCondition)
     } cases[] = {
         {"$Message ~ \"a&b\"", MessageForm(10, "a&amp;b", "0")},
         {"$Message icontains \"A\"", MessageForm(10, "A", "2")},
-        {"$Message !~ \"x\"", "        <operator-not enabled=\"true\">\n" + MessageForm(12, "x", "0") +
-                                  "        </operator-not>\n"},
+        {"$Message !~ \"x\"",
+         "        <operator-not enabled=\"true\">\n" + MessageForm(12, "x", "0") + "        </operator-not>\n"},
         {"$Message =~ \"a|b\"", MessageForm(10, "a|b", "1")},
         {"$Message iregex_search \"a|b\"", MessageForm(10, "a|b", "3")},
         {"$Message regex_match \"a.*\"", MessageForm(10, "a.*", "1")},

@@ -66,14 +66,16 @@ TEST_F(FilterFilesTest, AFreshAccountGetsTheFoldersAndTheSampleFile)
     std::vector<std::string> labels;
     for (const auto& filter : group.filters)
         labels.push_back(filter->label);
-    EXPECT_THAT(labels, ElementsAre("Word Search", "Phrase Search", "Word Search w/OR", "Word Search w/AND",
-                                    "Column Search", "Column Search - case insensitive", "Regular Expression",
-                                    "Boolean OR", "Boolean AND", "Variables", "Environment Variables",
-                                    "Variables phrases"));
-    EXPECT_EQ(group.filters[1]->text, "// Phrase Search\n// Use double quotes to qualify an exact phrase\n\"[Error] \"");
+    EXPECT_THAT(labels,
+                ElementsAre("Word Search", "Phrase Search", "Word Search w/OR", "Word Search w/AND", "Column Search",
+                            "Column Search - case insensitive", "Regular Expression", "Boolean OR", "Boolean AND",
+                            "Variables", "Environment Variables", "Variables phrases"));
+    EXPECT_EQ(group.filters[1]->text,
+              "// Phrase Search\n// Use double quotes to qualify an exact phrase\n\"[Error] \"");
     // White space at the ends was stored as "&#10;" and stays.
-    EXPECT_EQ(group.filters[11]->text,
-              "// Variables phrases\n// Enclose names with whitespace in ()\n$(Interaction ID) == %(interaction id)\n\n");
+    EXPECT_EQ(
+        group.filters[11]->text,
+        "// Variables phrases\n// Enclose names with whitespace in ()\n$(Interaction ID) == %(interaction id)\n\n");
     EXPECT_EQ(mgr.CollectAllVariableNames(), (std::set<std::string>{"callid", "interaction id"}));
 
     // A folder that exists is left alone: no second sample.
@@ -133,8 +135,10 @@ TEST_F(FilterFilesTest, ReadingGroupFiles)
         const char* error;
     } cases[] = {
         {"empty", "<FilterGroup/>", true, nullptr},
-        {"upper", "<?xml version='1.0'?><filtergroup COLLAPSED='TRUE' other='x'><FILTER LABEL='a' x='y'>  t  </FILTER>"
-                  "</filtergroup>", true, nullptr},
+        {"upper",
+         "<?xml version='1.0'?><filtergroup COLLAPSED='TRUE' other='x'><FILTER LABEL='a' x='y'>  t  </FILTER>"
+         "</filtergroup>",
+         true, nullptr},
         {"nolabel", "<FilterGroup><Filter>x &amp; y</Filter></FilterGroup>", true, nullptr},
         {"nested", "<FilterGroup><Filter label='a'><Filter/></Filter></FilterGroup>", false, "XmlParserError: "},
         {"text", "<FilterGroup>stray<Filter label='a'/></FilterGroup>", false, "XmlParserError: "},
@@ -211,8 +215,9 @@ TEST_F(FilterFilesTest, AGroupWithoutAFileCannotBeRenamedOrDeleted)
     EXPECT_FALSE(mgr.RenameGroup(id, "Other"));
     EXPECT_FALSE(mgr.DeleteGroup(id));
     EXPECT_EQ(mgr.FindGroup(id)->label, "Unsaved");
-    EXPECT_THAT(boxes.Texts(), ElementsAre(HasSubstr("Error renaming filter file: " + home.Filters() + "Unsaved.fltx\n"),
-                                           HasSubstr("Error deleting filter file: " + home.Filters() + "Unsaved.fltx\n")));
+    EXPECT_THAT(boxes.Texts(),
+                ElementsAre(HasSubstr("Error renaming filter file: " + home.Filters() + "Unsaved.fltx\n"),
+                            HasSubstr("Error deleting filter file: " + home.Filters() + "Unsaved.fltx\n")));
 }
 
 // Two labels that lose different characters would name one file: the second gets a file of
@@ -345,16 +350,14 @@ TEST_F(FilterFilesTest, ACorruptValuesFileIsReportedOnceAndKept)
 
 class FakeDialogs : public FilterFileDialogs {
 public:
-    bool ChooseOpenFile(const std::string& extension, const std::string& filter, std::string& path,
-                        int& index) override
+    bool ChooseOpenFile(const std::string& extension, const std::string& filter, std::string& path, int& index) override
     {
         seen = extension + "|" + filter;
         path = chosen;
         index = chosenIndex;
         return !cancel;
     }
-    bool ChooseSaveFile(const std::string& fileName, const std::string& filter, std::string& path,
-                        int& index) override
+    bool ChooseSaveFile(const std::string& fileName, const std::string& filter, std::string& path, int& index) override
     {
         seen = fileName + "|" + filter;
         path = chosen;

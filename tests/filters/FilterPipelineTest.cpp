@@ -60,16 +60,16 @@ TEST(FilterPipeline, RangeEdges)
     // One entry.
     unsigned run = ApplyAndWait(mgr, sink, "one", "Error", source.get(), 4, 4);
     EXPECT_THAT(mgr.GetCurrentResultSet()->CopyEntries(), ElementsAre(4u));
-    EXPECT_THAT(sink.NotesOf(run), ElementsAre(Note{run, FilterStarted, 0}, Note{run, FilterProgress, 100},
-                                               Note{run, FilterDone, 0}));
+    EXPECT_THAT(sink.NotesOf(run),
+                ElementsAre(Note{run, FilterStarted, 0}, Note{run, FilterProgress, 100}, Note{run, FilterDone, 0}));
 
     // 10,001 entries: the second batch holds entry 10,000 alone.
     run = ApplyAndWait(mgr, sink, "all", "Error", source.get(), 0, 10000);
     auto set = mgr.GetCurrentResultSet();
     EXPECT_EQ(set->CopyEntries(), Multiples(0, 10000, 2));
     EXPECT_EQ(set->GetLast(), 10000u);
-    EXPECT_THAT(sink.NotesOf(run), ElementsAre(Note{run, FilterStarted, 0}, Note{run, FilterProgress, 100},
-                                               Note{run, FilterDone, 0}));
+    EXPECT_THAT(sink.NotesOf(run),
+                ElementsAre(Note{run, FilterStarted, 0}, Note{run, FilterProgress, 100}, Note{run, FilterDone, 0}));
 
     // Continuing a set that already covers the range reads nothing: start and end only.
     mgr.StopPipeline();
@@ -213,8 +213,7 @@ TEST(FilterPipeline, PartsOfABatchKeepTheOrderOfMatchesAndErrors)
     auto source = MakeNumberedSource(30000, 4);
     RecordingFilterSink sink;
     FilterMgr mgr;
-    const unsigned run =
-        ApplyAndWait(mgr, sink, "k", "$Level == \"Error\" OR NOT $Message", source.get(), 0, 29999);
+    const unsigned run = ApplyAndWait(mgr, sink, "k", "$Level == \"Error\" OR NOT $Message", source.get(), 0, 29999);
     mgr.StopPipeline();
     auto expected = Multiples(0, 29999, 4);
     auto set = mgr.GetCurrentResultSet();

@@ -269,7 +269,8 @@ TEST(ResultSet, EraseClearAndCompact)
         many.push_back(i);
     auto big = Examined(0, 99999, {});
     for (std::uint32_t i = 0; i < 100000; i += 1000)
-        big->AddBatch(100000 + i, 100000 + i + 999, std::vector<std::uint32_t>(many.begin() + i, many.begin() + i + 1000));
+        big->AddBatch(100000 + i, 100000 + i + 999,
+                      std::vector<std::uint32_t>(many.begin() + i, many.begin() + i + 1000));
     big->Compact();
     ResultSet::Reader reader(*big);
     EXPECT_EQ(reader.Entries().size(), 100000u);

@@ -13,7 +13,9 @@ namespace {
 class ColumnSource : public StubLogSource {
 public:
     ColumnSource(std::string typeName, std::vector<std::string> columns, int messageColumn)
-        : typeName_(std::move(typeName)), columns_(std::move(columns)), messageColumn_(messageColumn) {}
+        : typeName_(std::move(typeName)), columns_(std::move(columns)), messageColumn_(messageColumn)
+    {
+    }
 
     const char* GetTypeName() override { return typeName_.c_str(); }
     int GetColumnCount() override { return static_cast<int>(columns_.size()); }

@@ -1,5 +1,5 @@
-#include "formats/ByteSizeText.h"
 #include "formats/FileState.h"
+#include "formats/ByteSizeText.h"
 
 #include <gtest/gtest.h>
 
@@ -53,5 +53,6 @@ TEST(FileState, PropertyTextsOfLargeFiles)
     EXPECT_EQ(FilePropertyValue(6, state, 0, 0, 0), "");
     EXPECT_STREQ(FilePropertyName(6), "Invalid Property");
     EXPECT_EQ(FileDescription("/logs/a.log", 2048), "/logs/a.log(2.00 KB)");
-    EXPECT_EQ(FileOpenFailureText("Error opening log file: ", "/x", 13), "Error opening log file: /x\n 0xd, Permission denied");
+    EXPECT_EQ(FileOpenFailureText("Error opening log file: ", "/x", 13),
+              "Error opening log file: /x\n 0xd, Permission denied");
 }

@@ -118,8 +118,7 @@ TEST_F(IndexStreamTest, AnIndexBeyondFourGibibytesHasItsOwnMagic)
     for (std::uint64_t o : {std::uint64_t{0}, G4 - 2, G4 + 1, 2 * G4 + 3})
         index.PushBack(o);
     ASSERT_TRUE(SaveIndexStream(writer.Path(), index, section));
-    EXPECT_EQ(StreamWords(writer.Path()),
-              (std::vector<std::uint32_t>{0x20041164, 4, 2, 2, 3, 0, 0xFFFFFFFE, 1, 3}));
+    EXPECT_EQ(StreamWords(writer.Path()), (std::vector<std::uint32_t>{0x20041164, 4, 2, 2, 3, 0, 0xFFFFFFFE, 1, 3}));
     OffsetIndex loaded;
     ASSERT_TRUE(LoadIndexStream(writer.Path(), loaded, 3 * G4));
     ASSERT_EQ(loaded.Size(), 4u);
@@ -220,9 +219,7 @@ TEST_F(IndexStreamTest, AStoppedBuildStillSavesWhatItIndexed)
     TxtLog log;
     ASSERT_EQ(log.Open(writer.Path().c_str()), nullptr);
     int calls = 0;
-    auto stopLate = [](int percent, unsigned, void* context) {
-        return ++*static_cast<int*>(context) < 3 ? 1 : 0;
-    };
+    auto stopLate = [](int percent, unsigned, void* context) { return ++*static_cast<int*>(context) < 3 ? 1 : 0; };
     ASSERT_TRUE(log.BuildIndex(false, stopLate, &calls));
     const unsigned count = log.GetEntryCount();
     EXPECT_LT(count, 400000u);

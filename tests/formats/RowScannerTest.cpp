@@ -1,8 +1,8 @@
 // The row scanners find where rows end while the index is built, a window of the file at a
 // time; the tokenizers read the fields of one row. Both must agree on where a row ends, however
 // the file is cut into windows.
-#include "formats/CsvTokenizer.h"
 #include "formats/RowScanner.h"
+#include "formats/CsvTokenizer.h"
 #include "formats/W3CTokenizer.h"
 
 #include <gtest/gtest.h>

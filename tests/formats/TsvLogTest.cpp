@@ -1,6 +1,6 @@
 #include "formats/TsvLog.h"
-#include "formats/TxtLog.h"
 #include "formats/TsvLogEntry.h"
+#include "formats/TxtLog.h"
 
 #include "formats/SourceTestSupport.h"
 #include "helpers/LogFileWriter.h"
@@ -52,11 +52,21 @@ TEST_F(TsvLogTest, TheFirstRowGivesTitlesOrIsData)
     };
     const Case cases[] = {
         {"titles", "Column Titles", "id\ttext\n1\thello\n2\tx\n", {"id", "text"}, {{"1", "hello"}, {"2", "x"}}, 1, 8},
-        {"data", "Normal Data", "a\tb\tc\nd\te\tf\n", {"Column 0", "Column 1", "Column 2"},
-         {{"a", "b", "c"}, {"d", "e", "f"}}, 0, 0},
+        {"data",
+         "Normal Data",
+         "a\tb\tc\nd\te\tf\n",
+         {"Column 0", "Column 1", "Column 2"},
+         {{"a", "b", "c"}, {"d", "e", "f"}},
+         0,
+         0},
         {"title row only", "Column Titles", "id\tlonger title\n", {"id", "longer title"}, {}, 1, 16},
-        {"longest field of the second row, first of equals", "Column Titles", "aaaa\tb\tc\nx\tyy\tzz\n",
-         {"aaaa", "b", "c"}, {{"x", "yy", "zz"}}, 1, 9},
+        {"longest field of the second row, first of equals",
+         "Column Titles",
+         "aaaa\tb\tc\nx\tyy\tzz\n",
+         {"aaaa", "b", "c"},
+         {{"x", "yy", "zz"}},
+         1,
+         9},
         {"windows line ends", "Column Titles", "a\tb\r\n1\t2\r\n", {"a", "b"}, {{"1", "2"}}, 0, 5},
     };
     for (const Case& c : cases) {
@@ -81,7 +91,8 @@ TEST_F(TsvLogTest, EveryRowKeepsToItsOwnLine)
         Rows rows;
     };
     const Case cases[] = {
-        {"short row, then a long one", "a\tb\tc\n1\n2\t3\t4\t5\n6\t7\t8\n",
+        {"short row, then a long one",
+         "a\tb\tc\n1\n2\t3\t4\t5\n6\t7\t8\n",
          {{"1", "", ""}, {"2", "3", "4"}, {"6", "7", "8"}}},
         {"empty line", "a\tb\n\nx\ty\n", {{"", ""}, {"x", "y"}}},
         {"last row without a line end", "a\tb\n1\t2\n3", {{"1", "2"}, {"3", ""}}},
@@ -138,16 +149,11 @@ TEST_F(TsvLogTest, Options)
         const char* shown;
     };
     const Case cases[] = {
-        {0, "First Row", 2, "column titles", "Normal Data"},
-        {0, "First Row", 2, "Column Titles", "Column Titles"},
-        {1, "Load / Save Full Index", 2, "yes", "No"},
-        {1, "Load / Save Full Index", 2, "Yes", "Yes"},
-        {2, "Free index reserve >(KB)", 0, "  250KB", "250"},
-        {2, "Free index reserve >(KB)", 0, "none", "0"},
-        {3, "Line Endings", 3, "UNIX(LF)", "Unix(LF)"},
-        {3, "Line Endings", 3, "something else", "Unix(LF)"},
-        {4, "Invalid Option", 0, "x", "Invalid Option"},
-        {-1, "Invalid Option", 0, "x", "Invalid Option"},
+        {0, "First Row", 2, "column titles", "Normal Data"},  {0, "First Row", 2, "Column Titles", "Column Titles"},
+        {1, "Load / Save Full Index", 2, "yes", "No"},        {1, "Load / Save Full Index", 2, "Yes", "Yes"},
+        {2, "Free index reserve >(KB)", 0, "  250KB", "250"}, {2, "Free index reserve >(KB)", 0, "none", "0"},
+        {3, "Line Endings", 3, "UNIX(LF)", "Unix(LF)"},       {3, "Line Endings", 3, "something else", "Unix(LF)"},
+        {4, "Invalid Option", 0, "x", "Invalid Option"},      {-1, "Invalid Option", 0, "x", "Invalid Option"},
     };
     for (const Case& c : cases) {
         log.SetOptionValue(c.option, c.set);

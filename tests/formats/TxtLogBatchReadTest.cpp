@@ -103,8 +103,8 @@ void ExpectRunsEqualSingleReads(Source& log)
             }
             log.ReadEntries(first, count, entries.data(), -1);
             for (unsigned i = 0; i < count; ++i) {
-                std::unique_ptr<LogEntry, std::function<void(LogEntry*)>> single(log.CreateEntry(),
-                                                                               [&log](LogEntry* e) { log.DeleteEntry(e); });
+                std::unique_ptr<LogEntry, std::function<void(LogEntry*)>> single(
+                    log.CreateEntry(), [&log](LogEntry* e) { log.DeleteEntry(e); });
                 log.ReadEntry(first + i, single.get(), -1);
                 EXPECT_EQ(text(entries[i]), text(single.get())) << first << "+" << i;
             }

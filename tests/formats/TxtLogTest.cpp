@@ -83,16 +83,25 @@ TEST_F(TxtLogTest, ByteOrderMarksChooseOrRefuseTheEncoding)
     };
     const Case cases[] = {
         {"no mark", "abcd\n", "", "ASCII", "abcd"},
-        {"UTF-8", "\xEF\xBB\xBF" "abc\n", "", "UTF-8", "abc"},
-        {"UTF-16LE", std::string("\xFF\xFE" "a\0\n\0", 6), "", "UTF-16LE", "a"},
+        {"UTF-8",
+         "\xEF\xBB\xBF"
+         "abc\n",
+         "", "UTF-8", "abc"},
+        {"UTF-16LE",
+         std::string("\xFF\xFE"
+                     "a\0\n\0",
+                     6),
+         "", "UTF-16LE", "a"},
         {"UTF-32LE", std::string("\xFF\xFE\0\0a\0\0\0", 8), "UTF-32LE Byte Order Mark found.  Format not supported.",
          "UTF-32LE", ""},
         {"UTF-32BE", std::string("\0\0\xFE\xFF\0\0\0a", 8), "UTF-32BE Byte Order Mark found.  Format not supported.",
          "UTF-32BE", ""},
         {"UTF-16BE", std::string("\xFE\xFF\0a", 4), "UTF-16BE Byte Order Mark found.  Format not supported.",
          "UTF-16BE", ""},
-        {"binary", "\x80" "abc", "Unrecognized text file encoding, BOM=63626180.  Appears to contain binary data.",
-         "Unknown", ""},
+        {"binary",
+         "\x80"
+         "abc",
+         "Unrecognized text file encoding, BOM=63626180.  Appears to contain binary data.", "Unknown", ""},
         {"binary, high byte last", "abc\xF0",
          "Unrecognized text file encoding, BOM=f0636261.  Appears to contain binary data.", "Unknown", ""},
     };
@@ -134,7 +143,9 @@ TEST_F(TxtLogTest, OpenFailureTexts)
 
 TEST_F(TxtLogTest, FilesOfOneToThreeBytesAreSingleByteTextAndFinishAtOneHundredPercent)
 {
-    for (const std::string bytes : {"a", "ab\n", "\xC3\xA9" "x"}) {
+    for (const std::string bytes : {"a", "ab\n",
+                                    "\xC3\xA9"
+                                    "x"}) {
         writer.Rewrite(bytes);
         TxtLog source;
         ASSERT_EQ(OpenResult(source, writer.Path()), "") << bytes;
@@ -150,7 +161,9 @@ TEST_F(TxtLogTest, LineEndsAreTrimmedAndNoEmptyLastLineIsMade)
 {
     EXPECT_EQ(Load("one\r\ntwo\n\nfour\r\r\n"), (Strings{"one", "two", "", "four"}));
     EXPECT_EQ(Load("one\ntwo without end"), (Strings{"one", "two without end"}));
-    EXPECT_EQ(Load("\xEF\xBB\xBF" "one\r\nlast"), (Strings{"one", "last"}));
+    EXPECT_EQ(Load("\xEF\xBB\xBF"
+                   "one\r\nlast"),
+              (Strings{"one", "last"}));
     EXPECT_EQ(Load("\n\n"), (Strings{"", ""}));
 }
 
@@ -200,7 +213,10 @@ TEST_F(TxtLogTest, Utf16LittleEndianLinesConvertToUtf8)
     EXPECT_EQ(Load(bytes), (Strings{"a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80    z", "next"}));
 
     // An unpaired surrogate cannot be converted.
-    EXPECT_EQ(Load(std::string("\xFF\xFE" "a\0\x00\xD8" "b\0\n\0o\0", 12)),
+    EXPECT_EQ(Load(std::string("\xFF\xFE"
+                               "a\0\x00\xD8"
+                               "b\0\n\0o\0",
+                               12)),
               (Strings{"[Cannot convert UNICODE 16LE character]", "o"}));
 }
 
@@ -433,7 +449,8 @@ TEST_F(TxtLogTest, OtherThreadsReadBetweenBatchesOfTheBuild)
         }
         log.DeleteEntry(e);
     });
-    EXPECT_TRUE(log.BuildIndex(false, [](int, unsigned, void*) { return 1; }, nullptr));
+    EXPECT_TRUE(log.BuildIndex(
+        false, [](int, unsigned, void*) { return 1; }, nullptr));
     done = true;
     reader.join();
     EXPECT_EQ(bad, 0);

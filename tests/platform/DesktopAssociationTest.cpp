@@ -47,8 +47,7 @@ std::size_t CountFiles(const std::string& folder)
 class DesktopAssociation : public ::testing::Test {
 protected:
     testhelpers::TempFolder root;
-    std::string saved[4] = {Env("XDG_DATA_HOME"), Env("XDG_CONFIG_HOME"), Env("XDG_DATA_DIRS"),
-                            Env("XDG_CONFIG_DIRS")};
+    std::string saved[4] = {Env("XDG_DATA_HOME"), Env("XDG_CONFIG_HOME"), Env("XDG_DATA_DIRS"), Env("XDG_CONFIG_DIRS")};
     std::string data = root / "data";
     std::string config = root / "config";
     std::string system = root / "system";

@@ -66,7 +66,8 @@ TEST_F(ProfileFixture, ValuesRoundTripUnderTheApplicationKey)
     EXPECT_TRUE(GetProfileBinary("Framework", "Layout", data));
     EXPECT_EQ(data, (std::vector<std::uint8_t>{0, 1, 254}));
 
-    RegistryKey options = RegistryKey::Open(HKEY_CURRENT_USER, "Software\\Brackwell\\Varnex\\Sources\\Text File\\Options");
+    RegistryKey options =
+        RegistryKey::Open(HKEY_CURRENT_USER, "Software\\Brackwell\\Varnex\\Sources\\Text File\\Options");
     ASSERT_TRUE(options);
     EXPECT_EQ(GetProfileKeyPath("Sources\\Text File\\Options"), options.GetPath());
     const std::string bytes = TempFolder::Read(File());

@@ -56,7 +56,8 @@ TEST(RegistryStore, ExportFileRoundTripKeepsTypesEscapesCaseAndEmptySegments)
     const std::vector<std::pair<std::string, RegistryValue>> values = {
         {"", RegistryValue::String("the default")},
         {"Quote", RegistryValue::String(R"(say "hi" at C:\logs\)")},
-        {"Unicode", RegistryValue::String("Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80")},
+        {"Unicode", RegistryValue::String("Gr\xC3\xBC\xC3\x9F"
+                                          "e \xF0\x9F\x98\x80")},
         {"Lines", RegistryValue::String("first\r\nsecond")},
         {"Empty Text", RegistryValue::String("")},
         {"Path", RegistryValue::String("%TEMP%\\logs", REG_EXPAND_SZ)},
@@ -81,12 +82,12 @@ TEST(RegistryStore, ExportFileRoundTripKeepsTypesEscapesCaseAndEmptySegments)
     EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
     const std::string text = TextOf(bytes);
     EXPECT_EQ(text.rfind("Windows Registry Editor Version 5.00\r\n\r\n", 0), 0u);
-    for (const char* line : {"[HKEY_CURRENT_USER\\Software\\Brackwell\\Varnex\\Settings]\r\n",
-                             "@=\"the default\"\r\n", "\"Quote\"=\"say \\\"hi\\\" at C:\\\\logs\\\\\"\r\n",
-                             "\"Count\"=dword:deadbeef\r\n", "\"Path\"=hex(2):25,00,54,00,45,00,4d,00,50,00,25,00,",
-                             "\"No Bytes\"=hex:\r\n", "\"Wide\"=hex(b):01,02,03,04,05,06,07,08\r\n",
-                             "\"Lines\"=hex(1):", "[HKEY_CURRENT_USER\\A\\\\B]\r\n",
-                             "[HKEY_CURRENT_USER\\MixedCase\\Empty Key]\r\n", ",\\\r\n  "})
+    for (const char* line :
+         {"[HKEY_CURRENT_USER\\Software\\Brackwell\\Varnex\\Settings]\r\n", "@=\"the default\"\r\n",
+          "\"Quote\"=\"say \\\"hi\\\" at C:\\\\logs\\\\\"\r\n", "\"Count\"=dword:deadbeef\r\n",
+          "\"Path\"=hex(2):25,00,54,00,45,00,4d,00,50,00,25,00,", "\"No Bytes\"=hex:\r\n",
+          "\"Wide\"=hex(b):01,02,03,04,05,06,07,08\r\n", "\"Lines\"=hex(1):", "[HKEY_CURRENT_USER\\A\\\\B]\r\n",
+          "[HKEY_CURRENT_USER\\MixedCase\\Empty Key]\r\n", ",\\\r\n  "})
         EXPECT_NE(text.find(line), std::string::npos) << line;
 
     auto reader = UserStore(file);
@@ -267,8 +268,9 @@ TEST(RegistryStore, KeysDeeperThanTheRegistryAllowsAreRefused)
         deep += "\\a";
     TempFolder folder;
     const std::string file = folder / "registry.reg";
-    TempFolder::Write(file, "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER" + deep + "]\r\n\"v\"=dword:00000001\r\n"
-                            "[HKEY_CURRENT_USER\\Kept]\r\n\"v\"=dword:00000002\r\n");
+    TempFolder::Write(file, "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER" + deep +
+                                "]\r\n\"v\"=dword:00000001\r\n"
+                                "[HKEY_CURRENT_USER\\Kept]\r\n\"v\"=dword:00000002\r\n");
     auto store = UserStore(file);
     EXPECT_TRUE(store->HadParseErrors());
     EXPECT_FALSE(store->KeyExists("a"));

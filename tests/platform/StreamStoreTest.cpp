@@ -117,7 +117,9 @@ TEST_F(StreamStore, ALogThatGotOlderIsAnotherFile)
 {
     writer.AppendLines(10);
     ASSERT_TRUE(WriteStream(log, "VarnexIndex", "index"));
-    struct utimbuf times{1000000000, 1000000000}; // 2001
+    struct utimbuf times {
+        1000000000, 1000000000
+    }; // 2001
     ASSERT_EQ(::utime(log.c_str(), &times), 0);
     EXPECT_EQ(ReadStream(log, "VarnexIndex"), "<none>");
 }

@@ -1,5 +1,5 @@
-#include "platform/SystemError.h"
 #include "platform/WinTypes.h"
+#include "platform/SystemError.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,18 @@ TEST(MulDiv, RoundsHalfAwayFromZeroAndFailsOnZeroOrOverflow)
         int number, numerator, denominator, expected;
     };
     const Case cases[] = {
-        {10, 1, 3, 3},        {5, 1, 2, 3},          {-5, 1, 2, -3},       {5, -1, 2, -3},
-        {7, 100, 7, 100},     {1, 1, 0, -1},         {INT_MAX, 2, 2, INT_MAX},
-        {INT_MAX, 2, 1, -1},  {INT_MIN, 1, 1, INT_MIN}, {INT_MIN, -1, 1, -1},
-        {0, 5, 7, 0},         {50, 100, -200, -25},
+        {10, 1, 3, 3},
+        {5, 1, 2, 3},
+        {-5, 1, 2, -3},
+        {5, -1, 2, -3},
+        {7, 100, 7, 100},
+        {1, 1, 0, -1},
+        {INT_MAX, 2, 2, INT_MAX},
+        {INT_MAX, 2, 1, -1},
+        {INT_MIN, 1, 1, INT_MIN},
+        {INT_MIN, -1, 1, -1},
+        {0, 5, 7, 0},
+        {50, 100, -200, -25},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MulDiv(c.number, c.numerator, c.denominator), c.expected)
