@@ -15,19 +15,9 @@ using testhelpers::TempFolder;
 
 namespace {
 
-class CsvLogTest : public ::testing::Test {
+class CsvLogTest : public SourceFixture<CsvLog> {
 protected:
-    TempFolder folder;
-    LogFileWriter writer{folder / "log.csv"};
-    CsvLog log;
-
-    Rows Load(const std::string& bytes)
-    {
-        writer.Rewrite(bytes);
-        EXPECT_EQ(OpenResult(log, writer.Path()), "");
-        EXPECT_TRUE(log.BuildIndex(false, nullptr, nullptr));
-        return ReadRows(log);
-    }
+    CsvLogTest() : SourceFixture("log.csv") {}
 };
 
 using Names = std::vector<std::string>;
@@ -90,30 +80,17 @@ TEST_F(CsvLogTest, ColumnsAndTheirWidths)
 
 TEST_F(CsvLogTest, Options)
 {
-    struct Case {
-        int option;
-        const char* name;
-        int choices;
-        const char* set;
-        const char* shown;
-    };
-    const Case cases[] = {
-        {0, "First Row", 2, "Normal Data", "Normal Data"},
-        {1, "Text Qualifier", 0, "'quote", "'"},
-        {1, "Text Qualifier", 0, "", "\""},
-        {2, "Field Delimeter", 0, ";;", ";"},
-        {2, "Field Delimeter", 0, "", ","},
-        {3, "Load / Save Full Index", 2, "No", "No"},
-        {4, "Free index reserve >(KB)", 0, "12", "12"},
-        {5, "Line Endings", 3, "windows(cr lf)", "Windows(CR LF)"},
-        {6, "Invalid Option", 0, "x", "Invalid Option"},
-    };
-    for (const Case& c : cases) {
-        log.SetOptionValue(c.option, c.set);
-        EXPECT_STREQ(log.GetOptionName(c.option), c.name);
-        EXPECT_EQ(log.GetOptionChoiceCount(c.option), c.choices) << c.name;
-        EXPECT_STREQ(log.GetOptionValue(c.option), c.shown) << c.name << " set to " << c.set;
-    }
+    ExpectOptions(log, {
+                           {0, "First Row", 2, "Normal Data", "Normal Data"},
+                           {1, "Text Qualifier", 0, "'quote", "'"},
+                           {1, "Text Qualifier", 0, "", "\""},
+                           {2, "Field Delimeter", 0, ";;", ";"},
+                           {2, "Field Delimeter", 0, "", ","},
+                           {3, "Load / Save Full Index", 2, "No", "No"},
+                           {4, "Free index reserve >(KB)", 0, "12", "12"},
+                           {5, "Line Endings", 3, "windows(cr lf)", "Windows(CR LF)"},
+                           {6, "Invalid Option", 0, "x", "Invalid Option"},
+                       });
     EXPECT_STREQ(log.GetOptionChoice(5, 1), "Unix(LF)");
     EXPECT_STREQ(log.GetOptionChoice(3, 0), "Yes");
     EXPECT_STREQ(log.GetOptionChoice(1, 0), "");

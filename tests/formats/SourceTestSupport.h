@@ -2,6 +2,10 @@
 // Small helpers of the source tests: opening, reading every entry, recording progress.
 
 #include "core/LogSource.h"
+#include "helpers/LogFileWriter.h"
+#include "helpers/TempFolder.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -57,6 +61,45 @@ struct Progress {
         p->counts.push_back(count);
         return p->stopAfter >= 0 && static_cast<int>(p->percents.size()) > p->stopAfter ? 0 : 1;
     }
+};
+
+// One option set to a text: its name, number of choices and the value it then shows.
+struct OptionCase {
+    int option;
+    const char* name;
+    int choices;
+    const char* set;
+    const char* shown;
+};
+
+inline void ExpectOptions(LogSource& source, const std::vector<OptionCase>& cases)
+{
+    for (const OptionCase& c : cases) {
+        source.SetOptionValue(c.option, c.set);
+        EXPECT_STREQ(source.GetOptionName(c.option), c.name);
+        EXPECT_EQ(source.GetOptionChoiceCount(c.option), c.choices) << c.name;
+        EXPECT_STREQ(source.GetOptionValue(c.option), c.shown) << c.name << " set to " << c.set;
+    }
+}
+
+// A fixture holding one source of type Source over a log file in a temporary folder.
+template <class Source>
+class SourceFixture : public ::testing::Test {
+protected:
+    explicit SourceFixture(const char* fileName) : writer(folder / fileName) {}
+
+    // Writes the bytes as the whole log, opens and indexes it, and reads every entry.
+    Rows Load(const std::string& bytes)
+    {
+        writer.Rewrite(bytes);
+        EXPECT_EQ(OpenResult(log, writer.Path()), "");
+        EXPECT_TRUE(log.BuildIndex(false, nullptr, nullptr));
+        return ReadRows(log);
+    }
+
+    testhelpers::TempFolder folder;
+    testhelpers::LogFileWriter writer;
+    Source log;
 };
 
 } // namespace sourcetest

@@ -20,19 +20,9 @@ using testhelpers::TempFolder;
 
 namespace {
 
-class TsvLogTest : public ::testing::Test {
+class TsvLogTest : public SourceFixture<TsvLog> {
 protected:
-    TempFolder folder;
-    LogFileWriter writer{folder / "log.tsv"};
-    TsvLog log;
-
-    Rows Load(const std::string& bytes)
-    {
-        writer.Rewrite(bytes);
-        EXPECT_EQ(OpenResult(log, writer.Path()), "");
-        EXPECT_TRUE(log.BuildIndex(false, nullptr, nullptr));
-        return ReadRows(log);
-    }
+    TsvLogTest() : SourceFixture("log.tsv") {}
 };
 
 using Names = std::vector<std::string>;
@@ -141,26 +131,18 @@ TEST_F(TsvLogTest, OpenFailures)
 
 TEST_F(TsvLogTest, Options)
 {
-    struct Case {
-        int option;
-        const char* name;
-        int choices;
-        const char* set;
-        const char* shown;
-    };
-    const Case cases[] = {
-        {0, "First Row", 2, "column titles", "Normal Data"},  {0, "First Row", 2, "Column Titles", "Column Titles"},
-        {1, "Load / Save Full Index", 2, "yes", "No"},        {1, "Load / Save Full Index", 2, "Yes", "Yes"},
-        {2, "Free index reserve >(KB)", 0, "  250KB", "250"}, {2, "Free index reserve >(KB)", 0, "none", "0"},
-        {3, "Line Endings", 3, "UNIX(LF)", "Unix(LF)"},       {3, "Line Endings", 3, "something else", "Unix(LF)"},
-        {4, "Invalid Option", 0, "x", "Invalid Option"},      {-1, "Invalid Option", 0, "x", "Invalid Option"},
-    };
-    for (const Case& c : cases) {
-        log.SetOptionValue(c.option, c.set);
-        EXPECT_STREQ(log.GetOptionName(c.option), c.name);
-        EXPECT_EQ(log.GetOptionChoiceCount(c.option), c.choices) << c.name;
-        EXPECT_STREQ(log.GetOptionValue(c.option), c.shown) << c.name << " set to " << c.set;
-    }
+    ExpectOptions(log, {
+                           {0, "First Row", 2, "column titles", "Normal Data"},
+                           {0, "First Row", 2, "Column Titles", "Column Titles"},
+                           {1, "Load / Save Full Index", 2, "yes", "No"},
+                           {1, "Load / Save Full Index", 2, "Yes", "Yes"},
+                           {2, "Free index reserve >(KB)", 0, "  250KB", "250"},
+                           {2, "Free index reserve >(KB)", 0, "none", "0"},
+                           {3, "Line Endings", 3, "UNIX(LF)", "Unix(LF)"},
+                           {3, "Line Endings", 3, "something else", "Unix(LF)"},
+                           {4, "Invalid Option", 0, "x", "Invalid Option"},
+                           {-1, "Invalid Option", 0, "x", "Invalid Option"},
+                       });
     EXPECT_STREQ(log.GetOptionChoice(0, 0), "Column Titles");
     EXPECT_STREQ(log.GetOptionChoice(0, 1), "Normal Data");
     EXPECT_STREQ(log.GetOptionChoice(1, 1), "No");

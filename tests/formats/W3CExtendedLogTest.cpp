@@ -28,19 +28,9 @@ const std::string kDirectives = "#Software: Example Web Server 10.0\r\n"
                                 "#Date: 2024-03-05 00:00:00\r\n"
                                 "#Fields: date time c-ip cs-method cs-uri sc-status\r\n";
 
-class W3CExtendedLogTest : public ::testing::Test {
+class W3CExtendedLogTest : public SourceFixture<W3CExtendedLog> {
 protected:
-    TempFolder folder;
-    LogFileWriter writer{folder / "ex240305.log"};
-    W3CExtendedLog log;
-
-    Rows Load(const std::string& bytes)
-    {
-        writer.Rewrite(bytes);
-        EXPECT_EQ(OpenResult(log, writer.Path()), "");
-        EXPECT_TRUE(log.BuildIndex(false, nullptr, nullptr));
-        return ReadRows(log);
-    }
+    W3CExtendedLogTest() : SourceFixture("ex240305.log") {}
 
     // Sets the file's modification time.
     void SetModified(std::time_t seconds)
@@ -286,27 +276,14 @@ TEST_F(W3CExtendedLogTest, IncrementalBuildsAndPropertiesWithoutEntries)
 
 TEST_F(W3CExtendedLogTest, OptionsAndSlots)
 {
-    struct Case {
-        int option;
-        const char* name;
-        int choices;
-        const char* set;
-        const char* shown;
-    };
-    const Case cases[] = {
-        {0, "Load / Save Full Index", 2, "No", "No"},
-        {1, "Free index reserve >(KB)", 0, "64", "64"},
-        {2, "Line Endings", 3, "Macintosh(CR)", "Macintosh(CR)"},
-        {3, "Field Labels", 2, "Directive", "Directive"},
-        {3, "Field Labels", 2, "friendly names", "Friendly Names"},
-        {4, "Invalid Option", 0, "x", "Invalid Option"},
-    };
-    for (const Case& c : cases) {
-        log.SetOptionValue(c.option, c.set);
-        EXPECT_STREQ(log.GetOptionName(c.option), c.name);
-        EXPECT_EQ(log.GetOptionChoiceCount(c.option), c.choices) << c.name;
-        EXPECT_STREQ(log.GetOptionValue(c.option), c.shown) << c.name;
-    }
+    ExpectOptions(log, {
+                           {0, "Load / Save Full Index", 2, "No", "No"},
+                           {1, "Free index reserve >(KB)", 0, "64", "64"},
+                           {2, "Line Endings", 3, "Macintosh(CR)", "Macintosh(CR)"},
+                           {3, "Field Labels", 2, "Directive", "Directive"},
+                           {3, "Field Labels", 2, "friendly names", "Friendly Names"},
+                           {4, "Invalid Option", 0, "x", "Invalid Option"},
+                       });
     EXPECT_STREQ(log.GetOptionChoice(3, 0), "Friendly Names");
     EXPECT_STREQ(log.GetOptionChoice(3, 1), "Directive");
     EXPECT_STREQ(log.GetOptionChoice(3, 2), "Unknown");
