@@ -1,0 +1,429 @@
+#include "controls/lexer/TokenLexer.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Tab, line feed, vertical tab, form feed and the space; the carriage return is not blank.
+bool IsBlank(unsigned char c)
+{
+    return c == ' ' || (c >= 9 && c <= 12);
+}
+
+bool IsQuote(char c)
+{
+    return c == '"' || c == '\'';
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool IsLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool IsHexDigit(char c)
+{
+    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool IsIdentifierByte(char c)
+{
+    return IsLetter(c) || IsDigit(c) || c == '_';
+}
+
+bool IsUnsignedOrLong(char c)
+{
+    return c == 'u' || c == 'U' || c == 'l' || c == 'L';
+}
+
+bool IsPunctuator(char c)
+{
+    static constexpr std::string_view Punctuators = "!%^&*()-+={}|~[]\\;':\"<>?,./#@$";
+    return Punctuators.find(c) != std::string_view::npos;
+}
+
+bool IsOperator(std::string_view text)
+{
+    return text == "::" || text == "()";
+}
+
+constexpr std::array<std::string_view, 48> Keywords = {
+    "[System]",  "[Enter]",  "[Exit]", "[Error]",  "[Warning]", "[Corrupt]", "[Blob]",   "[Unknown]",
+    "true",      "false",    "Sun",    "Mon",      "Tue",       "Wed",       "Thu",      "Fri",
+    "Sat",       "Jan",      "Feb",    "Mar",      "Apr",       "May",       "Jun",      "Jul",
+    "Aug",       "Sep",      "Oct",    "Nov",      "Dec",       "Sunday",    "Monday",   "Tuesday",
+    "Wednesday", "Thursday", "Friday", "Saturday", "January",   "February",  "March",    "April",
+    "May",       "June",     "July",   "August",   "September", "October",   "November", "December",
+};
+
+// The keywords by their first byte, so a token looks only at the few that can match.
+const std::vector<std::string_view>& KeywordsStartingWith(unsigned char c)
+{
+    static const auto table = [] {
+        std::array<std::vector<std::string_view>, 256> byFirst;
+        for (std::string_view k : Keywords)
+            byFirst[static_cast<unsigned char>(k[0])].push_back(k);
+        return byFirst;
+    }();
+    return table[c];
+}
+
+bool IsKeyword(std::string_view text)
+{
+    if (text.empty())
+        return false;
+    const auto& candidates = KeywordsStartingWith(static_cast<unsigned char>(text[0]));
+    return std::find(candidates.begin(), candidates.end(), text) != candidates.end();
+}
+
+bool IsIdentifierToken(std::string_view text)
+{
+    if (text.empty() || !(IsLetter(text[0]) || text[0] == '_'))
+        return false;
+    return std::all_of(text.begin() + 1, text.end(), IsIdentifierByte);
+}
+
+bool IsCommentToken(std::string_view text)
+{
+    return text.size() >= 2 && text[0] == '/' && (text[1] == '*' || text[1] == '/');
+}
+
+bool IsStringLiteral(std::string_view text)
+{
+    return text.size() >= 2 && IsQuote(text[0]) && text.back() == text[0];
+}
+
+template <typename Pred>
+std::size_t RunLength(std::string_view text, std::size_t from, Pred pred)
+{
+    std::size_t i = from;
+    while (i < text.size() && pred(text[i]))
+        ++i;
+    return i - from;
+}
+
+// The longest prefix that is an integer literal's number without its suffix; 0 for none. Every
+// shorter prefix of it is such a number too, but only this one can be followed by a suffix, as
+// no digit is a suffix byte.
+std::size_t IntegerNumberLength(std::string_view text)
+{
+    if (text.empty())
+        return 0;
+    const char c = text[0];
+    if (c == '0') {
+        if (text.size() >= 2 && (text[1] == 'x' || text[1] == 'X'))
+            return 2 + RunLength(text, 2, IsHexDigit);
+        return 1 + RunLength(text, 1, [](char d) { return d >= '0' && d <= '8'; });
+    }
+    if (c >= '1' && c <= '9')
+        return 1 + RunLength(text, 1, IsDigit);
+    if (c == 'x' || c == 'X')
+        return 1 + RunLength(text, 1, IsHexDigit);
+    return 0;
+}
+
+// Whether the suffix rules of IsIntegerLiteral drop exactly these bytes behind a number.
+bool IsIntegerSuffix(std::string_view s)
+{
+    std::size_t m = s.size();
+    if (m >= 1 && IsUnsignedOrLong(s[m - 1])) {
+        --m;
+        if (m >= 1 && IsUnsignedOrLong(s[m - 1]))
+            --m;
+    }
+    if (m >= 3 && s.substr(m - 3, 3) == "i64") {
+        m -= 3;
+        if (m >= 1 && (s[m - 1] == 'u' || s[m - 1] == 'U'))
+            --m;
+    }
+    return m == 0;
+}
+
+// Longest suffix: "U" or "u", "i64", then two of u U l L.
+constexpr std::size_t LongestIntegerSuffix = 6;
+
+std::size_t IntegerLiteralPrefix(std::string_view text)
+{
+    const std::size_t number = IntegerNumberLength(text);
+    if (number == 0)
+        return 0;
+    const std::size_t most = std::min(LongestIntegerSuffix, text.size() - number);
+    for (std::size_t k = most; k > 0; --k) {
+        if (IsIntegerSuffix(text.substr(number, k)))
+            return number + k;
+    }
+    return number;
+}
+
+// The one length at which a float literal can end here: its grammar leaves no choice on the
+// way, so a single pass finds it; 0 for none.
+std::size_t FloatLiteralPrefix(std::string_view text)
+{
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    if (i < n && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    i += RunLength(text, i, IsDigit);
+    if (i >= n || text[i] != '.')
+        return 0;
+    ++i;
+    const std::size_t fraction = RunLength(text, i, IsDigit);
+    if (fraction == 0)
+        return 0;
+    i += fraction;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < n && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        i += RunLength(text, i, IsDigit);
+    }
+    if (i < n && (text[i] == 'f' || text[i] == 'F' || text[i] == 'l' || text[i] == 'L'))
+        return i + 1;
+    return 0;
+}
+
+} // namespace
+
+const char* TokenTypeName(TokenType type)
+{
+    static constexpr const char* Names[TokenTypeCount] = {
+        "Unknown", "Operator",      "Keyword",     "Punctuator",     "Identifier",  "WhiteSpace",
+        "Comment", "StringLiteral", "CharLiteral", "IntegerLiteral", "FloatLiteral"};
+    const int index = static_cast<int>(type);
+    return index >= 0 && index < TokenTypeCount ? Names[index] : "Unknown";
+}
+
+bool IsIntegerLiteral(std::string_view text)
+{
+    std::size_t m = text.size();
+    if (m >= 2 && IsUnsignedOrLong(text[m - 1])) {
+        --m;
+        if (IsUnsignedOrLong(text[m - 1]))
+            --m;
+    }
+    if (m > 3 && text.substr(m - 3, 3) == "i64") {
+        m -= 3;
+        if (text[m - 1] == 'u' || text[m - 1] == 'U')
+            --m;
+    }
+    const std::string_view rest = text.substr(0, m);
+    if (rest.empty())
+        return false;
+    if (rest == "0")
+        return true;
+    if (rest.size() >= 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X'))
+        return std::all_of(rest.begin() + 2, rest.end(), IsHexDigit);
+    if (rest[0] == '0')
+        return std::all_of(rest.begin() + 1, rest.end(), [](char d) { return d >= '0' && d <= '8'; });
+    if (rest[0] >= '1' && rest[0] <= '9')
+        return std::all_of(rest.begin() + 1, rest.end(), IsDigit);
+    if (rest[0] == 'x' || rest[0] == 'X')
+        return std::all_of(rest.begin() + 1, rest.end(), IsHexDigit);
+    return false;
+}
+
+bool IsFloatLiteral(std::string_view text)
+{
+    return text.size() > 1 && FloatLiteralPrefix(text) == text.size();
+}
+
+TokenType ClassifyToken(std::string_view text)
+{
+    if (text.empty())
+        return TokenType::Unknown;
+    if (IsBlank(static_cast<unsigned char>(text[0])))
+        return TokenType::WhiteSpace;
+    if (IsOperator(text))
+        return TokenType::Operator;
+    if (text.size() == 1 && IsPunctuator(text[0]))
+        return TokenType::Punctuator;
+    if (IsKeyword(text))
+        return TokenType::Keyword;
+    if (IsIntegerLiteral(text))
+        return TokenType::IntegerLiteral;
+    if (IsIdentifierToken(text))
+        return TokenType::Identifier;
+    if (IsCommentToken(text))
+        return TokenType::Comment;
+    if (IsStringLiteral(text))
+        return TokenType::StringLiteral;
+    if (IsFloatLiteral(text))
+        return TokenType::FloatLiteral;
+    return TokenType::Unknown;
+}
+
+TokenType ClassifyToken(const std::string& text)
+{
+    return ClassifyToken(std::string_view(text));
+}
+
+// The longest prefix in each rule's language, the largest of them: a text whose first byte is
+// blank, and a comment, are typed whole; the rest end at most a few bytes past a run of bytes
+// of one kind, so each rule looks only as far as its own run.
+std::size_t LongestClassifiedPrefix(std::string_view text)
+{
+    const std::size_t n = text.size();
+    if (n == 0)
+        return 0;
+    if (IsBlank(static_cast<unsigned char>(text[0])) || IsCommentToken(text))
+        return n;
+    std::size_t best = 0;
+    if (IsPunctuator(text[0]))
+        best = 1;
+    if (n >= 2 && IsOperator(text.substr(0, 2)))
+        best = 2;
+    for (std::string_view keyword : KeywordsStartingWith(static_cast<unsigned char>(text[0]))) {
+        if (keyword.size() > best && text.starts_with(keyword))
+            best = keyword.size();
+    }
+    if (IsLetter(text[0]) || text[0] == '_')
+        best = std::max(best, 1 + RunLength(text, 1, IsIdentifierByte));
+    best = std::max(best, IntegerLiteralPrefix(text));
+    if (IsQuote(text[0])) {
+        const std::size_t close = text.rfind(text[0]);
+        if (close != 0)
+            best = std::max(best, close + 1);
+    }
+    best = std::max(best, FloatLiteralPrefix(text));
+    return best;
+}
+
+TokenLexer::TokenLexer(const char* lineStart, int length)
+    : m_text(lineStart), m_size(lineStart && length > 0 ? static_cast<std::size_t>(length) : 0)
+{
+    m_buffer.reserve(512);
+}
+
+bool TokenLexer::NextToken(std::string& token, int& type)
+{
+    token.clear();
+    type = static_cast<int>(TokenType::Unknown);
+    if (m_chunk.empty()) {
+        if (ReadCommentTail(token)) {
+            type = static_cast<int>(TokenType::Comment);
+            return true;
+        }
+        ReadChunk();
+        if (m_chunk.empty())
+            return false;
+    }
+    std::size_t length = LongestClassifiedPrefix(m_chunk);
+    if (length == 0) {
+        length = m_chunk.size();
+    } else {
+        type = static_cast<int>(ClassifyToken(m_chunk.substr(0, length)));
+    }
+    token.assign(m_chunk.data(), length);
+    m_chunk.remove_prefix(length);
+    return true;
+}
+
+// The end of a block comment begun on an earlier line: everything up to the first "*/", when
+// no "/*" comes before it.
+bool TokenLexer::ReadCommentTail(std::string& token)
+{
+    if (!m_markKnown || m_mark < m_pos) {
+        // The first '/' of either pair is where the search stands; "*/" may begin one before.
+        std::size_t from = m_pos;
+        m_mark = m_size;
+        while (from < m_size) {
+            const void* found = std::memchr(m_text + from, '/', m_size - from);
+            if (!found)
+                break;
+            const std::size_t slash = static_cast<std::size_t>(static_cast<const char*>(found) - m_text);
+            if (slash > m_pos && m_text[slash - 1] == '*') {
+                m_mark = slash - 1;
+                break;
+            }
+            if (slash + 1 < m_size && m_text[slash + 1] == '*') {
+                m_mark = slash;
+                break;
+            }
+            from = slash + 1;
+        }
+        m_markKnown = true;
+    }
+    if (m_mark >= m_size || m_text[m_mark] != '*')
+        return false;
+    token.assign(m_text + m_pos, m_mark + 2 - m_pos);
+    m_pos = m_mark + 2;
+    return true;
+}
+
+void TokenLexer::ReadChunk()
+{
+    const std::size_t start = m_pos;
+    while (m_pos < m_size) {
+        const char c = m_text[m_pos];
+        if (IsBlank(static_cast<unsigned char>(c))) {
+            if (m_pos == start)
+                ReadBlanks(start);
+            break;
+        }
+        if (IsQuote(c)) {
+            if (m_pos > start)
+                break;
+            // Up to and including the next quote of either kind; no escapes.
+            const char* close = nullptr;
+            for (std::size_t i = m_pos + 1; i < m_size && !close; ++i) {
+                if (IsQuote(m_text[i]))
+                    close = m_text + i;
+            }
+            if (close) {
+                m_pos = static_cast<std::size_t>(close - m_text) + 1;
+                break;
+            }
+            // Unclosed: the quote and the byte after it stay, and the chunk goes on from there.
+            m_pos = std::min(m_pos + 2, m_size);
+            continue;
+        }
+        if (c == '/' && m_pos + 1 < m_size && (m_text[m_pos + 1] == '*' || m_text[m_pos + 1] == '/')) {
+            if (m_pos == start) {
+                ReadComment(start);
+                return;
+            }
+            break;
+        }
+        ++m_pos;
+    }
+    m_chunk = std::string_view(m_text + start, m_pos - start);
+}
+
+void TokenLexer::ReadBlanks(std::size_t start)
+{
+    while (m_pos < m_size && IsBlank(static_cast<unsigned char>(m_text[m_pos])))
+        ++m_pos;
+    m_chunk = std::string_view(m_text + start, m_pos - start);
+}
+
+void TokenLexer::ReadComment(std::size_t start)
+{
+    const std::string_view rest(m_text + start, m_size - start);
+    if (rest[1] == '*') {
+        const std::size_t close = rest.find("*/", 2);
+        m_pos = close == std::string_view::npos ? m_size : start + close + 2;
+        m_chunk = std::string_view(m_text + start, m_pos - start);
+        return;
+    }
+    // A line comment runs to the end; a backslash right before a line break is dropped with it.
+    m_pos = m_size;
+    if (rest.find("\\\n") == std::string_view::npos) {
+        m_chunk = rest;
+        return;
+    }
+    m_buffer.clear();
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == '\\' && i + 1 < rest.size() && rest[i + 1] == '\n')
+            ++i;
+        else
+            m_buffer += rest[i];
+    }
+    m_chunk = m_buffer;
+}
