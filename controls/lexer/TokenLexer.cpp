@@ -7,52 +7,20 @@
 
 namespace {
 
-// Tab, line feed, vertical tab, form feed and the space; the carriage return is not blank.
-bool IsBlank(unsigned char c)
-{
-    return c == ' ' || (c >= 9 && c <= 12);
-}
-
-bool IsQuote(char c)
-{
-    return c == '"' || c == '\'';
-}
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool IsLetter(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool IsHexDigit(char c)
-{
-    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-bool IsIdentifierByte(char c)
-{
-    return IsLetter(c) || IsDigit(c) || c == '_';
-}
-
-bool IsUnsignedOrLong(char c)
-{
-    return c == 'u' || c == 'U' || c == 'l' || c == 'L';
-}
-
-bool IsPunctuator(char c)
-{
-    static constexpr std::string_view Punctuators = "!%^&*()-+={}|~[]\\;':\"<>?,./#@$";
-    return Punctuators.find(c) != std::string_view::npos;
-}
-
-bool IsOperator(std::string_view text)
-{
-    return text == "::" || text == "()";
-}
+// Byte classes, one table look-up a byte.
+enum ByteClass : unsigned short {
+    Blank = 0x01, // tab, line feed, vertical tab, form feed, space; the carriage return is not blank
+    Letter = 0x02,
+    Digit = 0x04,
+    HexDigit = 0x08,
+    Punct = 0x10,
+    Quote = 0x20,
+    IdentByte = 0x40, // letter, digit, '_'
+    ChunkStop = 0x80, // blank, quote or '/': where a run of other bytes may end
+    KeywordStart = 0x100,
+    WordStart = 0x200, // a letter that cannot start an integer ("x..."), or '_'
+    LonePunct = 0x400, // a punctuator that no longer token can start with
+};
 
 constexpr std::array<std::string_view, 48> Keywords = {
     "[System]",  "[Enter]",  "[Exit]", "[Error]",  "[Warning]", "[Corrupt]", "[Blob]",   "[Unknown]",
@@ -62,6 +30,95 @@ constexpr std::array<std::string_view, 48> Keywords = {
     "Wednesday", "Thursday", "Friday", "Saturday", "January",   "February",  "March",    "April",
     "May",       "June",     "July",   "August",   "September", "October",   "November", "December",
 };
+
+constexpr std::array<unsigned short, 256> MakeByteClasses()
+{
+    std::array<unsigned short, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        unsigned short f = 0;
+        if (c == ' ' || (c >= 9 && c <= 12))
+            f |= Blank | ChunkStop;
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+            f |= Letter | IdentByte;
+        if (c >= '0' && c <= '9')
+            f |= Digit | HexDigit | IdentByte;
+        if ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))
+            f |= HexDigit;
+        if (c == '_')
+            f |= IdentByte;
+        if (c == '"' || c == '\'')
+            f |= Quote | ChunkStop;
+        if (c == '/')
+            f |= ChunkStop;
+        for (char p : std::string_view("!%^&*()-+={}|~[]\\;':\"<>?,./#@$"))
+            if (c == static_cast<unsigned char>(p))
+                f |= Punct;
+        bool keywordStart = false;
+        for (std::string_view k : Keywords)
+            keywordStart = keywordStart || static_cast<unsigned char>(k[0]) == c;
+        if (keywordStart)
+            f |= KeywordStart;
+        if (((f & Letter) && c != 'x' && c != 'X') || c == '_')
+            f |= WordStart;
+        if ((f & Punct) && !keywordStart && !(f & Quote) &&
+            std::string_view("(:/+-.").find(static_cast<char>(c)) == std::string_view::npos)
+            f |= LonePunct;
+        t[c] = f;
+    }
+    return t;
+}
+
+constexpr std::array<unsigned short, 256> ByteClasses = MakeByteClasses();
+
+bool Is(char c, unsigned short cls)
+{
+    return (ByteClasses[static_cast<unsigned char>(c)] & cls) != 0;
+}
+
+bool IsBlank(char c)
+{
+    return Is(c, Blank);
+}
+
+bool IsQuote(char c)
+{
+    return Is(c, Quote);
+}
+
+bool IsDigit(char c)
+{
+    return Is(c, Digit);
+}
+
+bool IsLetter(char c)
+{
+    return Is(c, Letter);
+}
+
+bool IsHexDigit(char c)
+{
+    return Is(c, HexDigit);
+}
+
+bool IsIdentifierByte(char c)
+{
+    return Is(c, IdentByte);
+}
+
+bool IsUnsignedOrLong(char c)
+{
+    return c == 'u' || c == 'U' || c == 'l' || c == 'L';
+}
+
+bool IsPunctuator(char c)
+{
+    return Is(c, Punct);
+}
+
+bool IsOperator(std::string_view text)
+{
+    return text == "::" || text == "()";
+}
 
 // The keywords by their first byte, so a token looks only at the few that can match.
 const std::vector<std::string_view>& KeywordsStartingWith(unsigned char c)
@@ -238,7 +295,7 @@ TokenType ClassifyToken(std::string_view text)
 {
     if (text.empty())
         return TokenType::Unknown;
-    if (IsBlank(static_cast<unsigned char>(text[0])))
+    if (IsBlank(text[0]))
         return TokenType::WhiteSpace;
     if (IsOperator(text))
         return TokenType::Operator;
@@ -264,41 +321,98 @@ TokenType ClassifyToken(const std::string& text)
     return ClassifyToken(std::string_view(text));
 }
 
-// The longest prefix in each rule's language, the largest of them: a text whose first byte is
-// blank, and a comment, are typed whole; the rest end at most a few bytes past a run of bytes
-// of one kind, so each rule looks only as far as its own run.
-std::size_t LongestClassifiedPrefix(std::string_view text)
+namespace {
+
+struct TypedPrefix {
+    std::size_t length = 0; // 0: no prefix has a type
+    TokenType type = TokenType::Unknown;
+};
+
+// The longest prefix in each rule's language, the largest of them, and its type by the first
+// rule whose own longest prefix reaches that length (a shorter one cannot take a longer
+// prefix). A text whose first byte is blank, and a comment, are typed whole; the other rules
+// end at most a few bytes past a run of bytes of one kind, so each looks only that far.
+TypedPrefix LongestTypedPrefixSlow(std::string_view text);
+
+// Most tokens are blanks, words, numbers or single punctuation: those are settled by their
+// first byte here, the rest by every rule.
+inline TypedPrefix LongestTypedPrefix(std::string_view text)
+{
+    if (text.empty())
+        return {};
+    const unsigned short cls = ByteClasses[static_cast<unsigned char>(text[0])];
+    if (cls & Blank)
+        return {text.size(), TokenType::WhiteSpace};
+    if (cls & WordStart) {
+        // Keywords that start with a letter are letters only: the word is the longest prefix.
+        const std::size_t word = 1 + RunLength(text, 1, IsIdentifierByte);
+        const bool keyword = (cls & KeywordStart) && IsKeyword(text.substr(0, word));
+        return {word, keyword ? TokenType::Keyword : TokenType::Identifier};
+    }
+    if (cls & Digit) {
+        // A float needs a point after the digits.
+        const std::size_t integer = IntegerLiteralPrefix(text);
+        const std::size_t digits = RunLength(text, 0, IsDigit);
+        const std::size_t floating = digits < text.size() && text[digits] == '.' ? FloatLiteralPrefix(text) : 0;
+        return floating > integer ? TypedPrefix{floating, TokenType::FloatLiteral}
+                                  : TypedPrefix{integer, TokenType::IntegerLiteral};
+    }
+    if (cls & LonePunct)
+        return {1, TokenType::Punctuator};
+    return LongestTypedPrefixSlow(text);
+}
+
+TypedPrefix LongestTypedPrefixSlow(std::string_view text)
 {
     const std::size_t n = text.size();
-    if (n == 0)
-        return 0;
-    if (IsBlank(static_cast<unsigned char>(text[0])) || IsCommentToken(text))
-        return n;
-    std::size_t best = 0;
-    if (IsPunctuator(text[0]))
-        best = 1;
-    if (n >= 2 && IsOperator(text.substr(0, 2)))
-        best = 2;
-    for (std::string_view keyword : KeywordsStartingWith(static_cast<unsigned char>(text[0]))) {
-        if (keyword.size() > best && text.starts_with(keyword))
-            best = keyword.size();
+    const char first = text[0];
+    const bool keywordStart = Is(first, KeywordStart);
+    const std::size_t op = n >= 2 && IsOperator(text.substr(0, 2)) ? 2 : 0;
+    const std::size_t punct = IsPunctuator(first) ? 1 : 0;
+    std::size_t keyword = 0;
+    if (keywordStart) {
+        for (std::string_view k : KeywordsStartingWith(static_cast<unsigned char>(first))) {
+            if (k.size() > keyword && text.starts_with(k))
+                keyword = k.size();
+        }
     }
-    if (IsLetter(text[0]) || text[0] == '_')
-        best = std::max(best, 1 + RunLength(text, 1, IsIdentifierByte));
-    best = std::max(best, IntegerLiteralPrefix(text));
-    if (IsQuote(text[0])) {
-        const std::size_t close = text.rfind(text[0]);
+    const std::size_t integer = IntegerLiteralPrefix(text);
+    const std::size_t identifier = IsLetter(first) || first == '_' ? 1 + RunLength(text, 1, IsIdentifierByte) : 0;
+    const std::size_t comment = IsCommentToken(text) ? n : 0;
+    std::size_t string = 0;
+    if (IsQuote(first)) {
+        const std::size_t close = text.rfind(first);
         if (close != 0)
-            best = std::max(best, close + 1);
+            string = close + 1;
     }
-    best = std::max(best, FloatLiteralPrefix(text));
-    return best;
+    const bool floatStart = IsDigit(first) || first == '.' || first == '+' || first == '-';
+    const std::size_t floating = floatStart ? FloatLiteralPrefix(text) : 0;
+
+    const std::size_t best = std::max({op, punct, keyword, integer, identifier, comment, string, floating});
+    if (best == 0)
+        return {};
+    const std::pair<std::size_t, TokenType> rules[] = {
+        {op, TokenType::Operator},           {punct, TokenType::Punctuator},
+        {keyword, TokenType::Keyword},       {integer, TokenType::IntegerLiteral},
+        {identifier, TokenType::Identifier}, {comment, TokenType::Comment},
+        {string, TokenType::StringLiteral},  {floating, TokenType::FloatLiteral}};
+    for (const auto& [length, type] : rules) {
+        if (length == best)
+            return {best, type};
+    }
+    return {};
+}
+
+} // namespace
+
+std::size_t LongestClassifiedPrefix(std::string_view text)
+{
+    return LongestTypedPrefix(text).length;
 }
 
 TokenLexer::TokenLexer(const char* lineStart, int length)
     : m_text(lineStart), m_size(lineStart && length > 0 ? static_cast<std::size_t>(length) : 0)
 {
-    m_buffer.reserve(512);
 }
 
 bool TokenLexer::NextToken(std::string& token, int& type)
@@ -314,12 +428,10 @@ bool TokenLexer::NextToken(std::string& token, int& type)
         if (m_chunk.empty())
             return false;
     }
-    std::size_t length = LongestClassifiedPrefix(m_chunk);
-    if (length == 0) {
-        length = m_chunk.size();
-    } else {
-        type = static_cast<int>(ClassifyToken(m_chunk.substr(0, length)));
-    }
+    // No typed prefix: the whole chunk is one Unknown token.
+    const TypedPrefix prefix = LongestTypedPrefix(m_chunk);
+    const std::size_t length = prefix.length ? prefix.length : m_chunk.size();
+    type = static_cast<int>(prefix.type);
     token.assign(m_chunk.data(), length);
     m_chunk.remove_prefix(length);
     return true;
@@ -329,27 +441,8 @@ bool TokenLexer::NextToken(std::string& token, int& type)
 // no "/*" comes before it.
 bool TokenLexer::ReadCommentTail(std::string& token)
 {
-    if (!m_markKnown || m_mark < m_pos) {
-        // The first '/' of either pair is where the search stands; "*/" may begin one before.
-        std::size_t from = m_pos;
-        m_mark = m_size;
-        while (from < m_size) {
-            const void* found = std::memchr(m_text + from, '/', m_size - from);
-            if (!found)
-                break;
-            const std::size_t slash = static_cast<std::size_t>(static_cast<const char*>(found) - m_text);
-            if (slash > m_pos && m_text[slash - 1] == '*') {
-                m_mark = slash - 1;
-                break;
-            }
-            if (slash + 1 < m_size && m_text[slash + 1] == '*') {
-                m_mark = slash;
-                break;
-            }
-            from = slash + 1;
-        }
-        m_markKnown = true;
-    }
+    if (!m_markKnown || m_mark < m_pos)
+        FindMark();
     if (m_mark >= m_size || m_text[m_mark] != '*')
         return false;
     token.assign(m_text + m_pos, m_mark + 2 - m_pos);
@@ -357,12 +450,39 @@ bool TokenLexer::ReadCommentTail(std::string& token)
     return true;
 }
 
+// The first '/' of either pair is where the search stands; "*/" may begin one before it.
+void TokenLexer::FindMark()
+{
+    std::size_t from = m_pos;
+    m_mark = m_size;
+    m_markKnown = true;
+    while (from < m_size) {
+        const void* found = std::memchr(m_text + from, '/', m_size - from);
+        if (!found)
+            return;
+        const std::size_t slash = static_cast<std::size_t>(static_cast<const char*>(found) - m_text);
+        if (slash > m_pos && m_text[slash - 1] == '*') {
+            m_mark = slash - 1;
+            return;
+        }
+        if (slash + 1 < m_size && m_text[slash + 1] == '*') {
+            m_mark = slash;
+            return;
+        }
+        from = slash + 1;
+    }
+}
+
 void TokenLexer::ReadChunk()
 {
     const std::size_t start = m_pos;
     while (m_pos < m_size) {
         const char c = m_text[m_pos];
-        if (IsBlank(static_cast<unsigned char>(c))) {
+        if (!Is(c, ChunkStop)) {
+            ++m_pos;
+            continue;
+        }
+        if (IsBlank(c)) {
             if (m_pos == start)
                 ReadBlanks(start);
             break;
@@ -398,7 +518,7 @@ void TokenLexer::ReadChunk()
 
 void TokenLexer::ReadBlanks(std::size_t start)
 {
-    while (m_pos < m_size && IsBlank(static_cast<unsigned char>(m_text[m_pos])))
+    while (m_pos < m_size && IsBlank(m_text[m_pos]))
         ++m_pos;
     m_chunk = std::string_view(m_text + start, m_pos - start);
 }

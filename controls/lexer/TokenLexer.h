@@ -55,6 +55,7 @@ public:
 
 private:
     bool ReadCommentTail(std::string& token);
+    void FindMark();
     void ReadChunk();
     void ReadBlanks(std::size_t start);
     void ReadComment(std::size_t start);
