@@ -85,6 +85,9 @@ CtrlTokenText::CtrlTokenText(wxWindow* parent, wxWindowID id, const wxPoint& pos
     // Copy is this class's own: the control's copy keys would copy the cells, not the bytes.
     CmdKeyClear('C', wxSTC_KEYMOD_CTRL);
     CmdKeyClear(wxSTC_KEY_INSERT, wxSTC_KEYMOD_CTRL);
+    // The text stays at its 9 points: no zoom keys.
+    for (int key : {wxSTC_KEY_ADD, wxSTC_KEY_SUBTRACT, wxSTC_KEY_DIVIDE})
+        CmdKeyClear(key, wxSTC_KEYMOD_CTRL);
     SetReadOnly(true);
     ApplySelectionColours(false);
 
@@ -288,28 +291,22 @@ void CtrlTokenText::OnStyleNeeded(wxStyledTextEvent& event)
 }
 
 // A selection edge inside a tab's cells goes to the nearer side of the tab, so the highlight
-// shows what Copy takes. The hexadecimal view keeps no selection.
+// shows what Copy takes. The hexadecimal view keeps no selection (the keys may move the caret).
 void CtrlTokenText::SnapSelection()
 {
     const int anchor = GetAnchor();
     const int caret = GetCurrentPos();
-    int newAnchor = anchor;
+    int newAnchor = caret;
     int newCaret = caret;
-    if (m_binary) {
-        newAnchor = newCaret = 0;
-    } else {
+    if (!m_binary) {
         newAnchor = static_cast<int>(m_cells.ShownPosition(m_cells.ByteAt(static_cast<std::size_t>(anchor))));
         newCaret = static_cast<int>(m_cells.ShownPosition(m_cells.ByteAt(static_cast<std::size_t>(caret))));
     }
     if (newAnchor == anchor && newCaret == caret)
         return;
     m_snapping = true;
-    if (m_binary) {
-        SetEmptySelection(0);
-    } else {
-        SetAnchor(newAnchor);
-        SetCurrentPos(newCaret);
-    }
+    SetAnchor(newAnchor);
+    SetCurrentPos(newCaret);
     m_snapping = false;
 }
 
