@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -56,13 +57,13 @@ std::vector<std::string> OrdinaryLines()
     return lines;
 }
 
-std::string LettersAndDigits()
+// A 1 MiB line of bytes drawn from an alphabet.
+std::string RandomLine(std::string_view alphabet, unsigned seed)
 {
-    std::mt19937 rng(1);
-    static const char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::mt19937 rng(seed);
     std::string s(kLongLine, ' ');
     for (char& c : s)
-        c = alphabet[rng() % (sizeof alphabet - 1)];
+        c = alphabet[rng() % alphabet.size()];
     return s;
 }
 
@@ -76,16 +77,6 @@ std::string KeyValuePairs()
         s += joiners[rng() % 4];
     }
     s.resize(kLongLine);
-    return s;
-}
-
-std::string HexDigits()
-{
-    std::mt19937 rng(3);
-    static const char hex[] = "0123456789abcdef";
-    std::string s(kLongLine, ' ');
-    for (char& c : s)
-        c = hex[rng() % 16];
     return s;
 }
 
@@ -164,9 +155,9 @@ int main()
     std::printf("%-28s %9.1f %11.1f %7.1fx %11.2fx\n", "ordinary log lines", base.lexMBps, base.refMBps,
                 base.refMBps / base.lexMBps, 1.0);
     const std::pair<const char*, std::string> longLines[] = {
-        {"1 MiB letters and digits", LettersAndDigits()},
+        {"1 MiB letters and digits", RandomLine("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", 1)},
         {"1 MiB key=value pairs", KeyValuePairs()},
-        {"1 MiB hex digits", HexDigits()},
+        {"1 MiB hex digits", RandomLine("0123456789abcdef", 3)},
     };
     for (const auto& [name, line] : longLines) {
         const Result r = Measure({line});
