@@ -359,6 +359,15 @@ inline TypedPrefix LongestTypedPrefix(std::string_view text)
     }
     if (cls & LonePunct)
         return {1, TokenType::Punctuator};
+    const char first = text[0];
+    const char second = text.size() > 1 ? text[1] : '\0';
+    // ':' and '(' begin an operator or stand alone.
+    if (first == ':' || first == '(')
+        return second == (first == ':' ? ':' : ')') ? TypedPrefix{2, TokenType::Operator}
+                                                    : TypedPrefix{1, TokenType::Punctuator};
+    // '+', '-' and '.' begin a float only before a digit or, after a sign, a point.
+    if ((first == '.' && !IsDigit(second)) || ((first == '+' || first == '-') && !IsDigit(second) && second != '.'))
+        return {1, TokenType::Punctuator};
     return LongestTypedPrefixSlow(text);
 }
 
@@ -475,52 +484,51 @@ void TokenLexer::FindMark()
 
 void TokenLexer::ReadChunk()
 {
+    // Locals, so the loop keeps them in registers.
+    const char* const text = m_text;
+    const std::size_t size = m_size;
     const std::size_t start = m_pos;
-    while (m_pos < m_size) {
-        const char c = m_text[m_pos];
+    std::size_t pos = start;
+    while (pos < size) {
+        const char c = text[pos];
         if (!Is(c, ChunkStop)) {
-            ++m_pos;
+            ++pos;
             continue;
         }
         if (IsBlank(c)) {
-            if (m_pos == start)
-                ReadBlanks(start);
+            if (pos == start) {
+                while (pos < size && IsBlank(text[pos]))
+                    ++pos;
+            }
             break;
         }
         if (IsQuote(c)) {
-            if (m_pos > start)
+            if (pos > start)
                 break;
             // Up to and including the next quote of either kind; no escapes.
-            const char* close = nullptr;
-            for (std::size_t i = m_pos + 1; i < m_size && !close; ++i) {
-                if (IsQuote(m_text[i]))
-                    close = m_text + i;
-            }
-            if (close) {
-                m_pos = static_cast<std::size_t>(close - m_text) + 1;
+            std::size_t close = pos + 1;
+            while (close < size && !IsQuote(text[close]))
+                ++close;
+            if (close < size) {
+                pos = close + 1;
                 break;
             }
             // Unclosed: the quote and the byte after it stay, and the chunk goes on from there.
-            m_pos = std::min(m_pos + 2, m_size);
+            pos = std::min(pos + 2, size);
             continue;
         }
-        if (c == '/' && m_pos + 1 < m_size && (m_text[m_pos + 1] == '*' || m_text[m_pos + 1] == '/')) {
-            if (m_pos == start) {
+        if (c == '/' && pos + 1 < size && (text[pos + 1] == '*' || text[pos + 1] == '/')) {
+            if (pos == start) {
+                m_pos = pos;
                 ReadComment(start);
                 return;
             }
             break;
         }
-        ++m_pos;
+        ++pos;
     }
-    m_chunk = std::string_view(m_text + start, m_pos - start);
-}
-
-void TokenLexer::ReadBlanks(std::size_t start)
-{
-    while (m_pos < m_size && IsBlank(m_text[m_pos]))
-        ++m_pos;
-    m_chunk = std::string_view(m_text + start, m_pos - start);
+    m_pos = pos;
+    m_chunk = std::string_view(text + start, pos - start);
 }
 
 void TokenLexer::ReadComment(std::size_t start)

@@ -57,7 +57,6 @@ private:
     bool ReadCommentTail(std::string& token);
     void FindMark();
     void ReadChunk();
-    void ReadBlanks(std::size_t start);
     void ReadComment(std::size_t start);
 
     const char* m_text;
