@@ -324,7 +324,8 @@ void CtrlTokenText::OnUpdateUi(wxStyledTextEvent& event)
 void CtrlTokenText::OnSize(wxSizeEvent& event)
 {
     event.Skip();
-    UpdateScrollBars(event.GetSize().x, event.GetSize().y);
+    const wxSize size = GetClientSize();
+    UpdateScrollBars(size.x, size.y);
 }
 
 void CtrlTokenText::ApplySelectionColours(bool focused)

@@ -35,7 +35,8 @@ public:
     // The selection to the clipboard: the selected bytes, lines joined by CR LF.
     void Copy() override;
     bool CanCopy() const override;
-    // The horizontal range for a client size: the longest of the lines on the page.
+    // The horizontal range for a client size: the longest of the lines on the page (the
+    // control keeps the vertical range and the pages itself).
     void UpdateScrollBars(int width, int height);
 
     bool GetWordWrap() const { return m_wordWrap; }

@@ -22,6 +22,7 @@ enum ByteClass : unsigned short {
     LonePunct = 0x400, // a punctuator that no longer token can start with
 };
 
+// Entry-type markers, truth values, day and month names ("May" is both).
 constexpr std::array<std::string_view, 48> Keywords = {
     "[System]",  "[Enter]",  "[Exit]", "[Error]",  "[Warning]", "[Corrupt]", "[Blob]",   "[Unknown]",
     "true",      "false",    "Sun",    "Mon",      "Tue",       "Wed",       "Thu",      "Fri",
@@ -330,8 +331,8 @@ struct TypedPrefix {
 
 // The longest prefix in each rule's language, the largest of them, and its type by the first
 // rule whose own longest prefix reaches that length (a shorter one cannot take a longer
-// prefix). A text whose first byte is blank, and a comment, are typed whole; the other rules
-// end at most a few bytes past a run of bytes of one kind, so each looks only that far.
+// prefix). A comment is typed whole; the other rules end at most a few bytes past a run of
+// bytes of one kind, so each looks only that far.
 TypedPrefix LongestTypedPrefixSlow(std::string_view text);
 
 // Most tokens are blanks, words, numbers or single punctuation: those are settled by their
