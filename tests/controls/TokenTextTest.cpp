@@ -322,6 +322,22 @@ TEST_F(TokenTextTest, TokensAreColouredByType)
     EXPECT_EQ(view->StyleGetForeground(static_cast<int>(TokenType::Comment)), wxColour(0, 128, 0));
     EXPECT_EQ(view->StyleGetForeground(static_cast<int>(TokenType::IntegerLiteral)), wxColour(128, 0, 128));
     EXPECT_EQ(view->StyleGetForeground(static_cast<int>(TokenType::WhiteSpace)), wxColour(255, 0, 0));
+    // Bytes above 127 take more than one byte in the control's text: the styles follow the bytes.
+    view->SetText("caf\xe9 x\xe9\tOct");
+    view->Colourise(0, -1);
+    const auto styleOfByte = [this](std::size_t byte) {
+        return static_cast<TokenType>(view->GetStyleAt(static_cast<int>(view->Cells().ShownPosition(byte))));
+    };
+    EXPECT_EQ(styleOfByte(0), TokenType::Identifier);
+    EXPECT_EQ(styleOfByte(3), TokenType::Unknown);
+    EXPECT_EQ(view->GetStyleAt(static_cast<int>(view->Cells().ShownPosition(3)) + 1),
+              static_cast<int>(TokenType::Unknown));
+    EXPECT_EQ(styleOfByte(4), TokenType::WhiteSpace);
+    EXPECT_EQ(styleOfByte(5), TokenType::IntegerLiteral);
+    EXPECT_EQ(styleOfByte(6), TokenType::Unknown);
+    EXPECT_EQ(styleOfByte(7), TokenType::WhiteSpace);
+    EXPECT_EQ(styleOfByte(8), TokenType::Keyword);
+    EXPECT_EQ(styleOfByte(10), TokenType::Keyword);
     EXPECT_EQ(view->StyleGetFont(0).GetPointSize(), 9);
     EXPECT_TRUE(view->StyleGetFont(0).IsFixedWidth());
 }
