@@ -210,8 +210,12 @@ constexpr std::size_t LongestIntegerSuffix = 6;
 std::size_t IntegerLiteralPrefix(std::string_view text)
 {
     const std::size_t number = IntegerNumberLength(text);
-    if (number == 0)
-        return 0;
+    if (number == 0 || number == text.size())
+        return number;
+    // Every suffix begins with one of these.
+    const char next = text[number];
+    if (!IsUnsignedOrLong(next) && next != 'i')
+        return number;
     const std::size_t most = std::min(LongestIntegerSuffix, text.size() - number);
     for (std::size_t k = most; k > 0; --k) {
         if (IsIntegerSuffix(text.substr(number, k)))
@@ -329,21 +333,19 @@ struct TypedPrefix {
     TokenType type = TokenType::Unknown;
 };
 
-// The longest prefix in each rule's language, the largest of them, and its type by the first
-// rule whose own longest prefix reaches that length (a shorter one cannot take a longer
-// prefix). A comment is typed whole; the other rules end at most a few bytes past a run of
-// bytes of one kind, so each looks only that far.
-TypedPrefix LongestTypedPrefixSlow(std::string_view text);
-
-// Most tokens are blanks, words, numbers or single punctuation: those are settled by their
-// first byte here, the rest by every rule.
-inline TypedPrefix LongestTypedPrefix(std::string_view text)
+// The longest prefix that has a type, and that type. The first byte decides which rules can
+// match at all; where two can, the longer prefix wins, and of equal ones the earlier rule. A
+// blank run and a comment are typed whole; every other rule ends at most a few bytes past a
+// run of bytes of one kind, so it looks only that far.
+TypedPrefix LongestTypedPrefix(std::string_view text)
 {
     if (text.empty())
         return {};
-    const unsigned short cls = ByteClasses[static_cast<unsigned char>(text[0])];
+    const std::size_t n = text.size();
+    const char first = text[0];
+    const unsigned short cls = ByteClasses[static_cast<unsigned char>(first)];
     if (cls & Blank)
-        return {text.size(), TokenType::WhiteSpace};
+        return {n, TokenType::WhiteSpace};
     if (cls & WordStart) {
         // Keywords that start with a letter are letters only: the word is the longest prefix.
         const std::size_t word = 1 + RunLength(text, 1, IsIdentifierByte);
@@ -354,63 +356,50 @@ inline TypedPrefix LongestTypedPrefix(std::string_view text)
         // A float needs a point after the digits.
         const std::size_t integer = IntegerLiteralPrefix(text);
         const std::size_t digits = RunLength(text, 0, IsDigit);
-        const std::size_t floating = digits < text.size() && text[digits] == '.' ? FloatLiteralPrefix(text) : 0;
+        const std::size_t floating = digits < n && text[digits] == '.' ? FloatLiteralPrefix(text) : 0;
         return floating > integer ? TypedPrefix{floating, TokenType::FloatLiteral}
                                   : TypedPrefix{integer, TokenType::IntegerLiteral};
     }
     if (cls & LonePunct)
         return {1, TokenType::Punctuator};
-    const char first = text[0];
-    const char second = text.size() > 1 ? text[1] : '\0';
-    // ':' and '(' begin an operator or stand alone.
-    if (first == ':' || first == '(')
+    const char second = n > 1 ? text[1] : '\0';
+    switch (first) {
+    case ':':
+    case '(':
         return second == (first == ':' ? ':' : ')') ? TypedPrefix{2, TokenType::Operator}
                                                     : TypedPrefix{1, TokenType::Punctuator};
-    // '+', '-' and '.' begin a float only before a digit or, after a sign, a point.
-    if ((first == '.' && !IsDigit(second)) || ((first == '+' || first == '-') && !IsDigit(second) && second != '.'))
-        return {1, TokenType::Punctuator};
-    return LongestTypedPrefixSlow(text);
-}
-
-TypedPrefix LongestTypedPrefixSlow(std::string_view text)
-{
-    const std::size_t n = text.size();
-    const char first = text[0];
-    const bool keywordStart = Is(first, KeywordStart);
-    const std::size_t op = n >= 2 && IsOperator(text.substr(0, 2)) ? 2 : 0;
-    const std::size_t punct = IsPunctuator(first) ? 1 : 0;
-    std::size_t keyword = 0;
-    if (keywordStart) {
-        for (std::string_view k : KeywordsStartingWith(static_cast<unsigned char>(first))) {
+    case '+':
+    case '-':
+    case '.': {
+        const std::size_t floating = FloatLiteralPrefix(text);
+        return floating ? TypedPrefix{floating, TokenType::FloatLiteral} : TypedPrefix{1, TokenType::Punctuator};
+    }
+    case '[': {
+        std::size_t keyword = 0;
+        for (std::string_view k : KeywordsStartingWith('[')) {
             if (k.size() > keyword && text.starts_with(k))
                 keyword = k.size();
         }
+        return keyword ? TypedPrefix{keyword, TokenType::Keyword} : TypedPrefix{1, TokenType::Punctuator};
     }
-    const std::size_t integer = IntegerLiteralPrefix(text);
-    const std::size_t identifier = IsLetter(first) || first == '_' ? 1 + RunLength(text, 1, IsIdentifierByte) : 0;
-    const std::size_t comment = IsCommentToken(text) ? n : 0;
-    std::size_t string = 0;
-    if (IsQuote(first)) {
+    case 'x':
+    case 'X': {
+        // An integer ("x" and hexadecimal digits) unless the word goes on.
+        const std::size_t integer = IntegerLiteralPrefix(text);
+        const std::size_t word = 1 + RunLength(text, 1, IsIdentifierByte);
+        return integer >= word ? TypedPrefix{integer, TokenType::IntegerLiteral}
+                               : TypedPrefix{word, TokenType::Identifier};
+    }
+    case '"':
+    case '\'': {
         const std::size_t close = text.rfind(first);
-        if (close != 0)
-            string = close + 1;
+        return close != 0 ? TypedPrefix{close + 1, TokenType::StringLiteral} : TypedPrefix{1, TokenType::Punctuator};
     }
-    const bool floatStart = IsDigit(first) || first == '.' || first == '+' || first == '-';
-    const std::size_t floating = floatStart ? FloatLiteralPrefix(text) : 0;
-
-    const std::size_t best = std::max({op, punct, keyword, integer, identifier, comment, string, floating});
-    if (best == 0)
-        return {};
-    const std::pair<std::size_t, TokenType> rules[] = {
-        {op, TokenType::Operator},           {punct, TokenType::Punctuator},
-        {keyword, TokenType::Keyword},       {integer, TokenType::IntegerLiteral},
-        {identifier, TokenType::Identifier}, {comment, TokenType::Comment},
-        {string, TokenType::StringLiteral},  {floating, TokenType::FloatLiteral}};
-    for (const auto& [length, type] : rules) {
-        if (length == best)
-            return {best, type};
+    case '/':
+        return IsCommentToken(text) ? TypedPrefix{n, TokenType::Comment} : TypedPrefix{1, TokenType::Punctuator};
+    default:
+        return {}; // no rule takes a text that starts with this byte
     }
-    return {};
 }
 
 } // namespace
@@ -442,7 +431,7 @@ bool TokenLexer::NextToken(std::string& token, int& type)
     const TypedPrefix prefix = LongestTypedPrefix(m_chunk);
     const std::size_t length = prefix.length ? prefix.length : m_chunk.size();
     type = static_cast<int>(prefix.type);
-    token.assign(m_chunk.data(), length);
+    token.append(m_chunk.data(), length); // emptied above; cheaper than assign
     m_chunk.remove_prefix(length);
     return true;
 }
