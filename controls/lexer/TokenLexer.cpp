@@ -414,6 +414,19 @@ TokenLexer::TokenLexer(const char* lineStart, int length)
 {
 }
 
+// The end of a block comment begun on an earlier line: everything up to the first "*/", when
+// no "/*" comes before it.
+inline bool TokenLexer::ReadCommentTail(std::string& token)
+{
+    if (!m_markKnown || m_mark < m_pos)
+        FindMark();
+    if (m_mark >= m_size || m_text[m_mark] != '*')
+        return false;
+    token.assign(m_text + m_pos, m_mark + 2 - m_pos);
+    m_pos = m_mark + 2;
+    return true;
+}
+
 bool TokenLexer::NextToken(std::string& token, int& type)
 {
     token.clear();
@@ -433,19 +446,6 @@ bool TokenLexer::NextToken(std::string& token, int& type)
     type = static_cast<int>(prefix.type);
     token.append(m_chunk.data(), length); // emptied above; cheaper than assign
     m_chunk.remove_prefix(length);
-    return true;
-}
-
-// The end of a block comment begun on an earlier line: everything up to the first "*/", when
-// no "/*" comes before it.
-bool TokenLexer::ReadCommentTail(std::string& token)
-{
-    if (!m_markKnown || m_mark < m_pos)
-        FindMark();
-    if (m_mark >= m_size || m_text[m_mark] != '*')
-        return false;
-    token.assign(m_text + m_pos, m_mark + 2 - m_pos);
-    m_pos = m_mark + 2;
     return true;
 }
 
