@@ -347,8 +347,11 @@ TEST_F(TokenTextTest, ContextMenuStatesAndCommands)
     const int copyItem = CtrlTokenText::CommandCopy - CtrlTokenText::MenuIdOffset;
     ASSERT_LT(copyItem, 0x7FFF);
 
-    // Empty text: nothing can be done.
-    view->SetText("");
+    // No text: nothing can be done.
+    view->SetText("abc");
+    view->SetText(nullptr);
+    EXPECT_EQ(view->ShownBytes(), "");
+    EXPECT_EQ(view->GetLineCount(), 1);
     uitest::SendMouse(view, wxEVT_RIGHT_UP, wxPoint(10, 10));
     ASSERT_EQ(view->shownMenu.size(), 3u);
     EXPECT_EQ(view->shownMenu[copyItem].label, "&Copy");
