@@ -4,14 +4,14 @@
 // and an end-of-file record after the newest. The records are found by walking their lengths
 // from the oldest to the newest; the index lives in memory only.
 //
-// The walk trusts nothing of the file: a record is at least its fixed part and at most the
-// circular buffer, and the walk goes round the buffer at most once. It stops at the first bad
-// record and reports it as a corrupt entry.
+// The walk (shared with the event log service) stops at the first bad record and reports it as
+// a corrupt entry.
 
 #include "core/ImageList.h"
 #include "core/LogSource.h"
 #include "core/MmioFile.h"
 #include "formats/EventTimeZone.h"
+#include "formats/EvtRecordWalk.h"
 #include "platform/CriticalSection.h"
 
 #include <atomic>
@@ -19,28 +19,10 @@
 #include <string>
 #include <vector>
 
-// The file header (ELF_LOGFILE_HEADER), with the end-of-file record's values put in when the
-// file was not closed properly.
-struct EvtFileHeader {
-    DWORD headerSize = 0;
-    DWORD signature = 0;
-    DWORD majorVersion = 0;
-    DWORD minorVersion = 0;
-    DWORD startOffset = 0;
-    DWORD endOffset = 0;
-    DWORD currentRecordNumber = 0;
-    DWORD oldestRecordNumber = 0;
-    DWORD maxSize = 0;
-    DWORD flags = 0;
-    DWORD retention = 0;
-    DWORD endHeaderSize = 0;
-};
-static_assert(sizeof(EvtFileHeader) == 48);
-
 class EvtLog : public LogSource {
 public:
-    static constexpr DWORD kHeaderSize = 48;
-    static constexpr DWORD kMaxRecordLength = 0x100000;
+    static constexpr DWORD kHeaderSize = evtfile::kHeaderSize;
+    static constexpr DWORD kMaxRecordLength = evtfile::kMaxRecordLength;
 
     // typeIndex: the plug-in's type, kept and not used.
     explicit EvtLog(int typeIndex = 0);
@@ -110,10 +92,6 @@ public:
 
 private:
     const char* Fail(std::string text);
-    bool ReadFooter();
-    // Reads count bytes of the circular buffer at offset, continuing after the header when
-    // they run past the end of the file.
-    static bool ReadWrapped(MmioFile& reader, DWORD fileSize, DWORD offset, void* buffer, std::size_t count);
 
     static std::atomic<EvtLog*> current_;
 
