@@ -52,8 +52,7 @@ void ResetEventLogNames()
     eventLogNames.clear();
 }
 
-EventLogSource::EventLogSource(int typeIndex)
-    : typeIndex_(typeIndex), columnImages_(IDB_EVENTLOG_COLUMN_IMAGES), typeImages_(IDB_EVENTLOG_TYPE_IMAGES)
+EventLogSource::EventLogSource(int typeIndex) : typeIndex_(typeIndex)
 {
     // The log is chosen now, on the thread that makes the source: Reopen runs on the index
     // thread and must not read the list the UI thread fills.
@@ -156,52 +155,9 @@ bool EventLogSource::BuildIndex(bool incremental, IndexProgressFn progress, void
     return true;
 }
 
-const char* EventLogSource::GetOptionValue(int i)
-{
-    ScopedLock lock(section_);
-    return ReturnText(timeZone_.GetOptionValue(i));
-}
-
-void EventLogSource::SetOptionValue(int i, const char* value)
-{
-    ScopedLock lock(section_);
-    timeZone_.SetOptionValue(i, value);
-}
-
-const char* EventLogSource::GetOptionChoice(int i, int k)
-{
-    ScopedLock lock(section_);
-    return ReturnText(timeZone_.GetOptionChoice(i, k));
-}
-
-int EventLogSource::GetColumnCount()
-{
-    return eventlog::kColumnCount;
-}
-
-const char* EventLogSource::GetColumnName(int i)
-{
-    return eventlog::ColumnName(i);
-}
-
-int EventLogSource::GetColumnWidth(int i)
-{
-    return eventlog::ColumnWidth(i);
-}
-
-int EventLogSource::GetColumnOrder(int i)
-{
-    return eventlog::ColumnOrder(i);
-}
-
 LogEntry* EventLogSource::CreateEntry()
 {
     return new EventLogEntry;
-}
-
-void EventLogSource::DeleteEntry(LogEntry* entry)
-{
-    delete entry;
 }
 
 unsigned EventLogSource::GetEntryCount()
@@ -236,21 +192,6 @@ bool EventLogSource::ReadEntry(unsigned index, LogEntry* entry, int column)
     buffer.resize(read);
     e->SetHasRecord(true);
     return true;
-}
-
-int EventLogSource::GetEntryTypeCount()
-{
-    return eventlog::kEntryTypeCount;
-}
-
-const char* EventLogSource::GetEntryTypeName(int t)
-{
-    return eventlog::EntryTypeName(t);
-}
-
-Icon* EventLogSource::GetEntryTypeIcon(int t)
-{
-    return typeImages_.GetIcon(std::min(t, 7));
 }
 
 int EventLogSource::CheckFileChange()

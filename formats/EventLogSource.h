@@ -9,11 +9,8 @@
 // live log named by entry t - 1 of the event log name list, taken when the source is made
 // ("Application" when there is no such entry).
 
-#include "core/ImageList.h"
-#include "core/LogSource.h"
 #include "formats/EventLogService.h"
-#include "formats/EventTimeZone.h"
-#include "platform/CriticalSection.h"
+#include "formats/EventRecordSource.h"
 
 #include <atomic>
 #include <string>
@@ -34,7 +31,7 @@ const std::vector<std::string>& EnumEventLogNames();
 // Empties the list, so the next need fills it afresh. For tests.
 void ResetEventLogNames();
 
-class EventLogSource : public LogSource {
+class EventLogSource : public EventRecordSource {
 public:
     explicit EventLogSource(int typeIndex = 0);
     ~EventLogSource() override;
@@ -42,7 +39,6 @@ public:
     // The one EventLogSource that exists, or null; its entries read the offset through it.
     static int CurrentOffsetMinutes();
 
-    const char* GetTypeName() override { return "Windows Event Log"; }
     const char* Open(const char* path) override;
     const char* Reopen(const char* path) override { return Open(path); }
     bool IsOpen() override;
@@ -53,48 +49,14 @@ public:
     // Finds a legacy file's records, then reports 100 percent with the number of records.
     bool BuildIndex(bool incremental, IndexProgressFn progress, void* context) override;
 
-    int GetPropertyCount() override { return 0; }
-    const char* GetPropertyName(int i) override { return ""; }
-    const char* GetPropertyValue(int i) override { return ""; }
-
-    int GetOptionCount() override { return 2; }
-    const char* GetOptionName(int i) override { return timeZone_.GetOptionName(i); }
-    const char* GetOptionValue(int i) override;
-    void SetOptionValue(int i, const char* value) override;
-    int GetOptionChoiceCount(int i) override { return timeZone_.GetOptionChoiceCount(i); }
-    const char* GetOptionChoice(int i, int k) override;
-
-    int GetColumnCount() override;
-    const char* GetColumnName(int i) override;
-    const char* GetColumnLabel(int i) override { return GetColumnName(i); }
-    int GetColumnWidth(int i) override;
-    int GetColumnAlignment(int i) override { return 0; }
-    int GetColumnOrder(int i) override;
-    Icon* GetColumnIcon(int i) override { return columnImages_.GetIcon(i); }
-    Icon* GetColumnAltIcon(int i) override { return columnImages_.GetIcon(i + 9); }
-    int GetTimeColumn() override { return 2; }
-    int GetMessageColumn() override { return 0; }
-    int GetContextColumn() override { return 3; }
-
     LogEntry* CreateEntry() override;
-    void DeleteEntry(LogEntry* entry) override;
     // The number of records taken at Open.
     unsigned GetEntryCount() override;
     bool ReadEntry(unsigned index, LogEntry* entry, int column) override;
 
-    int GetEntryTypeCount() override;
-    int GetDefaultNavigationType() override { return 1; }
-    const char* GetEntryTypeName(int t) override;
-    Icon* GetEntryTypeIcon(int t) override;
-    int CountEntriesOfType(int t) override { return static_cast<int>(0x80000000u); }
-
     // A live log: 1 once its file was written or replaced since Open (so Auto Refresh shows
     // the new records); 0 otherwise.
     int CheckFileChange() override;
-    bool UseFixedFont() override { return false; }
-
-    int GetBookmarkCount() override { return 0; }
-    const char* GetBookmark(unsigned i, int& entryIndex, EntryTime& time, int& sequence) override { return nullptr; }
 
     int GetTypeIndex() const { return typeIndex_; }
     // The live log this source opens ("" for a backup file).
@@ -106,14 +68,10 @@ private:
 
     static std::atomic<EventLogSource*> current_;
 
-    CriticalSection section_;
     int typeIndex_;
     std::string logName_;
     std::string path_;
-    EventTimeZone timeZone_;
     EventLogPtr log_;
     DWORD oldest_ = 0;
     DWORD count_ = 0;
-    ImageList columnImages_;
-    ImageList typeImages_;
 };

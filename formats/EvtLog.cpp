@@ -24,8 +24,7 @@ std::string description;
 
 } // namespace
 
-EvtLog::EvtLog(int typeIndex)
-    : typeIndex_(typeIndex), columnImages_(IDB_EVENTLOG_COLUMN_IMAGES), typeImages_(IDB_EVENTLOG_TYPE_IMAGES)
+EvtLog::EvtLog(int typeIndex) : typeIndex_(typeIndex)
 {
     current_.store(this);
 }
@@ -136,52 +135,9 @@ bool EvtLog::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
     return evtfile::BuildRecordIndex(path_, header_, fileSize_, incremental, index_, lock, progress, context);
 }
 
-const char* EvtLog::GetOptionValue(int i)
-{
-    ScopedLock lock(section_);
-    return ReturnText(timeZone_.GetOptionValue(i));
-}
-
-void EvtLog::SetOptionValue(int i, const char* value)
-{
-    ScopedLock lock(section_);
-    timeZone_.SetOptionValue(i, value);
-}
-
-const char* EvtLog::GetOptionChoice(int i, int k)
-{
-    ScopedLock lock(section_);
-    return ReturnText(timeZone_.GetOptionChoice(i, k));
-}
-
-int EvtLog::GetColumnCount()
-{
-    return eventlog::kColumnCount;
-}
-
-const char* EvtLog::GetColumnName(int i)
-{
-    return eventlog::ColumnName(i);
-}
-
-int EvtLog::GetColumnWidth(int i)
-{
-    return eventlog::ColumnWidth(i);
-}
-
-int EvtLog::GetColumnOrder(int i)
-{
-    return eventlog::ColumnOrder(i);
-}
-
 LogEntry* EvtLog::CreateEntry()
 {
     return new EvtLogEntry;
-}
-
-void EvtLog::DeleteEntry(LogEntry* entry)
-{
-    delete entry;
 }
 
 unsigned EvtLog::GetEntryCount()
@@ -220,19 +176,4 @@ bool EvtLog::ReadEntry(unsigned index, LogEntry* entry, int column)
     }
     e->SetHasRecord(true);
     return true;
-}
-
-int EvtLog::GetEntryTypeCount()
-{
-    return eventlog::kEntryTypeCount;
-}
-
-const char* EvtLog::GetEntryTypeName(int t)
-{
-    return eventlog::EntryTypeName(t);
-}
-
-Icon* EvtLog::GetEntryTypeIcon(int t)
-{
-    return typeImages_.GetIcon(std::min(t, 7));
 }

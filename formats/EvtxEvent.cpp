@@ -412,6 +412,19 @@ private:
         return true;
     }
 
+    // A text of a 16-bit count of UTF-16 units and the units; pos moves past it.
+    bool CountedText(std::size_t& pos, std::size_t end, std::span<const std::uint8_t>& text)
+    {
+        if (pos > end || end - pos < 2)
+            return false;
+        const std::size_t size = 2 * static_cast<std::size_t>(Le16(chunk_.data() + pos));
+        if (end - pos - 2 < size)
+            return false;
+        text = chunk_.subspan(pos + 2, size);
+        pos += 2 + size;
+        return true;
+    }
+
     bool Tokens(std::size_t pos, std::size_t end, bool inTemplate, std::span<const Substitution> subs, int nesting)
     {
         if (nesting > kMaxNesting)
@@ -482,28 +495,18 @@ private:
                 CloseElement();
                 break;
             case Value: {
-                if (!need(1))
+                // Values written in the stream itself are text.
+                std::span<const std::uint8_t> text;
+                if (!need(1) || chunk_[pos++] != StringType || !CountedText(pos, end, text))
                     return false;
-                const std::uint8_t type = chunk_[pos++];
-                if (type != StringType || !need(2))
-                    return false;
-                const std::size_t units = Le16(chunk_.data() + pos);
-                pos += 2;
-                if (!need(2 * units))
-                    return false;
-                Deliver(StringType, chunk_.subspan(pos, 2 * units));
-                pos += 2 * units;
+                Deliver(StringType, text);
                 break;
             }
             case CDataSection: {
-                if (!need(2))
+                std::span<const std::uint8_t> text;
+                if (!CountedText(pos, end, text))
                     return false;
-                const std::size_t units = Le16(chunk_.data() + pos);
-                pos += 2;
-                if (!need(2 * units))
-                    return false;
-                Deliver(StringType, chunk_.subspan(pos, 2 * units));
-                pos += 2 * units;
+                Deliver(StringType, text);
                 break;
             }
             case CharRef: {
@@ -528,13 +531,9 @@ private:
                 break;
             }
             case PiData: {
-                if (!need(2))
+                std::span<const std::uint8_t> ignored;
+                if (!CountedText(pos, end, ignored))
                     return false;
-                const std::size_t units = Le16(chunk_.data() + pos);
-                pos += 2;
-                if (!need(2 * units))
-                    return false;
-                pos += 2 * units;
                 break;
             }
             case TemplateInstance:
