@@ -5,11 +5,12 @@
 // defined in the first record of the chunk that uses it and referred to by its chunk offset
 // afterwards, as are element and attribute names.
 
+#include "helpers/EvtFileWriter.h"
+
 #include <zlib.h>
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,18 +23,10 @@ constexpr std::size_t kFileHeaderSize = 4096;
 constexpr std::size_t kChunkSize = 65536;
 constexpr std::size_t kChunkHeaderSize = 512;
 
-inline void Put16(Bytes& b, std::size_t at, std::uint32_t v)
-{
-    if (b.size() < at + 2)
-        b.resize(at + 2);
-    b[at] = static_cast<std::uint8_t>(v);
-    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-inline void Put32(Bytes& b, std::size_t at, std::uint32_t v)
-{
-    Put16(b, at, v & 0xFFFF);
-    Put16(b, at + 2, v >> 16);
-}
+using testevt::Put16;
+using testevt::Put32;
+using testevt::WriteFile;
+
 inline void Put64(Bytes& b, std::size_t at, std::uint64_t v)
 {
     Put32(b, at, static_cast<std::uint32_t>(v));
@@ -506,12 +499,6 @@ inline std::vector<Bytes> BuildChunks(const std::vector<Event>& events)
 inline Bytes BuildEvents(const std::vector<Event>& events, const FileOptions& o = {})
 {
     return BuildFile(BuildChunks(events), events.empty() ? 1 : events.back().id + 1, o);
-}
-
-inline void WriteFile(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 } // namespace testevtx
