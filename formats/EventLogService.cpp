@@ -161,8 +161,11 @@ bool EventLogHandle::Open(const std::string& path)
     }
     fileSize_ = static_cast<DWORD>(std::min<std::uint64_t>(info.size, 0xFFFFFFFFu));
     if (header_.oldestRecordNumber != 0) {
+        // The header's count, but no more records than the buffer can hold.
         oldest_ = header_.oldestRecordNumber;
-        count_ = header_.currentRecordNumber - header_.oldestRecordNumber;
+        const std::uint64_t buffer = fileSize_ > evtfile::kHeaderSize ? fileSize_ - evtfile::kHeaderSize : 0;
+        count_ = static_cast<DWORD>(std::min<std::uint64_t>(header_.currentRecordNumber - header_.oldestRecordNumber,
+                                                            buffer / kEventRecordFixedSize));
     }
     return true;
 }

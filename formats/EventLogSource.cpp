@@ -141,16 +141,38 @@ DWORD EventLogSource::GetOldestRecord()
     return oldest_;
 }
 
+namespace {
+
+// Passes the walk's progress on and notes whether it met a corrupt record or was stopped.
+struct WalkProgress {
+    IndexProgressFn progress;
+    void* context;
+    bool corrupt = false;
+    bool stopped = false;
+
+    static int Call(int percent, unsigned count, void* self)
+    {
+        auto* walk = static_cast<WalkProgress*>(self);
+        walk->corrupt = walk->corrupt || percent < 0;
+        const int answer = walk->progress ? walk->progress(percent, count, walk->context) : 1;
+        walk->stopped = walk->stopped || answer == 0;
+        return answer;
+    }
+};
+
+} // namespace
+
 bool EventLogSource::BuildIndex(bool incremental, IndexProgressFn progress, void* context)
 {
     ScopedLock lock(section_);
     // The walk releases the lock; the log it walks stays alive through this reference.
     const EventLogPtr log = log_;
     const unsigned count = count_;
-    if (log && !IndexEventLog(log, lock, progress, context))
+    WalkProgress walk{progress, context};
+    if (log && !IndexEventLog(log, lock, WalkProgress::Call, &walk))
         return false;
     lock.Unlock();
-    if (progress)
+    if (progress && !walk.corrupt && !walk.stopped)
         progress(100, count, context);
     return true;
 }

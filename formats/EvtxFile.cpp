@@ -79,7 +79,8 @@ bool EvtxFile::Open(const std::string& path)
     if (!dirty_)
         limit = header[42] | (header[43] << 8);
     std::uint8_t chunkHeader[kChunkHeaderSize];
-    for (std::uint64_t i = 0; i < limit; ++i) {
+    std::uint64_t slots = 0;
+    for (std::uint64_t i = 0; i < limit; ++i, ++slots) {
         const std::uint64_t offset = kFileHeaderSize + i * kChunkSize;
         if (!reader_.Seek(offset) || reader_.Read(chunkHeader, sizeof chunkHeader) != sizeof chunkHeader)
             break;
@@ -97,7 +98,9 @@ bool EvtxFile::Open(const std::string& path)
         std::uint64_t newest = 0;
         for (const Chunk& c : chunks_)
             newest = std::max(newest, c.last);
-        count_ = newest - oldest_ + 1;
+        // Numbers missing between the chunks read false, but no more of them than the file's
+        // chunks could hold.
+        count_ = std::min(newest - oldest_ + 1, slots * kMaxRecordsPerChunk);
     }
     return true;
 }

@@ -374,3 +374,24 @@ TEST_F(EventLogSourceTest, TheRegistryOffersTheLogsAsNamedSources)
     PluginMgr::DeleteInstance();
     PluginMgr::SetBuiltinPlugins({});
 }
+
+TEST_F(EventLogSourceTest, ALegacyWalkThatMeetsACorruptRecordSaysSo)
+{
+    testevt::File file;
+    for (std::uint32_t i = 1; i <= 3; ++i) {
+        testevt::Record r;
+        r.recordNumber = i;
+        if (i == 2)
+            r.signature = 0x12345678;
+        file.records.push_back(testevt::BuildRecord(r));
+    }
+    EventLogSource source(0);
+    ASSERT_EQ(nullptr, source.Open(Log("corrupt.evt", testevt::Build(file).bytes).c_str()));
+    sourcetest::Progress progress;
+    EXPECT_TRUE(source.BuildIndex(false, sourcetest::Progress::Record, &progress));
+    EXPECT_EQ(std::vector<int>{-1}, progress.percents);
+    EXPECT_EQ(std::vector<unsigned>{1}, progress.counts);
+    std::unique_ptr<LogEntry> entry(source.CreateEntry());
+    EXPECT_TRUE(source.ReadEntry(0, entry.get(), -1));
+    EXPECT_FALSE(source.ReadEntry(1, entry.get(), -1));
+}
