@@ -18,6 +18,8 @@
 #include <set>
 #include <system_error>
 
+static_assert(kEventLogBufferTooSmall == ENOBUFS);
+
 class EventLogHandle {
 public:
     ~EventLogHandle()

@@ -350,14 +350,6 @@ struct Substitution {
     std::size_t size;
 };
 
-// A value as it reaches an element or attribute: its text and, for binary and SID values,
-// its bytes.
-struct Piece {
-    std::u16string text;
-    std::uint8_t type = StringType;
-    std::span<const std::uint8_t> bytes;
-};
-
 class Decoder {
 public:
     Decoder(std::span<const std::uint8_t> chunk, EvtxEvent& event) : chunk_(chunk), event_(event) {}

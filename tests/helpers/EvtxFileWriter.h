@@ -79,7 +79,7 @@ enum : std::uint8_t {
 
 struct Node;
 
-// A piece of an element's content or an attribute's value.
+// A part of an element's content or an attribute's value.
 struct Content {
     enum Kind { Text, Substitution, Optional, CharRef, Entity, CData } kind = Text;
     std::u16string text{}; // Text, CData, Entity (the entity's name)
@@ -262,7 +262,7 @@ private:
         Add16(bytes_, 0);
     }
 
-    void Piece(const Content& c)
+    void ContentTokens(const Content& c)
     {
         Bytes& b = bytes_;
         switch (c.kind) {
@@ -313,7 +313,7 @@ private:
         for (std::size_t i = 0; i < n.attributes.size(); ++i) {
             Add8(b, i + 1 < n.attributes.size() ? 0x46 : 0x06);
             Name(n.attributes[i].name);
-            Piece(n.attributes[i].value);
+            ContentTokens(n.attributes[i].value);
         }
         if (listAt)
             Put32(b, listAt, static_cast<std::uint32_t>(b.size() - listAt - 4));
@@ -322,7 +322,7 @@ private:
         } else {
             Add8(b, 0x02);
             for (const Content& c : n.content)
-                Piece(c);
+                ContentTokens(c);
             for (const Node& child : n.children)
                 Element(child, inTemplate);
             Add8(b, 0x04);
