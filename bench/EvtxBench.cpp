@@ -12,6 +12,8 @@
 #include "helpers/EvtFileWriter.h"
 #include "helpers/EvtxFileWriter.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -118,6 +120,8 @@ struct Figures {
 Figures Measure(LogSource& source, const std::string& path)
 {
     Figures f;
+    // What earlier measurements freed goes back to the system first.
+    ::malloc_trim(0);
     f.rssBefore = ResidentKiB();
     auto start = Clock::now();
     if (const char* error = source.Open(path.c_str())) {
