@@ -90,6 +90,8 @@ ViewLogFile::ViewLogFile() = default;
 ViewLogFile::~ViewLogFile()
 {
     CloseEntryDetails();
+    // A filter run posts its item counts to this view: it ends before the view goes.
+    FilterMgr::Instance().StopPipeline();
     StopIndexThread();
     // The cache gives its entries back to the source (the frame lets the source go after).
     if (entryCache_.GetSource())
