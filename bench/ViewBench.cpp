@@ -22,8 +22,8 @@
 #include <wx/app.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
-#include <wx/image.h>
 #include <wx/evtloop.h>
+#include <wx/image.h>
 #include <wx/init.h>
 #include <wx/utils.h>
 
@@ -32,8 +32,10 @@
 namespace {
 
 using benchcommon::Clock;
+using benchcommon::Figure;
 using benchcommon::Median;
 using benchcommon::Seconds;
+using benchcommon::TimeRuns;
 
 class BenchApp : public wxApp {
 public:
@@ -100,24 +102,6 @@ OpenTimes OpenLog(const std::string& path, std::size_t lines)
     return times;
 }
 
-struct Figure {
-    double median = 0;
-    double worst = 0;
-};
-
-template <typename F>
-Figure Time(int runs, F&& f)
-{
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        f(i);
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    return Figure{ms[ms.size() / 2], ms.back()};
-}
-
 double Rate(std::uint64_t hits, std::uint64_t misses)
 {
     return hits + misses ? 100.0 * static_cast<double>(hits) / static_cast<double>(hits + misses) : 0.0;
@@ -148,7 +132,7 @@ void GeneratedPages()
         wxMemoryDC dc(bitmap);
         view.ResetDisplayStats();
         // A new page each run: every row is read from the source.
-        const Figure cold = Time(runs, [&](int i) {
+        const Figure cold = TimeRuns(runs, [&](int i) {
             const long first = place.item + i * (page + 1);
             view.EnsureVisible(first + page, false);
             view.EnsureVisible(first, false);
@@ -157,12 +141,12 @@ void GeneratedPages()
         const ViewLogFile::DisplayStats coldStats = view.GetDisplayStats();
         // The same page again, as a repaint draws it.
         view.ResetDisplayStats();
-        const Figure warm = Time(runs, [&](int) { view.DrawVisibleRows(dc); });
+        const Figure warm = TimeRuns(runs, [&](int) { view.DrawVisibleRows(dc); });
         const ViewLogFile::DisplayStats warmStats = view.GetDisplayStats();
         // Reference: the same texts of the page, drawn with plain DrawText calls.
         const long top = view.GetTopIndex();
         dc.SetFont(view.GetFont());
-        const Figure plain = Time(runs, [&](int) {
+        const Figure plain = TimeRuns(runs, [&](int) {
             dc.SetBackground(*wxWHITE_BRUSH);
             dc.Clear();
             for (long row = 0; row <= page; ++row) {
@@ -173,15 +157,14 @@ void GeneratedPages()
                 }
             }
         });
-        std::printf("page at the %-6s: new page median %6.2f ms, worst %6.2f ms (row texts hit %5.1f%%, entry cache "
-                    "hit %5.1f%% of %llu reads) | repaint median %6.2f ms, worst %6.2f ms (row texts hit %5.1f%%) | "
-                    "plain DrawText median %6.2f ms, worst %6.2f ms\n",
-                    place.name, cold.median, cold.worst,
-                    Rate(coldStats.rowHits, coldStats.entryHits + coldStats.entryReads),
-                    Rate(coldStats.entryHits, coldStats.entryReads),
-                    static_cast<unsigned long long>(coldStats.entryHits + coldStats.entryReads), warm.median,
-                    warm.worst, Rate(warmStats.rowHits, warmStats.entryHits + warmStats.entryReads), plain.median,
-                    plain.worst);
+        std::printf(
+            "page at the %-6s: new page median %6.2f ms, worst %6.2f ms (row texts hit %5.1f%%, entry cache "
+            "hit %5.1f%% of %llu reads) | repaint median %6.2f ms, worst %6.2f ms (row texts hit %5.1f%%) | "
+            "plain DrawText median %6.2f ms, worst %6.2f ms\n",
+            place.name, cold.median, cold.worst, Rate(coldStats.rowHits, coldStats.entryHits + coldStats.entryReads),
+            Rate(coldStats.entryHits, coldStats.entryReads),
+            static_cast<unsigned long long>(coldStats.entryHits + coldStats.entryReads), warm.median, warm.worst,
+            Rate(warmStats.rowHits, warmStats.entryHits + warmStats.entryReads), plain.median, plain.worst);
     }
     frame->CloseSource();
     frame->Destroy();

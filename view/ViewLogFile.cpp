@@ -130,16 +130,11 @@ void ViewLogFile::SetSource(LogSource* source)
         findSettings_.Load(type ? type : "");
         return;
     }
-    CloseEntryDetails();
     if (source_) {
         const char* type = source_->GetTypeName();
         findSettings_.Save(type ? type : "");
     }
-    if (entryCache_.GetSource())
-        entryCache_.Reset();
-    entryCache_.SetSource(nullptr);
-    source_ = nullptr;
-    rows_.clear();
+    ReleaseSource();
 }
 
 void ViewLogFile::ReleaseSource()
@@ -161,6 +156,8 @@ void ViewLogFile::StopIndexThread()
 bool ViewLogFile::InitForSource()
 {
     rows_.clear();
+    // Columns left by a source whose settings were not saved go first.
+    DeleteAllColumns();
     columnCount_ = source_ ? static_cast<unsigned>(std::max(0, source_->GetColumnCount())) : 0;
     BuildImages();
     SetExtendedStyle(GetExtendedStyle() | ListExFullRowSelect | ListExHeaderDragDrop);
@@ -544,8 +541,7 @@ void ViewLogFile::OnIndexFinished()
     ShowIndexStatus();
     if (host_)
         host_->ShowEntryInPanes(source_, nullptr);
-    if (!sourceBookmarksImported_ && bookmarks_.empty())
-        sourceBookmarksImported_ = true; // the import itself comes with the bookmarks
+    // The import of the source's own bookmarks comes with the bookmark commands.
     SaveBookmarks();
 }
 
@@ -942,6 +938,11 @@ void ViewLogFile::SaveSettings()
 {
     StopIndexThread();
     FilterMgr::Instance().StopPipeline();
+    DeleteAllColumns();
+}
+
+void ViewLogFile::DeleteAllColumns()
+{
     Freeze();
     while (GetColumnCount() > 0)
         DeleteColumn(0);

@@ -28,17 +28,10 @@ using testhelpers::LogFileWriter;
 using testhelpers::TempFolder;
 using uitest::PumpEvents;
 
-// Waits up to ten seconds (the index thread and the browser's process work in their own time).
-bool WaitFor(const std::function<bool()>& condition, int seconds = 10)
+// The index thread and the browser's process work in their own time: up to ten seconds.
+bool WaitLong(const std::function<bool()>& condition)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        PumpEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return uitest::PumpUntil(condition, 10000);
 }
 
 std::string OpenError(LogSource& source, const std::string& path)
@@ -99,7 +92,7 @@ protected:
             text = t;
             answered = true;
         });
-        WaitFor([&] { return answered; });
+        WaitLong([&] { return answered; });
         return text;
     }
     // Opens the source (kept until the frame has closed it) and waits until it is indexed.
@@ -109,7 +102,7 @@ protected:
         Source* opened = source.get();
         owned = std::move(source);
         frame->Open(opened);
-        EXPECT_TRUE(WaitFor([&] { return frame->indexDone > 0; }));
+        EXPECT_TRUE(WaitLong([&] { return frame->indexDone > 0; }));
         return opened;
     }
 
@@ -141,7 +134,7 @@ TEST_F(ViewTest, ATextLogGrowsWhileIndexedAndSettlesOnItsEntries)
     writer.AppendLines(10, "appended ");
     frame->indexDone = 0;
     View().RefreshIndex(true);
-    ASSERT_TRUE(WaitFor([&] { return frame->indexDone > 0; }));
+    ASSERT_TRUE(WaitLong([&] { return frame->indexDone > 0; }));
     EXPECT_EQ(View().GetItemCount(), 300010);
     EXPECT_EQ(View().GetNextItem(-1, ListNextSelected), 300009);
     EXPECT_EQ(View().GetItemText(300009, 0), "appended 9");
@@ -235,7 +228,7 @@ TEST_F(ViewTest, AFilterRunMapsRowsToItsMatchesAndCountsOfOtherRunsAreDropped)
     FilterMgr& filters = FilterMgr::Instance();
     filters.ApplyFilter("odd", "$Level == \"odd\"", &source, frame, &View(), 0, 49);
     const unsigned run = filters.GetRunId();
-    ASSERT_TRUE(WaitFor([&] { return !frame->filterDoneRuns.empty(); }));
+    ASSERT_TRUE(WaitLong([&] { return !frame->filterDoneRuns.empty(); }));
     filters.StopPipeline();
     PumpEvents();
     ASSERT_NE(filters.GetCurrentResultSet(), nullptr);
