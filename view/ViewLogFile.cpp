@@ -890,9 +890,6 @@ void ViewLogFile::OnItemChanged(const ListItemChange& change)
     if (host_ && !host_->IsFullScreen()) {
         if (PanePreview* pane = host_->GetMessagePane())
             pane->SetHtml(ColumnPage(entry, source_->GetMessageColumn(), MsgHtmlFormatter::Instance()).c_str());
-        // The pane may have read other entries meanwhile: this one is read again (a cache hit).
-        entry = nullptr;
-        GetItemEntry(static_cast<int>(change.item), &entry);
         host_->ShowEntryInPanes(source_, entry);
         host_->SetEntryNumber(static_cast<int>(number));
     }

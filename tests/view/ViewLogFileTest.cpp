@@ -6,6 +6,7 @@
 
 #include "controls/CtrlHtml.h"
 #include "controls/UiText.h"
+#include "core/LogEntryPtr.h"
 #include "filters/FilterMgr.h"
 #include "formats/CsvLog.h"
 #include "formats/TxtLog.h"
@@ -170,11 +171,20 @@ TEST_F(ViewTest, SelectedRowsFillStatusTextsAndPanes)
     EXPECT_EQ(frame->statusText, "50 of 50 entries selected.");
     EXPECT_EQ(frame->entryNumber, -2);
 
+    // A found entry is gone to and its text marked in the Message pane.
+    View().ShowFoundEntry(21, L"message", true, true);
+    EXPECT_EQ(View().GetNextItem(-1, ListNextSelected), 21);
+    EXPECT_EQ(View().GetSelectedCount(), 1);
+    std::string marked;
+    frame->preview->GetHtmlView()->RequestText(true, [&](const std::string& t) { marked = t; });
+    EXPECT_TRUE(WaitLong([&] { return !marked.empty(); }));
+    EXPECT_EQ(marked, "message");
+
     // Copying attribute rows joins their values with CR LF.
     attributes->SetItemState(-1, 0, ListStateSelected);
     attributes->SetItemState(0, ListStateSelected, ListStateSelected);
     attributes->SetItemState(2, ListStateSelected, ListStateSelected);
-    EXPECT_EQ(frame->attributes->GetSelectedValues(), "t1\r\nmod"); // entry 10, the focused one
+    EXPECT_EQ(frame->attributes->GetSelectedValues(), "t0\r\nmod"); // entry 21, the one found
 }
 
 TEST_F(ViewTest, RowsShowTextsTypeImagesIndentationBookmarksAndTheRowCap)
@@ -220,6 +230,17 @@ TEST_F(ViewTest, RowsShowTextsTypeImagesIndentationBookmarksAndTheRowCap)
     // Without a filter, items are entries of the range.
     EXPECT_EQ(View().ItemToEntry(5), 5u);
     EXPECT_EQ(View().EntryToItem(9, true), 9);
+
+    // Going to a time: the first entry at or after it, the last entry after the end.
+    LogEntryPtr entry(source);
+    source->ReadEntry(12345678, entry.get(), -1);
+    View().GoToTime(entry->GetTime() - 1);
+    EXPECT_EQ(View().GetNextItem(-1, ListNextSelected), 12345678);
+    View().GoToTime(entry->GetTime() + 1);
+    EXPECT_EQ(View().GetNextItem(-1, ListNextSelected), 12345679);
+    View().GoToTime(~0ull);
+    EXPECT_EQ(View().GetNextItem(-1, ListNextSelected), 99999999);
+    EXPECT_EQ(View().GetSelectedCount(), 1);
 }
 
 TEST_F(ViewTest, AFilterRunMapsRowsToItsMatchesAndCountsOfOtherRunsAreDropped)
