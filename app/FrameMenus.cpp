@@ -12,6 +12,7 @@
 #include <wx/aui/auibar.h>
 #include <wx/menu.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -198,6 +199,25 @@ void FrameMain::BuildAccelerators()
     add(wxACCEL_CTRL | wxACCEL_SHIFT, WXK_F11, ID_CONTEXT_PARENT_KEEP);
     add(wxACCEL_CTRL, WXK_F12, ID_CONTEXT_NEXT_PARENT_KEEP);
     add(wxACCEL_CTRL | wxACCEL_SHIFT, WXK_F12, ID_CONTEXT_PREV_PARENT_KEEP);
+    // The menus' own keys join the table. The toolkit would handle them only after the focused
+    // window passed on the key (the list takes every character) and gives F10 to the menu bar
+    // and Shift+F10 to context menus; the frame's table comes before all of that.
+    if (wxMenuBar* bar = GetMenuBar()) {
+        std::vector<wxMenu*> menus;
+        for (std::size_t i = 0; i < bar->GetMenuCount(); ++i)
+            menus.push_back(bar->GetMenu(i));
+        while (!menus.empty()) {
+            wxMenu* menu = menus.back();
+            menus.pop_back();
+            for (wxMenuItem* item : menu->GetMenuItems()) {
+                if (item->IsSubMenu()) {
+                    menus.push_back(item->GetSubMenu());
+                } else if (std::unique_ptr<wxAcceleratorEntry> accel{item->GetAccel()}) {
+                    add(accel->GetFlags(), accel->GetKeyCode(), item->GetId());
+                }
+            }
+        }
+    }
     SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(keys.size()), keys.data()));
 }
 
