@@ -223,27 +223,33 @@ TEST_F(FrameFixture, FunctionKeyTenIsTheProgramsNotTheMenuBars)
                    ID_GOTO_ENTRY})
         view->Bind(
             wxEVT_MENU, [&reached](wxCommandEvent& e) { reached.push_back(e.GetId()); }, id);
-    frame->Raise();
-    view->SetFocus();
     wxUIActionSimulator sim;
-    sim.MouseMove(view->GetScreenRect().GetPosition() + wxPoint(40, 40));
-    uitest::PumpEvents();
-    if (!uitest::PumpUntil([&] {
-            wxWindow* focus = wxWindow::FindFocus();
-            return focus && (focus == view || view->IsDescendant(focus));
-        }))
-        GTEST_SKIP() << "the display gives the frame no keyboard focus";
-    sim.Char(WXK_F10);
-    uitest::PumpUntil([&] { return reached.size() >= 1; });
-    sim.Char(WXK_F10, wxMOD_SHIFT);
-    uitest::PumpUntil([&] { return reached.size() >= 2; });
-    sim.Char(WXK_F10, wxMOD_CONTROL);
-    uitest::PumpUntil([&] { return reached.size() >= 3; });
-    // Keys of menu items reach the view the same way.
-    sim.Char(WXK_F11);
-    uitest::PumpUntil([&] { return reached.size() >= 4; });
-    sim.Char('G', wxMOD_CONTROL);
-    uitest::PumpUntil([&] { return reached.size() >= 5; });
+    const auto focused = [view] {
+        wxWindow* focus = wxWindow::FindFocus();
+        return focus && (focus == view || view->IsDescendant(focus));
+    };
+    // Other test programs may share the display and take the keyboard focus meanwhile: a key
+    // that went elsewhere makes the test inconclusive, not failed.
+    const auto press = [&](int key, int modifiers) {
+        frame->Raise();
+        view->SetFocus();
+        sim.MouseMove(view->GetScreenRect().GetPosition() + wxPoint(40, 40));
+        if (!uitest::PumpUntil(focused))
+            return false;
+        const std::size_t before = reached.size();
+        sim.Char(key, modifiers);
+        return uitest::PumpUntil([&] { return reached.size() > before; }) || focused();
+    };
+    const std::pair<int, int> keys[] = {{WXK_F10, wxMOD_NONE},
+                                        {WXK_F10, wxMOD_SHIFT},
+                                        {WXK_F10, wxMOD_CONTROL},
+                                        {WXK_F11, wxMOD_NONE},
+                                        {'G', wxMOD_CONTROL}};
+    for (const auto& [key, modifiers] : keys) {
+        if (!press(key, modifiers))
+            GTEST_SKIP() << "the display gave the keyboard focus to another window";
+    }
+    // F10 never opens the menu bar, and keys of menu items reach the view like the others.
     EXPECT_EQ(reached, (std::vector<int>{ID_CONTEXT_NEXT_SIBLING, ID_CONTEXT_PREV_SIBLING, ID_CONTEXT_NEXT_SIBLING_KEEP,
                                          ID_CONTEXT_CHILD, ID_GOTO_ENTRY}));
 }
