@@ -284,9 +284,10 @@ TEST_F(FrameFixture, EveryWorkerNotificationCode)
 
     // Filter runs: only the current run's reports count.
     const unsigned run = FilterMgr::Instance().GetRunId();
+    const std::string afterIndexing = frame->GetStatusText();
     frame->PostFilterNotify(run + 1, FilterStarted, 0);
     uitest::PumpEvents();
-    EXPECT_EQ(frame->GetStatusText(), "Indexing") << "a report of another run is dropped";
+    EXPECT_EQ(frame->GetStatusText(), afterIndexing) << "a report of another run is dropped";
     frame->PostFilterNotify(run, FilterStarted, 0);
     uitest::PumpEvents();
     EXPECT_EQ(frame->GetStatusText(), "Filtering");
