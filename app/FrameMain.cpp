@@ -375,11 +375,10 @@ void FrameMain::OnHelp(wxCommandEvent&)
         return;
     }
     // wxWidgets' own help reads the books it knows; anything else goes to the desktop.
-    static wxHtmlHelpController* help = nullptr;
-    if (!help)
-        help = new wxHtmlHelpController(wxHF_DEFAULT_STYLE, this);
-    if (help->AddBook(wxFileName(ToWxString(m_helpFilePath)), false)) {
-        help->DisplayContents();
+    if (!m_help)
+        m_help = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE, this);
+    if (m_help->AddBook(wxFileName(ToWxString(m_helpFilePath)), false)) {
+        m_help->DisplayContents();
         return;
     }
     wxLaunchDefaultApplication(ToWxString(m_helpFilePath));

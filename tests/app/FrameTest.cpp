@@ -15,6 +15,7 @@
 #include "helpers/ScopedEnv.h"
 #include "helpers/StubLogSource.h"
 #include "helpers/TempFolder.h"
+#include "platform/Broadcast.h"
 #include "ui/UiTest.h"
 #include "view/PaneAttributes.h"
 #include "view/ViewLogFile.h"
@@ -28,6 +29,7 @@
 
 #include <atomic>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 using testhelpers::TempFolder;
@@ -181,6 +183,15 @@ TEST_F(FrameFixture, EnableRulesAndThePaneCommand)
     SendCommand(frame, ID_FILE_PROPERTIES);
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, "No log source is open.");
+
+    // Help: the file beside the program, named after it.
+    const std::string help = frame->GetHelpFilePath();
+    EXPECT_EQ(help.substr(help.rfind('/')), "/test_app.chm");
+    frame->SetHelpFilePath("/nonexistent/Varnex.chm");
+    SendCommand(frame, ID_HELP);
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes[1].text, "Failed to find help file: /nonexistent/Varnex.chm");
+    EXPECT_EQ(boxes.boxes[1].style, static_cast<unsigned>(MB_OK));
 }
 
 TEST_F(FrameFixture, CommandsGoToTheFocusedWindowThenTheViewThenTheFrame)
@@ -456,6 +467,28 @@ TEST_F(FrameFixture, AnExternalToolRunsWithTheMacrosOfTheFrame)
     // folder is the recent one.
     EXPECT_EQ(lines, (std::vector<std::string>{root.Path(), VARNEX_ARGV_RECORDER, root.Path(), "0-0"}));
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(FrameFixture, TheSelectedTimeGoesToTheOtherInstances)
+{
+    ASSERT_NE(frame->GetViewSyncBroadcast(), nullptr);
+    ASSERT_TRUE(frame->GetViewSyncBroadcast()->IsListening()) << "the runtime folder is private";
+    std::mutex mutex;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> received;
+    platform::Broadcast other(ViewSyncMessageName, [&](std::uint32_t high, std::uint32_t low) {
+        std::lock_guard lock(mutex);
+        received.emplace_back(high, low);
+    });
+    ASSERT_TRUE(other.IsListening());
+    // The low part's top bit set: the halves travel unsigned.
+    frame->BroadcastTime(0x01D2A3B480000001ull);
+    EXPECT_TRUE(uitest::PumpUntil([&] {
+        std::lock_guard lock(mutex);
+        return !received.empty();
+    }));
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0], std::make_pair(0x01D2A3B4u, 0x80000001u));
 }
 
 class FrameWithSources : public FrameFixture {
