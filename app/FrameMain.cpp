@@ -96,6 +96,10 @@ const ToolbarSpec Toolbars[FrameMain::ToolbarCount] = {
     {"Navigation", NavigationButtons, std::size(NavigationButtons)},
 };
 
+// The bars of the "Tool Bars && Panes" items, in item order.
+const char* const BarNames[] = {"Standard", "Filter",     "Find Types",     "Navigation",
+                                "Message",  "Attributes", "Filter Settings"};
+
 // The help file beside the program: its name with ".chm" in place of the extension of the
 // file name (a dot in a folder name is no extension).
 std::string DefaultHelpPath()

@@ -193,6 +193,7 @@ private:
     void BuildAccelerators();
     void SeedTools();
     void ApplyCommandUi(wxUpdateUIEvent& event);
+    void QueueNotice(WorkerNotice notice);
     void HandleNotice(const WorkerNotice& notice);
 
     // Handlers.

@@ -25,6 +25,18 @@ wxMenu* PlaceholderMenu(int placeholder, const wxString& text)
     return menu;
 }
 
+// The five Copy As items (Edit menu and the Copy button's drop-down).
+wxMenu* CopyAsMenu()
+{
+    auto* menu = new wxMenu;
+    menu->Append(ID_COPY_AS_TEXT, "Simple &Text\tAlt+C");
+    menu->Append(ID_COPY_AS_CSV, "&Csv Text\tCtrl+Shift+C");
+    menu->Append(ID_COPY_AS_RTF, "&Rich Text\tAlt+Insert");
+    menu->Append(ID_COPY_AS_HTML, "&Html\tCtrl+Insert");
+    menu->Append(ID_COPY_AS_XML, "&Xml\tCtrl+Shift+Insert");
+    return menu;
+}
+
 } // namespace
 
 wxMenuBar* FrameMain::BuildMenuBar()
@@ -49,12 +61,6 @@ wxMenuBar* FrameMain::BuildMenuBar()
     file->AppendSeparator();
     file->Append(ID_APP_EXIT, "E&xit\tAlt+F4", "Quits the application.");
 
-    auto* copyAs = new wxMenu;
-    copyAs->Append(ID_COPY_AS_TEXT, "Simple &Text\tAlt+C");
-    copyAs->Append(ID_COPY_AS_CSV, "&Csv Text\tCtrl+Shift+C");
-    copyAs->Append(ID_COPY_AS_RTF, "&Rich Text\tAlt+Insert");
-    copyAs->Append(ID_COPY_AS_HTML, "&Html\tCtrl+Insert");
-    copyAs->Append(ID_COPY_AS_XML, "&Xml\tCtrl+Shift+Insert");
     auto* goTo = new wxMenu;
     goTo->Append(ID_GOTO_ENTRY, "&Entry...\tCtrl+G");
     goTo->Append(ID_GOTO_TIME, "&Time...\tCtrl+T");
@@ -80,7 +86,7 @@ wxMenuBar* FrameMain::BuildMenuBar()
     types->Append(ID_TYPE_LAST, "&Last Type\tShift+F8");
     auto* edit = new wxMenu;
     edit->Append(ID_EDIT_COPY, "&Copy\tCtrl+C");
-    edit->AppendSubMenu(copyAs, "Copy A&s");
+    edit->AppendSubMenu(CopyAsMenu(), "Copy A&s");
     edit->AppendSubMenu(placeholder(ID_PLACEHOLDER_COPY_COLUMN, "Column"), "Copy Co&lumn");
     edit->AppendSeparator();
     edit->Append(ID_EDIT_SELECT_ALL, "Select &All\tCtrl+A");
@@ -228,15 +234,8 @@ wxMenu* FrameMain::MakeDropDownMenu(int menuResource) const
         return PlaceholderMenu(ID_PLACEHOLDER_RECENT_FILES, "Recent File");
     case IDR_MENU_NAMED_SOURCES:
         return PlaceholderMenu(ID_PLACEHOLDER_NAMED_SOURCES, "Named Sources");
-    case IDR_MENU_COPY_AS: {
-        auto* menu = new wxMenu;
-        menu->Append(ID_COPY_AS_TEXT, "Simple &Text\tAlt+C");
-        menu->Append(ID_COPY_AS_CSV, "&Csv Text\tCtrl+Shift+C");
-        menu->Append(ID_COPY_AS_RTF, "&Rich Text\tAlt+Insert");
-        menu->Append(ID_COPY_AS_HTML, "&Html\tCtrl+Insert");
-        menu->Append(ID_COPY_AS_XML, "&Xml\tCtrl+Shift+Insert");
-        return menu;
-    }
+    case IDR_MENU_COPY_AS:
+        return CopyAsMenu();
     case IDR_MENU_HISTORY_BACK:
         return PlaceholderMenu(ID_PLACEHOLDER_HISTORY_BACK, "Back");
     case IDR_MENU_HISTORY_FORWARD:
