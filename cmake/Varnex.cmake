@@ -23,13 +23,17 @@ if(VARNEX_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# varnex_library(<name> DEPS <targets...>)
+# varnex_library(<name> DEPS <targets...> [EXCLUDE <regex>])
 # Builds every .cpp below the current folder into the static library <name>.
-# Sources are found by glob so that adding a file needs no edit here.
+# Sources are found by glob so that adding a file needs no edit here. EXCLUDE leaves out the
+# sources whose path matches (those of an executable built beside the library).
 function(varnex_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_compile_options(${name} PRIVATE ${VARNEX_WARNINGS})
