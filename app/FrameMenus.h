@@ -3,21 +3,14 @@
 // filter sets and the entry types. The frame turns each item into a menu entry in place of
 // the menu's placeholder.
 
+#include "app/FrameIds.h"
+
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// Command ids of the run-time menus.
-constexpr int ID_NAMED_SOURCE_FIRST = 35500;
-constexpr int ID_NAMED_SOURCE_LAST = 35999;
-constexpr int ID_FIND_TYPE_FIRST = 36000;
-constexpr int ID_FIND_TYPE_LAST = 36099;
-constexpr int ID_FILTER_NONE = 40026;
-constexpr int ID_FILTER_FIRST = 40027;
-constexpr int ID_FILTER_LAST = 40076;
-constexpr int ID_RECENT_FILE_FIRST = 57616;
-constexpr int ID_RECENT_FILE_LAST = 57631;
+// How many files the recent-file list keeps.
 constexpr int kRecentFileCount = 16;
 
 struct MenuItemSpec {

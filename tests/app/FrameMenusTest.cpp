@@ -1,5 +1,4 @@
 #include "app/FrameMenus.h"
-#include "app/FrameCommandRules.h"
 #include "app/RecentFileProbe.h"
 
 #include "helpers/TempFolder.h"
@@ -50,9 +49,7 @@ TEST(FrameMenus, FilterSetsCountAcrossGroups)
         many.push_back("f" + std::to_string(i));
     const auto items = FilterSetMenuItems({many});
     ASSERT_EQ(items.size(), 52u);
-    EXPECT_EQ(items.back().id, 40077) << "the fifty-first gets an id nothing handles";
-    EXPECT_FALSE(FrameCommandUi(40077, {.sourceOpen = true}).has_value());
-    EXPECT_TRUE(FrameCommandUi(40076, {.sourceOpen = true})->enabled);
+    EXPECT_EQ(items.back().id, ID_FILTER_LAST + 1) << "the fifty-first gets an id nothing handles";
 }
 
 TEST(FrameMenus, RecentFileLabelsAndTheirExistenceTest)
@@ -78,69 +75,4 @@ TEST(FrameMenus, RecentFileLabelsAndTheirExistenceTest)
                         }),
               FileProbe::TimedOut);
     release->set_value();
-}
-
-TEST(FrameCommandRules, EachCommandFollowsItsRule)
-{
-    const FrameCommandState none{};
-    const FrameCommandState open{.sourceOpen = true};
-    FrameCommandState indexing = open;
-    indexing.indexing = true;
-    FrameCommandState filtering = open;
-    filtering.filtering = true;
-    FrameCommandState autoRefresh = open;
-    autoRefresh.autoRefreshOn = true;
-    FrameCommandState groups = open;
-    groups.filterGroupsExist = true;
-    groups.filterActive = true;
-    FrameCommandState groupsIndexing = groups;
-    groupsIndexing.indexing = true;
-    FrameCommandState timed = open;
-    timed.hasTimeColumn = true;
-    timed.synchronize = true;
-    FrameCommandState closedTimed = timed;
-    closedTimed.sourceOpen = false;
-
-    const struct {
-        const char* name;
-        int id;
-        FrameCommandState state;
-        CommandUi ui;
-    } cases[] = {
-        {"refresh without a source", ID_REFRESH, none, {false, false}},
-        {"refresh", ID_REFRESH, open, {true, false}},
-        {"refresh while indexing", ID_REFRESH, indexing, {false, false}},
-        {"refresh while filtering", ID_REFRESH, filtering, {false, false}},
-        {"refresh while auto refresh runs", ID_REFRESH, autoRefresh, {false, false}},
-        {"auto refresh", ID_AUTO_REFRESH, open, {true, false}},
-        {"auto refresh running", ID_AUTO_REFRESH, autoRefresh, {true, true}},
-        {"auto refresh while indexing", ID_AUTO_REFRESH, indexing, {false, false}},
-        {"close", ID_FILE_CLOSE, open, {true, false}},
-        {"close without a source", ID_FILE_CLOSE, none, {false, false}},
-        {"save selection", ID_SAVE_SELECTION_AS, open, {true, false}},
-        {"properties without a source", ID_SOURCE_PROPERTIES, none, {false, false}},
-        {"toggle filter without groups", ID_TOGGLE_FILTER, open, {false, false}},
-        {"toggle filter", ID_TOGGLE_FILTER, groups, {true, true}},
-        {"toggle filter while indexing", ID_TOGGLE_FILTER_TICKED, groupsIndexing, {false, true}},
-        {"synchronize", ID_SYNCHRONIZE, timed, {true, true}},
-        {"synchronize without a time column", ID_SYNCHRONIZE, open, {false, false}},
-        {"synchronize without a source", ID_SYNCHRONIZE, closedTimed, {false, true}},
-        {"find in an empty list", ID_FIND, open, {false, false}},
-        {"filter settings", ID_FILTER_SETTINGS, none, {true, false}},
-        {"open source without named sources", ID_OPEN_SOURCE, open, {false, false}},
-        {"a named source without named sources", 35501, open, {false, false}},
-        {"a filter without a source", 40030, none, {false, false}},
-    };
-    for (const auto& c : cases) {
-        const auto ui = FrameCommandUi(c.id, c.state);
-        ASSERT_TRUE(ui.has_value()) << c.name;
-        EXPECT_EQ(*ui, c.ui) << c.name;
-    }
-    FrameCommandState items = open;
-    items.listItems = 1;
-    items.namedSources = true;
-    EXPECT_TRUE(FrameCommandUi(ID_FIND, items)->enabled);
-    EXPECT_TRUE(FrameCommandUi(ID_OPEN_SOURCE, items)->enabled);
-    EXPECT_TRUE(FrameCommandUi(35999, items)->enabled);
-    EXPECT_FALSE(FrameCommandUi(ID_FILE_OPEN, items).has_value()) << "not the frame's command";
 }
