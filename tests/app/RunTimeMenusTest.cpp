@@ -1,4 +1,4 @@
-#include "app/FrameMenus.h"
+#include "app/RunTimeMenus.h"
 #include "app/RecentFileProbe.h"
 
 #include "helpers/TempFolder.h"
@@ -11,7 +11,7 @@
 
 using testhelpers::TempFolder;
 
-TEST(FrameMenus, NamedSourcesAreGroupedByTypeName)
+TEST(RunTimeMenus, NamedSourcesAreGroupedByTypeName)
 {
     EXPECT_EQ(NamedSourceMenuItems({}), (std::vector<MenuItemSpec>{{35500, "None"}}));
     EXPECT_TRUE(NamedSourceMap({}).empty());
@@ -25,7 +25,7 @@ TEST(FrameMenus, NamedSourcesAreGroupedByTypeName)
                   {35500, "Application.evt"}, {35501, "Application.evtx"}, {35502, "System.evt"}}));
 }
 
-TEST(FrameMenus, EntryTypeLabelsCarryTheirCounts)
+TEST(RunTimeMenus, EntryTypeLabelsCarryTheirCounts)
 {
     const struct {
         int count;
@@ -38,7 +38,7 @@ TEST(FrameMenus, EntryTypeLabelsCarryTheirCounts)
         EXPECT_EQ(FindTypeMenuLabel("Lines", c.count), c.label) << c.count;
 }
 
-TEST(FrameMenus, FilterSetsCountAcrossGroups)
+TEST(RunTimeMenus, FilterSetsCountAcrossGroups)
 {
     EXPECT_EQ(FilterSetMenuItems({}), (std::vector<MenuItemSpec>{{40026, "&None\tCtrl+0"}}));
     EXPECT_EQ(FilterSetMenuItems({{"a", "b"}, {"c"}}),
@@ -52,7 +52,7 @@ TEST(FrameMenus, FilterSetsCountAcrossGroups)
     EXPECT_EQ(items.back().id, ID_FILTER_LAST + 1) << "the fifty-first gets an id nothing handles";
 }
 
-TEST(FrameMenus, RecentFileLabelsAndTheirExistenceTest)
+TEST(RunTimeMenus, RecentFileLabelsAndTheirExistenceTest)
 {
     EXPECT_EQ(RecentFileMenuLabel(1, "/logs/a.log"), "&1  /logs/a.log");
     EXPECT_EQ(RecentFileMenuLabel(9, "/logs/a.log"), "&9  /logs/a.log");

@@ -1,4 +1,4 @@
-#include "app/FrameMenus.h"
+#include "app/RunTimeMenus.h"
 
 #include <climits>
 #include <cstdint>
