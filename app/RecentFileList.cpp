@@ -53,3 +53,11 @@ void RecentFileList::Save() const
     for (int i = 1; i <= kMaxEntries; ++i)
         WriteProfileString(kSection, "File" + std::to_string(i), Get(i - 1));
 }
+
+void RecentFileList::SetKnownMissing(const std::string& path, bool missing)
+{
+    if (missing)
+        missing_.insert(path);
+    else
+        missing_.erase(path);
+}

@@ -2,6 +2,7 @@
 // The application's list of recently opened files: at most 16, newest first, kept in the
 // settings as "File1" to "File16" under "Recent File List". UI thread only.
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,13 @@ public:
     // The entry, or "" beyond the list.
     std::string Get(int i) const;
 
+    // What the recent-file menu found out when it last opened: whether a file was missing.
+    void SetKnownMissing(const std::string& path, bool missing);
+    bool IsKnownMissing(const std::string& path) const { return missing_.count(path) != 0; }
+
 private:
     void Save() const;
 
     std::vector<std::string> entries_;
+    std::set<std::string> missing_;
 };
