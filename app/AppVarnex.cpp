@@ -9,6 +9,7 @@
 #include "core/MessageBox.h"
 #include "core/PluginMgr.h"
 #include "formats/BuiltinPlugins.h"
+#include "platform/DebugOut.h"
 #include "platform/ProgramPath.h"
 #include "view/ViewLogFile.h"
 
@@ -17,6 +18,14 @@
 #include <wx/gdicmn.h>
 
 namespace {
+
+// A failed check inside wxWidgets is a diagnostic, never a box in the user's face.
+void AssertToDebugOutput(const wxString& file, int line, const wxString& function, const wxString& condition,
+                         const wxString& message)
+{
+    platform::DebugOut("wxWidgets check \"" + condition.utf8_string() + "\" failed in " + function.utf8_string() +
+                       " (" + file.utf8_string() + ":" + std::to_string(line) + "): " + message.utf8_string() + "\n");
+}
 
 std::vector<std::string>& CommandLineArguments()
 {
@@ -56,6 +65,7 @@ bool AppVarnex::Start(const std::vector<std::string>& arguments)
 {
     SetAppName("Varnex");
     SetAppDisplayName("Varnex");
+    wxSetAssertHandler(AssertToDebugOutput);
     InstallUiMessageBoxes();
 
     // A display below high colour is refused before any window shows.
