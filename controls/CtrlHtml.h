@@ -12,9 +12,11 @@
 #include <wx/panel.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
+class wxMenu;
 class wxWebView;
 class wxWebViewEvent;
 
@@ -39,26 +41,35 @@ public:
     const std::string& GetHtml() const { return html_; }
     // True once the page last set has loaded.
     bool IsLoaded() const { return loaded_; }
-    // The text of the page's body as the browser shows it; empty before it has loaded.
-    std::string GetPageText() const;
-    // The text the browser has selected.
-    std::string GetSelectedText() const;
+    // Asks the browser for the text of the page's body (or of its selection) once the page has
+    // loaded; done gets it on the UI thread later.
+    void RequestText(bool selectionOnly, std::function<void(const std::string&)> done);
     // Calls done on the UI thread once the page last set has loaded (at once when it has).
     void WhenLoaded(std::function<void()> done);
 
     wxWebView* GetWebView() const { return view_; }
     void Copy();
     void SelectAll();
+    // The program's context menu of the page (the caller owns it).
+    static wxMenu* MakeContextMenu();
 
 private:
     void OnNavigating(wxWebViewEvent& event);
-    void OnLoaded(wxWebViewEvent& event);
+    void OnLoadEnded(wxWebViewEvent& event);
+    void StartLoad();
     void OnContextMenu(wxContextMenuEvent& event);
     void OnMenu(wxCommandEvent& event);
+    void OnScriptResult(wxWebViewEvent& event);
     void RunWaiting();
 
     wxWebView* view_ = nullptr;
     std::string html_;
     bool loaded_ = false;
+    // A page is loading (navigation is allowed only then, and only to the page from memory);
+    // another page was set meanwhile and loads next.
+    bool loading_ = false;
+    bool pagePending_ = false;
     std::vector<std::function<void()>> waiting_;
+    long lastQuery_ = 0;
+    std::map<long, std::function<void(const std::string&)>> queries_;
 };

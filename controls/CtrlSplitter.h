@@ -46,6 +46,7 @@ private:
     std::vector<wxWindow*> after_;
     bool dragging_ = false;
     int clickAlong_ = 0;   // screen position of the click
+    int startAlong_ = 0;   // the bar's position before the drag
     int displacement_ = 0; // of the drag so far
     int minDisplacement_ = 0;
     int maxDisplacement_ = 0;

@@ -10,6 +10,7 @@
 #include <wx/dialog.h>
 #include <wx/imaglist.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 

@@ -29,6 +29,7 @@
 #include <ostream>
 #include <regex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class DlgMsgProperties;
@@ -39,8 +40,9 @@ class wxUpdateUIEvent;
 // Commands of the view.
 constexpr int ID_VIEW_ENTRY_DETAILS = 110;
 constexpr int ID_VIEW_SELECT_ALL = 57642;
-// The view's window id as the frame's client.
-constexpr int ID_VIEW_LOG = 0xE900;
+// The view's window id as the frame's client (the first window id, 0xE900, less the bit that
+// wxWidgets refuses in window ids).
+constexpr int ID_VIEW_LOG = 0xE900 & 0x7FFF;
 
 // Installs the view's message formatter as the page maker of the sources' entry HTML; the
 // program calls it once at start-up.
@@ -55,10 +57,6 @@ public:
     static constexpr unsigned MaxDisplayEntry = 99999999u;
     // Indentation levels shown at most.
     static constexpr int MaxIndent = 24;
-    // Bytes of a column text shown in a list cell and in the panes at most: an entry of one
-    // 100 MB line is shown cut (saying so) instead of being laid out whole.
-    static constexpr std::size_t MaxCellBytes = 4096;
-    static constexpr std::size_t MaxPaneBytes = 1u << 20;
 
     ViewLogFile();
     ~ViewLogFile() override;
@@ -81,6 +79,9 @@ public:
     ThreadBuildIndex* GetIndexThread() const { return indexThread_.get(); }
     // Stops the index thread when it runs, serving its sends meanwhile.
     void StopIndexThread();
+    // Before the source is destroyed: closes the entry details, gives every cached entry back
+    // and forgets the source (SetSource with null afterwards touches no source).
+    void ReleaseSource();
     // Prepares images, columns, fonts and settings for the source it holds; false when the list
     // cannot be set up.
     bool InitForSource();
@@ -97,6 +98,17 @@ public:
     unsigned GetRangeLast() const;
     int GetRangeCount() const;
     static unsigned GetFilterResultCount();
+    void SelectAllItems();
+
+    // Reads for display, counted: rows answered from the view's row texts, entries found in the
+    // entry cache, entries read from the source.
+    struct DisplayStats {
+        std::uint64_t rowHits = 0;
+        std::uint64_t entryHits = 0;
+        std::uint64_t entryReads = 0;
+    };
+    const DisplayStats& GetDisplayStats() const { return stats_; }
+    void ResetDisplayStats() { stats_ = DisplayStats(); }
 
     // ---- Worker codes and filter runs
 
@@ -163,6 +175,7 @@ public:
     int GetAlternatingPeriod() const { return alternatingPeriod_; }
     void SetAlternatingPeriod(int period) { alternatingPeriod_ = period; }
     void SetColorMode(int mode);
+    void UpdateHeaderImages();
     int GetColorMode() const { return colorMode_; }
     bool GetColoring() const { return coloring_; }
     int GetColorColumn() const { return colorColumn_; }
@@ -205,6 +218,17 @@ protected:
     std::string GetItemTipText(int item) override;
 
 private:
+    // What a row shows, kept so that a repaint reads no entry again: the column texts (cut for
+    // display), the type image and the indentation level.
+    struct Row {
+        std::vector<wxString> texts;
+        int image = -1;
+        int indent = 0;
+    };
+    const Row* GetRow(long item);
+    std::string SelectedTime(long item);
+    bool ApplySavedColumnOrder();
+
     unsigned CappedCount(unsigned count) const { return count > MaxDisplayEntry ? MaxItemCount : count; }
     void SetCappedItemCount(unsigned count);
     void AddNewColumns(bool narrowBelowTen);
@@ -214,10 +238,7 @@ private:
     void ApplyTypeSettings();
     wxFont MakeListFont() const;
     void ShowSelectionStatus(long firstItem, long lastItem);
-    void ShowEntryInPanes(LogEntry* entry, unsigned entryNumber);
     void ClearEntryPanes();
-    void HandleActivate(ListCtrlExEvent& event);
-    void HandleChar(wxKeyEvent& event);
 
     ViewHost* host_ = nullptr;
     LogSource* source_ = nullptr;
@@ -251,7 +272,8 @@ private:
     int timeColorUnit_ = 1;
     std::deque<unsigned> previousBegins_;
     std::deque<unsigned> previousEnds_;
-    unsigned pendingEntry_ = NoEntry;
+    // As after Reset: the end of the first indexing leaves the selection alone.
+    unsigned pendingEntry_ = 0;
     BookmarkSet bookmarks_;
     bool sourceBookmarksImported_ = false;
     NavigationHistory history_;
@@ -264,4 +286,6 @@ private:
     std::unique_ptr<wxImageList> typeImages_;
     std::unique_ptr<wxImageList> headerImages_;
     std::vector<DlgMsgProperties*> detailDialogs_;
+    std::unordered_map<unsigned, Row> rows_;
+    DisplayStats stats_;
 };
