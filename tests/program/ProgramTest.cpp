@@ -78,6 +78,17 @@ protected:
         uitest::PumpEvents();
     }
 
+    // Waits until the view's index thread has ended and the view shows its count.
+    bool WaitForIndex()
+    {
+        return uitest::PumpUntil([this] {
+            ThreadBuildIndex* thread = frame->GetView()->GetIndexThread();
+            return thread && !thread->IsRunning() &&
+                   frame->GetView()->GetItemCount() ==
+                       static_cast<int>(PluginMgr::Instance().GetCurrentSource()->GetEntryCount());
+        });
+    }
+
     void Command(int id)
     {
         wxCommandEvent event(wxEVT_MENU, id);
@@ -94,13 +105,16 @@ wxApp* CreateUiTestApp()
     return new ProgramTestApp;
 }
 
-TEST_F(ProgramTest, OpensRollsOverSavesAndCloses)
+TEST_F(ProgramTest, OpensIndexesRollsOverSavesAndCloses)
 {
     const std::string first = Log("first.txt", 5000);
     Start({first});
     EXPECT_EQ(CurrentPath(), first);
     EXPECT_TRUE(frame->IsShown());
     EXPECT_EQ(frame->GetTitle().utf8_string().rfind("Varnex - " + first, 0), 0u) << frame->GetTitle();
+    ASSERT_TRUE(WaitForIndex());
+    EXPECT_EQ(PluginMgr::Instance().GetCurrentSource()->GetEntryCount(), 5000u);
+    EXPECT_EQ(frame->GetView()->GetItemCount(), 5000);
 
     // The Open dialog's path: a missing file is refused before anything closes.
     const std::string second = Log("second.txt", 300);
@@ -111,6 +125,8 @@ TEST_F(ProgramTest, OpensRollsOverSavesAndCloses)
     EXPECT_EQ(CurrentPath(), first);
     commands->OpenChosenFile(second, 1);
     EXPECT_EQ(CurrentPath(), second);
+    ASSERT_TRUE(WaitForIndex());
+    EXPECT_EQ(PluginMgr::Instance().GetCurrentSource()->GetEntryCount(), 300u);
     EXPECT_EQ(GetProfileString("Settings", "Recent Directory"), folder.Path() + "/");
 
     // A drop opens the first file dropped.
@@ -140,6 +156,7 @@ TEST_F(ProgramTest, OpensRollsOverSavesAndCloses)
     Command(ID_FILE_MRU_FIRST + 0);
     commands->OpenChosenFile(part1, 1);
     ASSERT_EQ(CurrentPath(), part1);
+    ASSERT_TRUE(WaitForIndex());
     std::string asked;
     SetNextFileQuestion([&](const std::string& next, bool& dontAskAgain) {
         asked = next;
@@ -152,6 +169,8 @@ TEST_F(ProgramTest, OpensRollsOverSavesAndCloses)
     EXPECT_EQ(asked, part2);
     EXPECT_EQ(CurrentPath(), part2);
     EXPECT_EQ(std::string(PluginMgr::Instance().GetCurrentSource()->GetTypeName()), "Text File");
+    ASSERT_TRUE(WaitForIndex());
+    EXPECT_EQ(frame->GetView()->GetItemCount(), 50);
 
     // The selection saved in each format that has a writer, whole files in place.
     frame->GetView()->SetFocus();
