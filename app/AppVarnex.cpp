@@ -1,6 +1,7 @@
 #include "app/AppVarnex.h"
 
 #include "app/AppStartup.h"
+#include "app/SplashScreen.h"
 #include "app/FrameMain.h"
 #include "app/SmallDialogs.h"
 #include "app/StartupRules.h"
@@ -16,6 +17,7 @@
 #include <wx/cmdline.h>
 #include <wx/filename.h>
 #include <wx/gdicmn.h>
+#include <wx/weakref.h>
 
 namespace {
 
@@ -71,7 +73,8 @@ bool AppVarnex::Start(const std::vector<std::string>& arguments)
     // A display below high colour is refused before any window shows.
     if (!CheckDisplayDepth(wxDisplayDepth()))
         return false;
-    ShowStartupSplash();
+    SplashScreen* splash = ShowStartupSplash();
+    wxWeakRef<SplashScreen> splashAlive(splash);
     InstallFaultHandlers();
 
     // The built-in plug-ins and the entry pages' formatter before the registry's first use.
@@ -94,6 +97,10 @@ bool AppVarnex::Start(const std::vector<std::string>& arguments)
     WindowPlacement(frame, "Frame Window").Restore();
     frame->Show();
     frame->Update();
+    // The splash stays above the starting frame until its time is up, also where no window
+    // manager keeps it on top.
+    if (splashAlive)
+        splashAlive->Raise();
 
     if (OfferFileAssociations(static_cast<int>(arguments.size()), PluginMgr::Instance().HasNewFileTypes()))
         commands_->OnFileAssociations();
