@@ -9,6 +9,7 @@
 #include "app/SmallDialogs.h"
 #include "app/StartupRules.h"
 #include "controls/UiText.h"
+#include "core/MessageBox.h"
 #include "core/PluginMgr.h"
 
 #include <wx/filedlg.h>
@@ -17,7 +18,9 @@
 
 std::vector<int> SelectionFormatsWithWriters()
 {
-    return {1, 2, 3, 4, 5};
+    // The view's selection writers come with its settings-and-commands work; each format joins
+    // this list when its writer does.
+    return {};
 }
 
 bool AppCommands::HandleCommand(int id)
@@ -92,8 +95,10 @@ void AppCommands::OnSaveSelectionAs()
 {
     std::vector<int> formats;
     const std::string wildcard = SaveSelectionWildcard(SelectionFormatsWithWriters(), formats);
-    if (formats.empty())
+    if (formats.empty()) {
+        ShowMessageBox("File type not supported", MB_OK | MB_ICONERROR);
         return;
+    }
     const std::string name = DefaultSaveName();
     const std::size_t slash = name.find_last_of('/');
     const std::string folder = GetRecentDirectory();

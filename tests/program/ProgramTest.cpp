@@ -2,6 +2,8 @@
 // the Open dialog's path, a drop and the recent-file list, rolls over to the next file of a
 // numbered series when the file shrinks, saves the selection and ends through the close path.
 
+#include "ProgramTestSupport.h"
+
 #include "app/AppCommands.h"
 #include "app/AppVarnex.h"
 #include "app/FrameIds.h"
@@ -32,71 +34,15 @@ using testhelpers::TempFolder;
 
 namespace {
 
+using programtest::CurrentPath;
+
 // The program's application object without its own start: each test starts it.
 class ProgramTestApp : public AppVarnex {
 public:
     bool OnInit() override { return true; }
 };
 
-std::string CurrentPath()
-{
-    const char* path = PluginMgr::Instance().GetCurrentSource()->GetPath();
-    return path ? path : "";
-}
-
-class ProgramTest : public ::testing::Test {
-protected:
-    TempFolder folder;
-    std::vector<std::string> boxes;
-    FrameMain* frame = nullptr;
-
-    void SetUp() override
-    {
-        WriteProfileString("Settings", "Splash Sound", "N");
-        WriteProfileString("Settings", "Confirm Exit", "N");
-    }
-
-    std::string Log(const std::string& name, std::size_t lines)
-    {
-        LogFileWriter writer(folder / name);
-        writer.AppendLines(lines, name + " line ");
-        return writer.Path();
-    }
-
-    void Start(const std::vector<std::string>& arguments)
-    {
-        AppVarnex* app = AppVarnex::Get();
-        ASSERT_NE(app, nullptr);
-        ASSERT_TRUE(app->Start(arguments));
-        frame = app->GetMainFrame();
-        ASSERT_NE(frame, nullptr);
-        // After the start, which installs the program's own message boxes.
-        SetMessageBoxHandler([this](const std::string& text, unsigned) {
-            boxes.push_back(text);
-            return static_cast<int>(IDOK);
-        });
-        uitest::PumpEvents();
-    }
-
-    // Waits until the view's index thread has ended and the view shows its count.
-    bool WaitForIndex()
-    {
-        return uitest::PumpUntil([this] {
-            ThreadBuildIndex* thread = frame->GetView()->GetIndexThread();
-            return thread && !thread->IsRunning() &&
-                   frame->GetView()->GetItemCount() ==
-                       static_cast<int>(PluginMgr::Instance().GetCurrentSource()->GetEntryCount());
-        });
-    }
-
-    void Command(int id)
-    {
-        wxCommandEvent event(wxEVT_MENU, id);
-        event.SetEventObject(frame);
-        frame->ProcessWindowEvent(event);
-        uitest::PumpEvents();
-    }
-};
+class ProgramTest : public programtest::ProgramFixture {};
 
 } // namespace
 
@@ -184,6 +130,8 @@ TEST_F(ProgramTest, OpensIndexesRollsOverSavesAndCloses)
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back().rfind("Error saving file: " + folder / "nowhere/saved.txt" + "\n 0x2, ", 0), 0u)
         << boxes.back();
+
+    EXPECT_TRUE(dialogs.titles.empty()) << "no question was asked";
 
     // Closing the window goes through the close path: the source is closed first.
     wxWeakRef<FrameMain> alive(frame);
