@@ -42,6 +42,26 @@ void AppendItems(wxMenu* menu, const std::vector<MenuItemSpec>& items, wxImageLi
     }
 }
 
+// One item per history entry, newest first: the entry's label and its type's image.
+std::vector<MenuItemSpec> HistoryItems(ViewLogFile& view, const std::vector<unsigned>& entries, int firstId, int lastId)
+{
+    std::vector<MenuItemSpec> items;
+    for (std::size_t k = 0; k < entries.size() && static_cast<int>(k) <= lastId - firstId; ++k) {
+        MenuItemSpec spec;
+        spec.id = firstId + static_cast<int>(k);
+        view.FormatEntryLabel(spec.text, entries[k], spec.image);
+        items.push_back(std::move(spec));
+    }
+    return items;
+}
+
+// Goes to entry k of a history list, when there is one.
+void GoToHistoryEntry(ViewLogFile& view, const std::vector<unsigned>& entries, int k)
+{
+    if (k >= 0 && k < static_cast<int>(entries.size()))
+        view.GoToEntry(entries[static_cast<std::size_t>(k)], true);
+}
+
 } // namespace
 
 void FrameMain::FillRecentFilesMenu(wxMenu* menu)
@@ -86,14 +106,7 @@ void FrameMain::FillHistoryBackMenu(wxMenu* menu)
         return;
     std::vector<unsigned> entries;
     m_view->GetBackHistory(entries);
-    std::vector<MenuItemSpec> items;
-    for (std::size_t k = 0; k < entries.size() && k <= ID_HISTORY_BACK_LAST - ID_HISTORY_BACK_FIRST; ++k) {
-        MenuItemSpec spec;
-        spec.id = ID_HISTORY_BACK_FIRST + static_cast<int>(k);
-        m_view->FormatEntryLabel(spec.text, entries[k], spec.image);
-        items.push_back(std::move(spec));
-    }
-    AppendItems(menu, items, &m_userImages);
+    AppendItems(menu, HistoryItems(*m_view, entries, ID_HISTORY_BACK_FIRST, ID_HISTORY_BACK_LAST), &m_userImages);
 }
 
 void FrameMain::FillHistoryForwardMenu(wxMenu* menu)
@@ -102,14 +115,7 @@ void FrameMain::FillHistoryForwardMenu(wxMenu* menu)
         return;
     std::vector<unsigned> entries;
     m_view->GetForwardHistory(entries);
-    std::vector<MenuItemSpec> items;
-    for (std::size_t k = 0; k < entries.size() && k <= ID_HISTORY_FORWARD_LAST - ID_HISTORY_FORWARD_FIRST; ++k) {
-        MenuItemSpec spec;
-        spec.id = ID_HISTORY_FORWARD_FIRST + static_cast<int>(k);
-        m_view->FormatEntryLabel(spec.text, entries[k], spec.image);
-        items.push_back(std::move(spec));
-    }
-    AppendItems(menu, items, &m_userImages);
+    AppendItems(menu, HistoryItems(*m_view, entries, ID_HISTORY_FORWARD_FIRST, ID_HISTORY_FORWARD_LAST), &m_userImages);
 }
 
 void FrameMain::FillBookmarksMenu(wxMenu* menu)
@@ -218,18 +224,14 @@ void FrameMain::OnHistoryBack(wxCommandEvent& event)
     // history commands of the view.
     std::vector<unsigned> entries;
     m_view->GetBackHistory(entries);
-    const std::size_t k = static_cast<std::size_t>(event.GetId() - ID_HISTORY_BACK_FIRST);
-    if (k < entries.size())
-        m_view->GoToEntry(entries[k], true);
+    GoToHistoryEntry(*m_view, entries, event.GetId() - ID_HISTORY_BACK_FIRST);
 }
 
 void FrameMain::OnHistoryForward(wxCommandEvent& event)
 {
     std::vector<unsigned> entries;
     m_view->GetForwardHistory(entries);
-    const std::size_t k = static_cast<std::size_t>(event.GetId() - ID_HISTORY_FORWARD_FIRST);
-    if (k < entries.size())
-        m_view->GoToEntry(entries[k], true);
+    GoToHistoryEntry(*m_view, entries, event.GetId() - ID_HISTORY_FORWARD_FIRST);
 }
 
 void FrameMain::OnGoToBookmark(wxCommandEvent& event)
