@@ -4,6 +4,7 @@
 #include "app/FrameMain.h"
 
 #include "app/NextFileQuestion.h"
+#include "app/PaneFilters.h"
 #include "app/RecentFileList.h"
 #include "app/RecentFolders.h"
 #include "app/SmallDialogs.h"
@@ -23,11 +24,8 @@
 #include "view/PanePreview.h"
 #include "view/ViewLogFile.h"
 
-#include "app/PaneFilters.h"
-
 #include <wx/utils.h>
 
-#include <cerrno>
 #include <unistd.h>
 
 namespace {
