@@ -96,6 +96,10 @@ const ToolbarSpec Toolbars[FrameMain::ToolbarCount] = {
     {"Navigation", NavigationButtons, std::size(NavigationButtons)},
 };
 
+// The bars of the "Tool Bars && Panes" items, in item order.
+const char* const BarNames[] = {"Standard", "Filter",     "Find Types",     "Navigation",
+                                "Message",  "Attributes", "Filter Settings"};
+
 // The help file beside the program: its name with ".chm" in place of the extension of the
 // file name (a dot in a folder name is no extension).
 std::string DefaultHelpPath()
@@ -375,11 +379,10 @@ void FrameMain::OnHelp(wxCommandEvent&)
         return;
     }
     // wxWidgets' own help reads the books it knows; anything else goes to the desktop.
-    static wxHtmlHelpController* help = nullptr;
-    if (!help)
-        help = new wxHtmlHelpController(wxHF_DEFAULT_STYLE, this);
-    if (help->AddBook(wxFileName(ToWxString(m_helpFilePath)), false)) {
-        help->DisplayContents();
+    if (!m_help)
+        m_help = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE, this);
+    if (m_help->AddBook(wxFileName(ToWxString(m_helpFilePath)), false)) {
+        m_help->DisplayContents();
         return;
     }
     wxLaunchDefaultApplication(ToWxString(m_helpFilePath));

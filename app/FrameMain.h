@@ -40,6 +40,7 @@ class StatusBar;
 class ViewLogFile;
 class wxAuiToolBar;
 class wxAuiToolBarEvent;
+class wxHtmlHelpController;
 class wxMenu;
 class wxMenuBar;
 
@@ -192,6 +193,7 @@ private:
     void BuildAccelerators();
     void SeedTools();
     void ApplyCommandUi(wxUpdateUIEvent& event);
+    void QueueNotice(WorkerNotice notice);
     void HandleNotice(const WorkerNotice& notice);
 
     // Handlers.
@@ -269,6 +271,7 @@ private:
     std::map<wxMenu*, std::pair<int, wxString>> m_placeholderMenus;
     ExternalToolList m_tools;
     std::string m_helpFilePath;
+    std::unique_ptr<wxHtmlHelpController> m_help;
     ExitQuestion m_exitQuestion;
     bool m_routing = false;
     bool m_refreshBusy = false;

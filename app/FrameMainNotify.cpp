@@ -54,13 +54,19 @@ void AddIcon(wxImageList& images, Icon* icon)
 
 } // namespace
 
+void FrameMain::QueueNotice(WorkerNotice notice)
+{
+    // Only the first of a burst wakes the UI thread; its event handles them all.
+    if (m_notices.Push(std::move(notice)))
+        CallAfter([this] { DispatchPendingNotifications(); });
+}
+
 void FrameMain::PostNotify(WorkerNotifyCode code, long value)
 {
     WorkerNotice notice;
     notice.code = code;
     notice.value = value;
-    if (m_notices.Push(std::move(notice)))
-        CallAfter([this] { DispatchPendingNotifications(); });
+    QueueNotice(std::move(notice));
 }
 
 void FrameMain::SendNotify(WorkerNotifyCode code, long value)
@@ -75,8 +81,7 @@ void FrameMain::PostFilterNotify(unsigned runId, WorkerNotifyCode code, long val
     notice.value = value;
     notice.fromFilterRun = true;
     notice.runId = runId;
-    if (m_notices.Push(std::move(notice)))
-        CallAfter([this] { DispatchPendingNotifications(); });
+    QueueNotice(std::move(notice));
 }
 
 void FrameMain::PostFilterError(unsigned runId, const std::string& text)
@@ -86,8 +91,7 @@ void FrameMain::PostFilterError(unsigned runId, const std::string& text)
     notice.runId = runId;
     notice.isFilterError = true;
     notice.errorText = text;
-    if (m_notices.Push(std::move(notice)))
-        CallAfter([this] { DispatchPendingNotifications(); });
+    QueueNotice(std::move(notice));
 }
 
 void FrameMain::DispatchPendingNotifications()

@@ -12,6 +12,7 @@
 #include <wx/aui/auibar.h>
 #include <wx/menu.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -21,6 +22,18 @@ wxMenu* PlaceholderMenu(int placeholder, const wxString& text)
 {
     auto* menu = new wxMenu;
     menu->Append(placeholder, text);
+    return menu;
+}
+
+// The five Copy As items (Edit menu and the Copy button's drop-down).
+wxMenu* CopyAsMenu()
+{
+    auto* menu = new wxMenu;
+    menu->Append(ID_COPY_AS_TEXT, "Simple &Text\tAlt+C");
+    menu->Append(ID_COPY_AS_CSV, "&Csv Text\tCtrl+Shift+C");
+    menu->Append(ID_COPY_AS_RTF, "&Rich Text\tAlt+Insert");
+    menu->Append(ID_COPY_AS_HTML, "&Html\tCtrl+Insert");
+    menu->Append(ID_COPY_AS_XML, "&Xml\tCtrl+Shift+Insert");
     return menu;
 }
 
@@ -48,12 +61,6 @@ wxMenuBar* FrameMain::BuildMenuBar()
     file->AppendSeparator();
     file->Append(ID_APP_EXIT, "E&xit\tAlt+F4", "Quits the application.");
 
-    auto* copyAs = new wxMenu;
-    copyAs->Append(ID_COPY_AS_TEXT, "Simple &Text\tAlt+C");
-    copyAs->Append(ID_COPY_AS_CSV, "&Csv Text\tCtrl+Shift+C");
-    copyAs->Append(ID_COPY_AS_RTF, "&Rich Text\tAlt+Insert");
-    copyAs->Append(ID_COPY_AS_HTML, "&Html\tCtrl+Insert");
-    copyAs->Append(ID_COPY_AS_XML, "&Xml\tCtrl+Shift+Insert");
     auto* goTo = new wxMenu;
     goTo->Append(ID_GOTO_ENTRY, "&Entry...\tCtrl+G");
     goTo->Append(ID_GOTO_TIME, "&Time...\tCtrl+T");
@@ -79,7 +86,7 @@ wxMenuBar* FrameMain::BuildMenuBar()
     types->Append(ID_TYPE_LAST, "&Last Type\tShift+F8");
     auto* edit = new wxMenu;
     edit->Append(ID_EDIT_COPY, "&Copy\tCtrl+C");
-    edit->AppendSubMenu(copyAs, "Copy A&s");
+    edit->AppendSubMenu(CopyAsMenu(), "Copy A&s");
     edit->AppendSubMenu(placeholder(ID_PLACEHOLDER_COPY_COLUMN, "Column"), "Copy Co&lumn");
     edit->AppendSeparator();
     edit->Append(ID_EDIT_SELECT_ALL, "Select &All\tCtrl+A");
@@ -198,6 +205,25 @@ void FrameMain::BuildAccelerators()
     add(wxACCEL_CTRL | wxACCEL_SHIFT, WXK_F11, ID_CONTEXT_PARENT_KEEP);
     add(wxACCEL_CTRL, WXK_F12, ID_CONTEXT_NEXT_PARENT_KEEP);
     add(wxACCEL_CTRL | wxACCEL_SHIFT, WXK_F12, ID_CONTEXT_PREV_PARENT_KEEP);
+    // The menus' own keys join the table. The toolkit would handle them only after the focused
+    // window passed on the key (the list takes every character) and gives F10 to the menu bar
+    // and Shift+F10 to context menus; the frame's table comes before all of that.
+    if (wxMenuBar* bar = GetMenuBar()) {
+        std::vector<wxMenu*> menus;
+        for (std::size_t i = 0; i < bar->GetMenuCount(); ++i)
+            menus.push_back(bar->GetMenu(i));
+        while (!menus.empty()) {
+            wxMenu* menu = menus.back();
+            menus.pop_back();
+            for (wxMenuItem* item : menu->GetMenuItems()) {
+                if (item->IsSubMenu()) {
+                    menus.push_back(item->GetSubMenu());
+                } else if (std::unique_ptr<wxAcceleratorEntry> accel{item->GetAccel()}) {
+                    add(accel->GetFlags(), accel->GetKeyCode(), item->GetId());
+                }
+            }
+        }
+    }
     SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(keys.size()), keys.data()));
 }
 
@@ -208,15 +234,8 @@ wxMenu* FrameMain::MakeDropDownMenu(int menuResource) const
         return PlaceholderMenu(ID_PLACEHOLDER_RECENT_FILES, "Recent File");
     case IDR_MENU_NAMED_SOURCES:
         return PlaceholderMenu(ID_PLACEHOLDER_NAMED_SOURCES, "Named Sources");
-    case IDR_MENU_COPY_AS: {
-        auto* menu = new wxMenu;
-        menu->Append(ID_COPY_AS_TEXT, "Simple &Text\tAlt+C");
-        menu->Append(ID_COPY_AS_CSV, "&Csv Text\tCtrl+Shift+C");
-        menu->Append(ID_COPY_AS_RTF, "&Rich Text\tAlt+Insert");
-        menu->Append(ID_COPY_AS_HTML, "&Html\tCtrl+Insert");
-        menu->Append(ID_COPY_AS_XML, "&Xml\tCtrl+Shift+Insert");
-        return menu;
-    }
+    case IDR_MENU_COPY_AS:
+        return CopyAsMenu();
     case IDR_MENU_HISTORY_BACK:
         return PlaceholderMenu(ID_PLACEHOLDER_HISTORY_BACK, "Back");
     case IDR_MENU_HISTORY_FORWARD:

@@ -928,12 +928,9 @@ void ViewLogFile::OnStateRangeChanged(long first, long last, unsigned oldState, 
 
 std::string ViewLogFile::GetItemTipText(int item)
 {
-    // The caption of the type image: the entry type's name.
-    const Row* row = GetRow(item);
-    if (!row || !source_)
-        return {};
-    const char* name = source_->GetEntryTypeName(row->image);
-    return name ? name : "";
+    // The caption of the row's image: the description of the entry's bookmark.
+    const auto bookmark = bookmarks_.find(static_cast<int>(ItemToEntry(item)));
+    return bookmark != bookmarks_.end() ? bookmark->description : std::string();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -187,6 +187,8 @@ public:
     // ---- Bookmarks
 
     BookmarkSet& GetBookmarks() { return bookmarks_; }
+    // The tip over a row's image: the description of its entry's bookmark.
+    std::string GetItemTipText(int item) override;
     void LoadBookmarks();
     void SaveBookmarks();
     void MergeBookmarksIntoResult();
@@ -215,7 +217,6 @@ protected:
     void OnGetDispInfo(ListDispInfo& info) override;
     void OnItemChanged(const ListItemChange& change) override;
     void OnStateRangeChanged(long first, long last, unsigned oldState, unsigned newState) override;
-    std::string GetItemTipText(int item) override;
 
 private:
     // What a row shows, kept so that a repaint reads no entry again: the column texts (cut for

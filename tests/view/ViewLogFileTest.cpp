@@ -11,6 +11,7 @@
 #include "formats/TxtLog.h"
 #include "view/DlgMsgProperties.h"
 
+#include "helpers/GeneratedLogSource.h"
 #include "helpers/LogFileWriter.h"
 #include "helpers/MemoryLogSource.h"
 #include "helpers/TempFolder.h"
@@ -89,7 +90,7 @@ protected:
         frame->Destroy();
         PumpEvents();
     }
-    ViewLogFile& View() { return *frame->view; }
+    TestView& View() { return *frame->view; }
     std::string PageText()
     {
         std::string text = "<none>";
@@ -183,18 +184,49 @@ TEST_F(ViewTest, SelectedRowsFillStatusTextsAndPanes)
     EXPECT_EQ(frame->attributes->GetSelectedValues(), "t1\r\nmod"); // entry 10, the focused one
 }
 
-TEST_F(ViewTest, RowsShowTextsTypeImagesIndentationAndTheRowCap)
+TEST_F(ViewTest, RowsShowTextsTypeImagesIndentationBookmarksAndTheRowCap)
 {
-    OpenAndIndex(std::make_unique<CountingSource>());
-    EXPECT_EQ(View().GetItemText(3, 1), "t0");
-    EXPECT_EQ(View().GetItemImage(3), 0);
+    auto* source = OpenAndIndex(std::make_unique<GeneratedLogSource>(100000050u));
+    // The list stops at 100,000,000 rows.
+    ASSERT_EQ(View().GetItemCount(), 100000000);
+    EXPECT_EQ(View().GetRangeLast(), 100000049u);
+    EXPECT_EQ(View().GetRangeCount(), 100000050);
+    // From entry 99,999,999 on the message column warns; the other columns show their texts.
+    EXPECT_EQ(View().GetItemText(99999998, 4), "Worker 3 finished batch 88 of 120 (10000 entries), queue length now 2");
+    EXPECT_EQ(View().GetItemText(99999999, 4), "***Varnex WARNING: MAX display entries of 100 million reached ***");
+    EXPECT_EQ(View().GetItemText(99999999, 0), "99999999");
+    EXPECT_EQ(View().GetItemImage(7), 1);
+
+    // Indentation: levels below 0 show as 0, above 24 as 24; without indenting none.
+    struct Case {
+        long item;
+        int indent;
+    };
+    for (const Case c : {Case{0, 0}, Case{2, 0}, Case{10, 5}, Case{29, 24}, Case{35, 24}, Case{39, 24}})
+        EXPECT_EQ(View().Ask(c.item, 0).indent, c.indent) << c.item;
+    View().SetIndenting(false);
+    EXPECT_EQ(View().Ask(10, 0).indent, 0);
+    View().SetIndenting(true);
+
+    // The bookmark overlay and the icon tip of a bookmarked row.
+    View().GetBookmarks().insert(Bookmark{"first look", 12});
+    EXPECT_EQ(View().Ask(12, 0).overlay, 1);
+    EXPECT_EQ(View().Ask(13, 0).overlay, 0);
+    EXPECT_EQ(View().GetItemTipText(12), "first look");
+    EXPECT_EQ(View().GetItemTipText(13), "");
+
+    // Going beyond the range goes to its last row; the view's row texts spare the source reads.
+    EXPECT_EQ(View().GoToEntry(4000000000u, true), 99999999);
+    View().Update();
+    const auto reads = source->reads;
+    for (int i = 0; i < 3; ++i) {
+        View().Refresh();
+        View().Update();
+    }
+    EXPECT_EQ(source->reads, reads);
     // Without a filter, items are entries of the range.
     EXPECT_EQ(View().ItemToEntry(5), 5u);
     EXPECT_EQ(View().EntryToItem(9, true), 9);
-    EXPECT_EQ(View().GetRangeLast(), 49u);
-    EXPECT_EQ(View().GetRangeCount(), 50);
-    // Going beyond the range goes to its last entry.
-    EXPECT_EQ(View().GoToEntry(4000, true), 49);
 }
 
 TEST_F(ViewTest, AFilterRunMapsRowsToItsMatchesAndCountsOfOtherRunsAreDropped)

@@ -21,12 +21,29 @@
 #include <string>
 #include <vector>
 
+// The view with its display hook open to the tests.
+class TestView : public ViewLogFile {
+public:
+    using ViewLogFile::OnGetDispInfo;
+    ListDispInfo Ask(long item, int column,
+                     unsigned mask = ListDispInfo::Text | ListDispInfo::Image | ListDispInfo::Indent |
+                                     ListDispInfo::State)
+    {
+        ListDispInfo info;
+        info.item = item;
+        info.column = column;
+        info.mask = mask;
+        OnGetDispInfo(info);
+        return info;
+    }
+};
+
 class ViewTestFrame : public wxFrame, public ViewHost, public WorkerNotifySink, public FilterNotifySink {
 public:
     ViewTestFrame() : wxFrame(nullptr, wxID_ANY, "View test", wxPoint(0, 0), wxSize(1000, 700))
     {
         queue.SetWakeHandler([this] { CallAfter([this] { queue.ServePending(); }); });
-        view = new ViewLogFile;
+        view = new TestView;
         view->SetHost(this);
         view->Create(this);
         preview = new PanePreview;
@@ -139,7 +156,7 @@ public:
     }
 
     SendQueue queue;
-    ViewLogFile* view = nullptr;
+    TestView* view = nullptr;
     PanePreview* preview = nullptr;
     PaneAttributes* attributes = nullptr;
     LogSource* source = nullptr;
