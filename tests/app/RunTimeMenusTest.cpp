@@ -13,16 +13,17 @@ using testhelpers::TempFolder;
 
 TEST(RunTimeMenus, NamedSourcesAreGroupedByTypeName)
 {
-    EXPECT_EQ(NamedSourceMenuItems({}), (std::vector<MenuItemSpec>{{35500, "None"}}));
+    EXPECT_EQ(NamedSourceMenuItems({}), (std::vector<MenuItemSpec>{{ID_NAMED_SOURCE_FIRST, "None"}}));
     EXPECT_TRUE(NamedSourceMap({}).empty());
 
     const NamedSources named = {{"Application", "evt"}, {"Application", "evtx"}, {"System", "evt"}};
     EXPECT_EQ(NamedSourceMenuItems(named),
-              (std::vector<MenuItemSpec>{
-                  {35500, "evt Application", false}, {35501, "evtx Application", false}, {35502, "evt System", true}}));
-    EXPECT_EQ(NamedSourceMap(named),
-              (std::map<unsigned, std::string>{
-                  {35500, "Application.evt"}, {35501, "Application.evtx"}, {35502, "System.evt"}}));
+              (std::vector<MenuItemSpec>{{ID_NAMED_SOURCE_FIRST, "evt Application", false},
+                                         {ID_NAMED_SOURCE_FIRST + 1, "evtx Application", false},
+                                         {ID_NAMED_SOURCE_FIRST + 2, "evt System", true}}));
+    EXPECT_EQ(NamedSourceMap(named), (std::map<unsigned, std::string>{{ID_NAMED_SOURCE_FIRST, "Application.evt"},
+                                                                      {ID_NAMED_SOURCE_FIRST + 1, "Application.evtx"},
+                                                                      {ID_NAMED_SOURCE_FIRST + 2, "System.evt"}}));
 }
 
 TEST(RunTimeMenus, EntryTypeLabelsCarryTheirCounts)
@@ -40,10 +41,11 @@ TEST(RunTimeMenus, EntryTypeLabelsCarryTheirCounts)
 
 TEST(RunTimeMenus, FilterSetsCountAcrossGroups)
 {
-    EXPECT_EQ(FilterSetMenuItems({}), (std::vector<MenuItemSpec>{{40026, "&None\tCtrl+0"}}));
-    EXPECT_EQ(FilterSetMenuItems({{"a", "b"}, {"c"}}),
-              (std::vector<MenuItemSpec>{
-                  {40026, "&None\tCtrl+0"}, {40027, "a", true}, {40028, "b", false}, {40029, "c", true}}));
+    EXPECT_EQ(FilterSetMenuItems({}), (std::vector<MenuItemSpec>{{ID_FILTER_NONE, "&None\tCtrl+0"}}));
+    EXPECT_EQ(FilterSetMenuItems({{"a", "b"}, {"c"}}), (std::vector<MenuItemSpec>{{ID_FILTER_NONE, "&None\tCtrl+0"},
+                                                                                  {ID_FILTER_FIRST, "a", true},
+                                                                                  {ID_FILTER_FIRST + 1, "b", false},
+                                                                                  {ID_FILTER_FIRST + 2, "c", true}}));
     std::vector<std::string> many;
     for (int i = 1; i <= 51; ++i)
         many.push_back("f" + std::to_string(i));
