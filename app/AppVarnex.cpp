@@ -2,7 +2,6 @@
 
 #include "app/AppStartup.h"
 #include "app/FrameMain.h"
-#include "app/SmallDialogs.h"
 #include "app/SplashScreen.h"
 #include "app/StartupRules.h"
 #include "controls/UiText.h"
