@@ -52,6 +52,13 @@ bool ListingOnly()
 
 } // namespace
 
+// The application object of the test program: a test program that needs its own (the program's
+// application object, say) defines this function; its OnInit runs once, before the tests.
+__attribute__((weak)) wxApp* CreateUiTestApp()
+{
+    return new UiTestApp;
+}
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
@@ -62,7 +69,7 @@ int main(int argc, char** argv)
     OpenDisplay(&argc, &argv);
     // Log messages go to standard error, never into a message box.
     delete wxLog::SetActiveTarget(new wxLogStderr);
-    wxApp::SetInstance(new UiTestApp);
+    wxApp::SetInstance(CreateUiTestApp());
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "UI tests need a display (run them under xvfb-run)\n");
         return 1;
