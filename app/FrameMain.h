@@ -127,6 +127,8 @@ public:
     // Sends the time to the other instances and, as a broadcast to every window would, to
     // this frame too (the view ignores its own echo).
     void BroadcastTime(EntryTime time) override;
+    wxImageList* GetCommandImages() override { return &m_userImages; }
+    void ApplyQuickFilter(const std::string& text) override;
 
     // WorkerNotifySink (any thread).
     void PostNotify(WorkerNotifyCode code, long value) override;

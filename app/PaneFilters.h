@@ -22,4 +22,6 @@ public:
     void UpdateColumnSymbols(LogSource* source, LogEntry* entry) {}
     // Gives the expression editor the focus with all of its text selected.
     void FocusEditor() {}
+    // Applies the text as the quick filter (empty: none).
+    void ApplyQuickFilter(const std::wstring& text) {}
 };

@@ -12,6 +12,7 @@ class PanePreview;
 class SendQueue;
 class WorkerNotifySink;
 class FilterNotifySink;
+class wxImageList;
 
 class ViewHost {
 public:
@@ -40,6 +41,10 @@ public:
     virtual FilterNotifySink* GetFilterSink() { return nullptr; }
     // Switches the active filter off (and on again) around a refresh.
     virtual void ToggleFilter(bool shifted) {}
+    // The toolbars' shared command images: the entry-type images, then one image per column.
+    virtual wxImageList* GetCommandImages() { return nullptr; }
+    // Applies the text as the quick filter of the Filter Settings pane.
+    virtual void ApplyQuickFilter(const std::string& text) {}
     // Posts the selected entry's time to the other windows.
     virtual void BroadcastTime(EntryTime time) {}
 };
