@@ -66,6 +66,25 @@ private:
     LogEntryPtr entry_;
 };
 
+// Takes the bytes and keeps only their number: the writer's own cost, without the file's.
+class CountingBuffer : public std::streambuf {
+public:
+    CountingBuffer() { setp(data_, data_ + sizeof data_); }
+    std::uint64_t Count() { return count_ + std::uint64_t(pptr() - pbase()); }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        count_ += std::uint64_t(pptr() - pbase()) + 1;
+        setp(data_, data_ + sizeof data_);
+        return traits_type::not_eof(c);
+    }
+
+private:
+    char data_[65536];
+    std::uint64_t count_ = 0;
+};
+
 using Writer = void (*)(SelectionSource&, std::ostream&, int, const char*);
 
 void Csv(SelectionSource& s, std::ostream& o, int n, const char* eol)
@@ -108,20 +127,27 @@ int Measure(const char* title, LogSource& source, const std::string& folder)
     const std::string path = folder + "/selection-bench.out";
     for (const Case& c : cases) {
         const long before = PeakKiB();
-        std::uint64_t written = 0;
-        const Figure figure = TimeRuns(kRuns, [&](int) {
+        std::uint64_t bytes = 0;
+        const Figure memory = TimeRuns(kRuns, [&](int) {
             SourceSelection selection(source, first);
-            AtomicFileWriter file;
-            if (!file.Create(path, AtomicFileWriter::Mode::Text))
-                return;
-            c.writer(selection, file.Stream(), -1, "\n");
-            written = std::uint64_t(file.Stream().tellp());
-            file.Commit();
+            CountingBuffer counter;
+            std::ostream out(&counter);
+            c.writer(selection, out, -1, "\r\n");
+            bytes = counter.Count();
         });
-        const double ratio = figure.median / reference.median;
-        std::printf("  %-6s %9.0f ms  %.2fx (limit %.1fx)%s  %6.1f MiB written  peak memory +%ld KiB\n", c.name,
-                    figure.median, ratio, c.limit, ratio <= c.limit ? "" : "  OVER", double(written) / (1 << 20),
-                    PeakKiB() - before);
+        const Figure file = TimeRuns(kRuns, [&](int) {
+            SourceSelection selection(source, first);
+            AtomicFileWriter writer;
+            if (!writer.Create(path, AtomicFileWriter::Mode::Text))
+                return;
+            c.writer(selection, writer.Stream(), -1, "\n");
+            writer.Commit();
+        });
+        const double ratio = file.median / reference.median;
+        std::printf("  %-6s %6.0f ms formatting (%.2fx), %6.0f ms into the file (%.2fx, limit %.1fx)%s, %6.1f MiB, "
+                    "peak memory +%ld KiB\n",
+                    c.name, memory.median, memory.median / reference.median, file.median, ratio, c.limit,
+                    ratio <= c.limit ? "" : " OVER", double(bytes) / (1 << 20), PeakKiB() - before);
     }
     std::remove(path.c_str());
     return bytes == 0;

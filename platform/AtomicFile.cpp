@@ -88,11 +88,14 @@ std::string ToTextMode(std::string_view text)
 {
     std::string out;
     out.reserve(text.size() + text.size() / 16);
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
+    // A run at a time up to each line feed: saved selections pass through here whole.
+    std::size_t start = 0;
+    for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n', start)) {
+        out.append(text, start, lf - start);
+        out += "\r\n";
+        start = lf + 1;
     }
+    out.append(text, start);
     return out;
 }
 

@@ -5,7 +5,7 @@
 #include "view/data/ColorGenerator.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 #include <ostream>
 #include <set>
@@ -16,6 +16,25 @@ namespace {
 constexpr int MaxIndent = 24;
 // Walks above this many entries show the progress window.
 constexpr int QuietWalk = 999;
+
+// Straight into the stream's buffer: the writers put many short pieces per entry.
+void Put(std::ostream& out, const char* begin, const char* end)
+{
+    if (end > begin)
+        out.rdbuf()->sputn(begin, end - begin);
+}
+
+void Put(std::ostream& out, std::string_view text)
+{
+    Put(out, text.data(), text.data() + text.size());
+}
+
+void PutInt(std::ostream& out, long long value)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    Put(out, buffer, result.ptr);
+}
 
 const char* Text(LogEntry& entry, int column)
 {
@@ -39,15 +58,19 @@ void WriteCsvField(std::ostream& out, const char* text)
     if (NeedsCsvQuotes(text))
         WriteCsvQuoted(out, text);
     else
-        out << text;
+        Put(out, text);
 }
 
 void WriteColorAttribute(std::ostream& out, COLORREF color)
 {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "bgColor='#%.02x%.02x%.02x'>", GetRValue(color), GetGValue(color),
-                  GetBValue(color));
-    out << buffer;
+    static const char digits[] = "0123456789abcdef";
+    char buffer[] = "bgColor='#000000'>";
+    const int parts[] = {GetRValue(color), GetGValue(color), GetBValue(color)};
+    for (int i = 0; i < 3; ++i) {
+        buffer[10 + 2 * i] = digits[parts[i] >> 4];
+        buffer[11 + 2 * i] = digits[parts[i] & 15];
+    }
+    Put(out, buffer);
 }
 
 bool IsDark(COLORREF color)
@@ -94,7 +117,9 @@ std::uint32_t NextCodePoint(const unsigned char*& p)
 
 void WriteRtfUnit(std::ostream& out, std::uint32_t unit)
 {
-    out << "\\u" << (unit > 32767 ? static_cast<int>(unit) - 65536 : static_cast<int>(unit)) << '?';
+    Put(out, "\\u");
+    PutInt(out, unit > 32767 ? static_cast<int>(unit) - 65536 : static_cast<int>(unit));
+    Put(out, "?");
 }
 
 bool IsNameStart(std::uint32_t c)
@@ -208,66 +233,77 @@ std::vector<int> ShownColumns(const SelectionLayout& layout)
 
 void WriteHtmlText(std::ostream& out, const char* text, bool inAttribute)
 {
-    for (const char* p = text ? text : ""; *p; ++p) {
-        switch (*p) {
+    const char* run = text ? text : "";
+    const char* p = run;
+    for (;; ++p) {
+        const char c = *p;
+        const char* replacement = nullptr;
+        switch (c) {
+        case '\0':
+            Put(out, run, p);
+            return;
         case '&':
-            out << "&amp;";
+            replacement = "&amp;";
             break;
         case '<':
-            out << "&lt;";
+            replacement = "&lt;";
             break;
         case '>':
-            out << "&gt;";
+            replacement = "&gt;";
             break;
         case '\n':
-            out << "</br>";
+            replacement = "</br>";
             break;
         case '\r':
+            replacement = "";
             break;
         case '"':
-            out << (inAttribute ? "&quot;" : "\"");
+            replacement = inAttribute ? "&quot;" : nullptr;
             break;
         case '\'':
-            out << (inAttribute ? "&#39;" : "'");
+            replacement = inAttribute ? "&#39;" : nullptr;
             break;
         default:
-            out << *p;
+            break;
         }
+        if (!replacement)
+            continue;
+        Put(out, run, p);
+        Put(out, replacement);
+        run = p + 1;
     }
 }
 
 void WriteRtfText(std::ostream& out, const char* text)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(text ? text : "");
+    const unsigned char* run = p;
+    const auto flush = [&](const unsigned char* end) {
+        Put(out, reinterpret_cast<const char*>(run), reinterpret_cast<const char*>(end));
+    };
     while (*p) {
-        const std::uint32_t c = NextCodePoint(p);
-        switch (c) {
-        case '\\':
-            out << "\\\\";
-            break;
-        case '{':
-            out << "\\{";
-            break;
-        case '}':
-            out << "\\}";
-            break;
-        case '\n':
-            out << "\\par ";
-            break;
-        case '\r':
-            break;
-        default:
-            if (c < 0x80) {
-                out << static_cast<char>(c);
-            } else if (c <= 0xFFFF) {
-                WriteRtfUnit(out, c);
+        const unsigned char c = *p;
+        if (c < 0x80 && c != '\\' && c != '{' && c != '}' && c != '\n' && c != '\r') {
+            ++p;
+            continue;
+        }
+        flush(p);
+        if (c < 0x80) {
+            ++p;
+            Put(out, c == '\\' ? "\\\\" : c == '{' ? "\\{" : c == '}' ? "\\}" : c == '\n' ? "\\par " : "");
+        } else {
+            const std::uint32_t cp = NextCodePoint(p);
+            if (cp <= 0xFFFF) {
+                WriteRtfUnit(out, cp);
             } else {
-                const std::uint32_t v = c - 0x10000;
+                const std::uint32_t v = cp - 0x10000;
                 WriteRtfUnit(out, 0xD800 + (v >> 10));
                 WriteRtfUnit(out, 0xDC00 + (v & 0x3FF));
             }
         }
+        run = p;
     }
+    flush(p);
 }
 
 std::vector<std::string> XmlAttributeNames(const SelectionLayout& layout)
@@ -293,13 +329,14 @@ void WriteSelectionText(SelectionSource& source, std::ostream& out, int count, c
     SelectionWalk walk(source, ResolveCount(source, count), "Formatting selection as plain text.");
     walk.Run([&](int, int, LogEntry& entry) {
         if (layout.timeColumn >= 0)
-            out << Text(entry, layout.timeColumn);
+            Put(out, Text(entry, layout.timeColumn));
         if (layout.contextColumn >= 0) {
-            out << '[';
+            Put(out, "[");
             WriteCsvField(out, Text(entry, layout.contextColumn));
-            out << ']';
+            Put(out, "]");
         }
-        out << Text(entry, layout.messageColumn) << lineEnd;
+        Put(out, Text(entry, layout.messageColumn));
+        Put(out, lineEnd);
     });
 }
 
@@ -315,24 +352,24 @@ void WriteSelectionCsv(SelectionSource& source, std::ostream& out, bool normalCo
     bool first = true;
     for (int column : columns) {
         if (!first)
-            out << ',';
+            Put(out, ",");
         first = false;
         WriteCsvField(out, layout.columns[static_cast<std::size_t>(column)].name.c_str());
     }
-    out << lineEnd;
+    Put(out, lineEnd);
     SelectionWalk walk(source, ResolveCount(source, count), "Formatting selection as comma separated values(csv).");
     walk.Run([&](int, int, LogEntry& entry) {
         bool firstField = true;
         for (int column : columns) {
             if (!firstField)
-                out << ',';
+                Put(out, ",");
             firstField = false;
             if (normalConvention)
                 WriteCsvField(out, Text(entry, column));
             else
                 WriteCsvCStyle(out, Text(entry, column));
         }
-        out << lineEnd;
+        Put(out, lineEnd);
     });
 }
 
@@ -341,33 +378,48 @@ void WriteSelectionXml(SelectionSource& source, std::ostream& out, int count, co
     const SelectionLayout layout = source.GetLayout();
     const int n = ResolveCount(source, count);
     const std::vector<std::string> names = XmlAttributeNames(layout);
-    const std::vector<int> shown = ShownColumns(layout);
+    // " Name='" per attribute column, in display order.
+    std::vector<std::pair<int, std::string>> attributes;
+    for (int column : ShownColumns(layout)) {
+        if (column != layout.messageColumn)
+            attributes.emplace_back(column, " " + names[static_cast<std::size_t>(column)] + "='");
+    }
     const bool messageShown = Visible(layout, layout.messageColumn);
-    out << "<?xml version=\"1.0\"?>" << lineEnd;
-    out << "<!-- This file was generated by Varnex. -->" << lineEnd;
-    out << "<LogSnippet numAttributes='" << layout.columns.size() + 1 << "' numEntries='" << n << "'>" << lineEnd;
+    Put(out, "<?xml version=\"1.0\"?>");
+    Put(out, lineEnd);
+    Put(out, "<!-- This file was generated by Varnex. -->");
+    Put(out, lineEnd);
+    Put(out, "<LogSnippet numAttributes='");
+    PutInt(out, static_cast<long long>(layout.columns.size()) + 1);
+    Put(out, "' numEntries='");
+    PutInt(out, n);
+    Put(out, "'>");
+    Put(out, lineEnd);
     SelectionWalk walk(source, n, "Formatting selection as extensible markup language(xml).");
     walk.Run([&](int position, int, LogEntry& entry) {
-        out << "   <Entry id='" << position << "'";
-        for (int column : shown) {
-            if (column == layout.messageColumn)
-                continue;
-            out << ' ' << names[static_cast<std::size_t>(column)] << "='";
+        Put(out, "   <Entry id='");
+        PutInt(out, position);
+        Put(out, "'");
+        for (const auto& [column, prefix] : attributes) {
+            Put(out, prefix);
             XmlNode::WriteEscaped(out, Text(entry, column));
-            out << "'";
+            Put(out, "'");
         }
-        out << " Indent='" << entry.GetIndent() << "'";
+        Put(out, " Indent='");
+        PutInt(out, entry.GetIndent());
+        Put(out, "'");
         const char* message = messageShown ? Text(entry, layout.messageColumn) : "";
         if (*message) {
-            out << '>';
+            Put(out, ">");
             XmlNode::WriteEscaped(out, message);
-            out << "</Entry>";
+            Put(out, "</Entry>");
         } else {
-            out << "/>";
+            Put(out, "/>");
         }
-        out << lineEnd;
+        Put(out, lineEnd);
     });
-    out << "</LogSnippet>" << lineEnd;
+    Put(out, "</LogSnippet>");
+    Put(out, lineEnd);
 }
 
 void WriteSelectionHtml(SelectionSource& source, std::ostream& out, int count, const char* lineEnd)
@@ -379,56 +431,71 @@ void WriteSelectionHtml(SelectionSource& source, std::ostream& out, int count, c
         tableWidth += column.width;
     const std::vector<int> shown = ShownColumns(layout);
     const auto& columns = layout.columns;
-
-    out << "<!DOCTYPE HTML PUBLIC '-//W3C//DTD HTML 4.0 Transitional//EN'>" << lineEnd;
-    out << "<html>" << lineEnd;
-    out << "\t<head>" << lineEnd;
-    out << "\t\t<title>Log file snippet</title>" << lineEnd;
-    out << "\t\t<meta name='GENERATOR' content='Varnex.exe'>" << lineEnd;
-    out << "\t</head>" << lineEnd;
-    out << "\t<body>" << lineEnd;
-    out << "\t\t<table width='" << tableWidth << "' border='0' cellspacing='1' cellpadding='0' ";
-    WriteColorAttribute(out, layout.tableColor);
-    out << lineEnd;
-    out << "<caption>Snippet from ";
-    WriteHtmlText(out, layout.title.c_str(), false);
-    out << "</caption>" << lineEnd;
-    out << "<tr bgcolor='#EBEADB'>" << lineEnd;
+    // Each shown cell's opening tag, made once.
+    std::vector<std::pair<int, std::string>> cells;
     for (int column : shown) {
-        out << "<th width='" << columns[static_cast<std::size_t>(column)].width << "'><font face='Tahoma' size='2'>";
-        WriteHtmlText(out, columns[static_cast<std::size_t>(column)].name.c_str(), false);
-        out << "</font></th>" << lineEnd;
+        const SelectionColumn& info = columns[static_cast<std::size_t>(column)];
+        std::string tag = "<td noWrap vAlign='top' ";
+        if (column != layout.messageColumn)
+            tag += std::string(alignments[std::clamp(info.alignment, 0, 2)]) + " ";
+        tag += "width='" + std::to_string(info.width) + "'>";
+        cells.emplace_back(column, std::move(tag));
     }
-    out << "</tr>" << lineEnd;
+    const std::string end = std::string("</font></td>") + lineEnd;
+
+    for (const char* line : {"<!DOCTYPE HTML PUBLIC '-//W3C//DTD HTML 4.0 Transitional//EN'>", "<html>", "\t<head>",
+                             "\t\t<title>Log file snippet</title>", "\t\t<meta name='GENERATOR' content='Varnex.exe'>",
+                             "\t</head>", "\t<body>"}) {
+        Put(out, line);
+        Put(out, lineEnd);
+    }
+    Put(out, "\t\t<table width='");
+    PutInt(out, tableWidth);
+    Put(out, "' border='0' cellspacing='1' cellpadding='0' ");
+    WriteColorAttribute(out, layout.tableColor);
+    Put(out, lineEnd);
+    Put(out, "<caption>Snippet from ");
+    WriteHtmlText(out, layout.title.c_str(), false);
+    Put(out, "</caption>");
+    Put(out, lineEnd);
+    Put(out, "<tr bgcolor='#EBEADB'>");
+    Put(out, lineEnd);
+    for (int column : shown) {
+        Put(out, "<th width='");
+        PutInt(out, columns[static_cast<std::size_t>(column)].width);
+        Put(out, "'><font face='Tahoma' size='2'>");
+        WriteHtmlText(out, columns[static_cast<std::size_t>(column)].name.c_str(), false);
+        Put(out, "</font></th>");
+        Put(out, lineEnd);
+    }
+    Put(out, "</tr>");
+    Put(out, lineEnd);
 
     SelectionWalk walk(source, ResolveCount(source, count),
                        "Formatting selection as hyper text markup language(html).");
     walk.Run([&](int, int item, LogEntry& entry) {
         const COLORREF color = source.GetRowColor(item, entry);
-        out << "<tr ";
+        Put(out, "<tr ");
         WriteColorAttribute(out, color);
         const char* font =
             IsDark(color) ? "<font face='Tahoma' size='2' color=white>" : "<font face='Tahoma' size='2' color=black>";
-        for (int column : shown) {
-            const SelectionColumn& info = columns[static_cast<std::size_t>(column)];
-            if (column == layout.messageColumn) {
-                out << "<td noWrap vAlign='top' width='" << info.width << "'>" << font;
-                if (layout.indent) {
-                    for (int i = 4 * IndentLevel(entry); i > 0; --i)
-                        out << "&nbsp";
-                }
-            } else {
-                out << "<td noWrap vAlign='top' " << alignments[std::clamp(info.alignment, 0, 2)] << " width='"
-                    << info.width << "'>" << font;
+        for (const auto& [column, tag] : cells) {
+            Put(out, tag);
+            Put(out, font);
+            if (column == layout.messageColumn && layout.indent) {
+                for (int i = 4 * IndentLevel(entry); i > 0; --i)
+                    Put(out, "&nbsp");
             }
             WriteHtmlText(out, Text(entry, column), false);
-            out << "</font></td>" << lineEnd;
+            Put(out, end);
         }
-        out << "</tr>" << lineEnd;
+        Put(out, "</tr>");
+        Put(out, lineEnd);
     });
-    out << "\t\t</table><br/>" << lineEnd;
-    out << "\t</body>" << lineEnd;
-    out << "</html>" << lineEnd;
+    for (const char* line : {"\t\t</table><br/>", "\t</body>", "</html>"}) {
+        Put(out, line);
+        Put(out, lineEnd);
+    }
 }
 
 void WriteSelectionRtf(SelectionSource& source, std::ostream& out, int count, const char* lineEnd)
@@ -440,9 +507,30 @@ void WriteSelectionRtf(SelectionSource& source, std::ostream& out, int count, co
     const SelectionLayout layout = source.GetLayout();
     const std::vector<int> shown = ShownColumns(layout);
     const auto& columns = layout.columns;
+    // "\cellx" and each shown cell's right edge in twips, made once.
+    std::vector<std::string> edges;
+    int right = 0;
+    for (int column : shown) {
+        right += 15 * columns[static_cast<std::size_t>(column)].width;
+        edges.push_back("\\cellx" + std::to_string(right));
+    }
+    // The cell definitions of a row for each colour pattern, made when the pattern first shows.
+    std::unordered_map<int, std::string> rowDefinitions;
+    const auto rowDefinition = [&](int pattern) -> const std::string& {
+        auto found = rowDefinitions.find(pattern);
+        if (found == rowDefinitions.end()) {
+            std::string definition;
+            for (const std::string& edge : edges)
+                definition += borders + ("\\clcbpat" + std::to_string(pattern)) + edge;
+            found = rowDefinitions.emplace(pattern, std::move(definition)).first;
+        }
+        return found->second;
+    };
 
-    out << "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033\\deflangfe1033" << lineEnd;
-    out << "{\\fonttbl{\\f0\\fswiss\\fprq2\\fcharset0 Tahoma;}}" << lineEnd;
+    Put(out, "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033\\deflangfe1033");
+    Put(out, lineEnd);
+    Put(out, "{\\fonttbl{\\f0\\fswiss\\fprq2\\fcharset0 Tahoma;}}");
+    Put(out, lineEnd);
 
     SelectionWalk walk(source, ResolveCount(source, count), "Step 1 of 2: Calculating color table.");
     std::vector<COLORREF> colors;
@@ -452,29 +540,34 @@ void WriteSelectionRtf(SelectionSource& source, std::ostream& out, int count, co
         if (colorIndex.emplace(color, static_cast<int>(colors.size())).second)
             colors.push_back(color);
     });
-    out << "{\\colortbl ;\\red255\\green255\\blue255;\\red235\\green234\\blue219;";
+    Put(out, "{\\colortbl ;\\red255\\green255\\blue255;\\red235\\green234\\blue219;");
     for (COLORREF color : colors) {
-        out << "\\red" << int(GetRValue(color)) << "\\green" << int(GetGValue(color)) << "\\blue"
-            << int(GetBValue(color)) << ';';
+        Put(out, "\\red");
+        PutInt(out, GetRValue(color));
+        Put(out, "\\green");
+        PutInt(out, GetGValue(color));
+        Put(out, "\\blue");
+        PutInt(out, GetBValue(color));
+        Put(out, ";");
     }
-    out << '}' << lineEnd;
-    out << "\\viewkind4\\uc1\\pard\\qc\\f0\\fs20 Snippet from ";
+    Put(out, "}");
+    Put(out, lineEnd);
+    Put(out, "\\viewkind4\\uc1\\pard\\qc\\f0\\fs20 Snippet from ");
     WriteRtfText(out, layout.title.c_str());
-    out << " \\par" << lineEnd;
+    Put(out, " \\par");
+    Put(out, lineEnd);
 
-    out << rowStart << lineEnd;
-    int right = 0;
+    Put(out, rowStart);
+    Put(out, lineEnd);
+    Put(out, rowDefinition(2));
+    Put(out, "\\pard\\intbl\\qc\\b");
     for (int column : shown) {
-        right += 15 * columns[static_cast<std::size_t>(column)].width;
-        out << borders << "\\clcbpat2\\cellx" << right;
-    }
-    out << "\\pard\\intbl\\qc\\b";
-    for (int column : shown) {
-        out << ' ';
+        Put(out, " ");
         WriteRtfText(out, columns[static_cast<std::size_t>(column)].name.c_str());
-        out << "\\cell";
+        Put(out, "\\cell");
     }
-    out << "\\pard\\intbl\\b0\\row" << lineEnd;
+    Put(out, "\\pard\\intbl\\b0\\row");
+    Put(out, lineEnd);
 
     if (complete) {
         walk.Restart("Step 2 of 2: Formatting selection as rich searchText(rtf).");
@@ -483,27 +576,27 @@ void WriteSelectionRtf(SelectionSource& source, std::ostream& out, int count, co
             const auto found = colorIndex.find(color);
             // A colour that changed between the passes takes the table's white.
             const int k = found != colorIndex.end() ? found->second + 3 : 1;
-            out << rowStart;
-            int edge = 0;
-            for (int column : shown) {
-                edge += 15 * columns[static_cast<std::size_t>(column)].width;
-                out << borders << "\\clcbpat" << k << "\\cellx" << edge;
-            }
+            Put(out, rowStart);
+            Put(out, rowDefinition(k));
             bool firstCell = true;
             for (int column : shown) {
                 const int alignment = columns[static_cast<std::size_t>(column)].alignment;
-                out << (alignment == 1 ? "\\pard\\intbl\\qr " : alignment == 2 ? "\\pard\\intbl\\qc " : " ");
+                Put(out, alignment == 1 ? "\\pard\\intbl\\qr " : alignment == 2 ? "\\pard\\intbl\\qc " : " ");
                 if (firstCell)
-                    out << (IsDark(color) ? "\\cf1 " : "\\cf0 ");
+                    Put(out, IsDark(color) ? "\\cf1 " : "\\cf0 ");
                 firstCell = false;
-                if (column == layout.messageColumn && layout.indent)
-                    out << std::string(static_cast<std::size_t>(2 * IndentLevel(entry)), ' ');
+                if (column == layout.messageColumn && layout.indent) {
+                    static const std::string blanks(2 * MaxIndent, ' ');
+                    Put(out, std::string_view(blanks).substr(0, static_cast<std::size_t>(2 * IndentLevel(entry))));
+                }
                 WriteRtfText(out, Text(entry, column));
-                out << (alignment == 1 || alignment == 2 ? "\\cell\\pard\\intbl" : "\\cell");
+                Put(out, alignment == 1 || alignment == 2 ? "\\cell\\pard\\intbl" : "\\cell");
             }
-            out << "\\row ";
+            Put(out, "\\row ");
         });
     }
-    out << "\\pard\\bgdkfdiag\\cfpat2\\shading55295\\par" << lineEnd;
-    out << '}' << lineEnd;
+    Put(out, "\\pard\\bgdkfdiag\\cfpat2\\shading55295\\par");
+    Put(out, lineEnd);
+    Put(out, "}");
+    Put(out, lineEnd);
 }
