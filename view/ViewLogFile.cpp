@@ -548,14 +548,22 @@ void ViewLogFile::OnIndexFinished()
 void ViewLogFile::OnFilterFinished()
 {
     filterBusy_ = false;
-    const bool filtered = FilterMgr::Instance().GetCurrentResultSet() != nullptr;
-    if (filtered)
+    const std::shared_ptr<ResultSet> set = FilterMgr::Instance().GetCurrentResultSet();
+    if (set) {
         MergeBookmarksIntoResult();
-    if (pendingEntry_ != NoEntry && GetSelectedCount() == 0) {
-        GoToEntry(pendingEntry_, true);
-        pendingEntry_ = NoEntry;
+        // The rows follow the set; the filter stage's own count may come later.
+        SetCappedItemCount(static_cast<unsigned>(set->Size()));
     }
-    if (filtered)
+    if (pendingEntry_ != NoEntry && GetSelectedCount() == 0) {
+        // The filter stage may still be examining the last batch when the run reports its end:
+        // until the set has examined the entry, its count brings the selection back.
+        const std::uint32_t examined = set ? set->GetLast() : ResultSet::None;
+        if (!set || (examined != ResultSet::None && examined >= pendingEntry_)) {
+            GoToEntry(pendingEntry_, true);
+            pendingEntry_ = NoEntry;
+        }
+    }
+    if (set)
         ShowFilterStatus();
     else
         SetCappedItemCount(static_cast<unsigned>(GetRangeCount()));
@@ -568,6 +576,7 @@ void ViewLogFile::PostItemCount(unsigned runId, unsigned count)
         if (!FilterMgr::Instance().IsCurrentRun(runId) || !FilterMgr::Instance().GetCurrentResultSet())
             return;
         SetCappedItemCount(count);
+        RestorePendingSelection();
     });
 }
 
