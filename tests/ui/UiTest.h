@@ -8,6 +8,12 @@
 #include <functional>
 #include <memory>
 
+class wxApp;
+
+// The test program's application object, made once before the tests run; a test program may
+// define its own (the default is a plain application).
+wxApp* CreateUiTestApp();
+
 namespace uitest {
 
 // Handles every event that is waiting (window system events, posted events, idle handlers).
