@@ -216,6 +216,8 @@ bool FrameMain::Create(wxWindow* parent)
     Bind(wxEVT_UPDATE_UI, &FrameMain::ApplyCommandUi, this);
     Bind(wxEVT_MENU, &FrameMain::OnFind, this, ID_EDIT_FIND);
     Bind(wxEVT_MENU, &FrameMain::OnFind, this, ID_EDIT_FIND_BACKWARD);
+    Bind(wxEVT_MENU, &FrameMain::OnFindNext, this, ID_FIND_NEXT);
+    Bind(wxEVT_MENU, &FrameMain::OnFindNext, this, ID_FIND_PREVIOUS);
     Bind(wxEVT_MENU, &FrameMain::OnFilterSettings, this, ID_FILTER_SETTINGS);
     Bind(wxEVT_MENU, &FrameMain::OnRangeSettings, this, ID_RANGE_SETTINGS);
     Bind(wxEVT_UPDATE_UI, &FrameMain::OnUpdateRangeSettings, this, ID_RANGE_SETTINGS);
@@ -304,6 +306,7 @@ bool FrameMain::CreatePanes()
     m_panePreview = new PanePreview;
     m_paneAttributes = new PaneAttributes;
     m_paneFilters = new PaneFilters;
+    m_paneFilters->Attach(m_view, this, this);
     if (!m_panePreview->Create(this) || !m_paneAttributes->Create(this) || !m_paneFilters->Create(this))
         return false;
     const auto dockable = [](const char* name, const wxSize& size) {

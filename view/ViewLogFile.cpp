@@ -1030,9 +1030,6 @@ void ViewLogFile::WriteSelectionRtf(std::ostream&, int, const char*)
 void ViewLogFile::WriteSelectionText(std::ostream&, int, const char*)
 {
 }
-void ViewLogFile::ShowFindDialog(bool)
-{
-}
 
 // ---------------------------------------------------------------------------------------------
 // Entry details
