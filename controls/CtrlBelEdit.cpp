@@ -64,7 +64,7 @@ bool CtrlBelEdit::Create(wxWindow* parent, wxWindowID id)
     AutoCompSetSeparator('\n');
     AutoCompSetTypeSeparator('?');
     AutoCompSetIgnoreCase(false);
-    AutoCompSetAutoHide(false);
+    AutoCompSetAutoHide(true);
     AutoCompSetDropRestOfWord(false);
     SetMouseDwellTime(600);
     SetModEventMask(wxSTC_MOD_INSERTTEXT | wxSTC_MOD_DELETETEXT | wxSTC_MOD_INSERTCHECK);
