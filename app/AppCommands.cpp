@@ -23,6 +23,15 @@ std::vector<int> SelectionFormatsWithWriters()
     return {};
 }
 
+std::string FilterCommandName(int id)
+{
+    if (id == ID_FILTER_NONE)
+        return "No Filter";
+    if (id >= ID_FILTER_FIRST && id <= ID_FILTER_LAST)
+        return "Filter " + std::to_string(id - ID_FILTER_FIRST + 1);
+    return {};
+}
+
 bool AppCommands::HandleCommand(int id)
 {
     switch (id) {
@@ -142,26 +151,7 @@ void AppCommands::OnChangeLog()
 
 void AppCommands::OnHotKeys()
 {
-    // The keys shown with the menu entries, in menu order.
-    std::vector<wxAcceleratorEntry> keys;
-    wxMenuBar* bar = frame_->GetMenuBar();
-    std::function<void(wxMenu*)> walk = [&](wxMenu* menu) {
-        for (wxMenuItem* item : menu->GetMenuItems()) {
-            if (item->IsSubMenu()) {
-                walk(item->GetSubMenu());
-                continue;
-            }
-            if (wxAcceleratorEntry* accel = item->GetAccel()) {
-                keys.emplace_back(accel->GetFlags(), accel->GetKeyCode(), item->GetId());
-                delete accel;
-            }
-        }
-    };
-    if (bar) {
-        for (std::size_t i = 0; i < bar->GetMenuCount(); ++i)
-            walk(bar->GetMenu(i));
-    }
-    DlgHotKeys dialog(frame_, MakeHotKeyRows(keys, bar));
+    DlgHotKeys dialog(frame_, MakeHotKeyRows(frame_->GetAccelerators(), frame_->GetMenuBar(), FilterCommandName));
     dialog.ShowModal();
 }
 

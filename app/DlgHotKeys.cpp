@@ -7,7 +7,8 @@
 
 #include <map>
 
-std::vector<HotKeyRow> MakeHotKeyRows(const std::vector<wxAcceleratorEntry>& accelerators, wxMenuBar* menus)
+std::vector<HotKeyRow> MakeHotKeyRows(const std::vector<wxAcceleratorEntry>& accelerators, wxMenuBar* menus,
+                                      const CommandNamer& namer)
 {
     std::vector<HotKeyRow> rows;
     std::map<int, std::size_t> rowOfCommand;
@@ -26,6 +27,8 @@ std::vector<HotKeyRow> MakeHotKeyRows(const std::vector<wxAcceleratorEntry>& acc
             row.command = item->GetItemLabelText().utf8_string();
             // The prompt's first line; a second line, after "\n", is the tooltip.
             row.description = item->GetHelp().BeforeFirst('\n').utf8_string();
+        } else if (std::string name = namer ? namer(id) : std::string(); !name.empty()) {
+            row.command = std::move(name);
         } else {
             row.command = "Command " + std::to_string(id);
         }

@@ -5,6 +5,7 @@
 #include <wx/accel.h>
 #include <wx/dialog.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,14 @@ struct HotKeyRow {
     std::string description;
 };
 
+// Names a command that has no menu entry; "" when it has no name either.
+using CommandNamer = std::function<std::string(int command)>;
+
 // One row per command, in the order of the accelerators, each command's keys joined by ", ";
-// the command's text is its menu entry's (without access keys), else its number.
-std::vector<HotKeyRow> MakeHotKeyRows(const std::vector<wxAcceleratorEntry>& accelerators, wxMenuBar* menus);
+// the command's text is its menu entry's (without access keys), else the namer's, else
+// "Command" and its number.
+std::vector<HotKeyRow> MakeHotKeyRows(const std::vector<wxAcceleratorEntry>& accelerators, wxMenuBar* menus,
+                                      const CommandNamer& namer = {});
 
 class DlgHotKeys : public wxDialog {
 public:

@@ -3,6 +3,7 @@
 #include "app/CommandImages.h"
 #include "app/DlgExternalTools.h"
 #include "app/PaneFilters.h"
+#include "app/StartupRules.h"
 #include "app/ToolkitKeys.h"
 #include "app/VersionInfo.h"
 #include "controls/StatusBar.h"
@@ -104,14 +105,8 @@ const char* const BarNames[] = {"Standard", "Filter",     "Find Types",     "Nav
 // file name (a dot in a folder name is no extension).
 std::string DefaultHelpPath()
 {
-    std::string path = GetProgramPath();
-    if (path.empty())
-        return {};
-    const std::size_t slash = path.rfind('/');
-    const std::size_t dot = path.rfind('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-        path.erase(dot);
-    return path + ".chm";
+    const std::string path = GetProgramPath();
+    return path.empty() ? std::string() : HelpFilePath(path);
 }
 
 class FrameDropTarget : public wxFileDropTarget {
@@ -339,7 +334,15 @@ void FrameMain::SaveLayout()
 bool FrameMain::LoadLayout()
 {
     const std::string layout = GetProfileString(LayoutSection, LayoutValue, "");
-    return !layout.empty() && m_aui.LoadPerspective(ToWxString(layout), false);
+    if (layout.empty())
+        return false;
+    // A stored layout that does not parse can leave every pane hidden, the list included: the
+    // layout of this start stays in force then.
+    const wxString defaults = m_aui.SavePerspective();
+    if (m_aui.LoadPerspective(ToWxString(layout), false) && m_aui.GetPane(m_view).IsShown())
+        return true;
+    m_aui.LoadPerspective(defaults, false);
+    return false;
 }
 
 bool FrameMain::TryBefore(wxEvent& event)

@@ -23,6 +23,7 @@
 #include "platform/SendQueue.h"
 #include "view/ViewHost.h"
 
+#include <wx/accel.h>
 #include <wx/aui/aui.h>
 #include <wx/frame.h>
 #include <wx/imaglist.h>
@@ -32,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class PaneAttributes;
 class PaneFilters;
@@ -178,6 +180,9 @@ public:
     void SaveLayout();
     bool LoadLayout();
 
+    // The keys of the frame's accelerator table, as it was built (the Hot Keys dialog lists them).
+    const std::vector<wxAcceleratorEntry>& GetAccelerators() const { return m_accelerators; }
+
     // Whether the auto-refresh timer runs.
     bool IsAutoRefreshOn() const { return m_autoRefreshTimerId != 0; }
 
@@ -272,6 +277,7 @@ private:
     // Submenus whose items are made when they open: the menu and its placeholder item.
     std::map<wxMenu*, std::pair<int, wxString>> m_placeholderMenus;
     ExternalToolList m_tools;
+    std::vector<wxAcceleratorEntry> m_accelerators;
     std::string m_helpFilePath;
     std::unique_ptr<wxHtmlHelpController> m_help;
     ExitQuestion m_exitQuestion;

@@ -225,6 +225,7 @@ void FrameMain::BuildAccelerators()
         }
     }
     SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(keys.size()), keys.data()));
+    m_accelerators = std::move(keys);
 }
 
 wxMenu* FrameMain::MakeDropDownMenu(int menuResource) const

@@ -1,6 +1,7 @@
 #pragma once
-// Points the XDG data and configuration folders at a temporary folder for the whole test
-// program, so that stream stores, settings and desktop files never touch the real home.
+// Points the XDG data and configuration folders and the home folder at a temporary folder for
+// the whole test program, so that stream stores, settings, desktop files and the documents
+// folder never touch the real home.
 // Include it in exactly one source file of a test program.
 
 #include "helpers/TempFolder.h"
@@ -26,6 +27,8 @@ struct XdgSandbox {
         std::filesystem::create_directories(root / "data-dirs", error);
         if (std::filesystem::exists("/usr/share/mime"))
             std::filesystem::create_directory_symlink("/usr/share/mime", (root / "data-dirs") + "/mime", error);
+        // The documents folder ("Varnex/Filters" and the profiles) lies below the home folder.
+        ::setenv("HOME", (root / "home").c_str(), 1);
     }
 };
 
