@@ -1,4 +1,5 @@
 #include "app/FilterApplyRules.h"
+#include "app/PaneFilters.h"
 
 #include <gtest/gtest.h>
 
@@ -56,4 +57,13 @@ TEST(FilterApplyRules, EditorTextRules)
     EXPECT_EQ(WithCommentLine("Errors", "//mine\n$Level eq 2\n"), "//mine\n$Level eq 2\n");
     EXPECT_EQ(WithCommentLine("New", ""), "// New\n");
     EXPECT_EQ(WithLineFeed(""), "");
+}
+
+TEST(FilterApplyRules, PaneLayoutGivesTheEditorAThirdBelowTheToolbar)
+{
+    int editor = 0;
+    int tabs = 0;
+    PaneFilters::SplitHeights(300, 26, editor, tabs);
+    EXPECT_EQ(editor, 91);
+    EXPECT_EQ(tabs, 183);
 }

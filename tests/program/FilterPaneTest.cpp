@@ -213,6 +213,15 @@ TEST_F(FilterPaneTest, VariablesArePromptedAndShownInTheirTab)
     ASSERT_EQ(variables->GetItemCount(), 1);
     EXPECT_EQ(ToUtf8(variables->GetItemText(0, 0)), "who");
 
+    // Another name in use, the count unchanged: the tab shows the new name, not the stale one.
+    FilterMgr::FilterExpressionInfo& c = *FilterMgr::Instance().GetGroups()[1].filters[0];
+    c.text = "$Text ends_with %other";
+    pane->RefreshVariables(FilterMgr::Instance());
+    ASSERT_EQ(variables->GetItemCount(), 1);
+    EXPECT_EQ(ToUtf8(variables->GetItemText(0, 0)), "other");
+    c.text = "$Text ends_with %who";
+    pane->RefreshVariables(FilterMgr::Instance());
+
     FilterMgr::Instance().SetPromptForVariables(2);
     dialogs.Stop(); // the answer below ends the dialogs
     VariablesAnswer answer;
