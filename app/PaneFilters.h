@@ -138,6 +138,8 @@ private:
     void OnUpdateEditCommand(wxUpdateUIEvent& event);
     void OnKey(wxKeyEvent& event);
     void StartFilter(const std::string& key, const std::string& text, bool promptWhenComputing);
+    // The prompt as the settings (or a forced prompt) ask, then StartFilter.
+    void ApplyWithPrompts(const std::string& key, const std::string& text, bool forcePrompt);
     void RenameSelectedFilter();
     void SelectEditorText();
     FilterMgr::FilterExpressionInfo* RowFilter(int row) const;

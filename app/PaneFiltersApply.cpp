@@ -120,17 +120,21 @@ void PaneFilters::StartFilter(const std::string& key, const std::string& text, b
         m_host->UpdateTitle(true);
 }
 
+void PaneFilters::ApplyWithPrompts(const std::string& key, const std::string& text, bool forcePrompt)
+{
+    const int setting = FilterMgr::Instance().GetPromptForVariables();
+    if (filterapply::PromptBeforeCache(setting, forcePrompt) && !PromptForVariables(text))
+        return;
+    StartFilter(key, text, filterapply::PromptWhenComputing(setting, forcePrompt));
+}
+
 void PaneFilters::OnFindAll()
 {
-    FilterMgr& filters = FilterMgr::Instance();
-    filters.StopPipeline();
+    FilterMgr::Instance().StopPipeline();
     std::string key;
     std::string text;
     GetSelectedFilter(key, text);
-    const int setting = filters.GetPromptForVariables();
-    if (filterapply::PromptBeforeCache(setting, false) && !PromptForVariables(text))
-        return;
-    StartFilter(key, text, filterapply::PromptWhenComputing(setting, false));
+    ApplyWithPrompts(key, text, false);
 }
 
 void PaneFilters::ToggleFilter(bool forcePrompt)
@@ -152,10 +156,7 @@ void PaneFilters::ToggleFilter(bool forcePrompt)
             return;
         }
     }
-    const int setting = filters.GetPromptForVariables();
-    if (filterapply::PromptBeforeCache(setting, forcePrompt) && !PromptForVariables(text))
-        return;
-    StartFilter(key, text, filterapply::PromptWhenComputing(setting, forcePrompt));
+    ApplyWithPrompts(key, text, forcePrompt);
 }
 
 void PaneFilters::OnSelectFilter(int n)
@@ -167,12 +168,7 @@ void PaneFilters::OnSelectFilter(int n)
     // A number that no filter has clears the boxes and applies nothing.
     if (!filter)
         return;
-    const std::string key = filter->label;
-    const std::string text = filterapply::WithLineFeed(filter->text);
-    const int setting = filters.GetPromptForVariables();
-    if (filterapply::PromptBeforeCache(setting, false) && !PromptForVariables(text))
-        return;
-    StartFilter(key, text, filterapply::PromptWhenComputing(setting, false));
+    ApplyWithPrompts(filter->label, filterapply::WithLineFeed(filter->text), false);
 }
 
 void PaneFilters::ApplyQuickFilter(const std::wstring& text)
