@@ -63,7 +63,10 @@ bool PaneFilters::Create(wxWindow* parent, wxWindowID id)
     m_completionImages = std::make_unique<wxImageList>(16, 16, true, 1);
     m_editor->SetCompletionImages(m_completionImages.get());
     m_editor->SetText(ToWxString(m_quickText));
-    m_editor->SetFocusLostHandler([this] { StoreEditorText(m_shown ? -1 : -2); });
+    m_editor->SetFocusLostHandler([this] {
+        if (!IsBeingDeleted())
+            StoreEditorText(m_shown ? -1 : -2);
+    });
 
     m_list = new wxDataViewCtrl(m_tabs, ID_FILTER_LIST, wxDefaultPosition, wxDefaultSize, wxDV_SINGLE | wxDV_NO_HEADER);
     m_model = new FilterListModel(this);
