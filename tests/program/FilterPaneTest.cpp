@@ -7,6 +7,7 @@
 #include "app/FilterDialogs.h"
 #include "app/FrameIds.h"
 #include "app/PaneFilters.h"
+#include "app/ToolkitKeys.h"
 #include "controls/UiText.h"
 #include "filters/FilterMgr.h"
 #include "filters/ResultSet.h"
@@ -275,4 +276,30 @@ TEST_F(FilterPaneTest, AnEmptyFiltersFolderStartsWithAnUnnamedGroup)
     ASSERT_EQ(pane->GetRowCount(), 1);
     EXPECT_EQ(pane->GetRowLabel(0), "[Unnamed Filter]");
     EXPECT_EQ(ToUtf8(pane->GetEditor()->GetText()), "// [Unnamed Filter]\n");
+}
+
+TEST_F(FilterPaneTest, ShiftedDigitsChooseTheirFiltersWhateverTheToolkitCallsTheKey)
+{
+    OpenWithFilters();
+    FilterMgr& filters = FilterMgr::Instance();
+    const int group = filters.GetGroups()[1].id;
+    for (int i = 3; i < 11; ++i)
+        filters.AddFilter(group, "F" + std::to_string(i + 1), "$Text ends_with \"line " + std::to_string(i) + "\"");
+    pane->FillFilterList();
+    ASSERT_EQ(pane->GetRowCount(), 11);
+    const int digitZero = DigitOfHardwareKey(19) == 0 ? 19 : -1; // the 0 key of the usual X keymap
+    if (digitZero < 0)
+        GTEST_SKIP() << "the display's keymap has no 0 key at its usual place";
+    // Ctrl+Shift+0 arrives as ")" with the 0 key's hardware code: filter 10.
+    wxKeyEvent key(wxEVT_CHAR_HOOK);
+    key.SetEventObject(frame);
+    key.m_keyCode = ')';
+    key.m_uniChar = ')';
+    key.m_controlDown = true;
+    key.m_shiftDown = true;
+    key.m_rawFlags = static_cast<wxUint32>(digitZero);
+    frame->ProcessWindowEvent(key);
+    ASSERT_TRUE(WaitForFilter(1));
+    EXPECT_EQ(Key(), "F10");
+    EXPECT_TRUE(pane->IsRowChecked(9));
 }
