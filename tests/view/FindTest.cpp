@@ -9,6 +9,7 @@
 #include "view/DlgFind.h"
 #include "view/data/RecentFindList.h"
 
+#include "helpers/GeneratedLogSource.h"
 #include "helpers/LogFileWriter.h"
 #include "helpers/TempFolder.h"
 #include "ui/UiTest.h"
@@ -19,6 +20,7 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/modalhook.h>
+#include <wx/timer.h>
 
 #include <functional>
 
@@ -158,4 +160,47 @@ TEST_F(FindTest, TheDialogsCheckBoxesAndAnInvalidExpression)
     EXPECT_NE(boxes[0].find("\nError="), std::string::npos);
     EXPECT_STREQ(DlgFind::PatternOf(0), ".");
     SetMessageBoxHandler(old);
+}
+
+TEST(FindProgressTest, ALongSearchShowsItsProgressAndCancelEndsItQuietly)
+{
+    auto* frame = new ViewTestFrame;
+    GeneratedLogSource source(100000050u);
+    frame->Open(&source);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return frame->indexDone > 0; }));
+    ViewLogFile& view = *frame->view;
+    view.GoToEntry(0, true);
+    frame->statusText.clear();
+    FindSettings& settings = view.GetFindSettings();
+    settings.text = "text that no entry holds";
+    settings.column = 4;
+    settings.wrapSearch = false;
+
+    // Once the progress window is up, its Cancel ends the run.
+    std::string title;
+    std::string line;
+    wxTimer cancel;
+    cancel.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* top = dynamic_cast<wxTopLevelWindow*>(window);
+            if (!top || top->GetTitle() != "Find Progress" || !top->IsShown())
+                continue;
+            title = window->FindWindow(1017)->GetLabel().utf8_string();
+            line = window->FindWindow(1095)->GetLabel().utf8_string();
+            uitest::ClickButton(window, 1018);
+        }
+    });
+    cancel.Start(200);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(view.RunFind(settings, true, true), FindRun::Result::Cancelled);
+    cancel.Stop();
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_EQ(title, "Searching for \"text that no entry holds\"");
+    EXPECT_NE(line.find("% of 99,999,999 entries searched."), std::string::npos) << line;
+    EXPECT_EQ(frame->statusText, "") << "a cancelled run reports nothing";
+    EXPECT_EQ(view.GetNextItem(-1, ListNextSelected), 0) << "the selection is unchanged";
+    EXPECT_TRUE(frame->IsEnabled()) << "the owner is enabled again";
+    frame->CloseSource();
+    frame->Destroy();
+    uitest::PumpEvents();
 }
