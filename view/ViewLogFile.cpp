@@ -1039,9 +1039,6 @@ void ViewLogFile::WriteSelectionRtf(std::ostream&, int, const char*)
 void ViewLogFile::WriteSelectionText(std::ostream&, int, const char*)
 {
 }
-void ViewLogFile::ShowFindDialog(bool)
-{
-}
 
 // ---------------------------------------------------------------------------------------------
 // Entry details

@@ -18,6 +18,7 @@
 #include "filters/FilterNotifySink.h"
 #include "view/data/Bookmark.h"
 #include "view/data/ColorGenerator.h"
+#include "view/data/FindRun.h"
 #include "view/data/FindSettings.h"
 #include "view/data/NavigationHistory.h"
 
@@ -201,6 +202,14 @@ public:
     void WriteSelectionRtf(std::ostream& out, int count, const char* lineEnd);
     void WriteSelectionText(std::ostream& out, int count, const char* lineEnd);
     void ShowFindDialog(bool backwards);
+    // Find Next and Find Previous: the view's settings with the direction stored.
+    void FindNext();
+    void FindPrevious();
+    // The Filter Settings pane's search by expression; the view's settings stay as they were.
+    void FindExpressionNext(const std::wstring& expression);
+    void FindExpressionPrevious(const std::wstring& expression);
+    // One search from the selected item with the given settings over the current items.
+    FindRun::Result RunFind(const FindSettings& settings, bool showFoundText, bool clearSelection);
 
     // ---- Entry details
 
