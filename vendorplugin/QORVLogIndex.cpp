@@ -125,7 +125,9 @@ void QORVLog::Scan(std::uint64_t position, IndexProgressFn progress, void* conte
         std::uint32_t at;
         LineHeader header;
     };
-    std::vector<std::uint8_t> window(kScanWindow);
+    // A small file needs no more than its rest (and one byte that tells the end).
+    std::vector<std::uint8_t> window(static_cast<std::size_t>(
+        std::clamp<std::uint64_t>(fileSize > position ? fileSize - position + 1 : 1, 4096, kScanWindow)));
     std::vector<Found> found;
     int lastPercent = 0;
     bool done = false;
