@@ -9,6 +9,7 @@
 #include "vendorplugin/QORVLog.h"
 #include "vendorplugin/QORVLogEntry.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <stdexcept>
@@ -609,27 +610,24 @@ void QORVLog::SubstituteV3(QORVLogEntry& e, std::string_view block, const std::v
         std::size_t end = block.find('\0', next);
         if (end == std::string_view::npos)
             end = block.size();
-        for (std::size_t i = next; i < end; ++i) {
-            if (static_cast<std::uint8_t>(block[i]) == 0xFF) {
-                if (nextValue < values.size())
-                    out += values[nextValue++];
-            } else {
-                out += block[i];
-            }
+        for (std::size_t i = next; i < end;) {
+            const std::size_t mark = std::min(block.find('\xFF', i), end);
+            out.append(block.substr(i, mark - i));
+            if (mark < end && nextValue < values.size())
+                out += values[nextValue++];
+            i = mark + 1;
         }
         next = end < block.size() ? end + 1 : end;
         return true;
     };
     std::string& text = e.text;
     substitutionOut_.clear();
-    for (std::size_t i = 0; i < text.size();) {
-        if (text[i] == '{' && i + 1 < text.size() && text[i + 1] == '}') {
-            appendTemplate(substitutionOut_);
-            i += 2;
-        } else {
-            substitutionOut_ += text[i++];
-        }
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find("{}", from)) != std::string::npos; from = at + 2) {
+        substitutionOut_.append(text, from, at - from);
+        appendTemplate(substitutionOut_);
     }
+    substitutionOut_.append(text, from, std::string::npos);
     appendTemplate(substitutionOut_);
     text.swap(substitutionOut_);
 }
