@@ -2,6 +2,7 @@
 // input becomes the vendor's ".qorvlog_idx" file and the saved index stream (the first two
 // bytes give the length of the index file's part). The log is opened, indexed and read.
 
+#include "FuzzSandbox.h"
 #include "helpers/QorvSampleLogs.h"
 #include "platform/Registry.h"
 #include "platform/StreamStore.h"
@@ -24,12 +25,6 @@ namespace {
 std::string folder;
 std::string logPath;
 
-void RemoveFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-}
-
 void Write(const std::string& path, const std::uint8_t* data, std::size_t size)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -40,11 +35,7 @@ void Write(const std::string& path, const std::uint8_t* data, std::size_t size)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char pattern[] = "/tmp/varnex-fuzz-qorvidx-XXXXXX";
-    if (!::mkdtemp(pattern))
-        std::abort();
-    folder = pattern;
-    std::atexit(RemoveFolder);
+    folder = fuzzsandbox::MakeFolder("qorvidx");
     ::setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
     ResetRegistryStores();

@@ -2,6 +2,7 @@
 // is configured, the rest is the log (in a memory file), opened, indexed, and every entry read
 // in every column.
 
+#include "FuzzSandbox.h"
 #include "platform/Profile.h"
 #include "platform/Registry.h"
 #include "vendorplugin/QORVLog.h"
@@ -25,12 +26,6 @@ std::string memoryPath;
 std::string folder;
 int keyState = -1;
 
-void RemoveFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-}
-
 int Progress(int, unsigned, void*)
 {
     return 1;
@@ -42,11 +37,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     memoryFile = ::memfd_create("qorvlog", MFD_CLOEXEC);
     memoryPath = "/proc/self/fd/" + std::to_string(memoryFile);
-    char pattern[] = "/tmp/varnex-fuzz-qorvlog-XXXXXX";
-    if (!::mkdtemp(pattern))
-        std::abort();
-    folder = pattern;
-    std::atexit(RemoveFolder);
+    folder = fuzzsandbox::MakeFolder("qorvlog");
     ::setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
     ResetRegistryStores();

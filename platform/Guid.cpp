@@ -1,19 +1,6 @@
 #include "platform/Guid.h"
 
-namespace {
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-} // namespace
+#include "platform/AsciiText.h"
 
 bool ParseGuid(std::string_view text, GuidBytes& out)
 {
@@ -26,8 +13,8 @@ bool ParseGuid(std::string_view text, GuidBytes& out)
     for (std::size_t i = 0; i < 36; i += 2) {
         if (i == 8 || i == 13 || i == 18 || i == 23)
             ++i;
-        const int high = HexValue(text[i]);
-        const int low = HexValue(text[i + 1]);
+        const int high = HexDigitValue(text[i]);
+        const int low = HexDigitValue(text[i + 1]);
         if (high < 0 || low < 0)
             return false;
         bytes[k++] = static_cast<std::uint8_t>(high << 4 | low);

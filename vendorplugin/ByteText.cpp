@@ -1,27 +1,14 @@
 #include "vendorplugin/ByteText.h"
 
-namespace {
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-} // namespace
+#include "platform/AsciiText.h"
 
 bool HexToBytes(std::string_view hex, std::uint8_t* out, std::size_t n)
 {
     if (hex.size() != 2 * n)
         return false;
     for (std::size_t i = 0; i < n; ++i) {
-        const int high = HexDigit(hex[2 * i]);
-        const int low = HexDigit(hex[2 * i + 1]);
+        const int high = HexDigitValue(hex[2 * i]);
+        const int low = HexDigitValue(hex[2 * i + 1]);
         if (high < 0 || low < 0)
             return false;
         out[i] = static_cast<std::uint8_t>(high << 4 | low);

@@ -80,6 +80,36 @@ MessageFlags ReadFlags(BodyReader& r, bool major2)
     return f;
 }
 
+// The flag byte's fields and the start of the fixed part that both majors share: time, topic,
+// level with the exception flag, and one byte not interpreted.
+MessageFlags ReadMessageHead(BodyReader& r, QORVLogEntry& e, bool major2)
+{
+    const MessageFlags flags = ReadFlags(r, major2);
+    e.threadId = flags.threadId;
+    e.sequence = flags.sequence;
+    e.encrypted = flags.encrypted;
+    e.time = NanosToFileTime(r.U64());
+    e.topicId = r.U32();
+    const std::uint8_t level = r.U8();
+    e.level = level & 0x7F;
+    e.exception = (level & 0x80) != 0;
+    r.Skip(1);
+    return flags;
+}
+
+// Every "{}" of the text replaced by what the callback appends.
+template <class Append>
+void ReplacePlaceholders(std::string& text, std::string& out, Append append)
+{
+    out.clear();
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find("{}", from)) != std::string::npos; from = at + 2) {
+        out.append(text, from, at - from);
+        append(out);
+    }
+    out.append(text, from, std::string::npos);
+}
+
 std::string HexText(std::uint64_t value)
 {
     char text[24];
@@ -370,16 +400,7 @@ void QORVLog::DecodeMessageV2(QORVLogEntry& e, const std::uint8_t* body, std::ui
                               bool nested)
 {
     BodyReader r(body, size, e.lineOffset + static_cast<std::uint32_t>(kLineHeaderSize));
-    const MessageFlags flags = ReadFlags(r, true);
-    e.threadId = flags.threadId;
-    e.sequence = flags.sequence;
-    e.encrypted = flags.encrypted;
-    e.time = NanosToFileTime(r.U64());
-    e.topicId = r.U32();
-    const std::uint8_t level = r.U8();
-    e.level = level & 0x7F;
-    e.exception = (level & 0x80) != 0;
-    r.Skip(1);
+    const MessageFlags flags = ReadMessageHead(r, e, true);
     const std::uint32_t functionField = r.U32();
     const std::uint32_t fileField = r.U32();
     e.line = r.U16();
@@ -487,25 +508,18 @@ void QORVLog::SubstituteV2(QORVLogEntry& e, std::string_view block)
         text.append(block);
         return;
     }
-    std::string out;
-    out.reserve(text.size() + block.size());
     std::size_t next = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        if (text[i] == '{' && i + 1 < text.size() && text[i + 1] == '}') {
-            if (next < block.size()) {
-                std::size_t end = block.find('\0', next);
-                if (end == std::string_view::npos)
-                    end = block.size();
-                out.append(block.substr(next, end - next));
-                next = end < block.size() ? end + 1 : end;
-            }
-            i += 2;
-        } else {
-            out += text[i++];
-        }
-    }
-    out.append(block.substr(next));
-    text = std::move(out);
+    ReplacePlaceholders(text, substitutionOut_, [&](std::string& out) {
+        if (next >= block.size())
+            return;
+        std::size_t end = block.find('\0', next);
+        if (end == std::string_view::npos)
+            end = block.size();
+        out.append(block.substr(next, end - next));
+        next = end < block.size() ? end + 1 : end;
+    });
+    substitutionOut_.append(block.substr(next));
+    text.swap(substitutionOut_);
 }
 
 void QORVLog::DecryptV2(QORVLogEntry& e, std::uint32_t contextOffset, std::string_view block)
@@ -537,16 +551,7 @@ void QORVLog::DecryptV2(QORVLogEntry& e, std::uint32_t contextOffset, std::strin
 void QORVLog::DecodeMessageV3(QORVLogEntry& e, const std::uint8_t* body, std::uint32_t size, std::uint32_t mask)
 {
     BodyReader r(body, size, e.lineOffset + static_cast<std::uint32_t>(kLineHeaderSize));
-    const MessageFlags flags = ReadFlags(r, false);
-    e.threadId = flags.threadId;
-    e.sequence = flags.sequence;
-    e.encrypted = flags.encrypted;
-    e.time = NanosToFileTime(r.U64());
-    e.topicId = r.U32();
-    const std::uint8_t level = r.U8();
-    e.level = level & 0x7F;
-    e.exception = (level & 0x80) != 0;
-    r.Skip(1);
+    const MessageFlags flags = ReadMessageHead(r, e, false);
     e.line = r.U16();
     e.indent = r.U8();
     const unsigned substitutionCount = r.U16();
@@ -584,16 +589,8 @@ void QORVLog::DecodeMessageV3(QORVLogEntry& e, const std::uint8_t* body, std::ui
             SubstituteV3(e, block, substitutionValues_);
         } else if (!block.empty()) {
             // Nothing of a major 3 block is decrypted: placeholders show as "*".
-            std::string out;
-            for (std::size_t i = 0; i < text.size(); ++i) {
-                if (text[i] == '{' && i + 1 < text.size() && text[i + 1] == '}') {
-                    out += '*';
-                    ++i;
-                } else {
-                    out += text[i];
-                }
-            }
-            text = std::move(out);
+            ReplacePlaceholders(text, substitutionOut_, [](std::string& out) { out += '*'; });
+            text.swap(substitutionOut_);
             text += '*';
         }
     }
@@ -621,13 +618,7 @@ void QORVLog::SubstituteV3(QORVLogEntry& e, std::string_view block, const std::v
         return true;
     };
     std::string& text = e.text;
-    substitutionOut_.clear();
-    std::size_t from = 0;
-    for (std::size_t at; (at = text.find("{}", from)) != std::string::npos; from = at + 2) {
-        substitutionOut_.append(text, from, at - from);
-        appendTemplate(substitutionOut_);
-    }
-    substitutionOut_.append(text, from, std::string::npos);
+    ReplacePlaceholders(text, substitutionOut_, appendTemplate);
     appendTemplate(substitutionOut_);
     text.swap(substitutionOut_);
 }
