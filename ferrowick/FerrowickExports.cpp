@@ -1,0 +1,25 @@
+// The two exports of the plug-in library Ferrowick.vxp. Nothing else of the library is
+// visible to the program (see Ferrowick.map), so its own copies of the core and platform code
+// never stand in for the program's.
+
+#include "core/VarnexPlugin.h"
+#include "vendorplugin/VarnexPluginFwk.h"
+
+#include <new>
+
+VARNEX_PLUGIN_EXPORT VarnexPlugin* CreateVarnexPlugin()
+{
+    try {
+        return new (std::nothrow) VarnexPluginFwk();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+VARNEX_PLUGIN_EXPORT void DestroyVarnexPlugin(VarnexPlugin* plugin)
+{
+    try {
+        delete plugin;
+    } catch (...) {
+    }
+}
