@@ -1,17 +1,16 @@
 // Reading one line of a vendor log into an entry, and following the metadata chain.
 
 #include "platform/DebugOut.h"
-#include "platform/Time.h"
 #include "vendorplugin/Aes256Cipher.h"
 #include "vendorplugin/ByteText.h"
 #include "vendorplugin/DecryptionKey.h"
 #include "vendorplugin/QORVBody.h"
 #include "vendorplugin/QORVLog.h"
 #include "vendorplugin/QORVLogEntry.h"
+#include "vendorplugin/VendorTimeText.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <stdexcept>
 
 using namespace qorv;
@@ -124,28 +123,6 @@ std::string UuidText(std::string_view b)
     std::snprintf(text, sizeof text, "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x", U32(p), U16(p + 4), U16(p + 6),
                   p[8], p[9], p[10], p[11], p[12], p[13], p[14], p[15]);
     return text;
-}
-
-// The date and time of the Start and Stop prefixes: the system's short date and time.
-std::string PrefixDateTime(std::uint64_t time, std::int32_t bias)
-{
-    std::int64_t local = static_cast<std::int64_t>(time) - static_cast<std::int64_t>(bias) * 600000000;
-    if (local < 0)
-        local = 0;
-    SYSTEMTIME st;
-    if (!FileTimeToSystemTime(U64ToFileTime(static_cast<std::uint64_t>(local)), st))
-        return "";
-    std::tm tm{};
-    tm.tm_year = st.wYear - 1900;
-    tm.tm_mon = st.wMonth - 1;
-    tm.tm_mday = st.wDay;
-    tm.tm_hour = st.wHour;
-    tm.tm_min = st.wMinute;
-    tm.tm_sec = st.wSecond;
-    char clock[64];
-    if (std::strftime(clock, sizeof clock, "%X", &tm) == 0)
-        clock[0] = '\0';
-    return FormatShortDate(st) + " " + clock;
 }
 
 } // namespace

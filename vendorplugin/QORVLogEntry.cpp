@@ -32,12 +32,12 @@ const char* ContextTypeText(std::uint8_t type)
     return type < 7 ? kTexts[type] : "Unknown";
 }
 
-int QORVLevelClass(std::uint8_t level)
+int QORVLevelClass(unsigned level)
 {
     return level == 0 ? 0 : (level - 1) / 20 + 1;
 }
 
-const char* QORVLevelName(std::uint8_t level)
+const char* QORVLevelName(unsigned level)
 {
     static const char* const kNames[6] = {"Always", "Error", "Warning", "Status", "Note", "Verbose"};
     const int levelClass = QORVLevelClass(level);

@@ -76,8 +76,9 @@ private:
     std::vector<char> buffer_;
 };
 
-// "Always", "Error", "Warning", "Status", "Note", "Verbose" by level class; levels above 100
+// "Always", "Error", "Warning", "Status", "Note", "Verbose" by level class (both vendor
+// formats); levels above 100
 // have no class of their own and read "Level".
-const char* QORVLevelName(std::uint8_t level);
+const char* QORVLevelName(unsigned level);
 // 0 for level 0, else (level - 1) / 20 + 1.
-int QORVLevelClass(std::uint8_t level);
+int QORVLevelClass(unsigned level);

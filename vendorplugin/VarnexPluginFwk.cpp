@@ -1,6 +1,7 @@
 #include "vendorplugin/VarnexPluginFwk.h"
 
 #include "vendorplugin/QORVLog.h"
+#include "vendorplugin/RarIvi.h"
 
 const char* VarnexPluginFwk::GetTypeName(int t)
 {
@@ -29,7 +30,8 @@ const char* VarnexPluginFwk::GetTypeExtension(int t)
 LogSource* VarnexPluginFwk::CreateSource(int t)
 {
     try {
-        // The RarIvi source is not built yet: its type makes no source.
+        if (t == 0)
+            return new RarIvi();
         if (t == 1)
             return new QORVLog();
     } catch (...) {

@@ -73,3 +73,16 @@ Bitmap DrawVendorTypeImages()
         strip.Tile(i, kColors[i], Darker(kColors[i]), 0);
     return strip.bitmap;
 }
+
+Bitmap DrawRarIviTypeImages()
+{
+    // The colours of the entry types' message column.
+    static constexpr COLORREF kColors[26] = {0xFFC0C0, 0xFFC0C0, 0x80C0FF, 0x80C0FF, 0xFFFFC0, 0xFFFFC0, 0xFFFFD0,
+                                             0xC0FFFF, 0xC0C0FF, 0xFFC0FF, 0xC0FFC0, 0x404040, 0x80C0FF, 0x20E020,
+                                             0x0000FF, 0x80C0C0, 0xFFC080, 0xFFC080, 0xFFC080, 0xFFC080, 0xFFC080,
+                                             0xFFC080, 0xFFC080, 0xFFC080, 0xFFC080, 0x804040};
+    Strip strip(26);
+    for (int i = 0; i < 26; ++i)
+        strip.Tile(i, kColors[i], Darker(kColors[i]), i >= 16 && i <= 24 ? (i - 15) % 5 : 0);
+    return strip.bitmap;
+}

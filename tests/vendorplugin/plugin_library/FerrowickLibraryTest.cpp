@@ -4,6 +4,7 @@
 #include "core/LogEntryPtr.h"
 #include "core/PluginMgr.h"
 #include "helpers/QorvLogWriter.h"
+#include "helpers/RarIviWriter.h"
 #include "helpers/TempFolder.h"
 #include "platform/ProgramPath.h"
 
@@ -84,8 +85,24 @@ TEST_F(FerrowickLibrary, RegistryGivesEverythingBackBeforeUnloading)
     EXPECT_EQ(dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
 }
 
-TEST_F(FerrowickLibrary, RarIviTypeMakesNoSourceYet)
+TEST_F(FerrowickLibrary, RarIviFileOpensThroughTheRegistry)
 {
+    testrarivi::File file(10);
+    testrarivi::Line line;
+    line.message = "hello";
+    line.functionName = "Fn";
+    file.Add(line);
+    testhelpers::TempFolder folder;
+    const std::string path = folder / "trace.RARIVI";
+    testhelpers::TempFolder::Write(path, file.Bytes());
     PluginMgr& registry = PluginMgr::Instance();
-    EXPECT_EQ(registry.SelectSourceForFile("/logs/x.rarivi", -1), 0);
+    ASSERT_EQ(registry.SelectSourceForFile(path, -1), 1);
+    LogSource* source = registry.GetCurrentSource();
+    EXPECT_STREQ(source->GetTypeName(), "QORV.Rarivi");
+    ASSERT_EQ(source->Open(path.c_str()), nullptr);
+    ASSERT_TRUE(source->BuildIndex(false, nullptr, nullptr));
+    ASSERT_EQ(source->GetEntryCount(), 1u);
+    LogEntryPtr entry(source);
+    ASSERT_TRUE(source->ReadEntry(0, entry.get(), -1));
+    EXPECT_STREQ(entry->GetColumnText(0), "Fn: hello");
 }
