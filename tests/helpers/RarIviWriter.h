@@ -222,3 +222,62 @@ private:
 };
 
 } // namespace testrarivi
+
+namespace testrarivi {
+
+// A small file of every line kind of the version, for fuzz seeds: topics, thread names, a
+// session start, names by reference and format texts (version 10), and a raw message.
+inline std::string SampleFile(std::uint16_t version)
+{
+    File file(version, -90);
+    Line topic;
+    topic.typeCode = kAddTopic;
+    topic.topic = 3;
+    topic.message = "Net|Sock";
+    file.Add(topic);
+    Line name;
+    name.typeCode = kAddThreadName;
+    name.threadId = 0x44;
+    name.message = "worker";
+    file.Add(name);
+    Line start;
+    start.typeCode = kStart;
+    start.time = 128790414000000000ull;
+    file.Add(start);
+    Line note;
+    note.threadId = 0x44;
+    note.topic = 3;
+    note.level = 45;
+    note.line = 12;
+    note.context[0] = 7;
+    note.context[5] = 0x123456;
+    note.fileName = "c:\\src\\a.cpp";
+    note.message = "plain message";
+    note.functionName = "Fn";
+    const std::uint32_t first = file.Add(note);
+    if (version >= 10) {
+        Line formatted;
+        formatted.namesFormat = true;
+        formatted.formatText = "a={} b={}";
+        formatted.message = std::string("1\0"
+                                        "\x02\x03",
+                                        4);
+        formatted.fileReference = first;
+        formatted.functionReference = first;
+        const std::uint32_t format = file.Add(formatted);
+        Line reuse;
+        reuse.namesFormat = true;
+        reuse.formatA = 0;
+        reuse.formatB = format;
+        reuse.message = std::string("x\0y\0", 4);
+        file.Add(reuse);
+    }
+    Line context;
+    context.typeCode = kAddContext;
+    context.context[0] = 99;
+    context.message = "ctx";
+    file.Add(context);
+    return file.Bytes();
+}
+
+} // namespace testrarivi
