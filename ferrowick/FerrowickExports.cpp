@@ -3,6 +3,7 @@
 // never stand in for the program's.
 
 #include "core/VarnexPlugin.h"
+#include "vendorplugin/QORVContextField.h"
 #include "vendorplugin/VarnexPluginFwk.h"
 
 #include <new>
@@ -22,4 +23,11 @@ VARNEX_PLUGIN_EXPORT void DestroyVarnexPlugin(VarnexPlugin* plugin)
         delete plugin;
     } catch (...) {
     }
+}
+
+// The pooled memory of the string caches would stay behind, unreachable, when the library is
+// unloaded; by then the program has destroyed every source, so no cache is left.
+__attribute__((destructor)) static void ReleasePools()
+{
+    ReleaseStringCacheMemory();
 }

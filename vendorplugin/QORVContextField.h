@@ -34,5 +34,9 @@ struct QORVContextField {
     std::unique_ptr<StringCache> valueCache;
 };
 
+// Gives the pooled list nodes of all string caches back to the system. The pool outlives its
+// caches by design; a library that is unloaded calls this once no cache is left.
+void ReleaseStringCacheMemory();
+
 // "int32(0)" ... "uuid(6)", "Unknown" for other codes.
 const char* ContextTypeText(std::uint8_t type);
