@@ -100,6 +100,8 @@ bool QORVLog::BuildIndex(bool incremental, IndexProgressFn progress, void* conte
     Scan(start, progress, context);
 
     lock.Lock();
+    // The reserve made for the scan is given back: four bytes a line stay.
+    lineOffsets_.ShrinkToFit();
     const bool save =
         !indexFromVendorFile_ && useEmbeddedIndex_ && lineOffsets_.Size() > remembered + kStreamSaveThreshold;
     lock.Unlock();

@@ -15,6 +15,7 @@ namespace {
 constexpr std::size_t kStreamHeader = 132;
 constexpr std::uint32_t kProgressEvery = 24576;
 constexpr std::uint32_t kMaxNameMessage = 384;
+constexpr std::size_t kBatch = 1024;
 // Line offsets are 32 bits wide: nothing at or beyond 4 GiB is indexed.
 constexpr std::uint64_t kOffsetLimit = 0xFFFFFFFFull;
 // Texts of the stream's records carry a signed 16-bit length.
@@ -120,6 +121,37 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
         position = std::uint64_t{last} + info.headerLength + info.messageLength + info.trailerLength;
     }
 
+    // Lines found are appended a batch at a time, under one lock.
+    struct Named {
+        std::size_t at;
+        int type;
+        std::uint32_t id;
+        std::string text;
+    };
+    std::vector<std::uint32_t> offsets;
+    std::vector<std::uint8_t> types;
+    std::vector<Named> named;
+    auto flush = [&] {
+        ScopedLock batch(section_);
+        const auto base = static_cast<std::uint32_t>(lineOffsets_.size());
+        lineOffsets_.insert(lineOffsets_.end(), offsets.begin(), offsets.end());
+        for (std::size_t i = 0; i < types.size(); ++i) {
+            ++typeCounts_[types[i]];
+            if (types[i] == 0 || types[i] == 1)
+                startStopEntries_.insert(base + static_cast<std::uint32_t>(i));
+        }
+        for (Named& n : named) {
+            if (n.type == 2)
+                topics_[static_cast<std::int16_t>(n.id)] = std::move(n.text);
+            else
+                threadNames_.emplace(n.id, std::make_pair(base + static_cast<std::uint32_t>(n.at), std::move(n.text)));
+        }
+        offsets.clear();
+        types.clear();
+        named.clear();
+        return static_cast<unsigned>(lineOffsets_.size());
+    };
+
     std::uint32_t lines = 0;
     std::string message;
     while (position < kOffsetLimit) {
@@ -133,18 +165,15 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
         if (read == 0 || (read == 1 && next > kOffsetLimit))
             break;
         if (read < 0) {
-            lock.Lock();
-            lineOffsets_.push_back(static_cast<std::uint32_t>(position));
-            ++typeCounts_[kCorruptMessage];
-            const auto count = static_cast<unsigned>(lineOffsets_.size());
-            lock.Unlock();
+            offsets.push_back(static_cast<std::uint32_t>(position));
+            types.push_back(kCorruptMessage);
+            const unsigned count = flush();
             if (progress)
                 progress(-1, count, context);
             break;
         }
         // Topic and thread names are read from the line's message.
-        const bool named = line.type == 2 || line.type == 12;
-        if (named) {
+        if (line.type == 2 || (line.type == 12 && info.messageLength < kMaxNameMessage)) {
             message.clear();
             if (info.messageLength < kMaxNameMessage) {
                 message.resize(info.messageLength);
@@ -152,29 +181,30 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
                     scan.Read(message.data(), message.size()) < message.size())
                     message.clear();
                 message = CodePageToUtf8(message.substr(0, message.find('\0')));
+            } else {
+                message = "[SYSTEM]|[TOO LARGE]";
             }
+            named.push_back({offsets.size(), line.type, line.type == 2 ? line.topicId : line.threadId, message});
         }
-        lock.Lock();
-        const auto entry = static_cast<std::uint32_t>(lineOffsets_.size());
-        lineOffsets_.push_back(static_cast<std::uint32_t>(position));
-        ++typeCounts_[line.type];
-        if (line.type == 0 || line.type == 1)
-            startStopEntries_.insert(entry);
-        else if (line.type == 2)
-            topics_[static_cast<std::int16_t>(line.topicId)] =
-                info.messageLength < kMaxNameMessage ? message : "[SYSTEM]|[TOO LARGE]";
-        else if (line.type == 12 && info.messageLength < kMaxNameMessage)
-            threadNames_.emplace(line.threadId, std::make_pair(entry, message));
-        const auto count = static_cast<unsigned>(lineOffsets_.size());
-        lock.Unlock();
+        offsets.push_back(static_cast<std::uint32_t>(position));
+        types.push_back(static_cast<std::uint8_t>(line.type));
         position = next;
-        if (++lines % kProgressEvery == 0 && progress &&
-            progress(MulDiv(100, static_cast<int>(position / 4), static_cast<int>(fileSize_ / 4)), count, context) == 0)
-            break;
+        if (++lines % kProgressEvery == 0) {
+            const unsigned count = flush();
+            if (progress && progress(MulDiv(100, static_cast<int>(position / 4), static_cast<int>(fileSize_ / 4)),
+                                     count, context) == 0)
+                break;
+        } else if (offsets.size() >= kBatch) {
+            flush();
+        }
     }
+    flush();
     scan.Close();
 
     lock.Lock();
+    // The reserve made for the scan is given back when it is far from used.
+    if (lineOffsets_.capacity() - lineOffsets_.size() > lineOffsets_.size() / 8)
+        lineOffsets_.shrink_to_fit();
     const bool save = loadSaveFullIndex_ && lineOffsets_.size() > startCount + kStreamSaveThreshold;
     lock.Unlock();
     if (save)
