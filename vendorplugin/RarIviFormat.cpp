@@ -74,46 +74,11 @@ const char* TypePrefix(int type)
     return type >= 0 && type < kTypeCount ? kPrefixes[type] : "";
 }
 
-bool ReadVarInt(const std::uint8_t* p, std::size_t n, std::size_t& pos, std::uint32_t& value)
+void ReportUnknownVarInt(std::uint8_t firstByte)
 {
-    if (pos >= n)
-        return false;
-    const std::uint8_t b0 = p[pos];
-    const int form = b0 >> 4;
-    if (form == 0) {
-        value = b0;
-        ++pos;
-        return true;
-    }
-    if (form > 5) {
-        char text[64];
-        std::snprintf(text, sizeof text, "RarIvi::Expand, byte=%#x\n", b0 & 0xF0);
-        platform::DebugOut(text);
-        value = 0;
-        return true;
-    }
-    if (n - pos < static_cast<std::size_t>(form))
-        return false;
-    const std::uint8_t* b = p + pos;
-    switch (form) {
-    case 1:
-        value = b0 & 0xF;
-        break;
-    case 2:
-        value = (b0 & 0xFu) << 8 | b[1];
-        break;
-    case 3:
-        value = (b0 & 0xFu) << 16 | b[1] << 8 | b[2];
-        break;
-    case 4:
-        value = (b0 & 0xFu) << 24 | static_cast<std::uint32_t>(b[1]) << 16 | b[2] << 8 | b[3];
-        break;
-    default:
-        value = static_cast<std::uint32_t>(b[1]) << 24 | static_cast<std::uint32_t>(b[2]) << 16 | b[3] << 8 | b[4];
-        break;
-    }
-    pos += form;
-    return true;
+    char text[64];
+    std::snprintf(text, sizeof text, "RarIvi::Expand, byte=%#x\n", firstByte & 0xF0);
+    platform::DebugOut(text);
 }
 
 std::string CodePageToUtf8(std::string_view bytes)

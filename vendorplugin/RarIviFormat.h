@@ -49,10 +49,42 @@ const char* TypeName(int type);
 // The prefix of a type's message; Start and Stop Logging take their date and time as well.
 const char* TypePrefix(int type);
 
+// Reports a variable integer of an unknown form (to the debugger output).
+void ReportUnknownVarInt(std::uint8_t firstByte);
+
 // A variable integer at p[pos], within n bytes; the one-byte form (first byte below 0x10) is
 // its own value. False when the integer would run past the bytes. An unknown form gives 0 and
 // consumes nothing.
-bool ReadVarInt(const std::uint8_t* p, std::size_t n, std::size_t& pos, std::uint32_t& value);
+inline bool ReadVarInt(const std::uint8_t* p, std::size_t n, std::size_t& pos, std::uint32_t& value)
+{
+    if (pos >= n)
+        return false;
+    const std::uint8_t b0 = p[pos];
+    const unsigned form = b0 >> 4;
+    if (form == 0) {
+        value = b0;
+        ++pos;
+        return true;
+    }
+    if (form > 5) {
+        ReportUnknownVarInt(b0);
+        value = 0;
+        return true;
+    }
+    if (n - pos < form)
+        return false;
+    const std::uint8_t* b = p + pos;
+    if (form == 5) {
+        value = static_cast<std::uint32_t>(b[1]) << 24 | static_cast<std::uint32_t>(b[2]) << 16 | b[3] << 8 | b[4];
+    } else {
+        // Forms 1 to 4: the low nibble, then form - 1 bytes, most significant first.
+        value = b0 & 0xFu;
+        for (unsigned i = 1; i < form; ++i)
+            value = value << 8 | b[i];
+    }
+    pos += form;
+    return true;
+}
 
 // Windows-1252 bytes as UTF-8.
 std::string CodePageToUtf8(std::string_view bytes);
