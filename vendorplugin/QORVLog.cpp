@@ -9,8 +9,7 @@
 #include "vendorplugin/Aes256Cipher.h"
 #include "vendorplugin/QORVLogEntry.h"
 #include "vendorplugin/VendorBitmaps.h"
-
-#include <boost/regex.hpp>
+#include "vendorplugin/VendorOptions.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -43,7 +42,6 @@ const char* const kPropertyNames[15] = {"Created",
                                         "File Names Cached",
                                         "Substituted Strings Cached",
                                         "Context Strings Cached"};
-constexpr char kUtcChoice[] = "Coordinated Universal Time (UTC)";
 
 const char* YesNo(bool on)
 {
@@ -56,11 +54,6 @@ bool IsYes(const char* text)
 }
 
 // The bias in whole hours with its sign turned round: a bias of -60 minutes reads "+1".
-std::string BiasHours(std::int32_t bias)
-{
-    const std::string hours = std::to_string(bias / 60);
-    return hours[0] == '-' ? "+" + hours.substr(1) : "-" + hours;
-}
 
 std::string ByteSize(std::uint64_t bytes)
 {
@@ -327,12 +320,8 @@ const char* QORVLog::GetOptionValue(int i)
         return YesNo(functionNames_);
     case 5:
         return ReturnText(TimeZoneChoiceText(timeZoneChoice_));
-    case 6: {
-        std::string text;
-        for (const std::string& directory : sourceDirectories_)
-            text += (text.empty() ? "" : ";") + directory;
-        return ReturnText(text);
-    }
+    case 6:
+        return ReturnText(vendor::JoinSourceDirectories(sourceDirectories_));
     case 7:
         return ReturnText(std::to_string(fileCacheLimit_ / 1048576));
     case 8:
@@ -365,20 +354,9 @@ void QORVLog::SetOptionValue(int i, const char* value)
     case 5:
         SetTimeZone(text);
         break;
-    case 6: {
-        // Directories as the log's own paths name them: each ends in a backslash.
-        sourceDirectories_.clear();
-        static const boost::regex separator(";|\\s*,\\s*");
-        const std::string all(text);
-        boost::sregex_token_iterator it(all.begin(), all.end(), separator, -1), end;
-        for (; it != end; ++it) {
-            std::string directory = *it;
-            if (!directory.empty() && directory.back() != '\\')
-                directory += '\\';
-            sourceDirectories_.push_back(std::move(directory));
-        }
+    case 6:
+        sourceDirectories_ = vendor::SplitSourceDirectories(std::string(text));
         break;
-    }
     case 7: {
         std::uint64_t megabytes = 0;
         for (const char* p = text; *p >= '0' && *p <= '9' && megabytes < (1ull << 40); ++p)
@@ -413,29 +391,12 @@ const char* QORVLog::GetOptionChoice(int i, int k)
 
 std::string QORVLog::TimeZoneChoiceText(int choice)
 {
-    switch (choice) {
-    case 0:
-        return "Local (UTC " + BiasHours(GetCurrentTimeZoneBias()) + ")";
-    case 1:
-        return "Log Origin (UTC " + BiasHours(headerBias_) + ")";
-    default:
-        return kUtcChoice;
-    }
+    return vendor::TimeZoneChoiceText(choice, headerBias_);
 }
 
 void QORVLog::SetTimeZone(const char* text)
 {
-    const std::string_view value(text ? text : "");
-    if (value.starts_with("Local")) {
-        timeZoneBias_.store(GetCurrentTimeZoneBias());
-        timeZoneChoice_ = 0;
-    } else if (value.starts_with("Log Origin")) {
-        timeZoneBias_.store(headerBias_);
-        timeZoneChoice_ = 1;
-    } else if (value == kUtcChoice) {
-        timeZoneBias_.store(0);
-        timeZoneChoice_ = 2;
-    }
+    vendor::ApplyTimeZone(text ? text : "", headerBias_, timeZoneBias_, timeZoneChoice_);
 }
 
 int QORVLog::GetColumnCount()
@@ -537,9 +498,7 @@ int QORVLog::CheckFileChange()
 {
     ScopedLock lock(section_);
     const std::uint64_t oldSize = fullFileSize_;
-    if (!RefreshFileInfo() || fullFileSize_ <= oldSize)
-        return -1;
-    return fullFileSize_ - oldSize > kGrowthThreshold ? 1 : 0;
+    return RefreshFileInfo() ? vendor::GrowthAnswer(oldSize, fullFileSize_, kGrowthThreshold) : -1;
 }
 
 std::string QORVLog::GetTopicName(std::uint32_t topicId)

@@ -7,8 +7,7 @@
 #include "platform/Time.h"
 #include "vendorplugin/RarIviLine.h"
 #include "vendorplugin/VendorBitmaps.h"
-
-#include <boost/regex.hpp>
+#include "vendorplugin/VendorOptions.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -45,19 +44,12 @@ const char* const kPropertyNames[20] = {"Created",
                                         "Number of Function Names",
                                         "Number of File Names",
                                         "Number of Substituted Strings"};
-constexpr char kUtcChoice[] = "Coordinated Universal Time (UTC)";
 
 std::string ByteSize(std::uint32_t bytes)
 {
     std::ostringstream os;
     WriteByteSize(bytes, os);
     return os.str();
-}
-
-std::string BiasHours(std::int32_t bias)
-{
-    const std::string hours = std::to_string(bias / 60);
-    return hours[0] == '-' ? "+" + hours.substr(1) : "-" + hours;
 }
 
 // A NUL-terminated text of the header, within its field.
@@ -76,6 +68,11 @@ RarIvi::RarIvi() : columnImages_(DrawVendorColumnImages()), typeImages_(DrawRarI
 RarIvi::~RarIvi()
 {
     Close();
+}
+
+std::int32_t RarIvi::LogBias() const
+{
+    return static_cast<std::int16_t>(U16(header_ + 10));
 }
 
 bool RarIvi::ReadFileHeader()
@@ -191,7 +188,7 @@ const char* RarIvi::GetPropertyValue(int i)
     case 8:
         return ReturnText(std::string(reinterpret_cast<const char*>(header_ + 4), 6));
     case 9: {
-        const auto bias = static_cast<std::int16_t>(U16(header_ + 10));
+        const std::int32_t bias = LogBias();
         return ReturnText((bias <= 0 ? "+" : "") + std::to_string(-bias / 60) + " UTC");
     }
     case 10:
@@ -239,12 +236,8 @@ const char* RarIvi::GetOptionValue(int i)
         return yesNo(functionNames_);
     case 4:
         return ReturnText(TimeZoneChoiceText(timeZoneChoice_));
-    case 5: {
-        std::string text;
-        for (const std::string& directory : sourceDirectories_)
-            text += (text.empty() ? "" : ";") + directory;
-        return ReturnText(text);
-    }
+    case 5:
+        return ReturnText(vendor::JoinSourceDirectories(sourceDirectories_));
     default:
         return "Invalid Option";
     }
@@ -271,18 +264,9 @@ void RarIvi::SetOptionValue(int i, const char* value)
     case 4:
         SetTimeZone(text.c_str());
         break;
-    case 5: {
-        sourceDirectories_.clear();
-        static const boost::regex separator(";|\\s*,\\s*");
-        boost::sregex_token_iterator it(text.begin(), text.end(), separator, -1), end;
-        for (; it != end; ++it) {
-            std::string directory = *it;
-            if (!directory.empty() && directory.back() != '\\')
-                directory += '\\';
-            sourceDirectories_.push_back(std::move(directory));
-        }
+    case 5:
+        sourceDirectories_ = vendor::SplitSourceDirectories(text);
         break;
-    }
     default:
         break;
     }
@@ -305,29 +289,12 @@ const char* RarIvi::GetOptionChoice(int i, int k)
 
 std::string RarIvi::TimeZoneChoiceText(int choice)
 {
-    switch (choice) {
-    case 0:
-        return "Local (UTC " + BiasHours(GetCurrentTimeZoneBias()) + ")";
-    case 1:
-        return "Log Origin (UTC " + BiasHours(static_cast<std::int16_t>(U16(header_ + 10))) + ")";
-    default:
-        return kUtcChoice;
-    }
+    return vendor::TimeZoneChoiceText(choice, LogBias());
 }
 
 void RarIvi::SetTimeZone(const char* text)
 {
-    const std::string_view value(text ? text : "");
-    if (value.starts_with("Local")) {
-        timeZoneBias_.store(GetCurrentTimeZoneBias());
-        timeZoneChoice_ = 0;
-    } else if (value.starts_with("Log Origin")) {
-        timeZoneBias_.store(static_cast<std::int16_t>(U16(header_ + 10)));
-        timeZoneChoice_ = 1;
-    } else if (value == kUtcChoice) {
-        timeZoneBias_.store(0);
-        timeZoneChoice_ = 2;
-    }
+    vendor::ApplyTimeZone(text ? text : "", LogBias(), timeZoneBias_, timeZoneChoice_);
 }
 
 const char* RarIvi::GetColumnName(int i)
@@ -378,9 +345,7 @@ int RarIvi::CheckFileChange()
 {
     ScopedLock lock(section_);
     const std::uint64_t oldSize = fullFileSize_;
-    if (!ReadFileHeader() || fullFileSize_ <= oldSize)
-        return -1;
-    return fullFileSize_ - oldSize > kGrowthThreshold ? 1 : 0;
+    return ReadFileHeader() ? vendor::GrowthAnswer(oldSize, fullFileSize_, kGrowthThreshold) : -1;
 }
 
 std::string RarIvi::GetTopicText(std::uint16_t topicId)

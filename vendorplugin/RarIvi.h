@@ -123,6 +123,8 @@ private:
     bool SaveIndex();
 
     bool ReadFileHeader();
+    // The header's time-zone bias of the log's origin.
+    std::int32_t LogBias() const;
     void SetTimeZone(const char* text);
     std::string TimeZoneChoiceText(int choice);
 
