@@ -4,6 +4,7 @@
 #include "vendorplugin/PaddedNumbers.h"
 #include "vendorplugin/QORVContextField.h"
 #include "vendorplugin/QORVLog.h"
+#include "vendorplugin/VendorTimeText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -102,11 +103,8 @@ const char* QORVLogEntry::GetColumnText(int column)
         return Store(value);
     }
     case 2: {
-        std::int64_t local = static_cast<std::int64_t>(time) - std::int64_t{source->TimeZoneBias()} * kTicksPerMinute;
-        if (local < 0)
-            local = 0;
         SYSTEMTIME st;
-        FileTimeToSystemTime(U64ToFileTime(static_cast<std::uint64_t>(local)), st);
+        FileTimeToSystemTime(U64ToFileTime(LocalTicks(time, source->TimeZoneBias())), st);
         char value[48];
         char* p = FormatPaddedDigits(st.wHour, value, 2, 10);
         *p++ = ':';

@@ -3,16 +3,11 @@
 #include "platform/Time.h"
 #include "vendorplugin/QORVLogEntry.h"
 #include "vendorplugin/RarIvi.h"
+#include "vendorplugin/VendorTimeText.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-
-namespace {
-
-constexpr std::int64_t kTicksPerMinute = 600000000;
-
-} // namespace
 
 void RarIviLine::Clear()
 {
@@ -39,8 +34,7 @@ const char* RarIviLine::Store(std::string_view value)
 
 EntryTime RarIviLine::GetTime()
 {
-    const std::int64_t local = static_cast<std::int64_t>(time) - std::int64_t{source->TimeZoneBias()} * kTicksPerMinute;
-    return local < 0 ? 0 : static_cast<EntryTime>(local);
+    return LocalTicks(time, source->TimeZoneBias());
 }
 
 const char* RarIviLine::GetColumnText(int column)

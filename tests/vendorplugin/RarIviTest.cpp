@@ -332,6 +332,30 @@ TEST(RarIviSource, TopicsThreadNamesAndColumns)
     EXPECT_EQ(open.source->GetColumnOrder(0), 2);
     e.Clear();
     EXPECT_STREQ(e.GetColumnText(14), "0");
+
+    // Time stamps are the file's: any value, however far from a real time, gives a time.
+    open.source->SetOptionValue(4, "Log Origin");
+    e.time = 0;
+    EXPECT_STREQ(e.GetColumnText(2), "01:00:00.000_0000");
+    EXPECT_EQ(e.GetTime(), kHour);
+    open.source->SetOptionValue(4, "Coordinated Universal Time (UTC)");
+    for (std::uint64_t time : {0x8000000000000000ull, 0xFFFFFFFFFFFFFFFFull}) {
+        e.time = time;
+        e.GetColumnText(2);
+        EXPECT_EQ(e.GetTime(), time);
+    }
+    {
+        ScopedEnv zone("TZ", "America/Los_Angeles");
+        ::tzset();
+        open.source->SetOptionValue(4, "Local");
+        const std::uint64_t shift = static_cast<std::uint64_t>(open.source->TimeZoneBias()) * 600000000;
+        ASSERT_GT(shift, 0u);
+        e.time = 0;
+        EXPECT_EQ(e.GetTime(), 0u); // before 1601 counts as its start
+        e.time = 0xFFFFFFFFFFFFFFFFull;
+        EXPECT_EQ(e.GetTime(), e.time - shift);
+    }
+    ::tzset();
 }
 
 TEST(RarIviSource, OptionsAndGrowth)
