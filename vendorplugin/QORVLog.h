@@ -131,7 +131,8 @@ private:
                          bool nested);
     void DecodeMessageV3(QORVLogEntry& entry, const std::uint8_t* body, std::uint32_t size, std::uint32_t mask);
     void ReadContextValues(qorv::BodyReader& body, QORVLogEntry& entry, unsigned count, bool read, bool nested);
-    std::string ReadSizeString(qorv::BodyReader& body, StringCache& cache, const char* invalidText);
+    // A size string into out (a reference through the cache, else from the file).
+    void ReadSizeString(qorv::BodyReader& body, StringCache& cache, const char* invalidText, std::string& out);
     // A string of an earlier message line of a major 2 log, through a nested read that
     // resolves no reference of its own. Empty when the line is not earlier or cannot be read.
     bool ReadNestedLine(std::uint32_t offset, std::uint32_t below, std::uint32_t mask);

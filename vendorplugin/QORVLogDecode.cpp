@@ -288,8 +288,8 @@ void QORVLog::ReadContextValues(BodyReader& r, QORVLogEntry& e, unsigned count, 
             break;
         default:
             if (major_ != 2) {
-                value =
-                    ReadSizeString(r, field.Values(), "[INVALID CONTEXT FIELD VALUE SIZE, QORVLog::ReadContextFields]");
+                ReadSizeString(r, field.Values(), "[INVALID CONTEXT FIELD VALUE SIZE, QORVLog::ReadContextFields]",
+                               value);
                 break;
             }
             if (const std::uint32_t w = r.U32(); !(w & kReference)) {
@@ -318,7 +318,7 @@ void QORVLog::ReadContextValues(BodyReader& r, QORVLogEntry& e, unsigned count, 
     }
 }
 
-std::string QORVLog::ReadSizeString(BodyReader& r, StringCache& cache, const char* invalidText)
+void QORVLog::ReadSizeString(BodyReader& r, StringCache& cache, const char* invalidText, std::string& out)
 {
     if (!r.Has(4))
         throw LineTextError{invalidText};
@@ -330,21 +330,23 @@ std::string QORVLog::ReadSizeString(BodyReader& r, StringCache& cache, const cha
             throw LineTextError{invalidText};
         const std::string_view bytes = r.Bytes(length);
         PutIfAbsent(cache, wordOffset, bytes);
-        return std::string(bytes);
+        out.assign(bytes);
+        return;
     }
     const std::uint32_t ref = w & ~kReference;
-    if (auto hit = cache.Find(ref); hit != cache.End())
-        return hit->second;
-    std::string value;
+    if (auto hit = cache.Find(ref); hit != cache.End()) {
+        out.assign(hit->second);
+        return;
+    }
+    out.clear();
     std::uint8_t word[4];
     if (ref + std::uint64_t{4} <= fullFileSize_ && reader_.Seek(ref) && reader_.Read(word, 4) == 4 &&
         !(U32(word) & kReference)) {
-        value.resize(U32(word) & 0xFFFF);
-        if (reader_.Read(value.data(), value.size()) != value.size())
-            value.clear();
+        out.resize(U32(word) & 0xFFFF);
+        if (reader_.Read(out.data(), out.size()) != out.size())
+            out.clear();
     }
-    cache.Put(ref, value);
-    return value;
+    cache.Put(ref, out);
 }
 
 bool QORVLog::ReadNestedLine(std::uint32_t offset, std::uint32_t below, std::uint32_t mask)
@@ -535,11 +537,11 @@ void QORVLog::DecodeMessageV3(QORVLogEntry& e, const std::uint8_t* body, std::ui
     const unsigned contextCount = r.U8();
 
     const std::string_view block = r.Bytes(flags.parameterLength);
-    e.functionName = ReadSizeString(r, functionNameCache_, "[INVALID FUNCTION NAME SIZE, QORVLog::ReadMsgLineV3]");
-    std::string fileName = ReadSizeString(r, fileNameCache_, "[INVALID FILE NAME SIZE, QORVLog::ReadMsgLineV3]");
-    if (mask & WantFileName)
-        e.fileName = std::move(fileName);
-    e.messageRaw = ReadSizeString(r, messageCache_, "[INVALID MESSAGE SIZE, QORVLog::ReadMsgLineV3]");
+    ReadSizeString(r, functionNameCache_, "[INVALID FUNCTION NAME SIZE, QORVLog::ReadMsgLineV3]", e.functionName);
+    ReadSizeString(r, fileNameCache_, "[INVALID FILE NAME SIZE, QORVLog::ReadMsgLineV3]", e.fileName);
+    if (!(mask & WantFileName))
+        e.fileName.clear();
+    ReadSizeString(r, messageCache_, "[INVALID MESSAGE SIZE, QORVLog::ReadMsgLineV3]", e.messageRaw);
 
     std::string& text = e.text;
     text.clear();
@@ -556,10 +558,10 @@ void QORVLog::DecodeMessageV3(QORVLogEntry& e, const std::uint8_t* body, std::ui
     }
 
     ReadContextValues(r, e, contextCount, (mask & WantContextValues) != 0, false);
-    substitutionValues_.clear();
-    for (unsigned i = 0; i < substitutionCount; ++i)
-        substitutionValues_.push_back(
-            ReadSizeString(r, substitutionValueCache_, "[INVALID SUBST MSG VALUE SIZE, QORVLog::ReadMsgLineV3]"));
+    // The value strings are kept between lines, so their storage is reused.
+    substitutionValues_.resize(substitutionCount);
+    for (std::string& value : substitutionValues_)
+        ReadSizeString(r, substitutionValueCache_, "[INVALID SUBST MSG VALUE SIZE, QORVLog::ReadMsgLineV3]", value);
 
     if ((mask & WantSubstitution) && messageParameterSubstitution_) {
         if (!e.encrypted) {
