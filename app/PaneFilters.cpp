@@ -1,0 +1,6 @@
+#include "app/PaneFilters.h"
+
+bool PaneFilters::Create(wxWindow* parent, wxWindowID id)
+{
+    return wxPanel::Create(parent, id);
+}
