@@ -115,6 +115,8 @@ protected:
     }
 
     TempFolder folder;
+    // Outlives the test body, so a run still going when a check fails never reports to it gone.
+    SilentFilterSink silentSink;
     std::unique_ptr<LogSource> owned;
     ViewTestFrame* frame = nullptr;
 };
@@ -289,11 +291,10 @@ TEST_F(ViewTest, AFilterRunMapsRowsToItsMatchesAndCountsOfOtherRunsAreDropped)
     EXPECT_EQ(View().GetNextItem(-1, ListNextSelected), 2);
 
     // While a run has not ended its counts set the rows and bring the remembered entry back.
-    SilentFilterSink silent;
     View().GoToEntry(5, true);
     View().RememberSelection();
     View().ClearSelection();
-    filters.ApplyFilter("even", "$Level == \"even\"", &source, &silent, &View(), 0, 49);
+    filters.ApplyFilter("even", "$Level == \"even\"", &source, &silentSink, &View(), 0, 49);
     ASSERT_TRUE(WaitLong([&] { return View().GetItemCount() == 25 && View().GetSelectedCount() > 0; }));
     EXPECT_EQ(View().ItemToEntry(0), 0u);
     // The next entry that matched.
