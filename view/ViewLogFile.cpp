@@ -548,20 +548,20 @@ void ViewLogFile::OnIndexFinished()
 void ViewLogFile::OnFilterFinished()
 {
     filterBusy_ = false;
-    const std::shared_ptr<ResultSet> set = FilterMgr::Instance().GetCurrentResultSet();
+    FilterMgr& filters = FilterMgr::Instance();
+    // The end is posted once the filter stage has added every batch, so the set is complete
+    // here. The stage's counts reach this view through another queue than the end, and wx may
+    // hand them over after it: those are older than the set and must not shrink the rows (and
+    // drop the selection restored below), so the run's later counts are ignored.
+    finishedRunId_ = filters.GetRunId();
+    const std::shared_ptr<ResultSet> set = filters.GetCurrentResultSet();
     if (set) {
         MergeBookmarksIntoResult();
-        // The rows follow the set; the filter stage's own count may come later.
         SetCappedItemCount(static_cast<unsigned>(set->Size()));
     }
     if (pendingEntry_ != NoEntry && GetSelectedCount() == 0) {
-        // The filter stage may still be examining the last batch when the run reports its end:
-        // until the set has examined the entry, its count brings the selection back.
-        const std::uint32_t examined = set ? set->GetLast() : ResultSet::None;
-        if (!set || (examined != ResultSet::None && examined >= pendingEntry_)) {
-            GoToEntry(pendingEntry_, true);
-            pendingEntry_ = NoEntry;
-        }
+        GoToEntry(pendingEntry_, true);
+        pendingEntry_ = NoEntry;
     }
     if (set)
         ShowFilterStatus();
@@ -573,7 +573,8 @@ void ViewLogFile::PostItemCount(unsigned runId, unsigned count)
 {
     // From the filter stage's thread: the list is touched on the UI thread only.
     CallAfter([this, runId, count] {
-        if (!FilterMgr::Instance().IsCurrentRun(runId) || !FilterMgr::Instance().GetCurrentResultSet())
+        if (!FilterMgr::Instance().IsCurrentRun(runId) || runId == finishedRunId_ ||
+            !FilterMgr::Instance().GetCurrentResultSet())
             return;
         SetCappedItemCount(count);
         RestorePendingSelection();

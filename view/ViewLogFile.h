@@ -7,7 +7,7 @@
 // UI thread only. The index thread reports to the frame, which forwards the worker codes to
 // OnIndexProgress, RestorePendingSelection, OnIndexFinished and OnFilterFinished; a filter run
 // posts its item counts to the view (ItemCountSink), and counts of a run that is no longer the
-// current one are dropped.
+// current one, or whose end the view has already handled, are dropped.
 //
 // The view asks the frame for what lies outside it (status texts, panes, the sink and send
 // queue of the index thread) through ViewHost.
@@ -293,6 +293,8 @@ private:
     std::regex colorRegex_;
     bool colorRegexMatchCase_ = true;
     bool filterBusy_ = false;
+    // The filter run whose end this view has handled (run ids start at 1).
+    unsigned finishedRunId_ = 0;
 
     std::unique_ptr<wxImageList> typeImages_;
     std::unique_ptr<wxImageList> headerImages_;
