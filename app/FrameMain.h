@@ -127,6 +127,7 @@ public:
     // Sends the time to the other instances and, as a broadcast to every window would, to
     // this frame too (the view ignores its own echo).
     void BroadcastTime(EntryTime time) override;
+    bool SelectFoundEntries() const override { return m_selectFoundEntries; }
     wxImageList* GetCommandImages() override { return &m_userImages; }
     void ApplyQuickFilter(const std::string& text) override;
 
@@ -218,6 +219,7 @@ private:
     void OnMenuOpen(wxMenuEvent& event);
     void OnToolDropDown(wxAuiToolBarEvent& event);
     void OnFind(wxCommandEvent& event);
+    void OnFindNext(wxCommandEvent& event);
     void OnFilterSettings(wxCommandEvent& event);
     void OnRangeSettings(wxCommandEvent& event);
     void OnUpdateRangeSettings(wxUpdateUIEvent& event);

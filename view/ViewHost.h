@@ -41,6 +41,9 @@ public:
     virtual FilterNotifySink* GetFilterSink() { return nullptr; }
     // Switches the active filter off (and on again) around a refresh.
     virtual void ToggleFilter(bool shifted) {}
+    // The option "Select Found Entries": a search that finds text in the message column marks
+    // it in the Message pane.
+    virtual bool SelectFoundEntries() const { return false; }
     // The toolbars' shared command images: the entry-type images, then one image per column.
     virtual wxImageList* GetCommandImages() { return nullptr; }
     // Applies the text as the quick filter of the Filter Settings pane.

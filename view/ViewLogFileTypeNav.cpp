@@ -37,9 +37,9 @@ constexpr ContextCommand ContextCommands[] = {
 
 void ViewLogFile::RunNavigation(const FindSettings& settings, bool clearSelection)
 {
-    // The search engine takes the settings from here once it is part of the view.
-    (void)clearSelection;
     lastNavigation_ = settings;
+    // A found entry is only selected and shown: navigation puts no text in the status line.
+    RunFind(settings, false, clearSelection);
 }
 
 void ViewLogFile::NavigateType(int command)

@@ -324,41 +324,63 @@ TEST_F(ViewCommandsTest, FilterByAppliesEachDistinctValueOnce)
                                                 "Message:  {message <0> & more, message <1> & more...}"}));
 }
 
-TEST_F(ViewCommandsTest, NavigationSearchesWithItsOwnSettingsAndLeavesTheViewsAlone)
+// Rows 0 to 5: threads t2, t1, t2, t1, t2, t1; indents 0, 1, 2, 3, 0, 1; rows 0 and 3 are
+// errors (the navigation type).
+TEST_F(ViewCommandsTest, NavigationByTypeAndContextFindsItsEntries)
 {
     Open(MakeSource());
     View().GetFindSettings().text = "user text";
     View().GetFindSettings().column = 2;
-
-    // Row 4 has indent 0: no parent.
-    Select({4});
-    frame->statusText.clear();
-    View().NavigateContext(ID_VIEW_PREV_PARENT);
-    EXPECT_EQ(frame->statusText, "At top level");
-    EXPECT_EQ(View().GetSelectedCount(), 1);
-
-    // Row 3 (indent 3, thread t1): the previous parent is a t1 entry at indent 2 or less.
-    Select({3});
-    View().NavigateContext(ID_VIEW_PREV_PARENT);
+    struct Case {
+        std::vector<long> selected;
+        int command;
+        std::vector<long> expected;
+        const char* status;
+    };
+    const Case cases[] = {
+        {{}, ID_VIEW_TYPE_FIRST, {0}, ""},
+        {{4}, ID_VIEW_TYPE_FIRST, {0}, ""},
+        {{}, ID_VIEW_TYPE_LAST, {3}, ""},
+        {{0}, ID_VIEW_TYPE_NEXT, {3}, ""},
+        {{3}, ID_VIEW_TYPE_NEXT, {3}, "Message type 'Error' not found."},
+        {{3}, ID_VIEW_TYPE_PREVIOUS, {0}, ""},
+        {{0}, ID_VIEW_TYPE_PREVIOUS, {0}, "Message type 'Error' not found."},
+        {{}, ID_VIEW_TYPE_PREVIOUS, {3}, ""},
+        {{}, ID_VIEW_TYPE_NEXT, {0}, ""},
+        {{1}, ID_VIEW_NEXT_SIBLING, {5}, ""},
+        {{1}, ID_VIEW_NEXT_CHILD, {3}, ""},
+        {{3}, ID_VIEW_PREV_PARENT, {1}, ""},
+        {{2}, ID_VIEW_PREV_SIBLING, {0}, ""},
+        {{5}, ID_VIEW_NEXT_PARENT, {5}, "Match not found: \"t1 \" in Thread Id, Match Case, Whole Word"},
+        {{4}, ID_VIEW_PREV_PARENT, {4}, "At top level"},
+        {{1}, ID_VIEW_NEXT_SIBLING_KEEP, {1, 5}, ""},
+        {{3, 4}, ID_VIEW_PREV_PARENT_KEEP, {1, 3, 4}, ""},
+        {{}, ID_VIEW_NEXT_SIBLING, {}, ""},
+    };
+    for (const Case& c : cases) {
+        View().ClearSelection();
+        for (long item : c.selected)
+            View().SetItemState(item, ListStateSelected, ListStateSelected);
+        frame->statusText.clear();
+        Command(c.command);
+        std::vector<long> selected;
+        for (long item = View().GetNextItem(-1, ListNextSelected); item >= 0;
+             item = View().GetNextItem(item, ListNextSelected))
+            selected.push_back(item);
+        EXPECT_EQ(selected, c.expected) << "command " << c.command << " from " << c.selected.size();
+        // Found entries are only selected: no "Found" report, the selection's own status text.
+        if (*c.status)
+            EXPECT_EQ(frame->statusText, c.status) << "command " << c.command;
+        else
+            EXPECT_EQ(frame->statusText.find("Found"), std::string::npos) << frame->statusText;
+        // The user's own search is left as it was.
+        EXPECT_EQ(View().GetFindSettings().text, "user text");
+        EXPECT_EQ(View().GetFindSettings().column, 2);
+    }
     const FindSettings& parent = View().GetLastNavigation();
     EXPECT_EQ(parent.text, "t1");
-    EXPECT_EQ(parent.column, 1);
     EXPECT_EQ(parent.maximumIndent, 2);
-    EXPECT_TRUE(parent.searchUp && parent.matchCase && parent.wholeWord);
-    EXPECT_EQ(View().GetFindSettings().text, "user text");
-    EXPECT_EQ(View().GetFindSettings().column, 2);
-
-    View().NavigateType(ID_VIEW_TYPE_NEXT);
-    EXPECT_EQ(View().GetLastNavigation().entryType, 1);
-    EXPECT_EQ(View().GetLastNavigation().column, -1);
-    EXPECT_FALSE(View().GetLastNavigation().searchUp);
-    // Previous Type without a selection runs Last Type: upwards with wrap from no selection.
-    Select({});
-    View().NavigateType(ID_VIEW_TYPE_PREVIOUS);
-    EXPECT_TRUE(View().GetLastNavigation().searchUp);
-    EXPECT_TRUE(View().GetLastNavigation().wrapSearch);
-    EXPECT_EQ(View().GetSelectedCount(), 0);
-    EXPECT_EQ(View().GetFindSettings().text, "user text");
+    EXPECT_TRUE(parent.searchUp && parent.matchCase && parent.wholeWord && !parent.wrapSearch);
 }
 
 TEST_F(ViewCommandsTest, SettingsAreStoredWhenTheSourceCloses)

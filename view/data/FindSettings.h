@@ -1,6 +1,6 @@
 #pragma once
-// The view's search options. For now they are neither read nor written; the find dialog
-// brings their storage per source type.
+// The view's search options. The flags and the column are kept per source type in the section
+// "Sources\<type>\Find Settings"; the text, the entry type and the indent limit are not stored.
 
 #include <string>
 
@@ -18,6 +18,7 @@ struct FindSettings {
     bool regularExpression = false;
     bool booleanExpression = false;
 
-    void Load(const std::string& typeName) { (void)typeName; }
-    void Save(const std::string& typeName) const { (void)typeName; }
+    // Both do nothing with an empty type name.
+    void Load(const std::string& typeName);
+    void Save(const std::string& typeName) const;
 };
