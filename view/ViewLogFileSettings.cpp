@@ -9,9 +9,14 @@
 #include "view/ViewHost.h"
 #include "view/data/ColumnMenuText.h"
 
+#include <wx/dialog.h>
 #include <wx/fontdlg.h>
 #include <wx/fontenum.h>
+#include <wx/listbox.h>
 #include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
 
 namespace {
 
@@ -35,6 +40,41 @@ wxFont PointFont(const std::string& face, int tenths, bool fixed)
         info.Family(wxFONTFAMILY_TELETYPE);
     return wxFont(info);
 }
+
+// The font dialog of fixed-font sources: the toolkit's dialog cannot keep to fixed-width faces,
+// so this one lists only those, with the size in half points.
+class DlgFixedFont : public wxDialog {
+public:
+    DlgFixedFont(wxWindow* parent, const std::string& face, int tenths)
+        : wxDialog(parent, wxID_ANY, "Font", wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
+    {
+        wxArrayString faces = wxFontEnumerator::GetFacenames(wxFONTENCODING_SYSTEM, true);
+        faces.Sort();
+        faces_ = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxSize(260, 200), faces);
+        const int current = faces.Index(ToWxString(face));
+        if (!faces.empty())
+            faces_->SetSelection(current != wxNOT_FOUND ? current : 0);
+        size_ = new wxSpinCtrlDouble(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS,
+                                     4.0, 72.0, tenths > 0 ? tenths / 10.0 : 10.0, 0.5);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(new wxStaticText(this, wxID_ANY, "&Font (fixed width):"), 0, wxLEFT | wxRIGHT | wxTOP, 8);
+        sizer->Add(faces_, 1, wxEXPAND | wxALL, 8);
+        sizer->Add(new wxStaticText(this, wxID_ANY, "&Size:"), 0, wxLEFT | wxRIGHT, 8);
+        sizer->Add(size_, 0, wxALL, 8);
+        sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 8);
+        SetSizerAndFit(sizer);
+    }
+    std::string Face() const
+    {
+        const int selected = faces_->GetSelection();
+        return selected == wxNOT_FOUND ? std::string() : ToUtf8(faces_->GetString(static_cast<unsigned>(selected)));
+    }
+    int Tenths() const { return static_cast<int>(size_->GetValue() * 10.0 + 0.5); }
+
+private:
+    wxListBox* faces_ = nullptr;
+    wxSpinCtrlDouble* size_ = nullptr;
+};
 
 } // namespace
 
@@ -93,18 +133,26 @@ void ViewLogFile::SetFonts(const std::string& monoName, int monoSize, const std:
 void ViewLogFile::ShowFontDialog()
 {
     const bool fixed = source_ && source_->UseFixedFont();
-    wxFontData data;
-    data.SetInitialFont(MakeListFont());
-    data.EnableEffects(false);
-    wxFontDialog dialog(this, data);
-    if (dialog.ShowModal() == wxID_OK) {
-        wxFont chosen = dialog.GetFontData().GetChosenFont();
-        std::string face = ToUtf8(chosen.GetFaceName());
-        // The toolkit's dialog offers every face: a fixed-font source keeps to fixed-width ones.
-        if (fixed &&
-            wxFontEnumerator::GetFacenames(wxFONTENCODING_SYSTEM, true).Index(chosen.GetFaceName()) == wxNOT_FOUND)
-            face = monoFontName_;
-        int size = static_cast<int>(chosen.GetFractionalPointSize() * 10.0 + 0.5);
+    std::string face;
+    int size = 0;
+    if (fixed) {
+        DlgFixedFont dialog(this, monoFontName_, monoFontSize_);
+        if (dialog.ShowModal() == wxID_OK) {
+            face = dialog.Face();
+            size = dialog.Tenths();
+        }
+    } else {
+        wxFontData data;
+        data.SetInitialFont(MakeListFont());
+        data.EnableEffects(false);
+        wxFontDialog dialog(this, data);
+        if (dialog.ShowModal() == wxID_OK) {
+            const wxFont chosen = dialog.GetFontData().GetChosenFont();
+            face = ToUtf8(chosen.GetFaceName());
+            size = static_cast<int>(chosen.GetFractionalPointSize() * 10.0 + 0.5);
+        }
+    }
+    if (!face.empty() && size > 0) {
         if (size == SmallestSize)
             size = SmallestSizeUsed;
         if (fixed) {

@@ -19,6 +19,11 @@
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
+#include <wx/dialog.h>
+#include <wx/fontenum.h>
+#include <wx/listbox.h>
+#include <wx/spinctrl.h>
+#include <wx/timer.h>
 
 #include <sstream>
 
@@ -83,6 +88,8 @@ public:
         return n;
     }
     int GetDefaultNavigationType() override { return 1; }
+    bool UseFixedFont() override { return fixedFont; }
+    bool fixedFont = false;
 };
 
 std::unique_ptr<NavSource> MakeSource(int count = 6)
@@ -401,6 +408,46 @@ TEST_F(ViewCommandsTest, SettingsAreStoredWhenTheSourceCloses)
     EXPECT_FALSE(View().GetIndenting());
     EXPECT_EQ(View().GetPropFontName(), "Prop Face");
     View().SetIndenting(true);
+}
+
+// A fixed-font source's font dialog lists fixed-width faces only; 8 points become 8.5 in the
+// list while the settings keep 8.
+TEST_F(ViewCommandsTest, FormatFontOfAFixedFontSourceOffersFixedWidthFaces)
+{
+    auto made = MakeSource();
+    made->fixedFont = true;
+    Open(std::move(made));
+    const wxArrayString fixedFaces = wxFontEnumerator::GetFacenames(wxFONTENCODING_SYSTEM, true);
+    if (fixedFaces.empty())
+        GTEST_SKIP() << "no fixed-width face on this display";
+    std::vector<std::string> listed;
+    wxTimer answer;
+    answer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<wxDialog*>(window);
+            if (!dialog || !dialog->IsModal())
+                continue;
+            for (wxWindow* child : dialog->GetChildren()) {
+                if (auto* faces = dynamic_cast<wxListBox*>(child)) {
+                    for (unsigned i = 0; i < faces->GetCount(); ++i)
+                        listed.push_back(ToUtf8(faces->GetString(i)));
+                    faces->SetSelection(0);
+                }
+                if (auto* size = dynamic_cast<wxSpinCtrlDouble*>(child))
+                    size->SetValue(8.0);
+            }
+            answer.Stop();
+            dialog->EndModal(wxID_OK);
+        }
+    });
+    answer.Start(50);
+    Command(ID_VIEW_FORMAT_FONT);
+    ASSERT_FALSE(listed.empty());
+    for (const std::string& face : listed)
+        EXPECT_NE(fixedFaces.Index(ToWxString(face)), wxNOT_FOUND) << face;
+    EXPECT_EQ(View().GetMonoFontName(), listed[0]);
+    EXPECT_EQ(View().GetMonoFontSize(), 85);
+    EXPECT_EQ(GetProfileInt("Settings", "Monospaced Font Size", 0), 8);
 }
 
 TEST_F(ViewCommandsTest, ASavedSelectionStreamsToItsFileWithCrLf)
