@@ -8,7 +8,6 @@
 #include "controls/UiText.h"
 #include "core/Formatting.h"
 #include "core/MessageBox.h"
-#include "platform/SystemError.h"
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
@@ -37,10 +36,11 @@ bool OpenClipboardRetry()
     return false;
 }
 
+// The desktop's clipboard reports no error code of its own (errno would be some earlier call's):
+// the text alone.
 void ClipboardError(const std::string& text)
 {
-    const DWORD code = GetLastError();
-    ShowMessageBox(code != 0 ? text + "\n" + Win32ErrorText(code) : text, MB_OK | MB_ICONERROR);
+    ShowMessageBox(text, MB_OK | MB_ICONERROR);
 }
 
 wxDataObjectSimple* RtfObject(const std::string& rtf)
