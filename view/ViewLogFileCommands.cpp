@@ -78,6 +78,15 @@ void ViewLogFile::BindCommands()
         if (e.item >= 0)
             ShowListContextMenu(e.point);
     });
+    // The context-menu key, when it is let go: the same menu near the list's centre.
+    if (wxWindow* canvas = GetCanvas()) {
+        canvas->Bind(wxEVT_KEY_UP, [this](wxKeyEvent& e) {
+            if (e.GetKeyCode() == WXK_MENU || e.GetKeyCode() == WXK_WINDOWS_MENU)
+                OnContextMenu(wxDefaultPosition);
+            else
+                e.Skip();
+        });
+    }
 }
 
 bool ViewLogFile::ColumnHasSelectedText(int column)
