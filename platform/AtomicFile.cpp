@@ -84,11 +84,12 @@ std::string WriteTemporary(const std::string& path, std::string_view bytes)
 
 } // namespace
 
-std::string ToTextMode(std::string_view text)
+namespace {
+
+// Appends the text with every line feed as CR LF, a run at a time up to each line feed: saved
+// selections pass through here whole.
+void AppendTextMode(std::string& out, std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    // A run at a time up to each line feed: saved selections pass through here whole.
     std::size_t start = 0;
     for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n', start)) {
         out.append(text, start, lf - start);
@@ -96,6 +97,15 @@ std::string ToTextMode(std::string_view text)
         start = lf + 1;
     }
     out.append(text, start);
+}
+
+} // namespace
+
+std::string ToTextMode(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    AppendTextMode(out, text);
     return out;
 }
 
@@ -181,7 +191,15 @@ public:
         const std::string_view bytes(pbase(), static_cast<std::size_t>(pptr() - pbase()));
         setp(data_, data_ + sizeof data_);
         if (error_ == 0 && !bytes.empty()) {
-            const bool ok = mode_ == Mode::Text ? WriteAll(fd_, ToTextMode(bytes)) : WriteAll(fd_, bytes);
+            bool ok = false;
+            if (mode_ == Mode::Text) {
+                // One conversion buffer for the whole file.
+                converted_.clear();
+                AppendTextMode(converted_, bytes);
+                ok = WriteAll(fd_, converted_);
+            } else {
+                ok = WriteAll(fd_, bytes);
+            }
             if (!ok)
                 error_ = errno ? errno : EIO;
         }
@@ -206,6 +224,7 @@ private:
     Mode mode_;
     int error_ = 0;
     char data_[65536];
+    std::string converted_;
 };
 
 AtomicFileWriter::AtomicFileWriter() : stream_(nullptr)
