@@ -1,0 +1,139 @@
+#include "textlogs/RegExWindowScanner.h"
+
+#include "filterlang/RegexPrefilter.h"
+#include "textlogs/FieldParsers.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace regexlog {
+
+EntryType MakeEntryType(std::string name, const std::string& expression, COLORREF color)
+{
+    EntryType type;
+    type.name = std::move(name);
+    type.expression.assign(expression, kProfileRegexFlags);
+    type.color = color;
+    type.literals = bel::impl::RequiredLiterals(expression);
+    // Any of these may make the start of the text matter; the check is coarse on purpose.
+    type.startSensitive = expression.find('^') != std::string::npos || expression.find("\\b") != std::string::npos ||
+                          expression.find("\\B") != std::string::npos || expression.find("(?<") != std::string::npos ||
+                          expression.find("\\A") != std::string::npos || expression.find("\\`") != std::string::npos ||
+                          expression.find("\\<") != std::string::npos;
+    return type;
+}
+
+bool WindowScanner::Search(int t, std::size_t begin, std::size_t end, bool anchored, std::size_t& start,
+                           std::size_t& length)
+{
+    const EntryType& type = types_[static_cast<std::size_t>(t)];
+    if (!type.literals.empty() && !anchored) {
+        const bool any = std::any_of(type.literals.begin(), type.literals.end(), [&](const std::string& literal) {
+            return ::memmem(text_ + begin, end - begin, literal.data(), literal.size()) != nullptr;
+        });
+        if (!any)
+            return false;
+    }
+    boost::cmatch match;
+    try {
+        const auto flags = anchored ? boost::match_default | boost::match_continuous : boost::match_default;
+        if (!boost::regex_search(text_ + begin, text_ + end, match, type.expression, flags))
+            return false;
+    } catch (const std::runtime_error&) {
+        // Too complex to decide within the library's limit.
+        return false;
+    }
+    start = static_cast<std::size_t>(match[0].first - text_);
+    length = static_cast<std::size_t>(match[0].second - match[0].first);
+    return true;
+}
+
+bool WindowScanner::Lookup(int t, std::size_t begin, std::size_t end, std::size_t& start, std::size_t& length)
+{
+    Cached& c = cache_[static_cast<std::size_t>(t)];
+    if (!c.valid || c.from > begin || (!c.none && c.start < begin)) {
+        c.valid = true;
+        c.from = begin;
+        c.none = !Search(t, begin, end_, false, c.start, c.length);
+    } else if (begin > c.from && types_[static_cast<std::size_t>(t)].startSensitive && (c.none || c.start > begin)) {
+        std::size_t s = 0, l = 0;
+        if (Search(t, begin, end_, true, s, l)) {
+            c.from = begin;
+            c.none = false;
+            c.start = s;
+            c.length = l;
+        }
+    }
+    if (c.none || c.start >= end)
+        return false;
+    if (c.start + c.length <= end) {
+        start = c.start;
+        length = c.length;
+        return true;
+    }
+    // The match runs past the end of a text before another match: search that text alone.
+    return Search(t, begin, end, false, start, length);
+}
+
+bool WindowScanner::Winner(std::size_t begin, std::size_t end, WindowMatch& match)
+{
+    for (std::size_t t = 0; t < types_.size(); ++t) {
+        if (Lookup(static_cast<int>(t), begin, end, match.start, match.length)) {
+            match.type = static_cast<int>(t);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The text [begin, end) before a match of a type listed earlier: only later types can win in
+// it, so the nesting is no deeper than the list is long.
+void WindowScanner::ScanRange(std::size_t begin, std::size_t end, std::vector<WindowMatch>& out)
+{
+    WindowMatch match{};
+    while (begin < end && Winner(begin, end, match)) {
+        ScanRange(begin, match.start, out);
+        if (match.length == 0)
+            return;
+        out.push_back(match);
+        begin = match.start + match.length;
+    }
+}
+
+std::size_t WindowScanner::Scan(const char* text, std::size_t n, bool atEnd, std::vector<WindowMatch>& out)
+{
+    if (n == 0)
+        return 0;
+    text_ = text;
+    const void* zero = std::memchr(text, 0, n);
+    end_ = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - text) : n;
+    for (Cached& c : cache_)
+        c.valid = false;
+
+    std::size_t begin = 0;
+    std::size_t lastEnd = 0;
+    WindowMatch match{};
+    while (begin < end_ && Winner(begin, end_, match)) {
+        const std::size_t before = out.size();
+        ScanRange(begin, match.start, out);
+        if (out.size() > before)
+            lastEnd = out.back().start + out.back().length;
+        if (match.length == 0)
+            break; // an empty match ends the search of this window
+        if (!atEnd && match.start + match.length >= n) {
+            // Cut by the window's end: the next window starts at it. One that fills the whole
+            // window is longer than any window: it is passed over.
+            if (match.start > 0)
+                return match.start;
+            break;
+        }
+        out.push_back(match);
+        begin = lastEnd = match.start + match.length;
+    }
+    if (atEnd)
+        return n;
+    return std::max<std::size_t>({lastEnd, n / 2, 1});
+}
+
+} // namespace regexlog
