@@ -357,7 +357,8 @@ char RegExParser::Run(const char*& cursor, std::size_t available, std::string* o
         // Too complex to decide within the library's limit: no match.
         found = false;
     }
-    if (!found)
+    // Any text may begin a match where the text ends: an empty partial match is none.
+    if (!found || (!match[0].matched && match[0].first == end))
         return At(cursor, end);
     if (out) {
         if (outputFormat_.empty() || !match[0].matched)

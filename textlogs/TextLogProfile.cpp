@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <sstream>
 
 namespace {
@@ -136,7 +137,9 @@ XmlElement* TextLogProfiles::OnChildElement(const char* element)
 std::string VarnexDocumentsFolder()
 {
     const std::string folder = GetDocumentsFolder() + "/Varnex";
-    MakeFolder(folder);
+    // The documents folder itself may not exist yet either.
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
     return folder;
 }
 
