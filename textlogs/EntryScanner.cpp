@@ -5,8 +5,7 @@
 #include <cstring>
 
 EntryScanner::EntryScanner(const ParserChain& chain, MmioFile& file, std::uint64_t offset, std::size_t firstRead)
-    : chain_(chain), file_(file), capacity_(std::clamp<std::size_t>(firstRead, 1, kMaxEntryBytes)),
-      readSize_(capacity_), base_(offset)
+    : chain_(chain), file_(file), capacity_(std::clamp<std::size_t>(firstRead, 1, kMaxEntryBytes)), base_(offset)
 {
     buffer_.reset(new char[capacity_]);
 }

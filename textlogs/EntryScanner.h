@@ -48,7 +48,6 @@ private:
     MmioFile& file_;
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_;
-    std::size_t readSize_;
     std::size_t begin_ = 0;
     std::size_t held_ = 0;
     // The file offset of buffer_[0].

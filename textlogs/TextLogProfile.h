@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-struct TextLogFieldData : XmlElement {
+struct TextLogFieldData final : XmlElement {
     std::string name = "<Unnamed>";
     std::string parsingMethod = "Delimited";
     std::string parsingFormat = "%FT%T%?%?%?:%?%?,";
@@ -28,7 +28,7 @@ struct TextLogFieldData : XmlElement {
     bool OnAttribute(const char* attribute, const char* value) override;
 };
 
-class TextLogProfile : public XmlElement {
+class TextLogProfile final : public XmlElement {
 public:
     using FieldData = TextLogFieldData;
 
@@ -60,7 +60,7 @@ public:
 };
 
 // The root handler of a profile file.
-class TextLogProfiles : public XmlElement {
+class TextLogProfiles final : public XmlElement {
 public:
     // "Profile" adds a profile; "TextLogProfiles" is the root itself (also nested).
     XmlElement* OnChildElement(const char* element) override;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-struct XmlRegExProfile : XmlElement {
+struct XmlRegExProfile final : XmlElement {
     std::string label;
     COLORREF color = 0xC00000;
     std::string regEx;
@@ -18,7 +18,7 @@ struct XmlRegExProfile : XmlElement {
     bool OnAttribute(const char* attribute, const char* value) override;
 };
 
-struct XmlRegExProfileDoc : XmlElement {
+struct XmlRegExProfileDoc final : XmlElement {
     // "RegExProfilesDoc" is the document itself (also nested); "RegExProfile" adds a profile.
     XmlElement* OnChildElement(const char* element) override;
 
