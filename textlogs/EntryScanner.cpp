@@ -43,12 +43,15 @@ bool EntryScanner::Fill()
 
 EntryScanner::Result EntryScanner::Next(std::uint64_t& offset, std::uint64_t& length)
 {
+    // An entry is measured over a short text first, which bounds what its expressions search.
+    std::size_t limit = kFirstMeasure;
     for (;;) {
         const std::size_t available = held_ - begin_;
-        if (available > 0) {
+        const std::size_t tried = std::min(available, limit);
+        if (tried > 0) {
             const char* start = buffer_.get() + begin_;
             const char* cursor = start;
-            if (chain_.SkipAll(cursor, available)) {
+            if (chain_.SkipAll(cursor, tried)) {
                 const auto used = static_cast<std::size_t>(cursor - start);
                 if (used == 0)
                     return End;
@@ -58,6 +61,9 @@ EntryScanner::Result EntryScanner::Next(std::uint64_t& offset, std::uint64_t& le
                 return Found;
             }
         }
+        limit = std::min(std::max(limit, tried) * 2, kMaxEntryBytes);
+        if (tried < available)
+            continue;
         if (eof_) {
             if (available == 0)
                 return End;

@@ -1,9 +1,8 @@
 #pragma once
 // Finds where the entries of a field profile end: the chain's skip pass over the text from
 // each entry's start. The text is read into one buffer a large read at a time; an entry that
-// does not fit in what is held gets more text, the buffer doubling up to kMaxEntryBytes, so a
-// line that does not match costs a few passes instead of one per 256 bytes to the end of the
-// file.
+// does not fit gets twice the text, up to kMaxEntryBytes, so a line that does not match costs a
+// few passes instead of one per 256 bytes to the end of the file.
 
 #include "core/MmioFile.h"
 #include "textlogs/FieldParsers.h"
@@ -17,6 +16,9 @@ class EntryScanner {
 public:
     // The longest entry; a text that does not fit the profile within it stops the scan.
     static constexpr std::size_t kMaxEntryBytes = 1 << 20;
+    // Each entry is first measured over this much text, then over twice as much while it does
+    // not fit.
+    static constexpr std::size_t kFirstMeasure = 4096;
 
     enum Result {
         // An entry: its offset and length are set.

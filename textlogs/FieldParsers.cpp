@@ -351,11 +351,13 @@ char RegExParser::Run(const char*& cursor, std::size_t available, std::string* o
     const char* end = zero ? zero : cursor + available;
     boost::cmatch match;
     bool found = false;
-    try {
-        found = boost::regex_search(cursor, end, match, expression_, boost::match_default | boost::match_partial);
-    } catch (const std::runtime_error&) {
-        // Too complex to decide within the library's limit: no match.
-        found = false;
+    if (complexityHits_.load(std::memory_order_relaxed) < kMaxComplexityHits) {
+        try {
+            found = boost::regex_search(cursor, end, match, expression_, boost::match_default | boost::match_partial);
+        } catch (const std::runtime_error&) {
+            // Too complex to decide within the library's limit: no match.
+            complexityHits_.fetch_add(1, std::memory_order_relaxed);
+        }
     }
     // Any text may begin a match where the text ends: an empty partial match is none.
     if (!found || (!match[0].matched && match[0].first == end))

@@ -12,6 +12,7 @@
 
 #include <boost/regex.hpp>
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -152,8 +153,13 @@ private:
     char Run(const char*& cursor, std::size_t available, std::string* out) const;
 };
 
+// A search that reaches Boost's complexity limit is no match; an expression that reaches it
+// kMaxComplexityHits times is given up (no match from then on), since every hit costs the
+// whole budget.
 class RegExParser : public Parser {
 public:
+    static constexpr int kMaxComplexityHits = 3;
+
     // Throws boost::regex_error when the pattern does not compile.
     RegExParser(const std::string& pattern, std::string outputFormat);
     char Skip(const char*& cursor, std::size_t available) const override { return Run(cursor, available, nullptr); }
@@ -167,6 +173,7 @@ private:
 
     boost::regex expression_;
     std::string outputFormat_;
+    mutable std::atomic<int> complexityHits_{0};
 };
 
 // The stand-in for a field whose method is unknown or whose expression does not compile: it

@@ -9,6 +9,24 @@
 
 namespace regexlog {
 
+// Whether an anchor, a word boundary or a look behind may make the start of the text matter.
+// Coarse on purpose: only a '^' that opens a set is known to be harmless.
+bool LooksAtTextStart(const std::string& e)
+{
+    for (std::size_t i = 0; i < e.size(); ++i) {
+        if (e[i] == '^' && (i == 0 || e[i - 1] != '['))
+            return true;
+        if (e[i] == '(' && e.compare(i, 3, "(?<") == 0)
+            return true;
+        if (e[i] == '\\' && i + 1 < e.size()) {
+            if (std::string_view("bBA`<>").find(e[i + 1]) != std::string_view::npos)
+                return true;
+            ++i;
+        }
+    }
+    return false;
+}
+
 EntryType MakeEntryType(std::string name, const std::string& expression, COLORREF color)
 {
     EntryType type;
@@ -16,11 +34,7 @@ EntryType MakeEntryType(std::string name, const std::string& expression, COLORRE
     type.expression.assign(expression, kProfileRegexFlags);
     type.color = color;
     type.literals = bel::impl::RequiredLiterals(expression);
-    // Any of these may make the start of the text matter; the check is coarse on purpose.
-    type.startSensitive = expression.find('^') != std::string::npos || expression.find("\\b") != std::string::npos ||
-                          expression.find("\\B") != std::string::npos || expression.find("(?<") != std::string::npos ||
-                          expression.find("\\A") != std::string::npos || expression.find("\\`") != std::string::npos ||
-                          expression.find("\\<") != std::string::npos;
+    type.startSensitive = LooksAtTextStart(expression);
     return type;
 }
 
@@ -35,13 +49,17 @@ bool WindowScanner::Search(int t, std::size_t begin, std::size_t end, bool ancho
         if (!any)
             return false;
     }
+    if (complexityHits_[static_cast<std::size_t>(t)] >= kMaxComplexityHits)
+        return false;
     boost::cmatch match;
     try {
         const auto flags = anchored ? boost::match_default | boost::match_continuous : boost::match_default;
         if (!boost::regex_search(text_ + begin, text_ + end, match, type.expression, flags))
             return false;
     } catch (const std::runtime_error&) {
-        // Too complex to decide within the library's limit.
+        // Too complex to decide within the library's limit: no match. Every hit costs the
+        // whole budget, so an expression that keeps hitting it is given up.
+        ++complexityHits_[static_cast<std::size_t>(t)];
         return false;
     }
     start = static_cast<std::size_t>(match[0].first - text_);

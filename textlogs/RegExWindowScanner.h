@@ -9,7 +9,8 @@
 // whose literals (every match holds one) are not in the text is not searched, so a window costs
 // about one search per type and entry rather than one per type, entry and position.
 // Expressions run over the window only, within Boost's complexity limit; a search that
-// reaches the limit counts as no match.
+// reaches the limit counts as no match, and a type whose searches reach it kMaxComplexityHits
+// times is not searched again by this scanner (one index build).
 
 #include "platform/WinTypes.h"
 
@@ -32,6 +33,9 @@ struct EntryType {
     bool startSensitive = true;
 };
 
+// Whether the start of the searched text may change what the expression matches.
+bool LooksAtTextStart(const std::string& expression);
+
 // Compiles the expression (ECMAScript; throws boost::regex_error) and works out its literals.
 EntryType MakeEntryType(std::string name, const std::string& expression, COLORREF color);
 
@@ -43,7 +47,12 @@ struct WindowMatch {
 
 class WindowScanner {
 public:
-    explicit WindowScanner(const std::vector<EntryType>& types) : types_(types), cache_(types.size()) {}
+    static constexpr int kMaxComplexityHits = 3;
+
+    explicit WindowScanner(const std::vector<EntryType>& types)
+        : types_(types), cache_(types.size()), complexityHits_(types.size())
+    {
+    }
 
     // Scans the window text[0, n) (a zero byte ends the text searched) and appends its matches,
     // in order. atEnd: nothing follows the window. A match that reaches the window's end before
@@ -68,6 +77,7 @@ private:
 
     const std::vector<EntryType>& types_;
     std::vector<Cached> cache_;
+    std::vector<int> complexityHits_;
     const char* text_ = nullptr;
     std::size_t end_ = 0;
 };

@@ -309,3 +309,17 @@ TEST_F(FieldLogTest, TheStreamIsWrittenAboveTheThresholdAndReadOnlyByItsWriter)
     ASSERT_EQ(OpenResult(text, writer.Path()), "");
     EXPECT_FALSE(text.LoadIndexStream());
 }
+
+TEST_F(FieldLogTest, ABacktrackingFieldOverAMegabyteEndsInSeconds)
+{
+    FieldLog slow(MakeProfile({{"Slow", "Regular Expression", "(\\w*)*\\d"}, {"Message", "Delimited", "\n"}}, 2));
+    std::string text;
+    while (text.size() < (1 << 20))
+        text += std::string(100, 'a') + "\n";
+    writer.Rewrite(text);
+    ASSERT_EQ(OpenResult(slow, writer.Path()), "");
+    ASSERT_TRUE(slow.BuildIndex(false, nullptr, nullptr));
+    EXPECT_EQ(slow.GetEntryCount(), text.size() / 101);
+    const Rows rows = ReadRows(slow);
+    EXPECT_EQ(rows[0], (Row{"", std::string(100, 'a')}));
+}
