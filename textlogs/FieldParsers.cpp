@@ -234,6 +234,14 @@ char EnclosureFieldParser::Run(const char*& cursor, std::size_t available, std::
         return 0;
     const char* c = cursor;
     std::size_t i = 0;
+    if (!startTag_.empty()) {
+        // Straight to the first candidate within reach; what lies before it is passed over.
+        const std::size_t reach = std::min(available, kMaxLeadIn + 1);
+        const void* candidate = std::memchr(c, startTag_[0], reach);
+        i = candidate ? static_cast<std::size_t>(static_cast<const char*>(candidate) - c) : std::min(reach, kMaxLeadIn);
+        if (HasZero(c, c + i))
+            return 0;
+    }
     for (;; ++i) {
         if (i >= available)
             return 0;
@@ -284,7 +292,10 @@ char DateTimeParser::Run(const char*& cursor, std::size_t available, std::string
     // The date is read from a terminated copy, so the reader stops at the end of the text.
     char copy[kMaxDateText + 1];
     const std::size_t n = std::min(available, kMaxDateText);
-    std::memcpy(copy, cursor, n);
+    if (n == kMaxDateText)
+        std::memcpy(copy, cursor, kMaxDateText); // a fixed size copies in a few moves
+    else
+        std::memcpy(copy, cursor, n);
     copy[n] = 0;
     const char* stop;
     try {

@@ -107,7 +107,7 @@ private:
 class DateTimeParser : public Parser {
 public:
     // Dates are read from a copy of at most this many bytes, which ends them.
-    static constexpr std::size_t kMaxDateText = 128;
+    static constexpr std::size_t kMaxDateText = 64;
 
     DateTimeParser(std::string format, std::string outputFormat)
         : format_(std::move(format)), outputFormat_(std::move(outputFormat))

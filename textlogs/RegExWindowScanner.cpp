@@ -27,6 +27,41 @@ bool LooksAtTextStart(const std::string& e)
     return false;
 }
 
+std::string LeadingLiteral(const std::string& e)
+{
+    // An alternation may begin with anything.
+    for (std::size_t i = 0; i < e.size(); ++i) {
+        if (e[i] == '\\')
+            ++i;
+        else if (e[i] == '|')
+            return {};
+    }
+    constexpr std::string_view special = ".*+?()[]{}|^$\\";
+    constexpr std::string_view quantifiers = "*+?{";
+    std::string leading;
+    for (std::size_t i = 0; i < e.size();) {
+        char c;
+        std::size_t next;
+        if (e[i] == '\\') {
+            if (i + 1 >= e.size() || std::string_view(".*+?()[]{}|^$\\/-").find(e[i + 1]) == std::string_view::npos)
+                break;
+            c = e[i + 1];
+            next = i + 2;
+        } else if (special.find(e[i]) == std::string_view::npos) {
+            c = e[i];
+            next = i + 1;
+        } else {
+            break;
+        }
+        // A quantified character is not required where it stands.
+        if (next < e.size() && quantifiers.find(e[next]) != std::string_view::npos)
+            break;
+        leading += c;
+        i = next;
+    }
+    return leading;
+}
+
 EntryType MakeEntryType(std::string name, const std::string& expression, COLORREF color)
 {
     EntryType type;
@@ -34,6 +69,7 @@ EntryType MakeEntryType(std::string name, const std::string& expression, COLORRE
     type.expression.assign(expression, kProfileRegexFlags);
     type.color = color;
     type.literals = bel::impl::RequiredLiterals(expression);
+    type.leading = LeadingLiteral(expression);
     type.startSensitive = LooksAtTextStart(expression);
     return type;
 }
@@ -42,6 +78,30 @@ bool WindowScanner::Search(int t, std::size_t begin, std::size_t end, bool ancho
                            std::size_t& length)
 {
     const EntryType& type = types_[static_cast<std::size_t>(t)];
+    if (complexityHits_[static_cast<std::size_t>(t)] >= kMaxComplexityHits)
+        return false;
+    const std::string& leading = type.leading;
+    if (!leading.empty()) {
+        // Matches begin with the text: try the expression only where it stands.
+        const char* const first = text_ + begin;
+        const char* const last = text_ + end;
+        if (anchored)
+            return static_cast<std::size_t>(last - first) >= leading.size() &&
+                   std::memcmp(first, leading.data(), leading.size()) == 0 &&
+                   Match(t, first, first, last, start, length);
+        for (const char* p = first; p < last;) {
+            p = static_cast<const char*>(
+                ::memmem(p, static_cast<std::size_t>(last - p), leading.data(), leading.size()));
+            if (!p)
+                return false;
+            if (Match(t, first, p, last, start, length))
+                return true;
+            if (complexityHits_[static_cast<std::size_t>(t)] >= kMaxComplexityHits)
+                return false;
+            ++p;
+        }
+        return false;
+    }
     if (!type.literals.empty() && !anchored) {
         const bool any = std::any_of(type.literals.begin(), type.literals.end(), [&](const std::string& literal) {
             return ::memmem(text_ + begin, end - begin, literal.data(), literal.size()) != nullptr;
@@ -49,8 +109,6 @@ bool WindowScanner::Search(int t, std::size_t begin, std::size_t end, bool ancho
         if (!any)
             return false;
     }
-    if (complexityHits_[static_cast<std::size_t>(t)] >= kMaxComplexityHits)
-        return false;
     boost::cmatch match;
     try {
         const auto flags = anchored ? boost::match_default | boost::match_continuous : boost::match_default;
@@ -59,6 +117,26 @@ bool WindowScanner::Search(int t, std::size_t begin, std::size_t end, bool ancho
     } catch (const std::runtime_error&) {
         // Too complex to decide within the library's limit: no match. Every hit costs the
         // whole budget, so an expression that keeps hitting it is given up.
+        ++complexityHits_[static_cast<std::size_t>(t)];
+        return false;
+    }
+    start = static_cast<std::size_t>(match[0].first - text_);
+    length = static_cast<std::size_t>(match[0].second - match[0].first);
+    return true;
+}
+
+// The expression matched at at, in a text that begins at first.
+bool WindowScanner::Match(int t, const char* first, const char* at, const char* last, std::size_t& start,
+                          std::size_t& length)
+{
+    boost::cmatch match;
+    try {
+        auto flags = boost::match_default | boost::match_continuous;
+        if (at > first)
+            flags |= boost::match_prev_avail;
+        if (!boost::regex_search(at, last, match, types_[static_cast<std::size_t>(t)].expression, flags))
+            return false;
+    } catch (const std::runtime_error&) {
         ++complexityHits_[static_cast<std::size_t>(t)];
         return false;
     }

@@ -28,6 +28,9 @@ struct EntryType {
     COLORREF color = 0;
     // Every match holds one of these; empty when the expression gives none.
     std::vector<std::string> literals;
+    // Every match begins with this text (empty when the expression does not say): a search
+    // looks for it and tries the expression only there.
+    std::string leading;
     // The expression looks at the start of the text (an anchor, a word boundary, a look
     // behind): a new start can make a match there that a search from further back did not.
     bool startSensitive = true;
@@ -35,6 +38,9 @@ struct EntryType {
 
 // Whether the start of the searched text may change what the expression matches.
 bool LooksAtTextStart(const std::string& expression);
+// The plain text that every match of the expression begins with; empty when there is none or
+// the expression has a form the reading does not follow (an alternation, say).
+std::string LeadingLiteral(const std::string& expression);
 
 // Compiles the expression (ECMAScript; throws boost::regex_error) and works out its literals.
 EntryType MakeEntryType(std::string name, const std::string& expression, COLORREF color);
@@ -73,6 +79,7 @@ private:
     bool Winner(std::size_t begin, std::size_t end, WindowMatch& match);
     bool Lookup(int t, std::size_t begin, std::size_t end, std::size_t& start, std::size_t& length);
     bool Search(int t, std::size_t begin, std::size_t end, bool anchored, std::size_t& start, std::size_t& length);
+    bool Match(int t, const char* first, const char* at, const char* last, std::size_t& start, std::size_t& length);
     void ScanRange(std::size_t begin, std::size_t end, std::vector<WindowMatch>& out);
 
     const std::vector<EntryType>& types_;

@@ -64,6 +64,8 @@ TEST(RegExWindowScanner, Windows)
          9},
         {"the first type in the list wins an overlap", {"cd", "bcde"}, "abcdef..", true, {{2, 2, 0}}, 8},
         {"groups do not change the match", {"(a)(b)"}, "..ab..ab", true, {{2, 2, 0}, {6, 2, 0}}, 8},
+        {"a leading text tried where it stands", {"ab+c"}, "abxabbbc.ab", true, {{3, 5, 0}}, 11},
+        {"a leading text sees the text before it", {"x\\b"}, "xy x.", true, {{3, 1, 0}}, 5},
     };
     for (const WindowCase& c : cases) {
         std::vector<EntryType> types;
@@ -88,6 +90,15 @@ TEST(RegExWindowScanner, LiteralsAndTheStartOfTheText)
     EXPECT_TRUE(MakeEntryType("Line", "^x", 0).startSensitive);
     EXPECT_TRUE(MakeEntryType("Word", "\\bx", 0).startSensitive);
     EXPECT_THROW(MakeEntryType("Bad", "(", 0), boost::regex_error);
+
+    struct LeadingCase {
+        const char* expression;
+        const char* leading;
+    };
+    for (const LeadingCase& c :
+         {LeadingCase{"\\[ERROR\\] [^\\n]*", "[ERROR] "}, LeadingCase{"abc?d", "ab"}, LeadingCase{"ab|cd", ""},
+          LeadingCase{"(ab)c", ""}, LeadingCase{"a+b", ""}, LeadingCase{"\\d+", ""}, LeadingCase{"x.y", "x"}})
+        EXPECT_EQ(regexlog::LeadingLiteral(c.expression), c.leading) << c.expression;
 }
 
 TEST(RegExWindowScanner, ABacktrackingExpressionOverAWindowEndsAsNoMatch)
