@@ -70,6 +70,7 @@ EntryType MakeEntryType(std::string name, const std::string& expression, COLORRE
     type.color = color;
     type.literals = bel::impl::RequiredLiterals(expression);
     type.leading = LeadingLiteral(expression);
+    type.leadingSearcher.Compile(type.leading.c_str(), true, false);
     type.startSensitive = LooksAtTextStart(expression);
     return type;
 }
@@ -90,10 +91,10 @@ bool WindowScanner::Search(int t, std::size_t begin, std::size_t end, bool ancho
                    std::memcmp(first, leading.data(), leading.size()) == 0 &&
                    Match(t, first, first, last, start, length);
         for (const char* p = first; p < last;) {
-            p = static_cast<const char*>(
-                ::memmem(p, static_cast<std::size_t>(last - p), leading.data(), leading.size()));
-            if (!p)
+            const int found = type.leadingSearcher.Find(p, static_cast<unsigned>(last - p));
+            if (found < 0)
                 return false;
+            p += found;
             if (Match(t, first, p, last, start, length))
                 return true;
             if (complexityHits_[static_cast<std::size_t>(t)] >= kMaxComplexityHits)
@@ -109,7 +110,7 @@ bool WindowScanner::Search(int t, std::size_t begin, std::size_t end, bool ancho
         if (!any)
             return false;
     }
-    boost::cmatch match;
+    boost::cmatch& match = match_;
     try {
         const auto flags = anchored ? boost::match_default | boost::match_continuous : boost::match_default;
         if (!boost::regex_search(text_ + begin, text_ + end, match, type.expression, flags))
@@ -129,7 +130,7 @@ bool WindowScanner::Search(int t, std::size_t begin, std::size_t end, bool ancho
 bool WindowScanner::Match(int t, const char* first, const char* at, const char* last, std::size_t& start,
                           std::size_t& length)
 {
-    boost::cmatch match;
+    boost::cmatch& match = match_;
     try {
         auto flags = boost::match_default | boost::match_continuous;
         if (at > first)

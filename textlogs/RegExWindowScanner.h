@@ -12,6 +12,7 @@
 // reaches the limit counts as no match, and a type whose searches reach it kMaxComplexityHits
 // times is not searched again by this scanner (one index build).
 
+#include "filterlang/BoyerMooreSearcher.h"
 #include "platform/WinTypes.h"
 
 #include <boost/regex.hpp>
@@ -31,6 +32,7 @@ struct EntryType {
     // Every match begins with this text (empty when the expression does not say): a search
     // looks for it and tries the expression only there.
     std::string leading;
+    bel::impl::BoyerMooreSearcher leadingSearcher;
     // The expression looks at the start of the text (an anchor, a word boundary, a look
     // behind): a new start can make a match there that a search from further back did not.
     bool startSensitive = true;
@@ -85,6 +87,8 @@ private:
     const std::vector<EntryType>& types_;
     std::vector<Cached> cache_;
     std::vector<int> complexityHits_;
+    // Kept between searches, so that its storage is not made again for each.
+    boost::cmatch match_;
     const char* text_ = nullptr;
     std::size_t end_ = 0;
 };
