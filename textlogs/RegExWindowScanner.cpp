@@ -110,10 +110,25 @@ bool WindowScanner::Search(int t, std::size_t begin, std::size_t end, bool ancho
         if (!any)
             return false;
     }
-    boost::cmatch& match = match_;
+    const auto flags = anchored ? boost::match_default | boost::match_continuous : boost::match_default;
+    return Run(t, text_ + begin, text_ + end, flags, start, length);
+}
+
+// The expression matched at at, in a text that begins at first.
+bool WindowScanner::Match(int t, const char* first, const char* at, const char* last, std::size_t& start,
+                          std::size_t& length)
+{
+    auto flags = boost::match_default | boost::match_continuous;
+    if (at > first)
+        flags |= boost::match_prev_avail;
+    return Run(t, at, last, flags, start, length);
+}
+
+bool WindowScanner::Run(int t, const char* from, const char* to, boost::match_flag_type flags, std::size_t& start,
+                        std::size_t& length)
+{
     try {
-        const auto flags = anchored ? boost::match_default | boost::match_continuous : boost::match_default;
-        if (!boost::regex_search(text_ + begin, text_ + end, match, type.expression, flags))
+        if (!boost::regex_search(from, to, match_, types_[static_cast<std::size_t>(t)].expression, flags))
             return false;
     } catch (const std::runtime_error&) {
         // Too complex to decide within the library's limit: no match. Every hit costs the
@@ -121,28 +136,8 @@ bool WindowScanner::Search(int t, std::size_t begin, std::size_t end, bool ancho
         ++complexityHits_[static_cast<std::size_t>(t)];
         return false;
     }
-    start = static_cast<std::size_t>(match[0].first - text_);
-    length = static_cast<std::size_t>(match[0].second - match[0].first);
-    return true;
-}
-
-// The expression matched at at, in a text that begins at first.
-bool WindowScanner::Match(int t, const char* first, const char* at, const char* last, std::size_t& start,
-                          std::size_t& length)
-{
-    boost::cmatch& match = match_;
-    try {
-        auto flags = boost::match_default | boost::match_continuous;
-        if (at > first)
-            flags |= boost::match_prev_avail;
-        if (!boost::regex_search(at, last, match, types_[static_cast<std::size_t>(t)].expression, flags))
-            return false;
-    } catch (const std::runtime_error&) {
-        ++complexityHits_[static_cast<std::size_t>(t)];
-        return false;
-    }
-    start = static_cast<std::size_t>(match[0].first - text_);
-    length = static_cast<std::size_t>(match[0].second - match[0].first);
+    start = static_cast<std::size_t>(match_[0].first - text_);
+    length = static_cast<std::size_t>(match_[0].second - match_[0].first);
     return true;
 }
 

@@ -82,6 +82,8 @@ private:
     bool Lookup(int t, std::size_t begin, std::size_t end, std::size_t& start, std::size_t& length);
     bool Search(int t, std::size_t begin, std::size_t end, bool anchored, std::size_t& start, std::size_t& length);
     bool Match(int t, const char* first, const char* at, const char* last, std::size_t& start, std::size_t& length);
+    bool Run(int t, const char* from, const char* to, boost::match_flag_type flags, std::size_t& start,
+             std::size_t& length);
     void ScanRange(std::size_t begin, std::size_t end, std::vector<WindowMatch>& out);
 
     const std::vector<EntryType>& types_;
