@@ -184,12 +184,12 @@ void RegExLog::IndexRecords(ScopedLock& lock, std::uint64_t start, IndexProgress
             // The block is done: its records go in, then the buffer is read again from here.
             if (held > 0) {
                 lock.Lock();
-                index_.insert(index_.end(), found.begin(), found.end());
+                const bool appended = Append(found);
                 const auto count = static_cast<unsigned>(index_.size());
                 lock.Unlock();
                 found.clear();
-                if (progress && GetTickCount() - began > kQuietMs &&
-                    progress(IndexPercent(position, size), count, context) == 0)
+                if (!appended || (progress && GetTickCount() - began > kQuietMs &&
+                                  progress(IndexPercent(position, size), count, context) == 0))
                     break;
             }
             bufferStart = position;
@@ -202,17 +202,32 @@ void RegExLog::IndexRecords(ScopedLock& lock, std::uint64_t start, IndexProgress
         const auto at = static_cast<std::size_t>(position - bufferStart);
         const std::size_t n = std::min(window, held - at);
         const bool atEnd = position + n >= limit || (shortRead && at + n >= held);
-        matches.clear();
-        const std::size_t advance = scanner.Scan(buffer.get() + at, n, atEnd, matches);
-        for (const WindowMatch& m : matches)
-            found.push_back({static_cast<std::uint32_t>(position + m.start), static_cast<std::uint16_t>(m.length),
-                             static_cast<std::uint8_t>(m.type), 0});
+        std::size_t advance = 0;
+        try {
+            matches.clear();
+            advance = scanner.Scan(buffer.get() + at, n, atEnd, matches);
+            for (const WindowMatch& m : matches)
+                found.push_back({static_cast<std::uint32_t>(position + m.start), static_cast<std::uint16_t>(m.length),
+                                 static_cast<std::uint8_t>(m.type), 0});
+        } catch (const std::bad_alloc&) {
+            break; // out of memory: the index ends here
+        }
         if (advance == 0)
             break;
         position += advance;
     }
     lock.Lock();
-    index_.insert(index_.end(), found.begin(), found.end());
+    Append(found);
+}
+
+bool RegExLog::Append(const std::vector<IndexRecord>& records)
+{
+    try {
+        index_.insert(index_.end(), records.begin(), records.end());
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
 }
 
 LogEntry* RegExLog::CreateEntry()

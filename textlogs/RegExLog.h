@@ -106,6 +106,8 @@ private:
     // Reads the profiles again; an empty text on success, else the open's error.
     std::string LoadProfiles();
     void IndexRecords(ScopedLock& lock, std::uint64_t start, IndexProgressFn progress, void* context);
+    // Appends the records under the lock; false when memory runs out.
+    bool Append(const std::vector<IndexRecord>& records);
 
     ImageList columnImages_;
     ImageList typeImages_;
