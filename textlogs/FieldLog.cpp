@@ -283,7 +283,9 @@ bool FieldLog::ReadEntry(unsigned index, LogEntry* entry, int column)
         // No entry is longer than the scan allows; an index that says otherwise is not read.
         if (length > EntryScanner::kMaxEntryBytes || !reader_.Seek(offset))
             return false;
-        readBuffer_.resize(static_cast<std::size_t>(length));
+        // One byte more than the entry: a field that ends the entry answers the character
+        // after it, as it did when the entry was measured.
+        readBuffer_.resize(static_cast<std::size_t>(length) + 1);
         const std::size_t got = reader_.Read(readBuffer_.data(), readBuffer_.size());
         if (got == 0)
             return false;
