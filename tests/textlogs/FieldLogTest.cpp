@@ -331,3 +331,24 @@ TEST_F(FieldLogTest, ABacktrackingFieldOverAMegabyteEndsInSeconds)
     const Rows rows = ReadRows(slow);
     EXPECT_EQ(rows[0], (Row{"", std::string(100, 'a')}));
 }
+
+TEST_F(FieldLogTest, ProgressComesEvery1024EntriesAndCanStopTheBuild)
+{
+    FieldLog lines(MakeProfile({{"Message", "Delimited", "\n"}}, 2));
+    writer.Rewrite("");
+    writer.AppendLines(5000);
+    ASSERT_EQ(OpenResult(lines, writer.Path()), "");
+    Progress all;
+    ASSERT_TRUE(lines.BuildIndex(false, &Progress::Record, &all));
+    EXPECT_EQ(all.counts, (std::vector<unsigned>{1024, 2048, 3072, 4096}));
+    EXPECT_EQ(lines.GetEntryCount(), 5000u);
+
+    Progress stop;
+    stop.stopAfter = 0;
+    ASSERT_TRUE(lines.BuildIndex(false, &Progress::Record, &stop));
+    EXPECT_EQ(lines.GetEntryCount(), 1024u);
+    // An incremental run goes on from there.
+    ASSERT_TRUE(lines.BuildIndex(true, nullptr, nullptr));
+    EXPECT_EQ(lines.GetEntryCount(), 5000u);
+    EXPECT_EQ(ReadRows(lines)[4999], (Row{"line 4999"}));
+}
