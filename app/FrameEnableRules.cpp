@@ -19,7 +19,6 @@ CommandUiState Ticked(bool enabled, bool checked)
 bool IsCommandNotYetAvailable(int id)
 {
     switch (id) {
-    case ID_FILE_NEW_PROFILE:
     case ID_VIEW_OPTIONS:
     case ID_TOOL_HISTOGRAM:
     case ID_TOOL_SUBTOTALS:
@@ -48,6 +47,8 @@ std::optional<CommandUiState> FrameCommandUi(int id, const FrameCommandFacts& f)
         return Enabled(f.namedSourcesExist);
 
     switch (id) {
+    case ID_FILE_NEW_PROFILE:
+        return Enabled(true);
     case ID_EDIT_FIND:
     case ID_FIND_NEXT:
     case ID_FIND_PREVIOUS:
