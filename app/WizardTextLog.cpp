@@ -234,6 +234,7 @@ void WizardTextLog_Options::FillGrid()
     for (const char* name : {"Lines to sample", "Ignore first N lines"})
         m_grid->GetGrid()->SetPropertyEditor(name, wxPGEditor_SpinCtrl);
     m_grid->GetGrid()->ExpandAll();
+    m_grid->GetGrid()->SetSplitterLeft(true);
     m_grid->Refresh();
 }
 
@@ -264,8 +265,9 @@ WizardTextLog::WizardTextLog(wxWindow* parent, std::function<void()> closeSource
     fields = new WizardTextLog_Fields(this);
     preview = new WizardTextLog_Preview(this);
     welcome->Chain(options).Chain(fields).Chain(preview);
-    GetPageAreaSizer()->Add(welcome);
-    SetPageSize(wxSize(835, 480));
+    // The sheet takes the size of its largest page.
+    for (wxWizardPage* page : std::initializer_list<wxWizardPage*>{welcome, options, fields, preview})
+        GetPageAreaSizer()->Add(page);
     Bind(wxEVT_WIZARD_PAGE_CHANGING, &WizardTextLog::OnChanging, this);
     Bind(wxEVT_WIZARD_PAGE_CHANGED, &WizardTextLog::OnChanged, this);
 }

@@ -308,6 +308,7 @@ void WizardTextLog_Fields::ShowField(int index)
     for (const char* name : {"Width", "Base"})
         m_grid->GetGrid()->SetPropertyEditor(name, wxPGEditor_SpinCtrl);
     m_grid->GetGrid()->ExpandAll();
+    m_grid->GetGrid()->SetSplitterLeft(true);
     m_grid->ShowPropertiesForMethod(field.parsingMethod);
 }
 
