@@ -336,7 +336,15 @@ void FrameMain::SaveLayout()
 bool FrameMain::LoadLayout()
 {
     const std::string layout = GetProfileString(LayoutSection, LayoutValue, "");
-    return !layout.empty() && m_aui.LoadPerspective(ToWxString(layout), false);
+    if (layout.empty())
+        return false;
+    // A stored layout that does not parse can leave every pane hidden, the list included: the
+    // layout of this start stays in force then.
+    const wxString defaults = m_aui.SavePerspective();
+    if (m_aui.LoadPerspective(ToWxString(layout), false) && m_aui.GetPane(m_view).IsShown())
+        return true;
+    m_aui.LoadPerspective(defaults, false);
+    return false;
 }
 
 bool FrameMain::TryBefore(wxEvent& event)

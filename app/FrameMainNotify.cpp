@@ -6,6 +6,7 @@
 #include "app/CommandImages.h"
 #include "app/PaneFilters.h"
 #include "app/VersionInfo.h"
+#include "controls/ControlImages.h"
 #include "controls/StatusBar.h"
 #include "controls/UiText.h"
 #include "core/MessageBox.h"
@@ -16,40 +17,16 @@
 #include "view/ViewLogFile.h"
 
 #include <wx/aui/auibar.h>
-#include <wx/image.h>
 
 #include <memory>
 
 namespace {
 
-// A source's icon (0xAARRGGBB pixels) as a 16 x 16 bitmap; the caller still owns the icon.
-wxBitmap IconBitmap(const Icon* icon)
-{
-    if (!icon || icon->width <= 0 || icon->height <= 0 ||
-        icon->pixels.size() != static_cast<std::size_t>(icon->width) * icon->height)
-        return {};
-    wxImage image(icon->width, icon->height);
-    image.InitAlpha();
-    for (int y = 0; y < icon->height; ++y) {
-        for (int x = 0; x < icon->width; ++x) {
-            const std::uint32_t p = icon->At(x, y);
-            image.SetRGB(x, y, (p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-            image.SetAlpha(x, y, (p >> 24) & 0xFF);
-        }
-    }
-    if (icon->width != 16 || icon->height != 16)
-        image.Rescale(16, 16, wxIMAGE_QUALITY_HIGH);
-    return wxBitmap(image);
-}
-
+// Adds the icon's image (a transparent one when the source has none) and destroys the icon.
 void AddIcon(wxImageList& images, Icon* icon)
 {
-    wxBitmap bitmap = IconBitmap(icon);
+    images.Add(IconToBitmap(icon));
     DestroyIcon(icon);
-    // A source without an image for this type or column still takes its place.
-    if (!bitmap.IsOk())
-        bitmap = wxBitmap(wxImage(16, 16, true));
-    images.Add(bitmap);
 }
 
 } // namespace

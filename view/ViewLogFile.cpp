@@ -90,6 +90,8 @@ ViewLogFile::ViewLogFile() = default;
 ViewLogFile::~ViewLogFile()
 {
     CloseEntryDetails();
+    // A filter run posts its item counts to this view: it ends before the view goes.
+    FilterMgr::Instance().StopPipeline();
     StopIndexThread();
     // The cache gives its entries back to the source (the frame lets the source go after).
     if (entryCache_.GetSource())
@@ -128,16 +130,11 @@ void ViewLogFile::SetSource(LogSource* source)
         findSettings_.Load(type ? type : "");
         return;
     }
-    CloseEntryDetails();
     if (source_) {
         const char* type = source_->GetTypeName();
         findSettings_.Save(type ? type : "");
     }
-    if (entryCache_.GetSource())
-        entryCache_.Reset();
-    entryCache_.SetSource(nullptr);
-    source_ = nullptr;
-    rows_.clear();
+    ReleaseSource();
 }
 
 void ViewLogFile::ReleaseSource()
@@ -159,6 +156,8 @@ void ViewLogFile::StopIndexThread()
 bool ViewLogFile::InitForSource()
 {
     rows_.clear();
+    // Columns left by a source whose settings were not saved go first.
+    DeleteAllColumns();
     columnCount_ = source_ ? static_cast<unsigned>(std::max(0, source_->GetColumnCount())) : 0;
     BuildImages();
     SetExtendedStyle(GetExtendedStyle() | ListExFullRowSelect | ListExHeaderDragDrop);
@@ -542,8 +541,7 @@ void ViewLogFile::OnIndexFinished()
     ShowIndexStatus();
     if (host_)
         host_->ShowEntryInPanes(source_, nullptr);
-    if (!sourceBookmarksImported_ && bookmarks_.empty())
-        sourceBookmarksImported_ = true; // the import itself comes with the bookmarks
+    // The import of the source's own bookmarks comes with the bookmark commands.
     SaveBookmarks();
 }
 
@@ -892,9 +890,6 @@ void ViewLogFile::OnItemChanged(const ListItemChange& change)
     if (host_ && !host_->IsFullScreen()) {
         if (PanePreview* pane = host_->GetMessagePane())
             pane->SetHtml(ColumnPage(entry, source_->GetMessageColumn(), MsgHtmlFormatter::Instance()).c_str());
-        // The pane may have read other entries meanwhile: this one is read again (a cache hit).
-        entry = nullptr;
-        GetItemEntry(static_cast<int>(change.item), &entry);
         host_->ShowEntryInPanes(source_, entry);
         host_->SetEntryNumber(static_cast<int>(number));
     }
@@ -940,6 +935,11 @@ void ViewLogFile::SaveSettings()
 {
     StopIndexThread();
     FilterMgr::Instance().StopPipeline();
+    DeleteAllColumns();
+}
+
+void ViewLogFile::DeleteAllColumns()
+{
     Freeze();
     while (GetColumnCount() > 0)
         DeleteColumn(0);

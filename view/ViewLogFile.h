@@ -229,6 +229,7 @@ private:
     const Row* GetRow(long item);
     std::string SelectedTime(long item);
     bool ApplySavedColumnOrder();
+    void DeleteAllColumns();
 
     unsigned CappedCount(unsigned count) const { return count > MaxDisplayEntry ? MaxItemCount : count; }
     void SetCappedItemCount(unsigned count);

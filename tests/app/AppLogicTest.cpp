@@ -102,6 +102,20 @@ TEST(FrameRules, EnableAndTickRulesOfTheFramesCommands)
     EXPECT_FALSE(FrameCommandUi(ID_CONTEXT_NEXT_SIBLING, items).has_value());
 }
 
+TEST(FrameRules, CommandNumbersMapIntoWxWidgetsRangeWithoutMeetingTheSmallOnes)
+{
+    // Numbers below 32767 stay; the largest in use (59441) still fits below 32767; the mapped
+    // ones stay clear of wxWidgets' ids and of the program's small numbers (32766 the largest).
+    EXPECT_EQ(CommandId(110), 110);
+    EXPECT_EQ(CommandId(32766), 32766);
+    for (const int number : {32767, 33059, 40026, 57600, 59393, 59441}) {
+        EXPECT_GE(CommandId(number), 6087) << number;
+        EXPECT_LT(CommandId(number), 32766) << number;
+    }
+    EXPECT_EQ(ID_FILTER_LAST - ID_FILTER_FIRST, 40076 - 40027) << "ranges stay ranges";
+    EXPECT_EQ(ID_GOTO_ENTRY, 6087);
+}
+
 TEST(FrameRules, StoredSeriesMaskIsHonouredOnlyTheOldDefaultIsReplaced)
 {
     const std::map<std::string, std::string> cases = {

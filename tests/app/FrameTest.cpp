@@ -438,6 +438,47 @@ TEST_F(FrameFixture, LayoutOfToolbarsAndPanesIsKept)
     MakeFrame();
     EXPECT_FALSE(frame->GetAuiManager().GetPane("Attributes").IsShown());
     EXPECT_TRUE(frame->GetAuiManager().GetPane("Message").IsShown());
+
+    // A stored layout that does not parse is ignored.
+    for (const char* stored : {"layout2|name=Message;caption=|||", "garbage", "layout2|dock_size(5,0,0)=abc|"}) {
+        frame->Destroy();
+        uitest::PumpEvents();
+        WriteProfileString(FrameMain::LayoutSection, FrameMain::LayoutValue, stored);
+        MakeFrame();
+        ASSERT_TRUE(frame) << stored;
+        EXPECT_TRUE(frame->GetAuiManager().GetPane("Message").IsShown()) << stored;
+        EXPECT_TRUE(frame->GetView()->IsShown()) << stored;
+    }
+}
+
+TEST_F(FrameFixture, MenusThatFillThemselvesStartFromTheirPlaceholder)
+{
+    const std::pair<int, int> dropDowns[] = {
+        {IDR_MENU_RECENT, ID_PLACEHOLDER_RECENT_FILES},
+        {IDR_MENU_NAMED_SOURCES, ID_PLACEHOLDER_NAMED_SOURCES},
+        {IDR_MENU_HISTORY_BACK, ID_PLACEHOLDER_HISTORY_BACK},
+        {IDR_MENU_HISTORY_FORWARD, ID_PLACEHOLDER_HISTORY_FORWARD},
+        {IDR_MENU_BOOKMARKS, ID_PLACEHOLDER_BOOKMARKS},
+        {IDR_MENU_FILTER_SETS, ID_PLACEHOLDER_FILTER_SETS},
+        {IDR_MENU_FIND_TYPES, ID_TYPE_DROPDOWN},
+        {IDR_MENU_COPY_AS, ID_COPY_AS_XML},
+    };
+    for (const auto& [resource, item] : dropDowns) {
+        std::unique_ptr<wxMenu> menu(frame->MakeDropDownMenu(resource));
+        ASSERT_NE(menu, nullptr) << resource;
+        EXPECT_NE(menu->FindItem(item), nullptr) << resource;
+    }
+    // A submenu filled last time is made afresh from its placeholder when it opens again.
+    wxMenuItem* recent = frame->GetMenuBar()->FindItem(ID_PLACEHOLDER_RECENT_FILES);
+    ASSERT_NE(recent, nullptr);
+    wxMenu* submenu = recent->GetMenu();
+    submenu->Destroy(ID_PLACEHOLDER_RECENT_FILES);
+    submenu->Append(ID_FILE_MRU_FIRST, "&1  /old/file.log");
+    wxMenuEvent open(wxEVT_MENU_OPEN, 0, submenu);
+    frame->ProcessWindowEvent(open);
+    EXPECT_EQ(submenu->FindItem(ID_FILE_MRU_FIRST), nullptr);
+    EXPECT_EQ(submenu->GetMenuItemCount(), 1u) << "the fillers found nothing to add";
+    EXPECT_NE(submenu->FindItem(ID_PLACEHOLDER_RECENT_FILES), nullptr);
 }
 
 TEST_F(FrameFixture, AnExternalToolRunsWithTheMacrosOfTheFrame)

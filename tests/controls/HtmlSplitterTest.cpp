@@ -18,17 +18,10 @@ namespace {
 
 using uitest::PumpEvents;
 
-// The web process of the browser starts in its own time: waits up to ten seconds.
-bool WaitFor(const std::function<bool()>& condition)
+// The index thread and the browser's process work in their own time: up to ten seconds.
+bool WaitLong(const std::function<bool()>& condition)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        PumpEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return uitest::PumpUntil(condition, 10000);
 }
 
 class HtmlTest : public ::testing::Test {
@@ -42,7 +35,7 @@ protected:
             text = t;
             answered = true;
         });
-        WaitFor([&] { return answered; });
+        WaitLong([&] { return answered; });
         return text;
     }
 
@@ -64,7 +57,7 @@ TEST_F(HtmlTest, PagesFromMemoryWithoutByteOrderMarkOrScripts)
     html->SetHtml("\xEF\xBB\xBF<html><head><title>kept</title></head><body>caf\xC3\xA9 text"
                   "<script>document.title='ran';document.body.innerHTML='ran';</script></body></html>");
     EXPECT_FALSE(html->IsLoaded());
-    ASSERT_TRUE(WaitFor([&] { return html->IsLoaded(); }));
+    ASSERT_TRUE(WaitLong([&] { return html->IsLoaded(); }));
     EXPECT_EQ(html->GetHtml().substr(0, 6), "<html>");
     const std::string text = Text();
     EXPECT_NE(text.find("caf\xC3\xA9 text"), std::string::npos) << text;
@@ -75,7 +68,7 @@ TEST_F(HtmlTest, PagesFromMemoryWithoutByteOrderMarkOrScripts)
 TEST_F(HtmlTest, NavigationAwayFromThePageIsVetoed)
 {
     html->SetHtml("<html><body><a id='l' href='file:///etc/hostname'>link</a> stays</body></html>");
-    ASSERT_TRUE(WaitFor([&] { return html->IsLoaded(); }));
+    ASSERT_TRUE(WaitLong([&] { return html->IsLoaded(); }));
     EXPECT_NE(Text().find("stays"), std::string::npos);
     html->GetWebView()->LoadURL("file:///etc/hostname");
     for (int i = 0; i < 50; ++i) {
@@ -91,11 +84,11 @@ TEST_F(HtmlTest, FindBeforeTheLoadWaitsForItAndFindsTheFirstOccurrence)
 {
     html->SetHtml("<html><body><p>alpha Needle beta</p><p>needle again</p></body></html>");
     html->FindText(L"needle", true, true);
-    ASSERT_TRUE(WaitFor([&] { return html->IsLoaded(); }));
+    ASSERT_TRUE(WaitLong([&] { return html->IsLoaded(); }));
     EXPECT_EQ(Text(true), "needle");
     // A new page drops the old one's searches: nothing runs against it twice.
     html->SetHtml("<html><body>other</body></html>");
-    ASSERT_TRUE(WaitFor([&] { return html->IsLoaded(); }));
+    ASSERT_TRUE(WaitLong([&] { return html->IsLoaded(); }));
 }
 
 TEST_F(HtmlTest, OwnContextMenuAndItsFilterCommandReachesTheParent)

@@ -6,6 +6,7 @@
 
 #include "controls/CtrlHtml.h"
 #include "controls/UiText.h"
+#include "core/LogEntryPtr.h"
 #include "filters/FilterMgr.h"
 #include "formats/CsvLog.h"
 #include "formats/TxtLog.h"
@@ -28,17 +29,10 @@ using testhelpers::LogFileWriter;
 using testhelpers::TempFolder;
 using uitest::PumpEvents;
 
-// Waits up to ten seconds (the index thread and the browser's process work in their own time).
-bool WaitFor(const std::function<bool()>& condition, int seconds = 10)
+// The index thread and the browser's process work in their own time: up to ten seconds.
+bool WaitLong(const std::function<bool()>& condition)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        PumpEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return uitest::PumpUntil(condition, 10000);
 }
 
 std::string OpenError(LogSource& source, const std::string& path)
@@ -99,7 +93,7 @@ protected:
             text = t;
             answered = true;
         });
-        WaitFor([&] { return answered; });
+        WaitLong([&] { return answered; });
         return text;
     }
     // Opens the source (kept until the frame has closed it) and waits until it is indexed.
@@ -109,7 +103,7 @@ protected:
         Source* opened = source.get();
         owned = std::move(source);
         frame->Open(opened);
-        EXPECT_TRUE(WaitFor([&] { return frame->indexDone > 0; }));
+        EXPECT_TRUE(WaitLong([&] { return frame->indexDone > 0; }));
         return opened;
     }
 
@@ -141,7 +135,7 @@ TEST_F(ViewTest, ATextLogGrowsWhileIndexedAndSettlesOnItsEntries)
     writer.AppendLines(10, "appended ");
     frame->indexDone = 0;
     View().RefreshIndex(true);
-    ASSERT_TRUE(WaitFor([&] { return frame->indexDone > 0; }));
+    ASSERT_TRUE(WaitLong([&] { return frame->indexDone > 0; }));
     EXPECT_EQ(View().GetItemCount(), 300010);
     EXPECT_EQ(View().GetNextItem(-1, ListNextSelected), 300009);
     EXPECT_EQ(View().GetItemText(300009, 0), "appended 9");
@@ -177,11 +171,20 @@ TEST_F(ViewTest, SelectedRowsFillStatusTextsAndPanes)
     EXPECT_EQ(frame->statusText, "50 of 50 entries selected.");
     EXPECT_EQ(frame->entryNumber, -2);
 
+    // A found entry is gone to and its text marked in the Message pane.
+    View().ShowFoundEntry(21, L"message", true, true);
+    EXPECT_EQ(View().GetNextItem(-1, ListNextSelected), 21);
+    EXPECT_EQ(View().GetSelectedCount(), 1);
+    std::string marked;
+    frame->preview->GetHtmlView()->RequestText(true, [&](const std::string& t) { marked = t; });
+    EXPECT_TRUE(WaitLong([&] { return !marked.empty(); }));
+    EXPECT_EQ(marked, "message");
+
     // Copying attribute rows joins their values with CR LF.
     attributes->SetItemState(-1, 0, ListStateSelected);
     attributes->SetItemState(0, ListStateSelected, ListStateSelected);
     attributes->SetItemState(2, ListStateSelected, ListStateSelected);
-    EXPECT_EQ(frame->attributes->GetSelectedValues(), "t1\r\nmod"); // entry 10, the focused one
+    EXPECT_EQ(frame->attributes->GetSelectedValues(), "t0\r\nmod"); // entry 21, the one found
 }
 
 TEST_F(ViewTest, RowsShowTextsTypeImagesIndentationBookmarksAndTheRowCap)
@@ -227,6 +230,17 @@ TEST_F(ViewTest, RowsShowTextsTypeImagesIndentationBookmarksAndTheRowCap)
     // Without a filter, items are entries of the range.
     EXPECT_EQ(View().ItemToEntry(5), 5u);
     EXPECT_EQ(View().EntryToItem(9, true), 9);
+
+    // Going to a time: the first entry at or after it, the last entry after the end.
+    LogEntryPtr entry(source);
+    source->ReadEntry(12345678, entry.get(), -1);
+    View().GoToTime(entry->GetTime() - 1);
+    EXPECT_EQ(View().GetNextItem(-1, ListNextSelected), 12345678);
+    View().GoToTime(entry->GetTime() + 1);
+    EXPECT_EQ(View().GetNextItem(-1, ListNextSelected), 12345679);
+    View().GoToTime(~0ull);
+    EXPECT_EQ(View().GetNextItem(-1, ListNextSelected), 99999999);
+    EXPECT_EQ(View().GetSelectedCount(), 1);
 }
 
 TEST_F(ViewTest, AFilterRunMapsRowsToItsMatchesAndCountsOfOtherRunsAreDropped)
@@ -235,7 +249,7 @@ TEST_F(ViewTest, AFilterRunMapsRowsToItsMatchesAndCountsOfOtherRunsAreDropped)
     FilterMgr& filters = FilterMgr::Instance();
     filters.ApplyFilter("odd", "$Level == \"odd\"", &source, frame, &View(), 0, 49);
     const unsigned run = filters.GetRunId();
-    ASSERT_TRUE(WaitFor([&] { return !frame->filterDoneRuns.empty(); }));
+    ASSERT_TRUE(WaitLong([&] { return !frame->filterDoneRuns.empty(); }));
     filters.StopPipeline();
     PumpEvents();
     ASSERT_NE(filters.GetCurrentResultSet(), nullptr);

@@ -1,6 +1,7 @@
 #include "view/html/MsgHtmlFormatter.h"
 
 #include <sstream>
+#include <stdexcept>
 
 namespace {
 
@@ -117,13 +118,24 @@ void MsgHtmlFormatter::Highlight(const std::string& escaped, std::ostream& out) 
     const char* const begin = escaped.data();
     const char* const end = begin + escaped.size();
     const char* copied = begin;
+    try {
+        HighlightFrom(begin, end, copied, out);
+    } catch (const std::runtime_error&) {
+        // The regular expression library gave up on this text (too complex a match): the rest
+        // is shown as it is, already escaped.
+    }
+    out.write(copied, end - copied);
+}
+
+void MsgHtmlFormatter::HighlightFrom(const char* begin, const char* end, const char*& copied, std::ostream& out) const
+{
     boost::cregex_iterator it(begin, end, highlight_);
     for (const boost::cregex_iterator last; it != last; ++it) {
         const boost::cmatch& match = *it;
         const char* const from = match[0].first;
         const char* const to = match[0].second;
         out.write(copied, from - copied);
-        copied = to;
+        copied = from;
         int group = 1;
         while (group <= 12 && !match[group].matched)
             ++group;
@@ -169,6 +181,6 @@ void MsgHtmlFormatter::Highlight(const std::string& escaped, std::ostream& out) 
         default:
             out.write(from, to - from);
         }
+        copied = to;
     }
-    out.write(copied, end - copied);
 }

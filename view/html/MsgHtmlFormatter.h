@@ -25,6 +25,8 @@ public:
 
 private:
     void Highlight(const std::string& escaped, std::ostream& out) const;
+    // Writes the highlighted text from begin on; copied: how far the text has been written.
+    void HighlightFrom(const char* begin, const char* end, const char*& copied, std::ostream& out) const;
 
     boost::regex highlight_;
 };
