@@ -44,6 +44,28 @@ bool DisablePageScripts(wxWebView* view)
     return enableScripts != nullptr;
 }
 
+// WebKit's "context-menu" signal: the page asks for its menu. The program's menu is asked for
+// instead (as a context-menu event of the web view, once this signal has returned) and
+// WebKit's own is never shown.
+int OnWebKitContextMenu(void*, void*, void*, void*, void* data)
+{
+    auto* html = static_cast<CtrlHtml*>(data);
+    html->CallAfter([html] { html->AskForContextMenu(); });
+    return 1;
+}
+
+// Connects that signal through the GObject library the web view comes with.
+bool ConnectContextMenu(wxWebView* view, CtrlHtml* html)
+{
+    using Callback = void (*)();
+    using ConnectFn = unsigned long (*)(void*, const char*, Callback, void*, void*, int);
+    static const auto connect = reinterpret_cast<ConnectFn>(dlsym(RTLD_DEFAULT, "g_signal_connect_data"));
+    void* native = view->GetNativeBackend();
+    if (!connect || !native)
+        return false;
+    return connect(native, "context-menu", reinterpret_cast<Callback>(&OnWebKitContextMenu), html, nullptr, 0) != 0;
+}
+
 } // namespace
 
 bool CtrlHtml::Create(wxWindow* parent, wxWindowID id)
@@ -62,7 +84,10 @@ bool CtrlHtml::Create(wxWindow* parent, wxWindowID id)
         view_ = nullptr;
         return false;
     }
-    view_->EnableContextMenu(false);
+    // wxWidgets' own handler of the signal lets it pass while the menu is enabled; the one
+    // connected here then answers it. Without it, no menu at all rather than the browser's.
+    if (!ConnectContextMenu(view_, this))
+        view_->EnableContextMenu(false);
     view_->EnableHistory(false);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(view_, 1, wxEXPAND);
@@ -202,6 +227,15 @@ wxMenu* CtrlHtml::MakeContextMenu()
     menu->AppendSeparator();
     menu->Append(ID_HTML_FILTER - MenuIdOffset, "&Filter");
     return menu;
+}
+
+void CtrlHtml::AskForContextMenu()
+{
+    if (!view_)
+        return;
+    wxContextMenuEvent event(wxEVT_CONTEXT_MENU, view_->GetId(), wxGetMousePosition());
+    event.SetEventObject(view_);
+    view_->GetEventHandler()->ProcessEvent(event);
 }
 
 void CtrlHtml::OnContextMenu(wxContextMenuEvent& event)

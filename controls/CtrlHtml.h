@@ -52,6 +52,9 @@ public:
     void SelectAll();
     // The program's context menu of the page (the caller owns it).
     static wxMenu* MakeContextMenu();
+    // The page asked for its context menu: a context-menu event of the web view at the
+    // pointer, which shows the program's menu.
+    void AskForContextMenu();
 
 private:
     void OnNavigating(wxWebViewEvent& event);

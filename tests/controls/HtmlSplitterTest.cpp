@@ -9,6 +9,7 @@
 
 #include <wx/menu.h>
 #include <wx/panel.h>
+#include <wx/uiaction.h>
 #include <wx/webview.h>
 
 #include <chrono>
@@ -89,6 +90,22 @@ TEST_F(HtmlTest, FindBeforeTheLoadWaitsForItAndFindsTheFirstOccurrence)
     // A new page drops the old one's searches: nothing runs against it twice.
     html->SetHtml("<html><body>other</body></html>");
     ASSERT_TRUE(WaitLong([&] { return html->IsLoaded(); }));
+}
+
+TEST_F(HtmlTest, ARightClickInThePageAsksForTheProgramsMenu)
+{
+    html->SetHtml("<html><body>text to click</body></html>");
+    ASSERT_TRUE(WaitLong([&] { return html->IsLoaded(); }));
+    // Bound after the control's own handler, this one runs first and keeps the menu closed.
+    int asked = 0;
+    html->GetWebView()->Bind(wxEVT_CONTEXT_MENU, [&](wxContextMenuEvent&) { ++asked; });
+
+    frame->Raise();
+    wxUIActionSimulator sim;
+    sim.MouseMove(html->GetWebView()->ClientToScreen(wxPoint(40, 20)));
+    PumpEvents();
+    sim.MouseClick(wxMOUSE_BTN_RIGHT);
+    EXPECT_TRUE(WaitLong([&] { return asked > 0; }));
 }
 
 TEST_F(HtmlTest, OwnContextMenuAndItsFilterCommandReachesTheParent)
