@@ -1,0 +1,52 @@
+#pragma once
+// What the consumer agents of the batch tools share: they receive batches from the load agent
+// until its end marker, work on every entry in order, clear it, and send the batch back for
+// refilling. Cancel puts the stop marker where the load agent takes batches back.
+
+#include "filters/Stopwatch.h"
+#include "platform/Agent.h"
+#include "tools/ToolLoadStage.h"
+
+#include <boost/regex.hpp>
+
+#include <cstdint>
+
+class LogEntry;
+class LogSource;
+
+class ToolConsumerStage : public Agent {
+public:
+    ToolConsumerStage(LogSource* source, int searchColumn, const boost::regex* first, const boost::regex* second,
+                      int contextColumn);
+    // Derived stages wait for the agent in their own destructors.
+    ~ToolConsumerStage() override;
+
+    // The load agent's buffer.
+    void SetInput(ToolBuffer* buffer) { input_ = buffer; }
+    ToolBuffer* GetBuffer() { return &output_; }
+    // Sends the stop marker and waits, without time limit, until this agent has finished.
+    AgentStatus Cancel();
+    double GetRunTime() const { return stopwatch_.GetRunSeconds(); }
+    double GetPausedTime() const { return stopwatch_.GetPausedSeconds(); }
+
+protected:
+    void run() override;
+    // The tool's work on one entry; an exception skips the rest of that entry's work.
+    virtual void ProcessEntry(LogEntry& entry, std::uint32_t number) = 0;
+    // The context column's text, or the empty text without a context column.
+    std::string ContextText(LogEntry& entry) const;
+
+    LogSource* source_;
+    int searchColumn_;
+    const boost::regex* first_;
+    const boost::regex* second_;
+    int contextColumn_;
+
+private:
+    ToolBuffer* input_ = nullptr;
+    ToolBuffer output_;
+    Stopwatch stopwatch_;
+};
+
+// Group 1 of a match, or the empty text when the expression has none or it took no part.
+std::string MatchIdentifier(const boost::cmatch& match);
