@@ -216,6 +216,8 @@ private:
     void OnMenuOpen(wxMenuEvent& event);
     void OnToolDropDown(wxAuiToolBarEvent& event);
     void OnFind(wxCommandEvent& event);
+    // Profiler, Unmatched Pairs and Open Scopes over the view.
+    void OnToolsCommand(wxCommandEvent& event);
     void OnFilterSettings(wxCommandEvent& event);
     void OnRangeSettings(wxCommandEvent& event);
     void OnUpdateRangeSettings(wxUpdateUIEvent& event);
