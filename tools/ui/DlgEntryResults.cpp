@@ -30,7 +30,11 @@ void DlgEntryResults::EndModal(int code)
 {
     // Every way out of the modal run passes here, while the window still has its placement.
     SaveSettings();
-    wxDialog::EndModal(code);
+    // Tests drive a dialog that is not running modally too.
+    if (IsModal())
+        wxDialog::EndModal(code);
+    else
+        SetReturnCode(code);
 }
 
 void DlgEntryResults::Build(const wxString& caption, int iconCommand)

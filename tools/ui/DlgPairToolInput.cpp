@@ -103,7 +103,11 @@ DlgPairToolInput::~DlgPairToolInput() = default;
 void DlgPairToolInput::EndModal(int code)
 {
     OnCloseDialog();
-    wxDialog::EndModal(code);
+    // Tests drive a dialog that is not running modally too.
+    if (IsModal())
+        wxDialog::EndModal(code);
+    else
+        SetReturnCode(code);
 }
 
 bool DlgPairToolInput::OnCloseDialog()

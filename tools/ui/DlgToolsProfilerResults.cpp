@@ -107,7 +107,11 @@ void DlgToolsProfilerResults::EndModal(int code)
         WriteProfileString(Section, "Column Order", list_->GetColumnOrder(""));
         WriteProfileString(Section, "Column Widths", list_->GetColumnWidths());
     }
-    wxDialog::EndModal(code);
+    // Tests drive a dialog that is not running modally too.
+    if (IsModal())
+        wxDialog::EndModal(code);
+    else
+        SetReturnCode(code);
 }
 
 wxString DlgToolsProfilerResults::GetStatusText() const
