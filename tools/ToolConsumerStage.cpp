@@ -6,6 +6,32 @@ ToolConsumerStage::ToolConsumerStage(LogSource* source, int searchColumn, const 
                                      const boost::regex* second, int contextColumn)
     : source_(source), searchColumn_(searchColumn), first_(first), second_(second), contextColumn_(contextColumn)
 {
+    if (first_)
+        firstFilter_.Build(first_->str(), true);
+    if (second_)
+        secondFilter_.Build(second_->str(), true);
+}
+
+namespace {
+
+bool Search(const boost::regex& re, const bel::impl::RegexPrefilter& filter, const char* text, std::size_t length,
+            boost::cmatch& match)
+{
+    if (length <= 0xFFFFFFFFu && !filter.MayMatch(text, unsigned(length)))
+        return false;
+    return boost::regex_search(text, text + length, match, re);
+}
+
+} // namespace
+
+bool ToolConsumerStage::SearchFirst(const char* text, std::size_t length, boost::cmatch& match) const
+{
+    return Search(*first_, firstFilter_, text, length, match);
+}
+
+bool ToolConsumerStage::SearchSecond(const char* text, std::size_t length, boost::cmatch& match) const
+{
+    return Search(*second_, secondFilter_, text, length, match);
 }
 
 ToolConsumerStage::~ToolConsumerStage()

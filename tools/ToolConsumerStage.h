@@ -7,6 +7,8 @@
 #include "platform/Agent.h"
 #include "tools/ToolLoadStage.h"
 
+#include "filterlang/RegexPrefilter.h"
+
 #include <boost/regex.hpp>
 
 #include <cstdint>
@@ -35,6 +37,10 @@ protected:
     virtual void ProcessEntry(LogEntry& entry, std::uint32_t number) = 0;
     // The context column's text, or the empty text without a context column.
     std::string ContextText(LogEntry& entry) const;
+    // Searches the first or the second expression in the text; texts without the literals
+    // every match needs are rejected before the expression runs (the same answer, sooner).
+    bool SearchFirst(const char* text, std::size_t length, boost::cmatch& match) const;
+    bool SearchSecond(const char* text, std::size_t length, boost::cmatch& match) const;
 
     LogSource* source_;
     int searchColumn_;
@@ -43,6 +49,8 @@ protected:
     int contextColumn_;
 
 private:
+    bel::impl::RegexPrefilter firstFilter_;
+    bel::impl::RegexPrefilter secondFilter_;
     ToolBuffer* input_ = nullptr;
     ToolBuffer output_;
     Stopwatch stopwatch_;

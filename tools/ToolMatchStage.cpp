@@ -20,13 +20,14 @@ void ToolMatchStage::ProcessEntry(LogEntry& entry, std::uint32_t number)
     const char* text = entry.GetColumnText(searchColumn_);
     if (!text)
         return;
-    boost::cmatch match;
-    if (boost::regex_search(text, match, *first_)) {
+    const std::size_t length = std::char_traits<char>::length(text);
+    boost::cmatch& match = match_;
+    if (SearchFirst(text, length, match)) {
         ++matchCount_;
         open_->emplace(PairKey{MatchIdentifier(match), ContextText(entry)}, number);
         return;
     }
-    if (boost::regex_search(text, match, *second_))
+    if (SearchSecond(text, length, match))
         TakeOldest(*open_, PairKey{MatchIdentifier(match), ContextText(entry)});
 }
 

@@ -24,6 +24,8 @@ protected:
     void ProcessEntry(LogEntry& entry, std::uint32_t number) override;
 
 private:
+    // Kept between entries so that a search allocates nothing.
+    boost::cmatch match_;
     OpenPairs* open_;
     std::uint64_t matchCount_ = 0;
 };

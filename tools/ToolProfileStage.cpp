@@ -90,12 +90,13 @@ void ToolProfileStage::ProcessEntry(LogEntry& entry, std::uint32_t number)
     const char* text = entry.GetColumnText(searchColumn_);
     if (!text)
         return;
-    boost::cmatch match;
-    if (boost::regex_search(text, match, *first_)) {
+    const std::size_t length = std::char_traits<char>::length(text);
+    boost::cmatch& match = match_;
+    if (SearchFirst(text, length, match)) {
         open_.emplace(PairKey{MatchIdentifier(match), ContextText(entry)}, entry.GetTime());
         return;
     }
-    if (!boost::regex_search(text, match, *second_))
+    if (!SearchSecond(text, length, match))
         return;
     PairKey key{MatchIdentifier(match), ContextText(entry)};
     std::uint64_t begin = 0;

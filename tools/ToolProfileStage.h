@@ -73,6 +73,8 @@ protected:
     void ProcessEntry(LogEntry& entry, std::uint32_t number) override;
 
 private:
+    // Kept between entries so that a search allocates nothing.
+    boost::cmatch match_;
     OpenPairTimes open_;
     ProfileTable table_;
 };
