@@ -1,9 +1,8 @@
 #include "app/AppVarnex.h"
 
 #include "app/AppStartup.h"
-#include "app/SplashScreen.h"
 #include "app/FrameMain.h"
-#include "app/SmallDialogs.h"
+#include "app/SplashScreen.h"
 #include "app/StartupRules.h"
 #include "controls/UiText.h"
 #include "controls/WindowPlacement.h"
@@ -97,10 +96,6 @@ bool AppVarnex::Start(const std::vector<std::string>& arguments)
     WindowPlacement(frame, "Frame Window").Restore();
     frame->Show();
     frame->Update();
-    // The splash stays above the starting frame until its time is up, also where no window
-    // manager keeps it on top.
-    if (splashAlive)
-        splashAlive->Raise();
 
     if (OfferFileAssociations(static_cast<int>(arguments.size()), PluginMgr::Instance().HasNewFileTypes()))
         commands_->OnFileAssociations();
@@ -113,6 +108,12 @@ bool AppVarnex::Start(const std::vector<std::string>& arguments)
         file.MakeAbsolute();
         frame->OpenFile(ToUtf8(file.GetFullPath()), -1, {});
     }
+    // The splash stays above the starting frame until its time is up, also where no window
+    // manager keeps it on top: raised once the frame's window is on the screen.
+    CallAfter([splashAlive] {
+        if (splashAlive)
+            splashAlive->Raise();
+    });
     return true;
 }
 

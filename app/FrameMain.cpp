@@ -3,6 +3,7 @@
 #include "app/CommandImages.h"
 #include "app/DlgExternalTools.h"
 #include "app/PaneFilters.h"
+#include "app/StartupRules.h"
 #include "app/ToolkitKeys.h"
 #include "app/VersionInfo.h"
 #include "controls/StatusBar.h"
@@ -105,14 +106,8 @@ const char* const BarNames[] = {"Standard", "Filter",     "Find Types",     "Nav
 // file name (a dot in a folder name is no extension).
 std::string DefaultHelpPath()
 {
-    std::string path = GetProgramPath();
-    if (path.empty())
-        return {};
-    const std::size_t slash = path.rfind('/');
-    const std::size_t dot = path.rfind('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-        path.erase(dot);
-    return path + ".chm";
+    const std::string path = GetProgramPath();
+    return path.empty() ? std::string() : HelpFilePath(path);
 }
 
 class FrameDropTarget : public wxFileDropTarget {

@@ -70,21 +70,20 @@ void FrameMain::FillRecentFilesMenu(wxMenu* menu)
         return;
     wxBusyCursor busy;
     RecentFileList& list = RecentFileList::Instance();
-    int shown = 0;
-    for (int index = 0; index < list.Size();) {
+    // Tested off this thread, all within one limit: an entry whose test does not end in time (a
+    // mount that no longer answers) leaves the list; a missing file stays, disabled.
+    const std::vector<std::string> entries = list.Entries();
+    const std::vector<FileProbe> probes = ProbeFiles(entries);
+    for (std::size_t i = entries.size(); i-- > 0;) {
+        if (probes[i] == FileProbe::TimedOut)
+            list.Remove(static_cast<int>(i));
+        else
+            list.SetKnownMissing(entries[i], probes[i] == FileProbe::Missing);
+    }
+    for (int index = 0; index < list.Size(); ++index) {
         wxFileName name(ToWxString(list.Get(index)));
         name.MakeAbsolute();
-        const std::string path = ToUtf8(name.GetFullPath());
-        // Tested on a thread of its own: a file whose test does not end within the limit (a
-        // mount that no longer answers) leaves the list; a missing file stays, disabled.
-        const FileProbe probe = ProbeFileExists(list.Get(index));
-        if (probe == FileProbe::TimedOut) {
-            list.Remove(index);
-            continue;
-        }
-        list.SetKnownMissing(list.Get(index), probe == FileProbe::Missing);
-        menu->Append(ID_FILE_MRU_FIRST + index, ToWxString(RecentFileMenuLabel(++shown, path)));
-        ++index;
+        menu->Append(ID_FILE_MRU_FIRST + index, ToWxString(RecentFileMenuLabel(index + 1, ToUtf8(name.GetFullPath()))));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class FileProbe { Exists, Missing, TimedOut };
 
@@ -17,6 +18,11 @@ FileProbe ProbeFileExists(const std::string& path, std::chrono::milliseconds lim
 // The same with the test given (it runs on the probe's thread and may outlive the call).
 FileProbe ProbeFile(const std::string& path, std::chrono::milliseconds limit,
                     std::function<bool(const std::string&)> exists);
+// Tests several files at once, each on a thread of its own, all within one limit; the answers
+// in the order of the paths.
+std::vector<FileProbe> ProbeFiles(const std::vector<std::string>& paths,
+                                  std::chrono::milliseconds limit = kRecentFileProbeLimit,
+                                  std::function<bool(const std::string&)> exists = {});
 
 // The text of recent-file entry n (1-based): "&n  path" up to 9, "n  path" from 10 on; an
 // ampersand of the path is doubled so the menu shows it rather than taking it for a key.

@@ -89,6 +89,8 @@ int main(int argc, char** argv)
 {
     const std::string folder = benchcommon::DataFolder(argc, argv);
     ::setenv("XDG_CONFIG_HOME", (folder + "/xdg-config").c_str(), 1);
+    // The documents folder (filter groups) too, so the benchmark leaves the user's home alone.
+    ::setenv("HOME", (folder + "/home").c_str(), 1);
     std::filesystem::remove_all(folder + "/xdg-data");
     const std::string log = folder + "/txtlog-1g-v2.txt";
     if (!benchcommon::EnsureLog(log, benchdata::kLogSize, benchdata::GenerateLog))

@@ -6,8 +6,8 @@
 // the last goes to the parent as command ID_HTML_FILTER).
 //
 // Loading is asynchronous and the control never waits for it in a nested event loop: a page
-// set while another is loading replaces it, and a search asked for before the page has loaded
-// runs when the load event comes.
+// set while another is loading loads after it (only the last one set), and a search asked for
+// before the page has loaded runs when the load event comes.
 
 #include <wx/panel.h>
 

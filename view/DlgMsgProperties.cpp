@@ -10,6 +10,8 @@
 #include "view/EntryText.h"
 #include "view/ViewLogFile.h"
 
+#include <functional>
+
 namespace {
 
 constexpr const char* PlacementSection = "Message Details Dialog";

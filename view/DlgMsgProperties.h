@@ -10,7 +10,6 @@
 #include <wx/dialog.h>
 #include <wx/imaglist.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -41,7 +40,6 @@ private:
     void OnClose(wxCloseEvent& event);
     void OnSize(wxSizeEvent& event);
     void LayoutChildren();
-    void ShowColumnHtml(int column);
     void SaveState();
 
     ViewLogFile* view_;

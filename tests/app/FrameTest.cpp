@@ -5,6 +5,7 @@
 
 #include "app/ExternalTool.h"
 #include "app/FrameMain.h"
+#include "app/RecentFileList.h"
 #include "app/VersionInfo.h"
 #include "controls/StatusBar.h"
 #include "controls/UiText.h"
@@ -477,8 +478,9 @@ TEST_F(FrameFixture, MenusThatFillThemselvesStartFromTheirPlaceholder)
     wxMenuEvent open(wxEVT_MENU_OPEN, 0, submenu);
     frame->ProcessWindowEvent(open);
     EXPECT_EQ(submenu->FindItem(ID_FILE_MRU_FIRST), nullptr);
-    EXPECT_EQ(submenu->GetMenuItemCount(), 1u) << "the fillers found nothing to add";
-    EXPECT_NE(submenu->FindItem(ID_PLACEHOLDER_RECENT_FILES), nullptr);
+    // The filler took the placeholder and put one item per recent file in its place.
+    EXPECT_EQ(submenu->FindItem(ID_PLACEHOLDER_RECENT_FILES), nullptr);
+    EXPECT_EQ(submenu->GetMenuItemCount(), static_cast<std::size_t>(RecentFileList::Instance().Size()));
 }
 
 TEST_F(FrameFixture, AnExternalToolRunsWithTheMacrosOfTheFrame)

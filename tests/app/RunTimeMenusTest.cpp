@@ -8,6 +8,7 @@
 #include <climits>
 #include <fstream>
 #include <future>
+#include <unistd.h>
 
 using testhelpers::TempFolder;
 
@@ -76,5 +77,21 @@ TEST(RunTimeMenus, RecentFileLabelsAndTheirExistenceTest)
                             return true;
                         }),
               FileProbe::TimedOut);
+
+    // Several entries are tested at once within one limit: five that never answer cost the
+    // limit once (tested one after the other they would cost it five times).
+    const std::vector<std::string> paths = {folder / "here.log", "/mnt/dead/1", "/mnt/dead/2", folder / "gone.log",
+                                            "/mnt/dead/3",       "/mnt/dead/4", "/mnt/dead/5"};
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<FileProbe> probes =
+        ProbeFiles(paths, std::chrono::milliseconds(200), [released](const std::string& path) {
+            if (path.rfind("/mnt/dead/", 0) == 0)
+                released.wait();
+            return ::access(path.c_str(), F_OK) == 0;
+        });
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+    EXPECT_EQ(probes,
+              (std::vector<FileProbe>{FileProbe::Exists, FileProbe::TimedOut, FileProbe::TimedOut, FileProbe::Missing,
+                                      FileProbe::TimedOut, FileProbe::TimedOut, FileProbe::TimedOut}));
     release->set_value();
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Points the XDG data and configuration folders at a temporary folder for the whole test
-// program, so that stream stores, settings and desktop files never touch the real home.
+// Points the XDG data and configuration folders and the home folder at a temporary folder for
+// the whole test program, so that stream stores, settings, desktop files and the documents
+// folder never touch the real home.
 // Include it in exactly one source file of a test program.
 
 #include "helpers/TempFolder.h"
@@ -18,6 +19,8 @@ struct XdgSandbox {
         ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
         ::setenv("XDG_DATA_DIRS", (root / "data-dirs").c_str(), 1);
         ::setenv("XDG_CONFIG_DIRS", (root / "config-dirs").c_str(), 1);
+        // The documents folder ("Varnex/Filters" and the profiles) lies below the home folder.
+        ::setenv("HOME", (root / "home").c_str(), 1);
     }
 };
 

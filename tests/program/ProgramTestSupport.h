@@ -57,7 +57,9 @@ protected:
 
     void SetUp() override
     {
-        WriteProfileString("Settings", "Splash Sound", "N");
+        // No splash: it would stay on the shared test display for two seconds, above other
+        // tests' windows (the splash has tests of its own).
+        WriteProfileString("Settings", "Splash Screen", "N");
         WriteProfileString("Settings", "Confirm Exit", "N");
     }
 
@@ -75,6 +77,9 @@ protected:
         ASSERT_TRUE(app->Start(arguments));
         frame = app->GetMainFrame();
         ASSERT_NE(frame, nullptr);
+        // Away from the top left, where the other UI tests on the shared display put their
+        // windows and the pointer.
+        frame->Move(600, 500);
         // After the start, which installs the program's own message boxes.
         SetMessageBoxHandler([this](const std::string& text, unsigned) {
             boxes.push_back(text);

@@ -247,6 +247,11 @@ TEST_F(ViewTest, AFilterRunMapsRowsToItsMatchesAndCountsOfOtherRunsAreDropped)
 {
     CountingSource& source = *OpenAndIndex(std::make_unique<CountingSource>());
     FilterMgr& filters = FilterMgr::Instance();
+    // The entry selected before the run is selected again when the run has found it.
+    View().GoToEntry(5, true);
+    View().RememberSelection();
+    EXPECT_EQ(View().GetPendingEntry(), 5u);
+    View().ClearSelection();
     filters.ApplyFilter("odd", "$Level == \"odd\"", &source, frame, &View(), 0, 49);
     const unsigned run = filters.GetRunId();
     ASSERT_TRUE(WaitLong([&] { return !frame->filterDoneRuns.empty(); }));
@@ -264,6 +269,8 @@ TEST_F(ViewTest, AFilterRunMapsRowsToItsMatchesAndCountsOfOtherRunsAreDropped)
     EXPECT_EQ(View().GetItemText(2, 0), "message 5");
     EXPECT_EQ(View().GetFilterResultCount(), 25u);
     EXPECT_EQ(frame->statusText, "25 of 50 entries filtered.");
+    EXPECT_EQ(View().GetNextItem(-1, ListNextSelected), 2);
+    EXPECT_EQ(View().GetPendingEntry(), ViewLogFile::NoEntry);
 
     // A late count of an earlier run changes nothing; one of the current run does.
     View().PostItemCount(run - 1, 3);
@@ -315,6 +322,34 @@ TEST_F(ViewTest, EntryDetailsShowEveryColumnAndCloseWithTheSource)
     EXPECT_EQ(liveAtDestroy, 0);
     EXPECT_EQ(View().GetEntryDetailsCount(), 0u);
     PumpEvents();
+    EXPECT_EQ(View().GetItemCount(), 0);
+}
+
+// A source whose index build stops at a corrupt entry: the index thread then sends (and waits
+// until the UI thread has handled it).
+class CorruptSource : public GeneratedLogSource {
+public:
+    CorruptSource() : GeneratedLogSource(10) {}
+    bool BuildIndex(bool, IndexProgressFn progress, void* context) override
+    {
+        if (progress)
+            progress(-1, 10, context);
+        return false;
+    }
+};
+
+TEST_F(ViewTest, ClosingWhileTheIndexThreadWaitsInASendServesItAndEnds)
+{
+    auto* source = new CorruptSource;
+    owned.reset(source);
+    frame->Open(source);
+    // No events are pumped: the thread's send waits in the queue until the close serves it.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (frame->queue.PendingCount() == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(frame->queue.PendingCount(), 1u);
+    frame->CloseSource();
+    EXPECT_FALSE(View().GetIndexThread() && View().GetIndexThread()->IsRunning());
     EXPECT_EQ(View().GetItemCount(), 0);
 }
 
