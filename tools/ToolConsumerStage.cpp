@@ -53,6 +53,18 @@ std::string ToolConsumerStage::ContextText(LogEntry& entry) const
     return text ? std::string(text) : std::string();
 }
 
+void ToolConsumerStage::ProcessEntry(LogEntry& entry, std::uint32_t number)
+{
+    const char* text = entry.GetColumnText(searchColumn_);
+    if (!text)
+        return;
+    const std::size_t length = std::char_traits<char>::length(text);
+    if (SearchFirst(text, length, match_))
+        OnFirstMatch(entry, number, PairKey{MatchIdentifier(match_), ContextText(entry)});
+    else if (SearchSecond(text, length, match_))
+        OnSecondMatch(entry, number, PairKey{MatchIdentifier(match_), ContextText(entry)});
+}
+
 void ToolConsumerStage::run()
 {
     stopwatch_.Start();

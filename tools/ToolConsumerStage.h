@@ -5,6 +5,7 @@
 
 #include "filters/Stopwatch.h"
 #include "platform/Agent.h"
+#include "tools/PairKey.h"
 #include "tools/ToolLoadStage.h"
 
 #include "filterlang/RegexPrefilter.h"
@@ -33,8 +34,11 @@ public:
 
 protected:
     void run() override;
-    // The tool's work on one entry; an exception skips the rest of that entry's work.
-    virtual void ProcessEntry(LogEntry& entry, std::uint32_t number) = 0;
+    // The work on one entry; an exception skips the rest of that entry's work. The pair tools'
+    // own: a first match opens, otherwise a second match closes, each under its key.
+    virtual void ProcessEntry(LogEntry& entry, std::uint32_t number);
+    virtual void OnFirstMatch(LogEntry& entry, std::uint32_t number, PairKey&& key) {}
+    virtual void OnSecondMatch(LogEntry& entry, std::uint32_t number, PairKey&& key) {}
     // The context column's text, or the empty text without a context column.
     std::string ContextText(LogEntry& entry) const;
     // Searches the first or the second expression in the text; texts without the literals
@@ -49,6 +53,8 @@ protected:
     int contextColumn_;
 
 private:
+    // Kept between entries so that a search allocates nothing.
+    boost::cmatch match_;
     bel::impl::RegexPrefilter firstFilter_;
     bel::impl::RegexPrefilter secondFilter_;
     ToolBuffer* input_ = nullptr;

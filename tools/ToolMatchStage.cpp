@@ -15,20 +15,15 @@ ToolMatchStage::~ToolMatchStage()
     wait();
 }
 
-void ToolMatchStage::ProcessEntry(LogEntry& entry, std::uint32_t number)
+void ToolMatchStage::OnFirstMatch(LogEntry&, std::uint32_t number, PairKey&& key)
 {
-    const char* text = entry.GetColumnText(searchColumn_);
-    if (!text)
-        return;
-    const std::size_t length = std::char_traits<char>::length(text);
-    boost::cmatch& match = match_;
-    if (SearchFirst(text, length, match)) {
-        ++matchCount_;
-        open_->emplace(PairKey{MatchIdentifier(match), ContextText(entry)}, number);
-        return;
-    }
-    if (SearchSecond(text, length, match))
-        TakeOldest(*open_, PairKey{MatchIdentifier(match), ContextText(entry)});
+    ++matchCount_;
+    open_->emplace(std::move(key), number);
+}
+
+void ToolMatchStage::OnSecondMatch(LogEntry&, std::uint32_t, PairKey&& key)
+{
+    TakeOldest(*open_, key);
 }
 
 std::vector<std::uint32_t> SortedOpenEntries(const OpenPairs& open)

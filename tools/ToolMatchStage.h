@@ -21,11 +21,10 @@ public:
     std::uint64_t GetMatchCount() const { return matchCount_; }
 
 protected:
-    void ProcessEntry(LogEntry& entry, std::uint32_t number) override;
+    void OnFirstMatch(LogEntry& entry, std::uint32_t number, PairKey&& key) override;
+    void OnSecondMatch(LogEntry& entry, std::uint32_t number, PairKey&& key) override;
 
 private:
-    // Kept between entries so that a search allocates nothing.
-    boost::cmatch match_;
     OpenPairs* open_;
     std::uint64_t matchCount_ = 0;
 };

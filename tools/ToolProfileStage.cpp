@@ -85,20 +85,13 @@ ToolProfileStage::~ToolProfileStage()
     wait();
 }
 
-void ToolProfileStage::ProcessEntry(LogEntry& entry, std::uint32_t number)
+void ToolProfileStage::OnFirstMatch(LogEntry& entry, std::uint32_t, PairKey&& key)
 {
-    const char* text = entry.GetColumnText(searchColumn_);
-    if (!text)
-        return;
-    const std::size_t length = std::char_traits<char>::length(text);
-    boost::cmatch& match = match_;
-    if (SearchFirst(text, length, match)) {
-        open_.emplace(PairKey{MatchIdentifier(match), ContextText(entry)}, entry.GetTime());
-        return;
-    }
-    if (!SearchSecond(text, length, match))
-        return;
-    PairKey key{MatchIdentifier(match), ContextText(entry)};
+    open_.emplace(std::move(key), entry.GetTime());
+}
+
+void ToolProfileStage::OnSecondMatch(LogEntry& entry, std::uint32_t number, PairKey&& key)
+{
     std::uint64_t begin = 0;
     if (!TakeOldest(open_, key, &begin))
         return;

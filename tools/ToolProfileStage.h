@@ -70,11 +70,10 @@ public:
     void GetProfileTable(ProfileTable& out) { out.swap(table_); }
 
 protected:
-    void ProcessEntry(LogEntry& entry, std::uint32_t number) override;
+    void OnFirstMatch(LogEntry& entry, std::uint32_t number, PairKey&& key) override;
+    void OnSecondMatch(LogEntry& entry, std::uint32_t number, PairKey&& key) override;
 
 private:
-    // Kept between entries so that a search allocates nothing.
-    boost::cmatch match_;
     OpenPairTimes open_;
     ProfileTable table_;
 };

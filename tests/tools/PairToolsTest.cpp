@@ -23,12 +23,7 @@ void RunStage(ToolTestSource& source, Stage& stage)
 {
     const std::uint32_t last = source.rows.empty() ? 0xFFFFFFFFu : std::uint32_t(source.rows.size() - 1);
     ToolLoadStage loader(&source, -1, 0, last);
-    loader.SetReturnSource(stage.GetBuffer());
-    stage.SetInput(loader.GetBuffer());
-    loader.start();
-    stage.start();
-    loader.wait();
-    stage.wait();
+    RunToolStages(source, loader, stage);
 }
 
 struct Compiled {

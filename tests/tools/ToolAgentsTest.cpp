@@ -103,12 +103,7 @@ TEST(ToolAgents, TheLastEntryOfTenThousandAndOneIsMatched)
     OpenPairs open;
     ToolLoadStage loader(&source, 0, 0, 10000);
     ToolMatchStage matcher(&source, 0, &first, &second, -1, &open);
-    loader.SetReturnSource(matcher.GetBuffer());
-    matcher.SetInput(loader.GetBuffer());
-    loader.start();
-    matcher.start();
-    loader.wait();
-    matcher.wait();
+    RunToolStages(source, loader, matcher);
     ASSERT_EQ(open.size(), 1u);
     EXPECT_EQ(open.begin()->second, 10000u);
 }

@@ -4,6 +4,8 @@
 // yet been given back, and can slow its reads down so that a cancel meets a running scan.
 
 #include "helpers/StubLogSource.h"
+#include "tools/ToolConsumerStage.h"
+#include "tools/ToolLoadStage.h"
 
 #include <atomic>
 #include <chrono>
@@ -91,4 +93,15 @@ public:
 constexpr std::uint64_t Seconds(double s)
 {
     return std::uint64_t(s * 10000000.0);
+}
+
+// Links the load agent with the consumer, runs both and waits for both.
+inline void RunToolStages(LogSource& source, ToolLoadStage& loader, ToolConsumerStage& stage)
+{
+    loader.SetReturnSource(stage.GetBuffer());
+    stage.SetInput(loader.GetBuffer());
+    loader.start();
+    stage.start();
+    loader.wait();
+    stage.wait();
 }

@@ -105,12 +105,7 @@ int DlgEntryResults::ShowModal()
         bookmarkAll_Button_->Disable();
     }
     RestorePlacement();
-    const std::string order = GetProfileString(Section, "Column Order");
-    if (!order.empty())
-        list_->SetColumnOrder(order.c_str());
-    const std::string widths = GetProfileString(Section, "Column Widths");
-    if (!widths.empty())
-        list_->SetColumnWidths(widths.c_str());
+    toolui::RestoreListColumns(*list_, Section);
     return wxDialog::ShowModal();
 }
 
@@ -120,8 +115,7 @@ void DlgEntryResults::SaveSettings()
         return;
     saved_ = true;
     SavePlacement();
-    WriteProfileString(Section, "Column Order", list_->GetColumnOrder(""));
-    WriteProfileString(Section, "Column Widths", list_->GetColumnWidths());
+    toolui::SaveListColumns(*list_, Section);
 }
 
 void DlgEntryResults::FillRows(const std::vector<Row>& rows)

@@ -90,12 +90,7 @@ int DlgToolsProfilerResults::ShowModal()
         status += "  " + interrupted_;
     status_->SetLabel(ToWxString(status));
     WindowPlacement(this, Section).Restore();
-    const std::string order = GetProfileString(Section, "Column Order");
-    if (!order.empty())
-        list_->SetColumnOrder(order.c_str());
-    const std::string widths = GetProfileString(Section, "Column Widths");
-    if (!widths.empty())
-        list_->SetColumnWidths(widths.c_str());
+    toolui::RestoreListColumns(*list_, Section);
     return wxDialog::ShowModal();
 }
 
@@ -104,8 +99,7 @@ void DlgToolsProfilerResults::EndModal(int code)
     if (!saved_) {
         saved_ = true;
         WindowPlacement(this, Section).Save();
-        WriteProfileString(Section, "Column Order", list_->GetColumnOrder(""));
-        WriteProfileString(Section, "Column Widths", list_->GetColumnWidths());
+        toolui::SaveListColumns(*list_, Section);
     }
     // Tests drive a dialog that is not running modally too.
     if (IsModal())

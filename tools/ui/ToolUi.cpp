@@ -10,6 +10,7 @@
 #include "formats/ColumnMap.h"
 #include "platform/AtomicFile.h"
 #include "platform/Icon.h"
+#include "platform/Profile.h"
 #include "platform/SystemError.h"
 #include "tools/ListCsv.h"
 #include "tools/RegexMenu.h"
@@ -390,6 +391,22 @@ void RunListExport(CListCtrlEx& list, wxWindow* owner, const std::string& defaul
         ToolMessageBox(owner, "Export cancelled; no file was written.", "", BoxOk | BoxInformation);
     else
         ToolMessageBox(owner, "File access error.", "", BoxOk | BoxError);
+}
+
+void RestoreListColumns(CListCtrlEx& list, const std::string& section)
+{
+    const std::string order = GetProfileString(section, "Column Order");
+    if (!order.empty())
+        list.SetColumnOrder(order.c_str());
+    const std::string widths = GetProfileString(section, "Column Widths");
+    if (!widths.empty())
+        list.SetColumnWidths(widths.c_str());
+}
+
+void SaveListColumns(CListCtrlEx& list, const std::string& section)
+{
+    WriteProfileString(section, "Column Order", list.GetColumnOrder(""));
+    WriteProfileString(section, "Column Widths", list.GetColumnWidths());
 }
 
 bool ShowStats()

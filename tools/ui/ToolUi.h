@@ -90,6 +90,11 @@ bool ExportListCsv(CListCtrlEx& list, wxWindow* owner, const std::string& path, 
 // The Export button: the empty-list question, the save dialog, the export and its message.
 void RunListExport(CListCtrlEx& list, wxWindow* owner, const std::string& defaultName);
 
+// A result list's "Column Order" and "Column Widths" in its dialog's section: applied when
+// stored, and stored.
+void RestoreListColumns(CListCtrlEx& list, const std::string& section);
+void SaveListColumns(CListCtrlEx& list, const std::string& section);
+
 // Whether "Filters Show Stats" is on.
 bool ShowStats();
 
