@@ -101,20 +101,6 @@ void ApplyChosenEntries(ViewLogFile& view, const std::vector<unsigned>& chosen, 
 
 } // namespace
 
-ToolFacts GetToolFacts(ViewLogFile& view)
-{
-    ToolFacts facts;
-    LogSource* source = view.GetSource();
-    if (!source)
-        return facts;
-    facts.entryCount = source->GetEntryCount();
-    const ThreadBuildIndex* index = view.GetIndexThread();
-    facts.indexRunning = index && index->GetThreadId() != 0 && index->HasThreadHandle();
-    facts.filterActive = FilterMgr::Instance().GetCurrentResultSet() != nullptr;
-    facts.contextColumn = source->GetContextColumn();
-    return facts;
-}
-
 void OnToolsProfiler(ViewLogFile& view)
 {
     LogSource* source = view.GetSource();
