@@ -3,12 +3,15 @@
 
 #include "ToolUiTestSupport.h"
 
+#include "controls/DlgStatus.h"
 #include "controls/UiText.h"
 #include "helpers/TempFolder.h"
 #include "platform/AtomicFile.h"
 #include "tools/ui/DlgEntryResults.h"
 #include "tools/ui/DlgToolsProfilerResults.h"
 #include "tools/ui/ToolResultList.h"
+
+#include <wx/timer.h>
 
 #include <gtest/gtest.h>
 
@@ -102,4 +105,29 @@ TEST_F(ToolUiFixture, ProfilerCopyTakesTheSelectedIdentifiersAndGotoFollowsTheSo
     EXPECT_EQ(dialog.SelectedIdentifiers(), "b");
     dialog.OnGoto(false);
     EXPECT_EQ(dialog.GetChosenEntries(), std::vector<unsigned>{1});
+}
+
+TEST_F(ToolUiFixture, ACancelledExportReplacesNothingAndSaysSo)
+{
+    testhelpers::TempFolder folder;
+    const std::string path = folder / "kept.csv";
+    ASSERT_TRUE(WriteFileAtomic(path, "old\r\n"));
+    ToolResultList* list = new ToolResultList(frame, wxID_ANY);
+    list->InsertColumn(0, "Value");
+    for (int i = 0; i < 20000; ++i)
+        list->InsertItem(i, wxString::Format("%d", i));
+    toolui::SetToolSavePathHandler([&](wxWindow*, const std::string&) { return path; });
+    wxTimer canceller;
+    canceller.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* status = dynamic_cast<DlgStatus*>(w); status && status->IsShown())
+                uitest::ClickButton(status, DlgStatus::IDC_CANCEL);
+    });
+    canceller.Start(5);
+    toolui::RunListExport(*list, frame, "EntryExport.csv");
+    canceller.Stop();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Export cancelled; no file was written.");
+    EXPECT_EQ(Read(path), "old\r\n");
+    list->Destroy();
 }
