@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <tuple>
 
 struct PairKey {
     std::string identifier;
@@ -13,7 +12,10 @@ struct PairKey {
 
     friend bool operator<(const PairKey& a, const PairKey& b)
     {
-        return std::tie(a.identifier, a.context) < std::tie(b.identifier, b.context);
+        // One comparison of each text (a tuple's order compares each twice).
+        if (const int c = a.identifier.compare(b.identifier))
+            return c < 0;
+        return a.context.compare(b.context) < 0;
     }
     friend bool operator==(const PairKey& a, const PairKey& b)
     {
