@@ -27,11 +27,6 @@ bool IsCommandNotYetAvailable(int id)
     case ID_TOOL_PROFILER:
     case ID_TOOL_UNMATCHED_PAIRS:
     case ID_TOOL_OPEN_SCOPES:
-    case ID_BOOKMARK_SETTINGS:
-    case ID_BOOKMARK_TOGGLE:
-    case ID_BOOKMARK_NEXT:
-    case ID_BOOKMARK_PREVIOUS:
-    case ID_BOOKMARK_CLEAR_ALL:
         return true;
     default:
         return false;

@@ -15,6 +15,7 @@
 #include "view/EntryText.h"
 #include "view/PanePreview.h"
 #include "view/ViewHost.h"
+#include "view/data/EntryTimeSearch.h"
 #include "view/data/RecentFindList.h"
 #include "view/html/MsgHtmlFormatter.h"
 
@@ -115,6 +116,9 @@ bool ViewLogFile::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
         wxEVT_MENU, [this](wxCommandEvent&) { ShowEntryDetails(); }, ID_VIEW_ENTRY_DETAILS);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { SelectAllItems(); }, ID_VIEW_SELECT_ALL);
+    BindNavigationCommands();
+    BindBookmarkCommands();
+    BindColorCommands();
     return true;
 }
 
@@ -541,7 +545,7 @@ void ViewLogFile::OnIndexFinished()
     ShowIndexStatus();
     if (host_)
         host_->ShowEntryInPanes(source_, nullptr);
-    // The import of the source's own bookmarks comes with the bookmark commands.
+    ImportSourceBookmarks();
     SaveBookmarks();
 }
 
@@ -703,27 +707,8 @@ void ViewLogFile::GoToTime(EntryTime time)
     const unsigned count = source_->GetEntryCount();
     if (count == 0)
         return;
-    // One entry of the source's own for the search, given back when it ends.
-    LogEntryPtr cursor(source_);
-    if (!cursor)
-        return;
-    auto precedes = [&](unsigned index) {
-        cursor->Clear();
-        if (!source_->ReadEntry(index, cursor.get(), -1))
-            return false;
-        // Against the key (time, sequence 0) only an earlier time precedes.
-        return cursor->GetTime() < time;
-    };
-    unsigned low = 0;
-    unsigned high = count;
-    while (low < high) {
-        const unsigned middle = low + (high - low) / 2;
-        if (precedes(middle))
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    GoToEntry(low < count ? low : count - 1, true);
+    const unsigned found = FindFirstEntryAtOrAfter(*source_, time, 0);
+    GoToEntry(found < count ? found : count - 1, true);
 }
 
 void ViewLogFile::ShowFoundEntry(unsigned entry, const std::wstring& text, bool matchCase, bool wholeWord)
@@ -896,10 +881,9 @@ void ViewLogFile::OnItemChanged(const ListItemChange& change)
     if ((change.newState & ListStateSelected) && entry) {
         if (movedBySyncTime_)
             movedBySyncTime_ = false;
-        else if (synchronize_ && host_) {
-            ignoreNextSyncTime_ = true;
+        else if (synchronize_ && host_)
+            // The broadcast never comes back to its sender, so no echo is waited for.
             host_->BroadcastTime(entry->GetTime());
-        }
     }
     ShowSelectionStatus(first, last);
     history_.Record(number);
@@ -919,13 +903,6 @@ void ViewLogFile::OnStateRangeChanged(long first, long last, unsigned oldState, 
     if (drawingSelectedRow_)
         return;
     ShowSelectionStatus(GetNextItem(-1, ListNextSelected), GetLastSelectedItem());
-}
-
-std::string ViewLogFile::GetItemTipText(int item)
-{
-    // The caption of the row's image: the description of the entry's bookmark.
-    const auto bookmark = bookmarks_.find(static_cast<int>(ItemToEntry(item)));
-    return bookmark != bookmarks_.end() ? bookmark->description : std::string();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -970,21 +947,6 @@ void ViewLogFile::SetOutline(bool on)
     CListCtrlEx::Refresh();
 }
 
-void ViewLogFile::SetIncludeBookmarks(bool on)
-{
-    includeBookmarks_ = on;
-}
-
-void ViewLogFile::SetColorMode(int mode)
-{
-    colorMode_ = mode;
-    coloring_ = true;
-}
-
-void ViewLogFile::UpdateHeaderImages()
-{
-}
-
 void ViewLogFile::GetColumnMenuLabels(std::vector<std::string>& labels)
 {
     labels.clear();
@@ -997,24 +959,6 @@ void ViewLogFile::FillCopyColumnMenu(wxMenu*)
 // ---------------------------------------------------------------------------------------------
 // Bookmarks, writers and find: their commands come later
 
-void ViewLogFile::LoadBookmarks()
-{
-}
-void ViewLogFile::SaveBookmarks()
-{
-}
-void ViewLogFile::MergeBookmarksIntoResult()
-{
-}
-void ViewLogFile::SetRange(unsigned, unsigned)
-{
-}
-void ViewLogFile::ShowRangeDialog()
-{
-}
-void ViewLogFile::OnUpdateRangeSettings(wxUpdateUIEvent&)
-{
-}
 void ViewLogFile::WriteSelectionCsv(std::ostream&, char, int, const char*)
 {
 }
