@@ -23,7 +23,8 @@
 namespace {
 
 constexpr const char* Section = "Bookmarks Dialog";
-constexpr const char* FileFilter = "Log Bookmark Files(*.Bkm.xml)|*.Bkm.xml;*.bkm.xml;*.BKM.XML;*.Bkm.Xml|All Files(*.*)|*";
+constexpr const char* FileFilter =
+    "Log Bookmark Files(*.Bkm.xml)|*.Bkm.xml;*.bkm.xml;*.BKM.XML;*.Bkm.Xml|All Files(*.*)|*";
 constexpr const char* SelectFirst = "First select a bookmark item.";
 constexpr int IdGoTo = 1035;
 constexpr int IdAnnotate = 1032;
@@ -73,10 +74,9 @@ DlgBookmarks::DlgBookmarks(wxWindow* parent, LogSource* source)
     list_->Create(this, 1031, wxDefaultPosition, wxSize(520, 300));
     sizer->Add(list_, 1, wxEXPAND | wxALL, 11);
     auto* buttons = new wxBoxSizer(wxVERTICAL);
-    const std::pair<int, const char*> specs[] = {{wxID_OK, "&OK"},           {wxID_CANCEL, "&Cancel"},
-                                                 {IdGoTo, "&GoTo"},          {IdAnnotate, "&Annotate"},
-                                                 {IdDelete, "&Delete"},      {IdImport, "&Import..."},
-                                                 {IdExport, "&Export..."}};
+    const std::pair<int, const char*> specs[] = {
+        {wxID_OK, "&OK"},      {wxID_CANCEL, "&Cancel"}, {IdGoTo, "&GoTo"},       {IdAnnotate, "&Annotate"},
+        {IdDelete, "&Delete"}, {IdImport, "&Import..."}, {IdExport, "&Export..."}};
     for (const auto& [id, label] : specs)
         buttons->Add(new wxButton(this, id, label), 0, wxEXPAND | wxBOTTOM, 6);
     sizer->Add(buttons, 0, wxTOP | wxRIGHT, 11);
@@ -307,8 +307,7 @@ bool DlgBookmarks::ImportFrom(const std::string& chosen)
     if (!ReadBookmarkFile(BookmarkLocation::File(path), read)) {
         const DWORD code = GetLastError();
         std::ostringstream text;
-        text << "Error opening book mark file: " << path << "\n 0x" << std::hex << code << ", "
-             << Win32ErrorText(code);
+        text << "Error opening book mark file: " << path << "\n 0x" << std::hex << code << ", " << Win32ErrorText(code);
         ShowMessageBox(text.str(), MB_OK | MB_ICONERROR);
         return false;
     }

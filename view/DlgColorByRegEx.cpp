@@ -47,8 +47,8 @@ DlgColorByRegEx::DlgColorByRegEx(wxWindow* parent, LogSource* source)
     syntaxButton_ = new wxButton(this, 1018, ">", wxDefaultPosition, wxSize(32, -1));
     grid->Add(syntaxButton_, 0);
     grid->Add(new wxStaticText(this, wxID_ANY, "&Look in:"), 0, wxALIGN_CENTER_VERTICAL);
-    columnBox_ = new wxBitmapComboBox(this, 1022, wxEmptyString, wxDefaultPosition, wxSize(260, -1), 0, nullptr,
-                                      wxCB_READONLY);
+    columnBox_ =
+        new wxBitmapComboBox(this, 1022, wxEmptyString, wxDefaultPosition, wxSize(260, -1), 0, nullptr, wxCB_READONLY);
     grid->Add(columnBox_, 1, wxEXPAND);
     grid->AddSpacer(0);
     grid->AddSpacer(0);
@@ -102,8 +102,8 @@ void DlgColorByRegEx::SetMatchCase(bool on)
 void DlgColorByRegEx::OnSyntaxButton(wxCommandEvent&)
 {
     wxMenu* menu = MakeRegexSyntaxMenu();
-    const int id = GetPopupMenuSelectionFromUser(*menu, syntaxButton_->GetPosition() +
-                                                            wxPoint(0, syntaxButton_->GetSize().y));
+    const int id =
+        GetPopupMenuSelectionFromUser(*menu, syntaxButton_->GetPosition() + wxPoint(0, syntaxButton_->GetSize().y));
     delete menu;
     if (id != wxID_NONE)
         InsertSyntax(id);

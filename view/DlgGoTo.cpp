@@ -108,9 +108,9 @@ DlgGoToTime::DlgGoToTime(wxWindow* parent, EntryTime preset) : wxDialog(parent, 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* grid = new wxFlexGridSizer(2, 8, 8);
     grid->Add(new wxStaticText(this, wxID_ANY, "Time:"), 0, wxALIGN_CENTER_VERTICAL);
-    timeField_ = new wxTextCtrl(this, 1022,
-                                ToWxString(FormatMaskedTime(st.wHour, st.wMinute, st.wSecond, st.wMilliseconds)),
-                                wxDefaultPosition, wxSize(140, -1));
+    timeField_ =
+        new wxTextCtrl(this, 1022, ToWxString(FormatMaskedTime(st.wHour, st.wMinute, st.wSecond, st.wMilliseconds)),
+                       wxDefaultPosition, wxSize(140, -1));
     timeField_->Bind(wxEVT_CHAR, &DlgGoToTime::OnTimeChar, this);
     grid->Add(timeField_, 1, wxEXPAND);
     grid->Add(new wxStaticText(this, wxID_ANY, "Date:"), 0, wxALIGN_CENTER_VERTICAL);

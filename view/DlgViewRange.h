@@ -37,15 +37,15 @@ private:
 
     LogSource* source_;
     CtrlRange* slider_ = nullptr;
-    wxStaticText* totalEnd_ = nullptr;    // 1045
-    wxStaticText* firstTime_ = nullptr;   // 1048
-    wxStaticText* lastTime_ = nullptr;    // 1049
-    wxStaticText* beginLabel_ = nullptr;  // 1047
-    wxStaticText* endLabel_ = nullptr;    // 1046
-    wxStaticText* beginTime_ = nullptr;   // 1050
-    wxStaticText* endTime_ = nullptr;     // 1051
-    wxStaticText* viewable_ = nullptr;    // 1053
-    wxStaticText* total_ = nullptr;       // 1054
-    wxWindow* separator_ = nullptr;       // 1052
+    wxStaticText* totalEnd_ = nullptr;   // 1045
+    wxStaticText* firstTime_ = nullptr;  // 1048
+    wxStaticText* lastTime_ = nullptr;   // 1049
+    wxStaticText* beginLabel_ = nullptr; // 1047
+    wxStaticText* endLabel_ = nullptr;   // 1046
+    wxStaticText* beginTime_ = nullptr;  // 1050
+    wxStaticText* endTime_ = nullptr;    // 1051
+    wxStaticText* viewable_ = nullptr;   // 1053
+    wxStaticText* total_ = nullptr;      // 1054
+    wxWindow* separator_ = nullptr;      // 1052
     bool hasTime_ = false;
 };

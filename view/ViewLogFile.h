@@ -149,6 +149,8 @@ public:
     bool GetSynchronize() const { return synchronize_; }
     void SetRange(unsigned first, unsigned last);
     void ShowRangeDialog();
+    // What the range dialog's OK does with the range chosen.
+    void ApplyRangeChoice(unsigned first, unsigned last);
     void OnUpdateRangeSettings(wxUpdateUIEvent& event);
     void FormatEntryLabel(std::string& out, unsigned entry, int& image);
     std::string GetFirstSelectedTime();

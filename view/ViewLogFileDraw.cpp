@@ -428,8 +428,7 @@ void ViewLogFile::BindColorCommands()
     Bind(
         wxEVT_MENU, [this](wxCommandEvent& e) { ColorByColumn(e.GetId() - viewcmd::ColorColumnFirst); },
         viewcmd::ColorColumnFirst, viewcmd::ColorColumnLast);
-    const int units[] = {viewcmd::ColorHours, viewcmd::ColorMinutes, viewcmd::ColorSeconds,
-                         viewcmd::ColorMilliseconds};
+    const int units[] = {viewcmd::ColorHours, viewcmd::ColorMinutes, viewcmd::ColorSeconds, viewcmd::ColorMilliseconds};
     for (int unit = 1; unit <= 4; ++unit) {
         Bind(
             wxEVT_MENU,
@@ -448,8 +447,8 @@ void ViewLogFile::BindColorCommands()
         wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(!coloring_ || colorMode_ == 0); }, viewcmd::ColorNone);
     Bind(
         wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Check(coloring_ && colorMode_ != 0); }, viewcmd::ColorToggle);
-    const std::pair<int, int> modes[] = {{viewcmd::ColorAlternating, 5}, {viewcmd::ColorIndent, 3},
-                                         {viewcmd::ColorRegex, 4}};
+    const std::pair<int, int> modes[] = {
+        {viewcmd::ColorAlternating, 5}, {viewcmd::ColorIndent, 3}, {viewcmd::ColorRegex, 4}};
     for (const auto& [id, mode] : modes) {
         Bind(
             wxEVT_UPDATE_UI,

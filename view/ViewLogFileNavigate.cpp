@@ -83,14 +83,17 @@ void ViewLogFile::ShowRangeDialog()
     if (!source_)
         return;
     DlgViewRange dialog(source_, this);
+    dialog.begin = rangeBegin_;
+    dialog.end = GetRangeLast();
+    if (dialog.ShowModal() == wxID_OK)
+        ApplyRangeChoice(dialog.begin, dialog.end);
+}
+
+void ViewLogFile::ApplyRangeChoice(unsigned f1, unsigned l1)
+{
     const unsigned b0 = rangeBegin_;
     const unsigned e0 = GetRangeLast();
-    dialog.begin = b0;
-    dialog.end = e0;
-    if (dialog.ShowModal() != wxID_OK)
-        return;
-    const unsigned f1 = dialog.begin;
-    const unsigned l1 = dialog.end;
+    // The undo stacks keep only the steps that still lie on the way back.
     if (f1 != b0) {
         while (!previousBegins_.empty() && previousBegins_.back() > f1)
             previousBegins_.pop_back();
@@ -228,8 +231,7 @@ void ViewLogFile::BindNavigationCommands()
         wxEVT_MENU, [this](wxCommandEvent&) { SetRangeBeginCommand(wxGetKeyState(WXK_SHIFT)); },
         viewcmd::RangeSetBegin);
     Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { SetRangeEndCommand(wxGetKeyState(WXK_SHIFT)); },
-        viewcmd::RangeSetEnd);
+        wxEVT_MENU, [this](wxCommandEvent&) { SetRangeEndCommand(wxGetKeyState(WXK_SHIFT)); }, viewcmd::RangeSetEnd);
 
     const auto hasEntries = [this] { return source_ && source_->GetEntryCount() > 0; };
     const auto idle = [] { return !FilterMgr::Instance().IsPipelineRunning(); };
@@ -244,6 +246,5 @@ void ViewLogFile::BindNavigationCommands()
     rule(viewcmd::RangeClearBegin, [=, this] { return hasEntries() && rangeBegin_ != 0 && idle(); });
     rule(viewcmd::RangeSetEnd, [=] { return hasEntries() && selected(); });
     rule(viewcmd::RangeClearEnd, [=] { return hasEntries() && lastIsNotEnd() && idle(); });
-    rule(viewcmd::RangeClearAll,
-         [=, this] { return hasEntries() && (rangeBegin_ != 0 || lastIsNotEnd()) && idle(); });
+    rule(viewcmd::RangeClearAll, [=, this] { return hasEntries() && (rangeBegin_ != 0 || lastIsNotEnd()) && idle(); });
 }

@@ -122,6 +122,5 @@ bool WriteBookmarkFile(const BookmarkLocation& location, const BookmarkSet& book
     if (location.stream.empty())
         return WriteFileAtomic(location.path, bytes);
     platform::StreamWriter writer;
-    return writer.Create(location.path, location.stream) && writer.Write(bytes.data(), bytes.size()) &&
-           writer.Commit();
+    return writer.Create(location.path, location.stream) && writer.Write(bytes.data(), bytes.size()) && writer.Commit();
 }

@@ -173,10 +173,8 @@ TEST_F(BookmarkFileTest, ReadsOlderNamesAnyLetterCaseAndABareBookmark)
 TEST_F(BookmarkFileTest, BadDocumentsShowTheParserTextAndLeaveTheCallersBookmarks)
 {
     const char* const bad[] = {
-        "<BookmarkDoc><Other/></BookmarkDoc>",
-        "<BookmarkDoc version='1'/>",
-        "<BookmarkDoc>text</BookmarkDoc>",
-        "<BookmarkDoc><Bookmark entry='1'><Bookmark/></Bookmark></BookmarkDoc>",
+        "<BookmarkDoc><Other/></BookmarkDoc>", "<BookmarkDoc version='1'/>",
+        "<BookmarkDoc>text</BookmarkDoc>",     "<BookmarkDoc><Bookmark entry='1'><Bookmark/></Bookmark></BookmarkDoc>",
         "<BookmarkDoc><Bookmark entry='1'",
     };
     for (const char* text : bad) {
@@ -248,10 +246,18 @@ TEST(EntryTimeSearch, FindsTheFirstEntryAtOrAfterTimeAndSequence)
         unsigned expected;
     };
     const Case cases[] = {
-        {0, 0, 0},   {10, 0, 0}, {11, 0, 1}, {20, 0, 1}, {20, 2, 2}, {20, 3, 4},
-        {20, 6, 5},  {25, 0, 5}, {30, 1, 6},
+        {0, 0, 0},
+        {10, 0, 0},
+        {11, 0, 1},
+        {20, 0, 1},
+        {20, 2, 2},
+        {20, 3, 4},
+        {20, 6, 5},
+        {25, 0, 5},
+        {30, 1, 6},
         // Sequences compare unsigned: -1 is the largest, times too.
-        {0xFFFFFFFF00000000ull, 0xFFFFFFFEu, 6}, {0xFFFFFFFF00000000ull, 0xFFFFFFFFu, 6},
+        {0xFFFFFFFF00000000ull, 0xFFFFFFFEu, 6},
+        {0xFFFFFFFF00000000ull, 0xFFFFFFFFu, 6},
         {0xFFFFFFFF00000001ull, 0, 7},
     };
     for (const Case& c : cases)
