@@ -29,8 +29,11 @@ public:
     // Inserts the syntax token of the menu item at the expression field's caret.
     void InsertSyntax(int id);
 
-private:
+    // OK: takes the controls' values; false (the dialog stays) when the expression does not
+    // compile.
     bool TransferDataFromWindow() override;
+
+private:
     void OnExpressionFocusLost(wxFocusEvent& event);
     void OnSyntaxButton(wxCommandEvent& event);
 
