@@ -44,6 +44,8 @@ std::optional<CommandUiState> FrameCommandUi(int id, const FrameCommandFacts& f)
 
     switch (id) {
     case ID_EDIT_FIND:
+    case ID_FIND_NEXT:
+    case ID_FIND_PREVIOUS:
         return Enabled(f.listHasItems);
     case ID_FILTER_SETTINGS:
         return Ticked(true, f.filterPaneVisible);

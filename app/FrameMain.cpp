@@ -211,6 +211,8 @@ bool FrameMain::Create(wxWindow* parent)
     Bind(wxEVT_UPDATE_UI, &FrameMain::ApplyCommandUi, this);
     Bind(wxEVT_MENU, &FrameMain::OnFind, this, ID_EDIT_FIND);
     Bind(wxEVT_MENU, &FrameMain::OnFind, this, ID_EDIT_FIND_BACKWARD);
+    Bind(wxEVT_MENU, &FrameMain::OnFindNext, this, ID_FIND_NEXT);
+    Bind(wxEVT_MENU, &FrameMain::OnFindNext, this, ID_FIND_PREVIOUS);
     Bind(wxEVT_MENU, &FrameMain::OnFilterSettings, this, ID_FILTER_SETTINGS);
     Bind(wxEVT_MENU, &FrameMain::OnRangeSettings, this, ID_RANGE_SETTINGS);
     Bind(wxEVT_UPDATE_UI, &FrameMain::OnUpdateRangeSettings, this, ID_RANGE_SETTINGS);
@@ -299,6 +301,7 @@ bool FrameMain::CreatePanes()
     m_panePreview = new PanePreview;
     m_paneAttributes = new PaneAttributes;
     m_paneFilters = new PaneFilters;
+    m_paneFilters->Attach(m_view, this, this);
     if (!m_panePreview->Create(this) || !m_paneAttributes->Create(this) || !m_paneFilters->Create(this))
         return false;
     const auto dockable = [](const char* name, const wxSize& size) {
@@ -372,6 +375,20 @@ void FrameMain::OnCharHook(wxKeyEvent& event)
     // Ctrl+Tab brings the focus back to the list wherever it was.
     if (event.GetKeyCode() == WXK_TAB && event.ControlDown() && m_view)
         m_view->SetFocus();
+    // Ctrl+Shift and Alt+Shift with a digit choose filters 10 to 19 and 30 to 39; the toolkit
+    // reports the shifted character, which no accelerator names.
+    const int modifiers = event.GetModifiers() & (wxMOD_CONTROL | wxMOD_ALT | wxMOD_SHIFT);
+    const bool shiftedDigit = modifiers == (wxMOD_CONTROL | wxMOD_SHIFT) || modifiers == (wxMOD_ALT | wxMOD_SHIFT);
+    if (shiftedDigit && (event.GetKeyCode() < '0' || event.GetKeyCode() > '9')) {
+        const int digit = DigitOfHardwareKey(event.GetRawKeyFlags());
+        if (digit >= 0 && PluginMgr::Instance().GetCurrentSource()->IsOpen()) {
+            const int first = modifiers & wxMOD_CONTROL ? ID_FILTER_FIRST + 9 : ID_FILTER_FIRST + 29;
+            wxCommandEvent command(wxEVT_MENU, first + digit);
+            command.SetEventObject(this);
+            ProcessWindowEvent(command);
+            return;
+        }
+    }
     event.Skip();
 }
 

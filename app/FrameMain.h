@@ -126,6 +126,7 @@ public:
     void ToggleFilter(bool shifted) override;
     // Sends the time to the other instances; the broadcast never hands it back to this one.
     void BroadcastTime(EntryTime time) override;
+    bool SelectFoundEntries() const override { return m_selectFoundEntries; }
 
     // WorkerNotifySink (any thread).
     void PostNotify(WorkerNotifyCode code, long value) override;
@@ -215,6 +216,7 @@ private:
     void OnMenuOpen(wxMenuEvent& event);
     void OnToolDropDown(wxAuiToolBarEvent& event);
     void OnFind(wxCommandEvent& event);
+    void OnFindNext(wxCommandEvent& event);
     void OnFilterSettings(wxCommandEvent& event);
     void OnRangeSettings(wxCommandEvent& event);
     void OnUpdateRangeSettings(wxUpdateUIEvent& event);

@@ -50,6 +50,22 @@ void FrameMain::OnFind(wxCommandEvent& event)
         m_view->ShowFindDialog(event.GetId() == ID_EDIT_FIND_BACKWARD);
 }
 
+void FrameMain::OnFindNext(wxCommandEvent& event)
+{
+    const bool previous = event.GetId() == ID_FIND_PREVIOUS;
+    // F3 in the Filter Settings pane searches for the pane's expression.
+    if (m_paneFilters && m_paneFilters->HasFocusWithin()) {
+        m_paneFilters->FindExpression(previous);
+        return;
+    }
+    if (!m_view)
+        return;
+    if (previous)
+        m_view->FindPrevious();
+    else
+        m_view->FindNext();
+}
+
 void FrameMain::OnFilterSettings(wxCommandEvent&)
 {
     wxAuiPaneInfo& pane = m_aui.GetPane("Filter Settings");

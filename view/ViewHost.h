@@ -40,6 +40,9 @@ public:
     virtual FilterNotifySink* GetFilterSink() { return nullptr; }
     // Switches the active filter off (and on again) around a refresh.
     virtual void ToggleFilter(bool shifted) {}
+    // The option "Select Found Entries": a search that finds text in the message column marks
+    // it in the Message pane.
+    virtual bool SelectFoundEntries() const { return false; }
     // Posts the selected entry's time to the other windows.
     virtual void BroadcastTime(EntryTime time) {}
 };

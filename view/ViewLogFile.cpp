@@ -552,14 +552,22 @@ void ViewLogFile::OnIndexFinished()
 void ViewLogFile::OnFilterFinished()
 {
     filterBusy_ = false;
-    const bool filtered = FilterMgr::Instance().GetCurrentResultSet() != nullptr;
-    if (filtered)
+    FilterMgr& filters = FilterMgr::Instance();
+    // The end is posted once the filter stage has added every batch, so the set is complete
+    // here. The stage's counts reach this view through another queue than the end, and wx may
+    // hand them over after it: those are older than the set and must not shrink the rows (and
+    // drop the selection restored below), so the run's later counts are ignored.
+    finishedRunId_ = filters.GetRunId();
+    const std::shared_ptr<ResultSet> set = filters.GetCurrentResultSet();
+    if (set) {
         MergeBookmarksIntoResult();
+        SetCappedItemCount(static_cast<unsigned>(set->Size()));
+    }
     if (pendingEntry_ != NoEntry && GetSelectedCount() == 0) {
         GoToEntry(pendingEntry_, true);
         pendingEntry_ = NoEntry;
     }
-    if (filtered)
+    if (set)
         ShowFilterStatus();
     else
         SetCappedItemCount(static_cast<unsigned>(GetRangeCount()));
@@ -569,9 +577,11 @@ void ViewLogFile::PostItemCount(unsigned runId, unsigned count)
 {
     // From the filter stage's thread: the list is touched on the UI thread only.
     CallAfter([this, runId, count] {
-        if (!FilterMgr::Instance().IsCurrentRun(runId) || !FilterMgr::Instance().GetCurrentResultSet())
+        if (!FilterMgr::Instance().IsCurrentRun(runId) || runId == finishedRunId_ ||
+            !FilterMgr::Instance().GetCurrentResultSet())
             return;
         SetCappedItemCount(count);
+        RestorePendingSelection();
     });
 }
 
@@ -972,9 +982,6 @@ void ViewLogFile::WriteSelectionRtf(std::ostream&, int, const char*)
 {
 }
 void ViewLogFile::WriteSelectionText(std::ostream&, int, const char*)
-{
-}
-void ViewLogFile::ShowFindDialog(bool)
 {
 }
 

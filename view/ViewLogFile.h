@@ -7,7 +7,7 @@
 // UI thread only. The index thread reports to the frame, which forwards the worker codes to
 // OnIndexProgress, RestorePendingSelection, OnIndexFinished and OnFilterFinished; a filter run
 // posts its item counts to the view (ItemCountSink), and counts of a run that is no longer the
-// current one are dropped.
+// current one, or whose end the view has already handled, are dropped.
 //
 // The view asks the frame for what lies outside it (status texts, panes, the sink and send
 // queue of the index thread) through ViewHost.
@@ -18,6 +18,7 @@
 #include "filters/FilterNotifySink.h"
 #include "view/data/Bookmark.h"
 #include "view/data/ColorGenerator.h"
+#include "view/data/FindRun.h"
 #include "view/data/FindSettings.h"
 #include "view/data/NavigationHistory.h"
 
@@ -242,6 +243,14 @@ public:
     void WriteSelectionRtf(std::ostream& out, int count, const char* lineEnd);
     void WriteSelectionText(std::ostream& out, int count, const char* lineEnd);
     void ShowFindDialog(bool backwards);
+    // Find Next and Find Previous: the view's settings with the direction stored.
+    void FindNext();
+    void FindPrevious();
+    // The Filter Settings pane's search by expression; the view's settings stay as they were.
+    void FindExpressionNext(const std::wstring& expression);
+    void FindExpressionPrevious(const std::wstring& expression);
+    // One search from the selected item with the given settings over the current items.
+    FindRun::Result RunFind(const FindSettings& settings, bool showFoundText, bool clearSelection);
 
     // ---- Entry details
 
@@ -342,6 +351,8 @@ private:
     std::regex colorRegex_;
     bool colorRegexMatchCase_ = true;
     bool filterBusy_ = false;
+    // The filter run whose end this view has handled (run ids start at 1).
+    unsigned finishedRunId_ = 0;
 
     std::unique_ptr<wxImageList> typeImages_;
     std::unique_ptr<wxImageList> headerImages_;

@@ -161,7 +161,7 @@ TEST_F(FrameFixture, EnableRulesAndThePaneCommand)
     EXPECT_FALSE(QueryUi(frame, ID_FILE_PROPERTIES).enabled) << "no source is open";
     EXPECT_FALSE(QueryUi(frame, ID_VIEW_REFRESH).enabled);
     EXPECT_FALSE(QueryUi(frame, ID_VIEW_OPTIONS).enabled) << "comes later";
-    EXPECT_FALSE(QueryUi(frame, ID_FILTER_TOGGLE).enabled) << "the Filter Settings pane cannot filter yet";
+    EXPECT_TRUE(QueryUi(frame, ID_FILTER_TOGGLE).enabled) << "the pane made its first group";
     EXPECT_FALSE(QueryUi(frame, ID_EDIT_FIND).enabled) << "empty list";
     // The view's commands are not the frame's to decide.
     EXPECT_FALSE(QueryUi(frame, ID_ENTRY_DETAILS).setEnabled);

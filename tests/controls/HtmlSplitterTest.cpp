@@ -9,10 +9,10 @@
 
 #include <wx/menu.h>
 #include <wx/panel.h>
-#include <wx/uiaction.h>
 #include <wx/webview.h>
 
 #include <chrono>
+#include <dlfcn.h>
 #include <thread>
 
 namespace {
@@ -92,19 +92,22 @@ TEST_F(HtmlTest, FindBeforeTheLoadWaitsForItAndFindsTheFirstOccurrence)
     ASSERT_TRUE(WaitLong([&] { return html->IsLoaded(); }));
 }
 
-TEST_F(HtmlTest, ARightClickInThePageAsksForTheProgramsMenu)
+TEST_F(HtmlTest, WebKitsContextMenuSignalAsksForTheProgramsMenu)
 {
     html->SetHtml("<html><body>text to click</body></html>");
     ASSERT_TRUE(WaitLong([&] { return html->IsLoaded(); }));
     // Bound after the control's own handler, this one runs first and keeps the menu closed.
     int asked = 0;
     html->GetWebView()->Bind(wxEVT_CONTEXT_MENU, [&](wxContextMenuEvent&) { ++asked; });
-
-    frame->Raise();
-    wxUIActionSimulator sim;
-    sim.MouseMove(html->GetWebView()->ClientToScreen(wxPoint(40, 20)));
-    PumpEvents();
-    sim.MouseClick(wxMOUSE_BTN_RIGHT);
+    // The signal as WebKit emits it on a right click (a click made with the pointer would reach
+    // the windows of other tests that share the display). The program's handler answers it as
+    // handled, so WebKit's own menu, which would need the arguments, never comes.
+    using EmitFn = void (*)(void*, const char*, ...);
+    const auto emit = reinterpret_cast<EmitFn>(dlsym(RTLD_DEFAULT, "g_signal_emit_by_name"));
+    ASSERT_NE(emit, nullptr);
+    int handled = 0;
+    emit(html->GetWebView()->GetNativeBackend(), "context-menu", nullptr, nullptr, nullptr, &handled);
+    EXPECT_EQ(handled, 1);
     EXPECT_TRUE(WaitLong([&] { return asked > 0; }));
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/NullLogSource.h"
 #include "core/WorkerNotify.h"
+#include "filters/FilterMgr.h"
 #include "filters/FilterNotifySink.h"
 #include "platform/SendQueue.h"
 #include "view/EntryText.h"
@@ -140,7 +141,8 @@ public:
     void PostFilterNotify(unsigned runId, WorkerNotifyCode code, long value) override
     {
         CallAfter([this, runId, code] {
-            if (code == FilterDone) {
+            // As the program's frame: a stopped run's late reports belong to no run shown.
+            if (code == FilterDone && FilterMgr::Instance().IsCurrentRun(runId)) {
                 view->OnFilterFinished();
                 filterDoneRuns.push_back(runId);
             }
