@@ -120,12 +120,13 @@ void DlgViewRange::OnRangeNotify(RangeNotifyEvent& event)
     beginLabel_->SetLabel(ToWxString(Thousands(static_cast<unsigned>(std::max(r.start, 0)))));
     endLabel_->SetLabel(ToWxString(Thousands(static_cast<unsigned>(std::max(r.end, 0)))));
     const int top = r.endBottom + 6;
-    beginLabel_->SetPosition(wxPoint(r.startLeft - beginLabel_->GetBestSize().x, top));
+    // Right-aligned to the begin handle, but never out of the dialog at its left edge.
+    beginLabel_->SetPosition(wxPoint(std::max(Margin, r.startLeft - beginLabel_->GetBestSize().x), top));
     endLabel_->SetPosition(wxPoint(r.endRight, top));
     if (hasTime_) {
         beginTime_->SetLabel(ToWxString(EntryTime(static_cast<unsigned>(std::max(r.start, 0)))));
         endTime_->SetLabel(ToWxString(EntryTime(static_cast<unsigned>(std::max(r.end, 0)))));
-        beginTime_->SetPosition(wxPoint(r.startLeft - beginTime_->GetBestSize().x, r.endBottom + 21));
+        beginTime_->SetPosition(wxPoint(std::max(Margin, r.startLeft - beginTime_->GetBestSize().x), r.endBottom + 21));
         endTime_->SetPosition(wxPoint(r.endRight, r.endBottom + 21));
     }
     for (wxStaticText* label : {beginLabel_, endLabel_, beginTime_, endTime_})
