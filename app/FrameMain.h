@@ -127,6 +127,8 @@ public:
     // Sends the time to the other instances; the broadcast never hands it back to this one.
     void BroadcastTime(EntryTime time) override;
     bool SelectFoundEntries() const override { return m_selectFoundEntries; }
+    wxImageList* GetCommandImages() override { return &m_userImages; }
+    void ApplyQuickFilter(const std::string& text) override;
 
     // WorkerNotifySink (any thread).
     void PostNotify(WorkerNotifyCode code, long value) override;

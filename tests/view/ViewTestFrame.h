@@ -126,6 +126,7 @@ public:
         if (onBroadcast)
             onBroadcast(time);
     }
+    void ApplyQuickFilter(const std::string& text) override { quickFilters.push_back(text); }
 
     // WorkerNotifySink (index thread)
     void PostNotify(WorkerNotifyCode code, long value) override
@@ -182,4 +183,5 @@ public:
     bool minimized = false;
     std::vector<EntryTime> broadcasts;
     std::function<void(EntryTime)> onBroadcast;
+    std::vector<std::string> quickFilters;
 };
