@@ -124,8 +124,7 @@ public:
     SendQueue* GetSendQueue() override { return &m_sendQueue; }
     FilterNotifySink* GetFilterSink() override { return this; }
     void ToggleFilter(bool shifted) override;
-    // Sends the time to the other instances and, as a broadcast to every window would, to
-    // this frame too (the view ignores its own echo).
+    // Sends the time to the other instances; the broadcast never hands it back to this one.
     void BroadcastTime(EntryTime time) override;
     bool SelectFoundEntries() const override { return m_selectFoundEntries; }
     wxImageList* GetCommandImages() override { return &m_userImages; }
@@ -220,6 +219,8 @@ private:
     void OnToolDropDown(wxAuiToolBarEvent& event);
     void OnFind(wxCommandEvent& event);
     void OnFindNext(wxCommandEvent& event);
+    // Profiler, Unmatched Pairs and Open Scopes over the view.
+    void OnToolsCommand(wxCommandEvent& event);
     void OnFilterSettings(wxCommandEvent& event);
     void OnRangeSettings(wxCommandEvent& event);
     void OnUpdateRangeSettings(wxUpdateUIEvent& event);

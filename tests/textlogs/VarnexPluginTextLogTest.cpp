@@ -69,7 +69,7 @@ TEST(VarnexPluginTextLog, JoinsTheBuiltInPluginsAtStartUp)
     RegisterBuiltinPlugins();
     PluginMgr::DeleteInstance();
     const std::vector<VarnexPlugin*>& plugins = PluginMgr::Instance().GetPlugins();
-    // After the libraries: the text plug-in, the text-log plug-in, the event logs and binary.
+    // The text plug-in first, the text-log plug-in second, then the event log and binary ones.
     ASSERT_GE(plugins.size(), 5u);
     const std::size_t first = plugins.size() - 5;
     EXPECT_EQ(plugins[first]->GetTypeCount(), 5);
