@@ -101,17 +101,11 @@ DlgRegExProfile::DlgRegExProfile(wxWindow* parent)
     Bind(wxEVT_BUTTON, &DlgRegExProfile::OnModify, this, IDC_MODIFY);
     Bind(wxEVT_BUTTON, &DlgRegExProfile::OnDelete, this, IDC_DELETE);
     Bind(wxEVT_BUTTON, &DlgRegExProfile::OnOK, this, wxID_OK);
-    Bind(wxEVT_CLOSE_WINDOW, &DlgRegExProfile::OnClose, this);
 }
 
 DlgRegExProfile::~DlgRegExProfile()
 {
     m_placement->Save();
-}
-
-void DlgRegExProfile::OnClose(wxCloseEvent& event)
-{
-    event.Skip();
 }
 
 void DlgRegExProfile::FillList()
@@ -243,17 +237,11 @@ DlgRegExEditProfile::DlgRegExEditProfile(wxWindow* parent)
     m_placement->Restore();
     Bind(wxEVT_BUTTON, &DlgRegExEditProfile::OnSelectColor, this, IDC_SELECT_COLOR);
     Bind(wxEVT_BUTTON, &DlgRegExEditProfile::OnOK, this, wxID_OK);
-    Bind(wxEVT_CLOSE_WINDOW, &DlgRegExEditProfile::OnClose, this);
 }
 
 DlgRegExEditProfile::~DlgRegExEditProfile()
 {
     m_placement->Save();
-}
-
-void DlgRegExEditProfile::OnClose(wxCloseEvent& event)
-{
-    event.Skip();
 }
 
 int DlgRegExEditProfile::ShowModal()

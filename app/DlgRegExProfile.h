@@ -43,7 +43,6 @@ private:
     void OnModify(wxCommandEvent& event);
     void OnDelete(wxCommandEvent& event);
     void OnOK(wxCommandEvent& event);
-    void OnClose(wxCloseEvent& event);
 
     CListCtrlEx* m_list;
     std::vector<XmlRegExProfile> m_profiles;
@@ -78,7 +77,6 @@ public:
 private:
     void OnSelectColor(wxCommandEvent& event);
     void OnOK(wxCommandEvent& event);
-    void OnClose(wxCloseEvent& event);
 
     wxTextCtrl* m_name;
     wxTextCtrl* m_regEx;

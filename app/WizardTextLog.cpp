@@ -24,27 +24,12 @@ constexpr const char* SampleSetting = "Text Log File";
 const wxSize TextSize(500, 430);
 const wxSize GridSize(310, 430);
 
-wxArrayString Strings(std::initializer_list<const char*> texts)
-{
-    wxArrayString out;
-    for (const char* text : texts)
-        out.Add(ToWxString(text));
-    return out;
-}
-
-// A property whose name is its label, with its description.
-wxPGProperty* Described(wxPGProperty* property, const char* description)
-{
-    property->SetHelpString(ToWxString(description));
-    return property;
-}
-
 wxPGProperty* SpinNumber(const char* name, long value, long low, long high, const char* description)
 {
     auto* property = new wxUIntProperty(name, name, static_cast<unsigned long>(value));
     property->SetAttribute(wxPG_ATTR_MIN, low);
     property->SetAttribute(wxPG_ATTR_MAX, high);
-    return Described(property, description);
+    return ProfileGrid::Described(property, description);
 }
 
 } // namespace
@@ -143,6 +128,20 @@ void ProfileGrid::Reset()
     GetPage(0)->Clear();
 }
 
+wxArrayString ProfileGrid::Choices(std::initializer_list<const char*> texts)
+{
+    wxArrayString out;
+    for (const char* text : texts)
+        out.Add(ToWxString(text));
+    return out;
+}
+
+wxPGProperty* ProfileGrid::Described(wxPGProperty* property, const char* description)
+{
+    property->SetHelpString(ToWxString(description));
+    return property;
+}
+
 bool ProfileGrid::Has(const char* name) const
 {
     return GetPropertyByName(name) != nullptr;
@@ -205,32 +204,34 @@ void WizardTextLog_Options::FillGrid()
     m_grid->Append(new wxPropertyCategory("Input"));
     m_grid->Append(SpinNumber("Lines to sample", profile.linesToSample, 0, 500,
                               "Specifies the number of lines to display in the wizard's preview"));
-    const wxArrayString endings = Strings({"Windows(CR LF)", "Unix(LF)", "Macintosh(CR)"});
+    const wxArrayString endings = ProfileGrid::Choices({"Windows(CR LF)", "Unix(LF)", "Macintosh(CR)"});
     auto* ending = new wxEnumProperty("Line Endings", "Line Endings", endings);
     const int shown = endings.Index(LineEndingName(static_cast<LineEnding>(profile.textLineEndings)));
     ending->SetChoiceSelection(shown == wxNOT_FOUND ? 0 : shown);
-    m_grid->Append(Described(ending, "Specifies how end of lines are encoded.  Default value is auto-detected."));
+    m_grid->Append(
+        ProfileGrid::Described(ending, "Specifies how end of lines are encoded.  Default value is auto-detected."));
     m_grid->Append(SpinNumber("Ignore first N lines", profile.ignoreFirstNLines, 0, 100,
                               "Specifies the number of lines to ignore at the beginning of the file."));
-    m_grid->Append(Described(new wxEditEnumProperty("Ignore lines starting with", "Ignore lines starting with",
-                                                    Strings({"#", "'", "//", "REM", "--", "!"}), wxArrayInt(),
-                                                    ToWxString(profile.lineCommentPrefix)),
-                             "Ignore all lines starting with the specified string.  Use this to identify comment "
-                             "lines."));
-    m_grid->Append(new wxPropertyCategory("Header"));
     m_grid->Append(
-        Described(new wxBoolProperty("Is first line header?", "Is first line header?", profile.isFirstLineHeader),
-                  "Set to true if the first line in the file is a header row describing the labels of "
-                  "each field."));
+        ProfileGrid::Described(new wxEditEnumProperty("Ignore lines starting with", "Ignore lines starting with",
+                                                      ProfileGrid::Choices({"#", "'", "//", "REM", "--", "!"}),
+                                                      wxArrayInt(), ToWxString(profile.lineCommentPrefix)),
+                               "Ignore all lines starting with the specified string.  Use this to identify comment "
+                               "lines."));
+    m_grid->Append(new wxPropertyCategory("Header"));
+    m_grid->Append(ProfileGrid::Described(
+        new wxBoolProperty("Is first line header?", "Is first line header?", profile.isFirstLineHeader),
+        "Set to true if the first line in the file is a header row describing the labels of "
+        "each field."));
     if (profile.headerDelimiter.empty()) {
         const std::string first = file.SampleText(1, 0, {});
         profile.headerDelimiter = DelimiterChoiceText(std::string(1, GuessFieldDelimiter(first.data(), first.size())));
     }
-    m_grid->Append(
-        Described(new wxEditEnumProperty("Field delimiter", "Field delimiter",
-                                         Strings({",(comma)", "|(pipe)", ";(semi-colon)", ":(colon)", "\\t(tab)"}),
-                                         wxArrayInt(), ToWxString(profile.headerDelimiter)),
-                  "Specifies the character used to separate each field in the header row."));
+    m_grid->Append(ProfileGrid::Described(
+        new wxEditEnumProperty("Field delimiter", "Field delimiter",
+                               ProfileGrid::Choices({",(comma)", "|(pipe)", ";(semi-colon)", ":(colon)", "\\t(tab)"}),
+                               wxArrayInt(), ToWxString(profile.headerDelimiter)),
+        "Specifies the character used to separate each field in the header row."));
     for (const char* name : {"Lines to sample", "Ignore first N lines"})
         m_grid->GetGrid()->SetPropertyEditor(name, wxPGEditor_SpinCtrl);
     m_grid->GetGrid()->ExpandAll();

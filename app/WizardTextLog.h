@@ -10,6 +10,7 @@
 #include <wx/wizard.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 class CListCtrlEx;
@@ -65,6 +66,10 @@ public:
     long Number(const char* name) const;
     bool Flag(const char* name) const;
     bool Has(const char* name) const;
+
+    // Choice texts for a property, and a property given its description.
+    static wxArrayString Choices(std::initializer_list<const char*> texts);
+    static wxPGProperty* Described(wxPGProperty* property, const char* description);
 };
 
 class WizardTextLog_Options final : public WizardTextLogPage {

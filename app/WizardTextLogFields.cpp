@@ -27,25 +27,12 @@ namespace {
 
 const wxSize TextSize(500, 430);
 
-wxArrayString Strings(std::initializer_list<const char*> texts)
-{
-    wxArrayString out;
-    for (const char* text : texts)
-        out.Add(ToWxString(text));
-    return out;
-}
-
-wxPGProperty* Described(wxPGProperty* property, const char* description)
-{
-    property->SetHelpString(ToWxString(description));
-    return property;
-}
-
 wxPGProperty* FreeText(const char* name, const std::string& value, const char* description,
                        std::initializer_list<const char*> choices = {})
 {
-    return Described(new wxEditEnumProperty(name, name, Strings(choices), wxArrayInt(), ToWxString(value)),
-                     description);
+    return ProfileGrid::Described(
+        new wxEditEnumProperty(name, name, ProfileGrid::Choices(choices), wxArrayInt(), ToWxString(value)),
+        description);
 }
 
 constexpr const char* FormatDescription = "Specifies the parsing format of the field profile.  Examples:\n"
@@ -262,24 +249,25 @@ void WizardTextLog_Fields::ShowField(int index)
         field.parsingTextQualifier = QualifierChoiceText(field.parsingTextQualifier);
     }
     m_grid->Append(new wxPropertyCategory("Parsing"));
-    const wxArrayString methods =
-        Strings({"Date/Time", "Delimited", "Enclosure", "Fixed Width", "Integer", "Real", "Regular Expression"});
+    const wxArrayString methods = ProfileGrid::Choices(
+        {"Date/Time", "Delimited", "Enclosure", "Fixed Width", "Integer", "Real", "Regular Expression"});
     auto* method = new wxEnumProperty("Method", "Method", methods);
     const int chosen = methods.Index(ToWxString(field.parsingMethod));
     if (chosen != wxNOT_FOUND)
         method->SetChoiceSelection(chosen);
-    m_grid->Append(Described(method, "Parsing method to use."));
+    m_grid->Append(ProfileGrid::Described(method, "Parsing method to use."));
     m_grid->Append(FreeText("Format", field.parsingFormat, FormatDescription));
     auto* width = new wxUIntProperty("Width", "Width", static_cast<unsigned long>(std::max(0, field.parsingWidth)));
     width->SetAttribute(wxPG_ATTR_MIN, 2L);
     width->SetAttribute(wxPG_ATTR_MAX, 500L);
-    m_grid->Append(Described(width, "Specifies the length of the fixed width field to parse."));
+    m_grid->Append(ProfileGrid::Described(width, "Specifies the length of the fixed width field to parse."));
     auto* base = new wxUIntProperty("Base", "Base", static_cast<unsigned long>(std::max(0, field.parsingBase)));
     base->SetAttribute(wxPG_ATTR_MIN, 0L);
     base->SetAttribute(wxPG_ATTR_MAX, 36L);
-    m_grid->Append(Described(base, "Specifies the numeral base of the number to parse.  Set to 0 to auto-detect with "
-                                   "prefixes:  0 for octal(base 8), 0x for hexadecimal(base 16), or no prefix for "
-                                   "decimal(base 10)."));
+    m_grid->Append(
+        ProfileGrid::Described(base, "Specifies the numeral base of the number to parse.  Set to 0 to auto-detect with "
+                                     "prefixes:  0 for octal(base 8), 0x for hexadecimal(base 16), or no prefix for "
+                                     "decimal(base 10)."));
     m_grid->Append(FreeText("Delimiter", field.parsingDelimiter,
                             "Specifies the character used to terminate field parsing.",
                             {"\\n(End of line)", ",(comma)", "|(pipe)", ";(semi-colon)", ":(colon)", "\\t(tab)"}));
@@ -294,14 +282,14 @@ void WizardTextLog_Fields::ShowField(int index)
                             "Specifies the sequence of characters that closes the enclosure.  The ending tag is not "
                             "included in the output."));
     m_grid->Append(new wxPropertyCategory("Output"));
-    const wxArrayString alignments = Strings({"Left", "Center", "Right"});
+    const wxArrayString alignments = ProfileGrid::Choices({"Left", "Center", "Right"});
     auto* alignment = new wxEnumProperty("Alignment", "Alignment", alignments);
     const int aligned = alignments.Index(ToWxString(field.outputAlignment));
     if (aligned != wxNOT_FOUND)
         alignment->SetChoiceSelection(aligned);
-    m_grid->Append(Described(alignment, "Specifies the horizontal alignment of data within the column"));
-    m_grid->Append(
-        Described(new wxBoolProperty("Exclude", "Exclude", field.outputExclude), "Set to true to ignore this field."));
+    m_grid->Append(ProfileGrid::Described(alignment, "Specifies the horizontal alignment of data within the column"));
+    m_grid->Append(ProfileGrid::Described(new wxBoolProperty("Exclude", "Exclude", field.outputExclude),
+                                          "Set to true to ignore this field."));
     m_grid->Append(FreeText("Reformat", field.outputFormat,
                             "Specifies how the parsed input will be reformatted for display.  Leave empty for no "
                             "transformations."));
