@@ -1,6 +1,7 @@
 // The regular-expression profile list and its entry editor, run modally under Xvfb.
 
 #include "AppTestSupport.h"
+#include "ModalTestSupport.h"
 
 #include "app/DlgRegExProfile.h"
 #include "controls/CListCtrlEx.h"
@@ -20,18 +21,9 @@
 
 using testhelpers::TempFolder;
 
-namespace {
+using apptest::RunModal;
 
-int RunModal(wxDialog& dialog, const std::function<void()>& check, int endCode = wxID_CANCEL)
-{
-    dialog.CallAfter([&dialog, check, endCode] {
-        uitest::PumpEvents();
-        check();
-        if (dialog.IsModal())
-            dialog.EndModal(endCode);
-    });
-    return dialog.ShowModal();
-}
+namespace {
 
 // The entry editor that the list dialog opens, once it is up.
 DlgRegExEditProfile* OpenEditor()
