@@ -98,6 +98,11 @@ FieldListBox::FieldListBox(WizardTextLog_Fields* page, wxWindow* parent, wxWindo
         event.Skip();
         m_page->ShowField(event.GetIndex() < FieldRows() ? static_cast<int>(event.GetIndex()) : -1);
     });
+    list->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent& event) {
+        event.Skip();
+        if (Selected() < 0)
+            m_page->ShowField(-1);
+    });
 }
 
 long FieldListBox::FieldRows() const
