@@ -20,7 +20,6 @@ bool IsCommandNotYetAvailable(int id)
 {
     switch (id) {
     case ID_FILE_NEW_PROFILE:
-    case ID_VIEW_OPTIONS:
     case ID_TOOL_HISTOGRAM:
     case ID_TOOL_SUBTOTALS:
     case ID_TOOL_STATISTICS:
@@ -76,6 +75,8 @@ std::optional<CommandUiState> FrameCommandUi(int id, const FrameCommandFacts& f)
         return Ticked(f.hasTimeColumn && f.sourceOpen, f.synchronize);
     case ID_FILE_OPEN_SOURCE:
         return Enabled(f.namedSourcesExist);
+    case ID_VIEW_OPTIONS:
+        return Enabled(true);
     default:
         return std::nullopt;
     }
