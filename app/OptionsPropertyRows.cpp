@@ -79,11 +79,16 @@ OptionsFontProperty::OptionsFontProperty(const wxString& label, const wxFont& fo
 {
     if (!fixedPitchOnly_)
         return;
-    // The face row offers the fixed-pitch faces only; a stored face the machine lacks is kept
-    // as it is (the font system substitutes one when it draws).
+    // The face row offers the fixed-pitch faces only, and the stored face, which stays even
+    // where the machine lacks it (the font system substitutes one when it draws).
     if (auto* faceRow = dynamic_cast<wxEnumProperty*>(GetPropertyByName("Face Name"))) {
+        wxArrayString faces = FixedPitchFaces();
+        if (font.IsOk() && !font.GetFaceName().empty() && faces.Index(font.GetFaceName()) == wxNOT_FOUND) {
+            faces.Add(font.GetFaceName());
+            faces.Sort();
+        }
         wxPGChoices choices;
-        for (const wxString& face : FixedPitchFaces())
+        for (const wxString& face : faces)
             choices.Add(face);
         faceRow->SetChoices(choices);
         RefreshChildren();

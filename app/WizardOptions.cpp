@@ -70,7 +70,10 @@ void WizardOptions_PageLogSource::AddRows()
                 choices.Add(ToWxString(Copy(source_->GetOptionChoice(i, k))));
             auto* list = new wxEnumProperty(label, name, choices);
             const int at = choices.Index(text);
-            list->SetChoiceSelection(at);
+            if (at == wxNOT_FOUND)
+                list->SetValueToUnspecified();
+            else
+                list->SetChoiceSelection(at);
             row = list;
         } else {
             row = new wxStringProperty(label, name, text);
@@ -87,7 +90,7 @@ void WizardOptions_PageLogSource::OnOK()
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         wxString text = rows_[i]->GetValueAsString();
         // A list row whose stored text is none of its choices shows nothing; it keeps its text.
-        if (dynamic_cast<wxEnumProperty*>(rows_[i]) && rows_[i]->GetChoiceSelection() < 0)
+        if (dynamic_cast<wxEnumProperty*>(rows_[i]) && rows_[i]->IsValueUnspecified())
             text = initialTexts_[i];
         const std::string value = ToUtf8(text);
         WriteProfileString(section, ToUtf8(rows_[i]->GetLabel()), value);
@@ -105,7 +108,7 @@ WizardOptions::WizardOptions(wxWindow* parent, LogSource* openSource, int plugin
     RegisterGridEditors();
     SetIcon(CommandIcon(ID_VIEW_OPTIONS));
 
-    book_ = new wxTreebook(this, wxID_ANY, wxDefaultPosition, wxSize(720, 440));
+    book_ = new wxTreebook(this, wxID_ANY, wxDefaultPosition, wxSize(860, 520));
     book_->GetTreeCtrl()->SetMinSize(wxSize(NavigationWidth, -1));
     book_->GetTreeCtrl()->SetWindowStyleFlag(book_->GetTreeCtrl()->GetWindowStyleFlag() | wxTR_HAS_BUTTONS |
                                              wxTR_LINES_AT_ROOT);

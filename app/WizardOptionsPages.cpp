@@ -28,7 +28,7 @@ wxPGProperty* MakeList(const wxString& label, const wxString (&texts)[N], int va
         choices.Add(texts[i], static_cast<int>(i + 1));
     auto* row = new wxEnumProperty(label, label, choices, value);
     if (value < 1 || value > static_cast<int>(N))
-        row->SetChoiceSelection(-1);
+        row->SetValueToUnspecified();
     return row;
 }
 
@@ -82,8 +82,11 @@ void OptionsPage::Activate()
     long style = wxPG_SPLITTER_AUTO_CENTER | wxTAB_TRAVERSAL | wxBORDER_SIMPLE;
     if (withDescription_)
         style |= wxPG_DESCRIPTION;
+    // A page not laid out yet has no size; the grid follows the page's size later.
     grid_ = new wxPropertyGridManager(this, GridId, wxPoint(0, HeaderHeight),
-                                      wxSize(client.x, std::max(client.y - HeaderHeight, 50)), style);
+                                      wxSize(std::max(client.x, 300), std::max(client.y - HeaderHeight, 200)), style);
+    // The manager learns its size from its size event, which the header's layout needs.
+    grid_->SendSizeEvent();
     grid_->AddPage();
     grid_->ShowHeader();
     grid_->SetColumnTitle(0, "Property");
