@@ -79,14 +79,15 @@ void OptionsPage::Activate()
     if (grid_)
         return;
     const wxSize client = GetClientSize();
-    long style = wxPG_SPLITTER_AUTO_CENTER | wxTAB_TRAVERSAL | wxBORDER_SIMPLE;
-    if (withDescription_)
-        style |= wxPG_DESCRIPTION;
+    const long style = wxPG_SPLITTER_AUTO_CENTER | wxTAB_TRAVERSAL | wxBORDER_SIMPLE;
     // A page not laid out yet has no size; the grid follows the page's size later.
     grid_ = new wxPropertyGridManager(this, GridId, wxPoint(0, HeaderHeight),
                                       wxSize(std::max(client.x, 300), std::max(client.y - HeaderHeight, 200)), style);
-    // The manager learns its size from its size event, which the header's layout needs.
+    // The manager lays out its description box by the width its first size event tells it, so
+    // the box is turned on after that event.
     grid_->SendSizeEvent();
+    if (withDescription_)
+        grid_->SetWindowStyleFlag(style | wxPG_DESCRIPTION);
     grid_->AddPage();
     grid_->ShowHeader();
     grid_->SetColumnTitle(0, "Property");
