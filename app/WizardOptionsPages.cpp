@@ -94,8 +94,8 @@ void OptionsPage::Activate()
     grid_->SetColumnTitle(1, "Value");
     if (withDescription_)
         grid_->SetDescBoxHeight(DescriptionLines * GetCharHeight() + 8);
+    // Groups come expanded; a font row stays one row until it is opened.
     AddRows();
-    grid_->GetGrid()->ExpandAll();
     grid_->SelectPage(0);
 }
 

@@ -273,6 +273,7 @@ TEST_F(OptionsDialog, FixedPagesShowTheirRowsGroupsDescriptionsAndValueCodes)
         EXPECT_EQ(Text(g.Row("Show Splash Screen")), "True");
         EXPECT_EQ(Text(g.Row("Play Splash Sound")), "False");
         EXPECT_EQ(ToUtf8(g.Row("Show Splash Screen")->GetParent()->GetLabel()), "Startup");
+        EXPECT_TRUE(g.Row("Startup")->IsExpanded());
         EXPECT_EQ(ToUtf8(g.Row("Confirm Exit")->GetParent()->GetLabel()), "Shutdown");
         EXPECT_EQ(ToUtf8(g.Row("Confirm Exit")->GetHelpString()),
                   "When Alt+F4 is pressed, display a dialog to confirm.");
