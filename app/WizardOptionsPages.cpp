@@ -176,7 +176,7 @@ void OptionsPage::OnSize(wxSizeEvent& event)
 // ---------------------------------------------------------------------------------------------
 // General
 
-WizardOptions_PageGeneral::WizardOptions_PageGeneral(wxWindow* parent) : OptionsPage(parent, "General", true)
+WizardOptions_PageGeneral::WizardOptions_PageGeneral(wxWindow* parent) : OptionsRecordPage(parent, "General", true)
 {
     action_ = [] {
         if (AppVarnex* app = AppVarnex::Get(); app && app->GetCommands())
@@ -187,7 +187,7 @@ WizardOptions_PageGeneral::WizardOptions_PageGeneral(wxWindow* parent) : Options
 
 void WizardOptions_PageGeneral::AddRows()
 {
-    const OptionData values = data_ ? *data_ : OptionData{};
+    const OptionData values = Values();
     wxPGProperty* startup = AddGroup("Startup");
     AddRow(MakeBool("Show Splash Screen", values.showSplashScreen),
            "When true, Varnex displays the splash screen for a few seconds on startup.  Set this to false to disable "
@@ -216,13 +216,13 @@ void WizardOptions_PageGeneral::OnOK()
 // ---------------------------------------------------------------------------------------------
 // File
 
-WizardOptions_PageFile::WizardOptions_PageFile(wxWindow* parent) : OptionsPage(parent, "File", true)
+WizardOptions_PageFile::WizardOptions_PageFile(wxWindow* parent) : OptionsRecordPage(parent, "File", true)
 {
 }
 
 void WizardOptions_PageFile::AddRows()
 {
-    const OptionData values = data_ ? *data_ : OptionData{};
+    const OptionData values = Values();
     wxPGProperty* series = AddGroup("File Series");
     AddRow(new wxStringProperty("File Name Mask", "File Name Mask", ToWxString(values.fileNameMask)),
            "Regular expression to identify and parse the sequence number from a file series.  First matching group "
@@ -243,13 +243,13 @@ void WizardOptions_PageFile::OnOK()
 // ---------------------------------------------------------------------------------------------
 // Edit
 
-WizardOptions_PageEdit::WizardOptions_PageEdit(wxWindow* parent) : OptionsPage(parent, "Edit", true)
+WizardOptions_PageEdit::WizardOptions_PageEdit(wxWindow* parent) : OptionsRecordPage(parent, "Edit", true)
 {
 }
 
 void WizardOptions_PageEdit::AddRows()
 {
-    const OptionData values = data_ ? *data_ : OptionData{};
+    const OptionData values = Values();
     AddRow(MakeBool("Wrap Bookmark Search", values.wrapBookmarkSearch),
            "When true, searching for bookmarks will wrap to the top or bottom and continue searching.  Set to false to "
            "stop searching when the top or bottom of the log is reached.");
@@ -271,13 +271,13 @@ void WizardOptions_PageEdit::OnOK()
 // ---------------------------------------------------------------------------------------------
 // View
 
-WizardOptions_PageView::WizardOptions_PageView(wxWindow* parent) : OptionsPage(parent, "View", true)
+WizardOptions_PageView::WizardOptions_PageView(wxWindow* parent) : OptionsRecordPage(parent, "View", true)
 {
 }
 
 void WizardOptions_PageView::AddRows()
 {
-    const OptionData values = data_ ? *data_ : OptionData{};
+    const OptionData values = Values();
     AddRow(MakeList("Color by Time", TimeUnits, values.timeColorUnit),
            "Select the time granularity used for assigning unique colors to time spans.  Used when coloring by Time.");
     AddRow(new SpinNumberProperty("Color Alternating Rows", values.alternatingRows, 2, 20),
@@ -326,13 +326,13 @@ void WizardOptions_PageView::OnOK()
 // ---------------------------------------------------------------------------------------------
 // Filter
 
-WizardOptions_PageFilter::WizardOptions_PageFilter(wxWindow* parent) : OptionsPage(parent, "Filter", true)
+WizardOptions_PageFilter::WizardOptions_PageFilter(wxWindow* parent) : OptionsRecordPage(parent, "Filter", true)
 {
 }
 
 void WizardOptions_PageFilter::AddRows()
 {
-    const OptionData values = data_ ? *data_ : OptionData{};
+    const OptionData values = Values();
     AddRow(MakeBool("Include Bookmarks", values.includeBookmarks),
            "When true, bookmarked entries will be included in all filters.  Set to false to hide bookmarked entries "
            "in filtered views.");

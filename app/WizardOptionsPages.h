@@ -71,18 +71,62 @@ private:
     wxPropertyGridManager* grid_ = nullptr;
 };
 
-class WizardOptions_PageGeneral : public OptionsPage {
+// The records of the five fixed pages.
+struct GeneralOptionData {
+    bool showSplashScreen = true;
+    bool playSplashSound = true;
+    bool confirmExit = true;
+};
+
+struct FileOptionData {
+    std::string fileNameMask;
+    bool confirmOpenNextFile = true;
+};
+
+struct EditOptionData {
+    bool wrapBookmarkSearch = true;
+    bool selectFoundEntries = true;
+};
+
+struct ViewOptionData {
+    // 1 hours, 2 minutes, 3 seconds, 4 milliseconds.
+    int timeColorUnit = 1;
+    int alternatingRows = 2;
+    bool showIndentation = true;
+    OptionFont proportionalFont;
+    OptionFont fixedFont;
+    bool multiLineToolTips = true;
+};
+
+struct FilterOptionData {
+    bool includeBookmarks = true;
+    bool showStats = false;
+    // 1 first use, 2 always, 3 never.
+    int promptForVariables = 1;
+    bool autosaveFilters = false;
+};
+
+// A fixed page: its record is shared with the caller, who sets it before the dialog runs.
+template <class Data>
+class OptionsRecordPage : public OptionsPage {
 public:
-    struct OptionData {
-        bool showSplashScreen = true;
-        bool playSplashSound = true;
-        bool confirmExit = true;
-    };
+    using OptionData = Data;
+    void SetData(std::shared_ptr<Data> data) { data_ = std::move(data); }
+
+protected:
+    using OptionsPage::OptionsPage;
+    // The values the rows start with (defaults while no record is set).
+    Data Values() const { return data_ ? *data_ : Data{}; }
+
+    std::shared_ptr<Data> data_;
+};
+
+class WizardOptions_PageGeneral : public OptionsRecordPage<GeneralOptionData> {
+public:
     // The File Type Associations button: runs the associations and answers the row's new text.
     using Action = boost::function<wxString()>;
 
     explicit WizardOptions_PageGeneral(wxWindow* parent);
-    void SetData(std::shared_ptr<OptionData> data) { data_ = std::move(data); }
     // Replaces the button's action (the default runs the program's File Associations command).
     void SetAssociationsAction(Action action) { action_ = std::move(action); }
 
@@ -91,82 +135,41 @@ protected:
     void OnOK() override;
 
 private:
-    std::shared_ptr<OptionData> data_;
     Action action_;
 };
 
-class WizardOptions_PageFile : public OptionsPage {
+class WizardOptions_PageFile : public OptionsRecordPage<FileOptionData> {
 public:
-    struct OptionData {
-        std::string fileNameMask;
-        bool confirmOpenNextFile = true;
-    };
     explicit WizardOptions_PageFile(wxWindow* parent);
-    void SetData(std::shared_ptr<OptionData> data) { data_ = std::move(data); }
 
 protected:
     void AddRows() override;
     void OnOK() override;
-
-private:
-    std::shared_ptr<OptionData> data_;
 };
 
-class WizardOptions_PageEdit : public OptionsPage {
+class WizardOptions_PageEdit : public OptionsRecordPage<EditOptionData> {
 public:
-    struct OptionData {
-        bool wrapBookmarkSearch = true;
-        bool selectFoundEntries = true;
-    };
     explicit WizardOptions_PageEdit(wxWindow* parent);
-    void SetData(std::shared_ptr<OptionData> data) { data_ = std::move(data); }
 
 protected:
     void AddRows() override;
     void OnOK() override;
-
-private:
-    std::shared_ptr<OptionData> data_;
 };
 
-class WizardOptions_PageView : public OptionsPage {
+class WizardOptions_PageView : public OptionsRecordPage<ViewOptionData> {
 public:
-    struct OptionData {
-        // 1 hours, 2 minutes, 3 seconds, 4 milliseconds.
-        int timeColorUnit = 1;
-        int alternatingRows = 2;
-        bool showIndentation = true;
-        OptionFont proportionalFont;
-        OptionFont fixedFont;
-        bool multiLineToolTips = true;
-    };
     explicit WizardOptions_PageView(wxWindow* parent);
-    void SetData(std::shared_ptr<OptionData> data) { data_ = std::move(data); }
 
 protected:
     void AddRows() override;
     void OnOK() override;
-
-private:
-    std::shared_ptr<OptionData> data_;
 };
 
-class WizardOptions_PageFilter : public OptionsPage {
+class WizardOptions_PageFilter : public OptionsRecordPage<FilterOptionData> {
 public:
-    struct OptionData {
-        bool includeBookmarks = true;
-        bool showStats = false;
-        // 1 first use, 2 always, 3 never.
-        int promptForVariables = 1;
-        bool autosaveFilters = false;
-    };
     explicit WizardOptions_PageFilter(wxWindow* parent);
-    void SetData(std::shared_ptr<OptionData> data) { data_ = std::move(data); }
 
 protected:
     void AddRows() override;
     void OnOK() override;
-
-private:
-    std::shared_ptr<OptionData> data_;
 };
