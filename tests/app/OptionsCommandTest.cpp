@@ -205,6 +205,8 @@ TEST_F(OptionsCommand, EverySettingGoesIntoTheDialogAndBackToWhereItLives)
     EXPECT_EQ(view->GetPropFontSize(), 90);
     EXPECT_EQ(view->GetMonoFontName(), "Mono Face");
     EXPECT_EQ(view->GetMonoFontSize(), 95);
+    EXPECT_EQ(GetProfileString("Settings", "Proportion Font Name"), "Prop Two");
+    EXPECT_EQ(GetProfileInt("Settings", "Proportion Font Size", 0), 90);
     // Tool tips off: single-line tips, not none.
     EXPECT_EQ(GetProfileString("Settings", "Tool Tips"), "No");
     EXPECT_EQ(view->GetDataTipMode(), DataTipSingleLine);
