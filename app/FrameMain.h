@@ -14,7 +14,8 @@
 // toolbars, exit and close), FrameMenus.cpp (menus, accelerators, drop-down menus, tools menu),
 // FrameMainNotify.cpp (worker notifications, status text, title, images, time sync),
 // FrameMainUpdate.cpp (enable rules and the commands that only forward) and
-// FrameMainOpen.cpp (opening and closing sources, the run-time menus, the list commands).
+// FrameMainOpen.cpp (opening and closing sources, the run-time menus, the list commands) and
+// FrameMainOptions.cpp (the Options command).
 
 #include "app/ExternalToolList.h"
 #include "app/FrameIds.h"
