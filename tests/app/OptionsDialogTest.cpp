@@ -11,7 +11,10 @@
 #include "controls/UiText.h"
 #include "core/PluginMgr.h"
 #include "core/ReturnedText.h"
+#include "formats/BuiltinPlugins.h"
+#include "formats/TxtLog.h"
 #include "helpers/StubLogSource.h"
+#include "helpers/TempFolder.h"
 #include "platform/Profile.h"
 #include "platform/Registry.h"
 #include "ui/UiTest.h"
@@ -31,6 +34,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+using testhelpers::TempFolder;
 
 namespace {
 
@@ -535,4 +540,27 @@ TEST_F(OptionsDialog, AListOptionWhoseTextIsNoneOfItsChoicesKeepsItsText)
         },
         wxID_OK);
     EXPECT_EQ(GetProfileString(SourceOptionsSection("Zeta"), "Mode", "<none>"), "Medium");
+}
+
+TEST_F(OptionsDialog, TheOpenSourceKeepsItsClassPointerWhileAndAfterTheDialogMakesAnotherOfItsClass)
+{
+    // "Text Files" and "Text Log Files" are one source class: the dialog makes a second one for
+    // the page of the type that is not open.
+    PluginMgr::DeleteInstance();
+    RegisterBuiltinPlugins();
+    TempFolder folder;
+    const std::string path = folder / "open.txt";
+    TempFolder::Write(path, "one\ntwo\n");
+    PluginMgr& registry = PluginMgr::Instance();
+    ASSERT_EQ(registry.SelectSourceForFile(path, -1), 1);
+    LogSource* open = registry.GetCurrentSource();
+    ASSERT_EQ(std::string(open->GetTypeName()), "Text File");
+    ASSERT_EQ(TxtLog::Current(), open);
+    {
+        WizardOptions sheet(owner.get(), open, registry.GetCurrentPluginIndex(), registry.GetCurrentTypeIndex());
+        EXPECT_EQ(TxtLog::Current(), open);
+        RunModal(
+            sheet, [&] { ASSERT_TRUE(sheet.SelectItem("Text Log Files")); }, wxID_OK);
+    }
+    EXPECT_EQ(TxtLog::Current(), open);
 }
