@@ -157,4 +157,9 @@ void InstallUiMessageBoxes()
             return static_cast<int>(IDOK);
         }
     });
+    // Boxes from worker threads wait for the UI thread's next turn; the worker goes on.
+    SetPostedMessageBoxHandler([](const std::string& text, unsigned style) {
+        if (wxTheApp)
+            wxTheApp->CallAfter([text, style] { ShowMessageBox(text, style); });
+    });
 }

@@ -9,6 +9,7 @@
 #include "core/MessageBox.h"
 #include "core/PluginMgr.h"
 #include "formats/BuiltinPlugins.h"
+#include "textlogs/VarnexPluginTextLog.h"
 #include "platform/DebugOut.h"
 #include "platform/ProgramPath.h"
 #include "view/ViewLogFile.h"
@@ -77,6 +78,7 @@ bool AppVarnex::Start(const std::vector<std::string>& arguments)
     InstallFaultHandlers();
 
     // The built-in plug-ins and the entry pages' formatter before the registry's first use.
+    RegisterTextLogPlugins();
     RegisterBuiltinPlugins();
     InstallMsgHtmlFormatter();
 

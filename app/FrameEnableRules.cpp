@@ -1,6 +1,7 @@
 #include "app/FrameEnableRules.h"
 
 #include "app/FrameIds.h"
+#include "tools/ToolRules.h"
 
 namespace {
 
@@ -23,9 +24,6 @@ bool IsCommandNotYetAvailable(int id)
     case ID_TOOL_HISTOGRAM:
     case ID_TOOL_SUBTOTALS:
     case ID_TOOL_STATISTICS:
-    case ID_TOOL_PROFILER:
-    case ID_TOOL_UNMATCHED_PAIRS:
-    case ID_TOOL_OPEN_SCOPES:
     case ID_BOOKMARK_SETTINGS:
     case ID_BOOKMARK_TOGGLE:
     case ID_BOOKMARK_NEXT:
@@ -77,6 +75,11 @@ std::optional<CommandUiState> FrameCommandUi(int id, const FrameCommandFacts& f)
         return Enabled(f.namedSourcesExist);
     case ID_VIEW_OPTIONS:
         return Enabled(true);
+    case ID_TOOL_PROFILER:
+    case ID_TOOL_UNMATCHED_PAIRS:
+        return Enabled(ToolRuleB(ToolFacts{f.entryCount, f.indexRunning, f.filterActive, f.contextColumn}));
+    case ID_TOOL_OPEN_SCOPES:
+        return Enabled(ToolRuleC(ToolFacts{f.entryCount, f.indexRunning, f.filterActive, f.contextColumn}));
     default:
         return std::nullopt;
     }

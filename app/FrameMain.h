@@ -221,6 +221,8 @@ private:
     void OnToolDropDown(wxAuiToolBarEvent& event);
     void OnFind(wxCommandEvent& event);
     void OnFindNext(wxCommandEvent& event);
+    // Profiler, Unmatched Pairs and Open Scopes over the view.
+    void OnToolsCommand(wxCommandEvent& event);
     void OnFilterSettings(wxCommandEvent& event);
     void OnRangeSettings(wxCommandEvent& event);
     void OnUpdateRangeSettings(wxUpdateUIEvent& event);

@@ -69,12 +69,14 @@ TEST(VarnexPluginTextLog, JoinsTheBuiltInPluginsAtStartUp)
     RegisterBuiltinPlugins();
     PluginMgr::DeleteInstance();
     const std::vector<VarnexPlugin*>& plugins = PluginMgr::Instance().GetPlugins();
-    ASSERT_GE(plugins.size(), 2u);
-    // The text plug-in first, the text-log plug-in second.
-    VarnexPlugin* textLogs = plugins[plugins.size() - 1];
+    // The text plug-in first, the text-log plug-in second, then the event log and binary ones.
+    ASSERT_GE(plugins.size(), 5u);
+    const std::size_t first = plugins.size() - 5;
+    EXPECT_EQ(plugins[first]->GetTypeCount(), 5);
+    VarnexPlugin* textLogs = plugins[first + 1];
     EXPECT_EQ(textLogs->GetTypeCount(), 1);
     EXPECT_STREQ(textLogs->GetTypeName(0), "Web");
-    EXPECT_EQ(plugins[plugins.size() - 2]->GetTypeCount(), 5);
+    EXPECT_STREQ(plugins[plugins.size() - 1]->GetTypeName(0), "Binary File");
 
     // Type 5 of the text plug-in makes the regular-expression parsed log.
     LogSource* regex = text.CreateSource(5);
