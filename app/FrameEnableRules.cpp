@@ -24,11 +24,6 @@ bool IsCommandNotYetAvailable(int id)
     case ID_TOOL_HISTOGRAM:
     case ID_TOOL_SUBTOTALS:
     case ID_TOOL_STATISTICS:
-    case ID_BOOKMARK_SETTINGS:
-    case ID_BOOKMARK_TOGGLE:
-    case ID_BOOKMARK_NEXT:
-    case ID_BOOKMARK_PREVIOUS:
-    case ID_BOOKMARK_CLEAR_ALL:
         return true;
     default:
         return false;

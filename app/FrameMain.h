@@ -125,8 +125,7 @@ public:
     SendQueue* GetSendQueue() override { return &m_sendQueue; }
     FilterNotifySink* GetFilterSink() override { return this; }
     void ToggleFilter(bool shifted) override;
-    // Sends the time to the other instances and, as a broadcast to every window would, to
-    // this frame too (the view ignores its own echo).
+    // Sends the time to the other instances; the broadcast never hands it back to this one.
     void BroadcastTime(EntryTime time) override;
     bool SelectFoundEntries() const override { return m_selectFoundEntries; }
     wxImageList* GetCommandImages() override { return &m_userImages; }

@@ -96,7 +96,6 @@ TEST(FrameRules, EnableAndTickRulesOfTheFramesCommands)
         {"options always", ID_VIEW_OPTIONS, idle, true, -1},
         {"new profile comes later", ID_FILE_NEW_PROFILE, open, false, -1},
         {"histogram comes later", ID_TOOL_HISTOGRAM, items, false, -1},
-        {"bookmark toggle comes later", ID_BOOKMARK_TOGGLE, items, false, -1},
         {"profiler with entries", ID_TOOL_PROFILER, toolsReady, true, -1},
         {"profiler without entries", ID_TOOL_PROFILER, open, false, -1},
         {"unmatched pairs while indexing", ID_TOOL_UNMATCHED_PAIRS, toolsIndexing, false, -1},
@@ -117,6 +116,8 @@ TEST(FrameRules, EnableAndTickRulesOfTheFramesCommands)
     // The view's own commands are left to the view.
     EXPECT_FALSE(FrameCommandUi(ID_EDIT_COPY, items).has_value());
     EXPECT_FALSE(FrameCommandUi(ID_CONTEXT_NEXT_SIBLING, items).has_value());
+    EXPECT_FALSE(FrameCommandUi(ID_BOOKMARK_TOGGLE, items).has_value());
+    EXPECT_FALSE(FrameCommandUi(ID_GOTO_ENTRY, items).has_value());
 }
 
 TEST(FrameRules, CommandNumbersMapIntoWxWidgetsRangeWithoutMeetingTheSmallOnes)
