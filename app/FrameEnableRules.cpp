@@ -20,7 +20,6 @@ CommandUiState Ticked(bool enabled, bool checked)
 bool IsCommandNotYetAvailable(int id)
 {
     switch (id) {
-    case ID_VIEW_OPTIONS:
     case ID_TOOL_HISTOGRAM:
     case ID_TOOL_SUBTOTALS:
     case ID_TOOL_STATISTICS:
@@ -70,6 +69,8 @@ std::optional<CommandUiState> FrameCommandUi(int id, const FrameCommandFacts& f)
         return Ticked(f.hasTimeColumn && f.sourceOpen, f.synchronize);
     case ID_FILE_OPEN_SOURCE:
         return Enabled(f.namedSourcesExist);
+    case ID_VIEW_OPTIONS:
+        return Enabled(true);
     case ID_TOOL_PROFILER:
     case ID_TOOL_UNMATCHED_PAIRS:
         return Enabled(ToolRuleB(ToolFacts{f.entryCount, f.indexRunning, f.filterActive, f.contextColumn}));

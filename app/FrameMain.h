@@ -13,8 +13,9 @@
 // The frame's work is split by concern over several files: FrameMain.cpp (creation, panes,
 // toolbars, exit and close), FrameMenus.cpp (menus, accelerators, drop-down menus, tools menu),
 // FrameMainNotify.cpp (worker notifications, status text, title, images, time sync),
-// FrameMainUpdate.cpp (enable rules and the commands that only forward) and
-// FrameMainOpen.cpp (opening and closing sources, the run-time menus, the list commands).
+// FrameMainUpdate.cpp (enable rules and the commands that only forward),
+// FrameMainOpen.cpp (opening and closing sources, the run-time menus, the list commands) and
+// FrameMainOptions.cpp (the Options command).
 
 #include "app/ExternalToolList.h"
 #include "app/FrameIds.h"

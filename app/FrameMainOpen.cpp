@@ -303,11 +303,6 @@ void FrameMain::OnOpenNamedSource(wxCommandEvent& event)
     OpenFile(found == m_namedSources.end() ? std::string() : found->second, -1, {});
 }
 
-void FrameMain::OnOptions(wxCommandEvent&)
-{
-    // The Options dialog comes with its own issue; the command stays disabled.
-}
-
 void FrameMain::OnSaveFilters(wxCommandEvent&)
 {
     FilterMgr& filters = FilterMgr::Instance();

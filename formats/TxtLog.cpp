@@ -2,6 +2,7 @@
 
 #include "core/MmioFile.h"
 #include "core/ReturnedText.h"
+#include "formats/CurrentSource.h"
 #include "formats/IndexStream.h"
 #include "formats/OptionText.h"
 #include "formats/TxtLogEntry.h"
@@ -186,14 +187,13 @@ unsigned TxtEncodingMarkLength(int encoding)
 
 TxtLog::TxtLog() : IndexedFileLog(kGrowthThreshold), columnImages_(IDB_COLUMN_IMAGES), typeImages_(IDB_LINE_TYPE_IMAGES)
 {
-    current_.store(this);
+    EnterCurrentSource(current_, this);
 }
 
 TxtLog::~TxtLog()
 {
     Close();
-    TxtLog* self = this;
-    current_.compare_exchange_strong(self, nullptr);
+    LeaveCurrentSource(current_, this);
 }
 
 const char* TxtLog::Open(const char* path)

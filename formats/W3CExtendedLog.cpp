@@ -1,6 +1,7 @@
 #include "formats/W3CExtendedLog.h"
 
 #include "core/ReturnedText.h"
+#include "formats/CurrentSource.h"
 #include "formats/OptionText.h"
 #include "formats/W3CExtendedLogEntry.h"
 #include "formats/W3CFieldInfo.h"
@@ -24,14 +25,13 @@ W3CExtendedLog::W3CExtendedLog()
     : RowIndexedLog(kGrowthThreshold), fieldImages_(IDB_W3C_FIELD_IMAGES), columnImages_(IDB_COLUMN_IMAGES),
       typeImages_(IDB_LINE_TYPE_IMAGES)
 {
-    current_.store(this);
+    EnterCurrentSource(current_, this);
 }
 
 W3CExtendedLog::~W3CExtendedLog()
 {
     Close();
-    W3CExtendedLog* self = this;
-    current_.compare_exchange_strong(self, nullptr);
+    LeaveCurrentSource(current_, this);
 }
 
 const char* W3CExtendedLog::Open(const char* path)

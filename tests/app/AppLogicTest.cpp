@@ -93,7 +93,7 @@ TEST(FrameRules, EnableAndTickRulesOfTheFramesCommands)
         {"include bookmarks ticked", ID_FILTER_INCLUDE_BOOKMARKS, items, true, 1},
         {"open source without named sources", ID_FILE_OPEN_SOURCE, idle, false, -1},
         {"named source", ID_NAMED_SOURCE_FIRST + 3, named, true, -1},
-        {"options comes later", ID_VIEW_OPTIONS, open, false, -1},
+        {"options always", ID_VIEW_OPTIONS, idle, true, -1},
         {"new profile with a source", ID_FILE_NEW_PROFILE, open, true, -1},
         {"new profile without one", ID_FILE_NEW_PROFILE, idle, true, -1},
         {"histogram comes later", ID_TOOL_HISTOGRAM, items, false, -1},
