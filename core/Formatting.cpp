@@ -61,8 +61,13 @@ void WriteGroupedDigits(std::string& out, std::string_view digits)
 
 void WriteXmlEscaped(std::ostream& os, std::string_view text)
 {
-    WriteReplaced(os, text, [](char c) -> const char* {
+    std::size_t at = 0; // the position of the byte the replacement is asked for
+    WriteReplaced(os, text, [&](char c) -> const char* {
+        const std::size_t i = at++;
         switch (c) {
+        case '[':
+            // The reader opens a CDATA section at a bare "[CDATA[", even in plain text.
+            return text.substr(i + 1, 6) == "CDATA[" ? "&#91;" : nullptr;
         case '&':
             return "&amp;";
         case '<':

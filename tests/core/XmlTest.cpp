@@ -152,6 +152,31 @@ TEST(XmlReader, ReadsWhatTheWriterWrote)
                                  }));
 }
 
+TEST(XmlReader, ReadsBackEveryByteTheWriterMeets)
+{
+    // Every byte but NUL and CR (which the writer drops), and the forms that look like markup
+    // to the reader: a bare "[CDATA[" opens a section there.
+    std::string every;
+    for (int c = 1; c < 256; ++c)
+        if (c != '\r')
+            every += static_cast<char>(c);
+    const std::string texts[] = {
+        every,       "$Message contains \"[CDATA[\"", "x <![CDATA[ y ]]> z", "[CDATA[[CDATA[]]>", "a [CDATA b [CDATA[",
+        "]]> [[ ]]",
+    };
+    for (const std::string& text : texts) {
+        XmlNode node("f");
+        node.AddAttribute("label", text);
+        node.text = "<" + text + ">"; // not trimmed: no white space at either end
+        EXPECT_EQ(ReadLog(Written(node, true)), (std::vector<std::string>{
+                                                    "doc <f>",
+                                                    "f @label=" + text,
+                                                    "f text:<" + text + ">",
+                                                }))
+            << text;
+    }
+}
+
 TEST(XmlReader, DeliversTextRunsSectionsAndReferences)
 {
     EXPECT_EQ(ReadLog("<a>  one <b/> two [CDATA[<raw> &amp; ]]> three  <!-- c --> four\n</a>"),
