@@ -1,6 +1,6 @@
 // Fuzzes the XML reader: what it reads is kept as a tree, written with the XML writer and read
-// again, and must come back the same (texts as the reader hands them on: trimmed, without
-// carriage returns, which the writer drops).
+// again, and must come back the same (but for blanks at the ends of a text and carriage
+// returns, which do not survive the writer).
 
 #include "core/XmlNode.h"
 #include "core/XmlReader.h"
@@ -54,21 +54,15 @@ bool Read(const std::string& text, XmlNode& document)
     return true;
 }
 
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-// What a written text reads back as.
+// What a written text reads back as: blanks and tabs at either end are written as they are
+// and skipped by the reader; line feeds are written as references and kept.
 std::string Written(std::string text)
 {
     std::erase(text, '\r');
-    const auto first = text.find_first_not_of(" \t\n");
+    const auto first = text.find_first_not_of(" \t");
     if (first == std::string::npos)
         return {};
-    while (IsSpace(text.back()))
-        text.pop_back();
-    return text.substr(first);
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 // Names the program writes; the reader takes more (an empty name, "<a/b>"), which the writer
