@@ -105,10 +105,13 @@ void VariableValues(const std::string& bytes)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char pattern[] = "/tmp/varnex-fuzz-filters-XXXXXX";
-    if (!::mkdtemp(pattern))
+    // In memory where there is a memory file system: every write here is synced.
+    char memory[] = "/dev/shm/varnex-fuzz-filters-XXXXXX";
+    char disk[] = "/tmp/varnex-fuzz-filters-XXXXXX";
+    const char* made = ::mkdtemp(memory);
+    if (!made && !(made = ::mkdtemp(disk)))
         std::abort();
-    folder = pattern;
+    folder = made;
     std::atexit(RemoveFolder);
     ::setenv("HOME", folder.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);

@@ -46,10 +46,13 @@ std::vector<std::uint64_t> Offsets(const OffsetIndex& index)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char pattern[] = "/tmp/varnex-fuzz-index-XXXXXX";
-    if (!::mkdtemp(pattern))
+    // In memory where there is a memory file system: every write here is synced.
+    char memory[] = "/dev/shm/varnex-fuzz-index-XXXXXX";
+    char disk[] = "/tmp/varnex-fuzz-index-XXXXXX";
+    const char* made = ::mkdtemp(memory);
+    if (!made && !(made = ::mkdtemp(disk)))
         std::abort();
-    folder = pattern;
+    folder = made;
     std::atexit(RemoveFolder);
     ::setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
     logPath = folder + "/log.txt";

@@ -57,10 +57,13 @@ bool Collect(RegistryStore& store, const std::string& path, Hive& hive)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char pattern[] = "/tmp/varnex-fuzz-registry-XXXXXX";
-    if (!::mkdtemp(pattern))
+    // In memory where there is a memory file system: every write here is synced.
+    char memory[] = "/dev/shm/varnex-fuzz-registry-XXXXXX";
+    char disk[] = "/tmp/varnex-fuzz-registry-XXXXXX";
+    const char* made = ::mkdtemp(memory);
+    if (!made && !(made = ::mkdtemp(disk)))
         std::abort();
-    folder = pattern;
+    folder = made;
     std::atexit(RemoveFolder);
     return 0;
 }
@@ -81,11 +84,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         RegistryStore store(output, "HKEY_CURRENT_USER", false);
         for (const auto& [path, values] : hive) {
-            if (!path.empty() && !store.CreateKey(path))
+            if (!path.empty() && !store.CreateKey(path)) {
+                std::fprintf(stderr, "cannot create [%s]\n", path.c_str());
                 std::abort();
+            }
             for (const auto& [name, value] : values)
-                if (!store.SetValue(path, name, value))
+                if (!store.SetValue(path, name, value)) {
+                    std::fprintf(stderr, "cannot set [%s] \"%s\" of type %u (%zu bytes, %zu of text)\n", path.c_str(),
+                                 name.c_str(), unsigned(value.type), value.data.size(), value.text.size());
                     std::abort();
+                }
         }
     }
     Hive again;
