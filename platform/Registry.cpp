@@ -493,7 +493,9 @@ bool ParseRegFile(std::string_view bytes, std::string_view rootName, Node& root)
             rest.remove_prefix(1);
         } else {
             std::optional<std::string> quoted = ParseQuoted(rest);
-            if (!quoted) {
+            // A carriage return inside the quotes: a name no value can be given again (as
+            // with key names, such a line is a part that does not parse).
+            if (!quoted || HasLineBreak(*quoted)) {
                 clean = false;
                 continue;
             }

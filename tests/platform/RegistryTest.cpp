@@ -179,6 +179,20 @@ TEST(RegistryStore, BytesThatAreNotUtf8ReadAsTheReplacementCharacterAndStayWrita
     }
 }
 
+TEST(RegistryStore, AValueNameWithALineBreakIsAPartThatDoesNotParse)
+{
+    TempFolder folder;
+    const std::string file = folder / "user.reg";
+    TempFolder::Write(file, "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\K]\n\"a\rb\"=\"x\"\n"
+                            "\"kept\"=\"y\"\n");
+    auto store = UserStore(file);
+    EXPECT_TRUE(store->HadParseErrors());
+    std::vector<std::string> names;
+    ASSERT_TRUE(store->EnumValues("K", names));
+    EXPECT_EQ(names, std::vector<std::string>{"kept"});
+    EXPECT_FALSE(store->SetValue("K", "a\rb", RegistryValue::String("x"))) << "no such name is set either";
+}
+
 TEST(RegistryStore, TwoInstancesOnOneFileKeepEachOthersValues)
 {
     TempFolder folder;
