@@ -4,6 +4,8 @@
 // - a regular expression, a zero byte and a text: the literal prefilter must never reject a
 //   text the expression finds, and where it calls itself exact it must agree with it.
 
+#include "FuzzSupport.h"
+
 #include "filterlang/BoolExp.h"
 #include "filterlang/LogEntrySymbolTable.h"
 #include "filterlang/RegexPrefilter.h"
@@ -19,14 +21,6 @@
 #include <string>
 
 namespace {
-
-void Require(bool holds, const char* what)
-{
-    if (!holds) {
-        std::fprintf(stderr, "does not hold: %s\n", what);
-        std::abort();
-    }
-}
 
 void FilterText(const std::string& text)
 {
@@ -77,9 +71,9 @@ void Prefilter(const std::string& rest, bool caseSensitive)
     prefilter.Build(pattern, caseSensitive);
     const bool may = prefilter.MayMatch(text.data(), static_cast<unsigned>(text.size()));
     if (found)
-        Require(may, "the prefilter never rejects a text the expression finds");
+        fuzzcheck::Require(may, "the prefilter never rejects a text the expression finds");
     if (prefilter.IsExact())
-        Require(may == found, "an exact prefilter agrees with the expression");
+        fuzzcheck::Require(may == found, "an exact prefilter agrees with the expression");
 }
 
 } // namespace

@@ -7,38 +7,26 @@
 #include "formats/CsvLog.h"
 #include "formats/CsvTokenizer.h"
 
-#include <memory>
-
-namespace {
-
-const char* const kLineEndings[] = {"Windows(CR LF)", "Unix(LF)", "Macintosh(CR)"};
-
-} // namespace
+#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static fuzzcheck::MemoryFile file;
-    if (size < 2)
-        return 0;
-    const std::uint8_t options = data[0];
-    const std::size_t cut = data[1] * (size - 2) / 255;
-    data += 2;
-    size -= 2;
-    const int lineEnding = options / 2 % 3;
-    const char qualifier = options & 0x40 ? '\'' : '"';
-    const char delimiter = options & 0x80 ? '\t' : options & 0x20 ? ';' : ',';
     static CsvLog full, grown;
-    for (CsvLog* source : {&full, &grown}) {
-        CsvLog& log = *source;
-        log.SetOptionValue(0, options & 1 ? "Column Titles" : "Normal Data");
-        log.SetOptionValue(1, std::string(1, qualifier).c_str());
-        log.SetOptionValue(2, std::string(1, delimiter).c_str());
-        log.SetOptionValue(3, "No");
-        log.SetOptionValue(5, kLineEndings[lineEnding]);
+    fuzzcheck::RowInput input;
+    if (!input.Read(data, size))
+        return 0;
+    const char qualifier = input.options & 0x40 ? '\'' : '"';
+    const char delimiter = input.options & 0x80 ? '\t' : input.options & 0x20 ? ';' : ',';
+    for (CsvLog* log : {&full, &grown}) {
+        log->SetOptionValue(0, input.options & 1 ? "Column Titles" : "Normal Data");
+        log->SetOptionValue(1, std::string(1, qualifier).c_str());
+        log->SetOptionValue(2, std::string(1, delimiter).c_str());
+        log->SetOptionValue(3, "No");
+        log->SetOptionValue(5, input.LineEnding());
     }
-    fuzzcheck::CheckFileSource(file, data, size, cut, full, grown);
-    const char lineEnd = lineEnding == 2 ? '\r' : '\n';
-    CsvRowScanner whole(qualifier, delimiter, lineEnd), windowed(qualifier, delimiter, lineEnd);
-    fuzzcheck::CheckScannerWindows(whole, windowed, data, size, 0, data, size);
+    fuzzcheck::CheckFileSource(file, input.data, input.size, input.cut, full, grown);
+    CsvRowScanner whole(qualifier, delimiter, input.LineEnd()), windowed(qualifier, delimiter, input.LineEnd());
+    fuzzcheck::CheckScannerWindows(whole, windowed, input.data, input.size, 0, input.data, input.size);
     return 0;
 }

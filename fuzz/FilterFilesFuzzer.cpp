@@ -3,6 +3,8 @@
 // back the same (texts as the reader hands them on: trimmed, without carriage returns, which
 // the writer drops).
 
+#include "FuzzSupport.h"
+
 #include "core/MessageBox.h"
 #include "filters/FilterMgr.h"
 
@@ -20,20 +22,6 @@
 namespace {
 
 std::string folder;
-
-void RemoveFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-}
-
-void Require(bool holds, const char* what)
-{
-    if (!holds) {
-        std::fprintf(stderr, "does not hold: %s\n", what);
-        std::abort();
-    }
-}
 
 void WriteFile(const std::string& path, const std::string& bytes)
 {
@@ -77,13 +65,13 @@ void GroupFile(const std::string& bytes)
     manager.WriteGroupXml(written, group);
     WriteFile(path, written.str());
     FilterMgr::FilterGroupInfo again("group", 1);
-    Require(manager.ReadGroupFile(path, again), "a written group file reads");
+    fuzzcheck::Require(manager.ReadGroupFile(path, again), "a written group file reads");
     if (again.collapsed != group.collapsed || FiltersOf(again, false) != FiltersOf(group, true)) {
         for (const auto& [label, text] : FiltersOf(group, true))
             std::fprintf(stderr, "read:    [%s] [%s]\n", label.c_str(), text.c_str());
         for (const auto& [label, text] : FiltersOf(again, false))
             std::fprintf(stderr, "back:    [%s] [%s]\n", label.c_str(), text.c_str());
-        Require(false, "a written group file reads back unchanged");
+        fuzzcheck::Require(false, "a written group file reads back unchanged");
     }
 }
 
@@ -96,23 +84,16 @@ void VariableValues(const std::string& bytes)
     bel::UserVariables expected;
     for (const auto& [name, value] : manager.GetUserVariables())
         expected[Written(name, false)] = Written(value, false);
-    Require(manager.SaveVariableValues(), "the variable values are written");
-    Require(manager.LoadVariableValues(), "written variable values read");
-    Require(manager.GetUserVariables() == expected, "written variable values read back unchanged");
+    fuzzcheck::Require(manager.SaveVariableValues(), "the variable values are written");
+    fuzzcheck::Require(manager.LoadVariableValues(), "written variable values read");
+    fuzzcheck::Require(manager.GetUserVariables() == expected, "written variable values read back unchanged");
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // In memory where there is a memory file system: every write here is synced.
-    char memory[] = "/dev/shm/varnex-fuzz-filters-XXXXXX";
-    char disk[] = "/tmp/varnex-fuzz-filters-XXXXXX";
-    const char* made = ::mkdtemp(memory);
-    if (!made && !(made = ::mkdtemp(disk)))
-        std::abort();
-    folder = made;
-    std::atexit(RemoveFolder);
+    folder = fuzzcheck::ScratchFolder("filters");
     ::setenv("HOME", folder.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);

@@ -2,6 +2,8 @@
 // it, the rest is the stream of a log file. What loads must have increasing offsets below that
 // size, and saved again must load the same.
 
+#include "FuzzSupport.h"
+
 #include "formats/IndexStream.h"
 #include "platform/StreamStore.h"
 
@@ -20,20 +22,6 @@ namespace {
 std::string folder;
 std::string logPath;
 
-void RemoveFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-}
-
-void Require(bool holds, const char* what)
-{
-    if (!holds) {
-        std::fprintf(stderr, "does not hold: %s\n", what);
-        std::abort();
-    }
-}
-
 std::vector<std::uint64_t> Offsets(const OffsetIndex& index)
 {
     std::vector<std::uint64_t> offsets;
@@ -46,14 +34,7 @@ std::vector<std::uint64_t> Offsets(const OffsetIndex& index)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // In memory where there is a memory file system: every write here is synced.
-    char memory[] = "/dev/shm/varnex-fuzz-index-XXXXXX";
-    char disk[] = "/tmp/varnex-fuzz-index-XXXXXX";
-    const char* made = ::mkdtemp(memory);
-    if (!made && !(made = ::mkdtemp(disk)))
-        std::abort();
-    folder = made;
-    std::atexit(RemoveFolder);
+    folder = fuzzcheck::ScratchFolder("index");
     ::setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
     logPath = folder + "/log.txt";
     std::ofstream(logPath) << "the log the streams belong to\n";
@@ -74,18 +55,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     OffsetIndex fresh, used;
     used.PushBack(3);
     const bool loaded = LoadIndexStream(logPath, fresh, fileSize);
-    Require(LoadIndexStream(logPath, used, fileSize) == loaded, "a used index loads as a fresh one");
+    fuzzcheck::Require(LoadIndexStream(logPath, used, fileSize) == loaded, "a used index loads as a fresh one");
     if (!loaded)
         return 0;
     const std::vector<std::uint64_t> offsets = Offsets(fresh);
-    Require(Offsets(used) == offsets, "a used index loads the same offsets");
+    fuzzcheck::Require(Offsets(used) == offsets, "a used index loads the same offsets");
     for (std::size_t i = 0; i < offsets.size(); ++i)
-        Require(offsets[i] < fileSize && (i == 0 || offsets[i] > offsets[i - 1]),
-                "loaded offsets increase and stay below the file size");
+        fuzzcheck::Require(offsets[i] < fileSize && (i == 0 || offsets[i] > offsets[i - 1]),
+                           "loaded offsets increase and stay below the file size");
     CriticalSection lock;
     if (offsets.empty() || !SaveIndexStream(logPath, fresh, lock))
         return 0;
     OffsetIndex again;
-    Require(LoadIndexStream(logPath, again, fileSize) && Offsets(again) == offsets, "a saved index loads again");
+    fuzzcheck::Require(LoadIndexStream(logPath, again, fileSize) && Offsets(again) == offsets,
+                       "a saved index loads again");
     return 0;
 }

@@ -2,6 +2,8 @@
 // hive; what it holds is written to a user hive of its own, key by key and value by value,
 // and that file must read back the same keys and values.
 
+#include "FuzzSupport.h"
+
 #include "platform/Registry.h"
 
 #include <unistd.h>
@@ -19,12 +21,6 @@
 namespace {
 
 std::string folder;
-
-void RemoveFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-}
 
 // Every key (by path, with its names' case) and its values.
 using Hive = std::map<std::string, std::map<std::string, RegistryValue>>;
@@ -57,14 +53,7 @@ bool Collect(RegistryStore& store, const std::string& path, Hive& hive)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // In memory where there is a memory file system: every write here is synced.
-    char memory[] = "/dev/shm/varnex-fuzz-registry-XXXXXX";
-    char disk[] = "/tmp/varnex-fuzz-registry-XXXXXX";
-    const char* made = ::mkdtemp(memory);
-    if (!made && !(made = ::mkdtemp(disk)))
-        std::abort();
-    folder = made;
-    std::atexit(RemoveFolder);
+    folder = fuzzcheck::ScratchFolder("registry");
     return 0;
 }
 

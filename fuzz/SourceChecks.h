@@ -8,6 +8,8 @@
 // - A row scanner fed the file in windows of any sizes finds the rows it finds fed it whole.
 #pragma once
 
+#include "FuzzSupport.h"
+
 #include "core/LogSource.h"
 #include "core/LogSourceBatchRead.h"
 #include "formats/RowScanner.h"
@@ -25,14 +27,33 @@
 
 namespace fuzzcheck {
 
-// Stops the run with a report when what must hold does not.
-inline void Require(bool holds, const char* what)
-{
-    if (!holds) {
-        std::fprintf(stderr, "does not hold: %s\n", what);
-        std::abort();
+// The input of a row-source target: an options byte, a byte that says where the file is cut
+// for the growth check, and the file.
+struct RowInput {
+    std::uint8_t options = 0;
+    std::size_t cut = 0;
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    // The "Line Endings" choice the options name, and the line-end character it gives.
+    const char* LineEnding() const
+    {
+        static const char* const choices[] = {"Windows(CR LF)", "Unix(LF)", "Macintosh(CR)"};
+        return choices[options / 2 % 3];
     }
-}
+    char LineEnd() const { return options / 2 % 3 == 2 ? '\r' : '\n'; }
+
+    // False for an input too short to hold the two bytes.
+    bool Read(const std::uint8_t* input, std::size_t length)
+    {
+        if (length < 2)
+            return false;
+        options = input[0];
+        cut = input[1] * (length - 2) / 255;
+        data = input + 2;
+        size = length - 2;
+        return true;
+    }
+};
 
 // One file in memory, rewritten for every input.
 class MemoryFile {

@@ -4,36 +4,24 @@
 #include "SourceChecks.h"
 
 #include "formats/W3CExtendedLog.h"
-#include "formats/W3CExtendedLogEntry.h"
 #include "formats/W3CTokenizer.h"
 
-#include <memory>
-
-namespace {
-
-const char* const kLineEndings[] = {"Windows(CR LF)", "Unix(LF)", "Macintosh(CR)"};
-
-} // namespace
+#include <algorithm>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static fuzzcheck::MemoryFile file;
-    if (size < 2)
-        return 0;
-    const std::uint8_t options = data[0];
-    const std::size_t cut = data[1] * (size - 2) / 255;
-    data += 2;
-    size -= 2;
-    const int lineEnding = options / 2 % 3;
     static W3CExtendedLog full, grown;
-    for (W3CExtendedLog* source : {&full, &grown}) {
-        W3CExtendedLog& log = *source;
-        log.SetOptionValue(0, "No");
-        log.SetOptionValue(2, kLineEndings[lineEnding]);
-        log.SetOptionValue(3, options & 1 ? "Friendly Names" : "Field Names");
+    fuzzcheck::RowInput input;
+    if (!input.Read(data, size))
+        return 0;
+    for (W3CExtendedLog* log : {&full, &grown}) {
+        log->SetOptionValue(0, "No");
+        log->SetOptionValue(2, input.LineEnding());
+        log->SetOptionValue(3, input.options & 1 ? "Friendly Names" : "Field Names");
     }
     // Entry times and colours of the first entries (the date and time fields are parsed).
-    if (file.Write(data, size) && fuzzcheck::Opened(full.Open(file.Path().c_str()))) {
+    if (file.Write(input.data, input.size) && fuzzcheck::Opened(full.Open(file.Path().c_str()))) {
         full.BuildIndex(false, nullptr, nullptr);
         LogEntry* entry = full.CreateEntry();
         for (unsigned i = 0; i < std::min(full.GetEntryCount(), 8u); ++i)
@@ -43,10 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         full.DeleteEntry(entry);
     }
-    fuzzcheck::CheckFileSource(file, data, size, cut, full, grown);
-
-    const char lineEnd = lineEnding == 2 ? '\r' : '\n';
-    W3CRowScanner whole(lineEnd), windowed(lineEnd);
-    fuzzcheck::CheckScannerWindows(whole, windowed, data, size, 0, data, size);
+    fuzzcheck::CheckFileSource(file, input.data, input.size, input.cut, full, grown);
+    W3CRowScanner whole(input.LineEnd()), windowed(input.LineEnd());
+    fuzzcheck::CheckScannerWindows(whole, windowed, input.data, input.size, 0, input.data, input.size);
     return 0;
 }
