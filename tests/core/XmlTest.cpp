@@ -161,17 +161,24 @@ TEST(XmlReader, ReadsBackEveryByteTheWriterMeets)
         if (c != '\r')
             every += static_cast<char>(c);
     const std::string texts[] = {
-        every,       "$Message contains \"[CDATA[\"", "x <![CDATA[ y ]]> z", "[CDATA[[CDATA[]]>", "a [CDATA b [CDATA[",
+        every,
+        "$Message contains \"[CDATA[\"",
+        "x <![CDATA[ y ]]> z",
+        "[CDATA[[CDATA[]]>",
+        "a [CDATA b [CDATA[",
         "]]> [[ ]]",
+        "a [CD\rATA[ b [\r\rCDATA\r[ c", // the writer drops carriage returns, which joins the marker
     };
     for (const std::string& text : texts) {
         XmlNode node("f");
         node.AddAttribute("label", text);
         node.text = "<" + text + ">"; // not trimmed: no white space at either end
+        std::string read = text;
+        std::erase(read, '\r');
         EXPECT_EQ(ReadLog(Written(node, true)), (std::vector<std::string>{
                                                     "doc <f>",
-                                                    "f @label=" + text,
-                                                    "f text:<" + text + ">",
+                                                    "f @label=" + read,
+                                                    "f text:<" + read + ">",
                                                 }))
             << text;
     }
