@@ -65,7 +65,11 @@ void GroupFile(const std::string& bytes)
     manager.WriteGroupXml(written, group);
     WriteFile(path, written.str());
     FilterMgr::FilterGroupInfo again("group", 1);
-    fuzzcheck::Require(manager.ReadGroupFile(path, again), "a written group file reads");
+    if (!manager.ReadGroupFile(path, again)) {
+        std::fprintf(stderr, "written:\n");
+        std::fwrite(written.str().data(), 1, written.str().size(), stderr);
+        fuzzcheck::Require(false, "a written group file reads");
+    }
     if (again.collapsed != group.collapsed || FiltersOf(again, false) != FiltersOf(group, true)) {
         for (const auto& [label, text] : FiltersOf(group, true))
             std::fprintf(stderr, "read:    [%s] [%s]\n", label.c_str(), text.c_str());
