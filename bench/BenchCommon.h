@@ -32,6 +32,26 @@ inline double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// Milliseconds of repeated runs: the median and the worst.
+struct Figure {
+    double median = 0;
+    double worst = 0;
+};
+
+// Runs f(run) the given number of times.
+template <typename F>
+Figure TimeRuns(int runs, F&& f)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = Clock::now();
+        f(i);
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    return Figure{ms[ms.size() / 2], ms.back()};
+}
+
 // The folder of the generated logs: the first argument, else $VARNEX_BENCH_DATA, else the
 // build's bench-data folder. Streams the sources write go to a store inside it.
 inline std::string DataFolder(int argc, char** argv)

@@ -8,6 +8,8 @@
 // With --screenshot it saves a picture of the list scrolled to the middle, with a hidden and a
 // reordered column, as PNG.
 
+#include "BenchCommon.h"
+
 #include "controls/CListCtrlEx.h"
 
 #include <wx/app.h>
@@ -28,6 +30,9 @@
 #include <vector>
 
 namespace {
+
+using benchcommon::Figure;
+using benchcommon::TimeRuns;
 
 class BenchApp : public wxApp {
 public:
@@ -130,24 +135,6 @@ wxImageList* MakeImages()
     return images;
 }
 
-struct Figure {
-    double median = 0;
-    double worst = 0;
-};
-
-template <typename F>
-Figure Time(int runs, F&& f)
-{
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        f();
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(ms.begin(), ms.end());
-    return Figure{ms[ms.size() / 2], ms.back()};
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -201,10 +188,10 @@ int main(int argc, char** argv)
         Pump();
         const long top = list->GetTopIndex();
         wxMemoryDC dc(bitmap);
-        const Figure drawn = Time(runs, [&] { list->DrawVisibleRows(dc); });
+        const Figure drawn = TimeRuns(runs, [&](int) { list->DrawVisibleRows(dc); });
         // Reference: the same texts of the page, drawn with plain DrawText calls.
         dc.SetFont(list->GetFont());
-        const Figure plain = Time(runs, [&] {
+        const Figure plain = TimeRuns(runs, [&](int) {
             dc.SetBackground(*wxWHITE_BRUSH);
             dc.Clear();
             for (long row = 0; row <= list->GetCountPerPage(); ++row) {
@@ -220,14 +207,14 @@ int main(int argc, char** argv)
                     place.name, top, drawn.median, drawn.worst, plain.median, plain.worst);
     }
 
-    const Figure selectAll = Time(20, [&] {
+    const Figure selectAll = TimeRuns(20, [&](int) {
         list->SetItemState(-1, 0, ListStateSelected);
         list->SetItemState(-1, ListStateSelected, ListStateSelected);
     });
     std::printf("select all %ld rows (and clear them first): median %.4f ms, worst %.4f ms; %ld selected\n", RowCount,
                 selectAll.median, selectAll.worst, list->GetSelectedCount());
     std::vector<char> reference(static_cast<std::size_t>(RowCount / 8));
-    const Figure bitset = Time(5, [&] { std::fill(reference.begin(), reference.end(), '\xFF'); });
+    const Figure bitset = TimeRuns(5, [&](int) { std::fill(reference.begin(), reference.end(), '\xFF'); });
     std::printf("reference: setting a bit per row for %ld rows: median %.2f ms\n", RowCount, bitset.median);
     std::printf("resident memory: %ld KB with 1,000 rows, %ld KB with %ld rows, all selected\n", smallMemory,
                 ResidentKilobytes() - static_cast<long>(reference.size() / 1024), RowCount);

@@ -23,25 +23,31 @@ if(VARNEX_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# varnex_library(<name> DEPS <targets...>)
+# varnex_library(<name> DEPS <targets...> [EXCLUDE <regex>])
 # Builds every .cpp below the current folder into the static library <name>.
-# Sources are found by glob so that adding a file needs no edit here.
+# Sources are found by glob so that adding a file needs no edit here. EXCLUDE leaves out the
+# sources whose path matches (a sub-folder that is a library of its own, or the sources of an
+# executable built beside the library).
 function(varnex_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  if(ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   target_compile_options(${name} PRIVATE ${VARNEX_WARNINGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# varnex_test(<folder> DEPS <targets...> [MAIN <target>] [EXCLUDE <regex>])
+# varnex_test(<folder> DEPS <targets...> [MAIN <target>] [EXCLUDE <regex>] [SERIAL])
 # Called from tests/<folder>/CMakeLists.txt: one GoogleTest executable of every .cpp there,
 # each test case its own CTest test. MAIN replaces gmock's main (the UI tests bring their own).
-# EXCLUDE leaves out the sources whose path matches (those of a second executable).
+# EXCLUDE leaves out the sources whose path matches (those of a second executable). SERIAL runs
+# each test alone (windows that take the shared display's keyboard focus).
 function(varnex_test folder)
-  cmake_parse_arguments(ARG "" "MAIN;EXCLUDE" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "MAIN;EXCLUDE" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   if(ARG_EXCLUDE)
@@ -58,8 +64,12 @@ function(varnex_test folder)
   else()
     target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gmock_main)
   endif()
+  set(serial FALSE)
+  if(ARG_SERIAL)
+    set(serial TRUE)
+  endif()
   gtest_discover_tests(${exe}
     DISCOVERY_MODE PRE_TEST
     TEST_PREFIX "${folder}."
-    PROPERTIES ENVIRONMENT "TZ=UTC;LC_ALL=C.UTF-8" LABELS ${folder})
+    PROPERTIES ENVIRONMENT "TZ=UTC;LC_ALL=C.UTF-8" LABELS ${folder} RUN_SERIAL ${serial})
 endfunction()

@@ -1,5 +1,7 @@
 #include "controls/ControlImages.h"
 
+#include "platform/Icon.h"
+
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>
 #include <wx/image.h>
@@ -65,4 +67,27 @@ wxIcon AboutIcon()
     wxIcon icon;
     icon.CopyFromBitmap(AboutImage());
     return icon;
+}
+
+wxBitmap IconToBitmap(const Icon* icon, int size)
+{
+    wxImage image(size, size);
+    image.InitAlpha();
+    unsigned char* rgb = image.GetData();
+    unsigned char* alpha = image.GetAlpha();
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const std::size_t at = static_cast<std::size_t>(y) * size + x;
+            std::uint32_t pixel = 0;
+            // Larger or smaller icons are sampled to the size.
+            if (icon && icon->width > 0 && icon->height > 0 &&
+                icon->pixels.size() >= static_cast<std::size_t>(icon->width) * icon->height)
+                pixel = icon->At(x * icon->width / size, y * icon->height / size);
+            rgb[3 * at] = static_cast<unsigned char>(pixel >> 16);
+            rgb[3 * at + 1] = static_cast<unsigned char>(pixel >> 8);
+            rgb[3 * at + 2] = static_cast<unsigned char>(pixel);
+            alpha[at] = static_cast<unsigned char>(pixel >> 24);
+        }
+    }
+    return wxBitmap(image);
 }

@@ -5,8 +5,14 @@
 #include <wx/bitmap.h>
 #include <wx/icon.h>
 
+struct Icon;
+
 // 16 x 16: index 0 no filter in force (an empty funnel), index 1 a filter in force (filled).
 wxBitmap FilterStateImage(int index);
+
+// A source's icon (column or entry type) as a bitmap of size x size (an empty or null icon
+// gives a transparent one); the icon stays the caller's.
+wxBitmap IconToBitmap(const Icon* icon, int size = 16);
 
 // The information icon of the About command, 16 x 16.
 wxBitmap AboutImage();

@@ -1,8 +1,17 @@
 #include "core/ImageList.h"
 
+#include <utility>
+
 ImageList::ImageList(int bitmapResource, int size) : size_(size)
 {
     if (LoadBitmapResource(bitmapResource, bitmap_) && bitmap_.height >= size && size > 0)
+        count_ = bitmap_.width / size;
+}
+
+ImageList::ImageList(Bitmap bitmap, int size) : bitmap_(std::move(bitmap)), size_(size)
+{
+    if (bitmap_.height >= size && size > 0 &&
+        bitmap_.pixels.size() >= static_cast<std::size_t>(bitmap_.width) * bitmap_.height)
         count_ = bitmap_.width / size;
 }
 

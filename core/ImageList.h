@@ -11,6 +11,8 @@ public:
 
     // Cuts the bitmap resource into images of size x size pixels; empty when there is none.
     ImageList(int bitmapResource, int size = 16);
+    // Cuts a bitmap drawn by the caller (plug-ins draw their own strips).
+    explicit ImageList(Bitmap bitmap, int size = 16);
 
     int GetImageCount() const { return count_; }
     // A new icon of image i (the caller destroys it), masked pixels transparent; null outside

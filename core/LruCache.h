@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <iterator>
 #include <list>
 #include <unordered_map>
 #include <utility>
@@ -49,8 +50,20 @@ public:
     // must not be in the cache (callers put only what Find has just missed).
     void Put(const K& key, V value)
     {
-        if (IsFull())
-            EvictOldest();
+        if (IsFull() && !list_.empty()) {
+            // The oldest pair leaves as EvictOldest lets it go, but its list and index nodes
+            // carry the new pair: a full cache allocates nothing.
+            Pair& oldest = list_.back();
+            OnEvict(oldest.first, oldest.second);
+            auto node = index_.extract(oldest.first);
+            list_.splice(list_.begin(), list_, std::prev(list_.end()));
+            list_.front().first = key;
+            list_.front().second = std::move(value);
+            node.key() = key;
+            node.mapped() = list_.begin();
+            index_.insert(std::move(node));
+            return;
+        }
         list_.emplace_front(key, std::move(value));
         index_.emplace(key, list_.begin());
     }

@@ -1,5 +1,6 @@
 #include "core/XmlReader.h"
 
+#include "platform/AsciiText.h"
 #include "platform/Utf8.h"
 
 #include <cstdint>
@@ -31,17 +32,6 @@ char* SkipSpace(char* p)
 bool StartsWith(const char* p, const char* prefix)
 {
     return std::strncmp(p, prefix, std::strlen(prefix)) == 0;
-}
-
-int HexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // The code point of a numeric reference (body: what stands between "&#" and ";").

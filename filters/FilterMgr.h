@@ -85,6 +85,8 @@ public:
     void SetCurrentFilter(const std::string& key);
     std::string GetCurrentKey() const { return currentKey; }
     std::shared_ptr<ResultSet> GetCurrentResultSet() const { return currentResultSet; }
+    // No filter is active any more; the current key stays (the title's last filter).
+    void ClearCurrentResultSet() { currentResultSet.reset(); }
 
     // Compiles the text and starts filtering the entries from first to last (inclusive) of the
     // source. notifyWindow receives the start, progress and end of the run, listWindow the

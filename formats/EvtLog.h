@@ -4,43 +4,22 @@
 // and an end-of-file record after the newest. The records are found by walking their lengths
 // from the oldest to the newest; the index lives in memory only.
 //
-// The walk trusts nothing of the file: a record is at least its fixed part and at most the
-// circular buffer, and the walk goes round the buffer at most once. It stops at the first bad
-// record and reports it as a corrupt entry.
+// The walk (shared with the event log service) stops at the first bad record and reports it as
+// a corrupt entry.
 
-#include "core/ImageList.h"
-#include "core/LogSource.h"
 #include "core/MmioFile.h"
-#include "formats/EventTimeZone.h"
-#include "platform/CriticalSection.h"
+#include "formats/EventRecordSource.h"
+#include "formats/EvtRecordWalk.h"
 
 #include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// The file header (ELF_LOGFILE_HEADER), with the end-of-file record's values put in when the
-// file was not closed properly.
-struct EvtFileHeader {
-    DWORD headerSize = 0;
-    DWORD signature = 0;
-    DWORD majorVersion = 0;
-    DWORD minorVersion = 0;
-    DWORD startOffset = 0;
-    DWORD endOffset = 0;
-    DWORD currentRecordNumber = 0;
-    DWORD oldestRecordNumber = 0;
-    DWORD maxSize = 0;
-    DWORD flags = 0;
-    DWORD retention = 0;
-    DWORD endHeaderSize = 0;
-};
-static_assert(sizeof(EvtFileHeader) == 48);
-
-class EvtLog : public LogSource {
+class EvtLog : public EventRecordSource {
 public:
-    static constexpr DWORD kHeaderSize = 48;
-    static constexpr DWORD kMaxRecordLength = 0x100000;
+    static constexpr DWORD kHeaderSize = evtfile::kHeaderSize;
+    static constexpr DWORD kMaxRecordLength = evtfile::kMaxRecordLength;
 
     // typeIndex: the plug-in's type, kept and not used.
     explicit EvtLog(int typeIndex = 0);
@@ -50,7 +29,6 @@ public:
     static EvtLog* Current() { return current_.load(); }
     static int CurrentOffsetMinutes();
 
-    const char* GetTypeName() override { return "Windows Event Log"; }
     const char* Open(const char* path) override;
     const char* Reopen(const char* path) override { return Open(path); }
     bool IsOpen() override;
@@ -60,46 +38,12 @@ public:
     const char* GetDescription() override;
     bool BuildIndex(bool incremental, IndexProgressFn progress, void* context) override;
 
-    int GetPropertyCount() override { return 0; }
-    const char* GetPropertyName(int i) override { return ""; }
-    const char* GetPropertyValue(int i) override { return ""; }
-
-    int GetOptionCount() override { return 2; }
-    const char* GetOptionName(int i) override { return timeZone_.GetOptionName(i); }
-    const char* GetOptionValue(int i) override;
-    void SetOptionValue(int i, const char* value) override;
-    int GetOptionChoiceCount(int i) override { return timeZone_.GetOptionChoiceCount(i); }
-    const char* GetOptionChoice(int i, int k) override;
-
-    int GetColumnCount() override;
-    const char* GetColumnName(int i) override;
-    const char* GetColumnLabel(int i) override { return GetColumnName(i); }
-    int GetColumnWidth(int i) override;
-    int GetColumnAlignment(int i) override { return 0; }
-    int GetColumnOrder(int i) override;
-    Icon* GetColumnIcon(int i) override { return columnImages_.GetIcon(i); }
-    Icon* GetColumnAltIcon(int i) override { return columnImages_.GetIcon(i + 9); }
-    int GetTimeColumn() override { return 2; }
-    int GetMessageColumn() override { return 0; }
-    int GetContextColumn() override { return 3; }
-
     LogEntry* CreateEntry() override;
-    void DeleteEntry(LogEntry* entry) override;
     // The header's current record number less its oldest record number.
     unsigned GetEntryCount() override;
     bool ReadEntry(unsigned index, LogEntry* entry, int column) override;
 
-    int GetEntryTypeCount() override;
-    int GetDefaultNavigationType() override { return 1; }
-    const char* GetEntryTypeName(int t) override;
-    Icon* GetEntryTypeIcon(int t) override;
-    int CountEntriesOfType(int t) override { return static_cast<int>(0x80000000u); }
-
     int CheckFileChange() override { return 0; }
-    bool UseFixedFont() override { return false; }
-
-    int GetBookmarkCount() override { return 0; }
-    const char* GetBookmark(unsigned i, int& entryIndex, EntryTime& time, int& sequence) override { return nullptr; }
 
     // The plug-in's type, kept as given.
     int GetTypeIndex() const { return typeIndex_; }
@@ -110,21 +54,13 @@ public:
 
 private:
     const char* Fail(std::string text);
-    bool ReadFooter();
-    // Reads count bytes of the circular buffer at offset, continuing after the header when
-    // they run past the end of the file.
-    static bool ReadWrapped(MmioFile& reader, DWORD fileSize, DWORD offset, void* buffer, std::size_t count);
 
     static std::atomic<EvtLog*> current_;
 
-    CriticalSection section_;
     int typeIndex_;
     std::string path_;
-    EventTimeZone timeZone_;
     MmioFile reader_;
     DWORD fileSize_ = 0;
     std::vector<DWORD> index_;
-    ImageList columnImages_;
-    ImageList typeImages_;
     EvtFileHeader header_;
 };

@@ -54,12 +54,16 @@ bool IndexedFileLog::SaveIndexStream()
         ScopedLock lock(section_);
         path = path_;
     }
+    const IndexWriterRecord writer = IndexWriter();
+    // Never another writer's record beside these offsets, even for a moment: without a record
+    // the index is not loaded.
+    DeleteIndexWriterRecord(path);
     // Takes the lock itself, a batch of offsets at a time.
-    return ::SaveIndexStream(path, index_, section_);
+    return ::SaveIndexStream(path, index_, section_) && SaveIndexWriterRecord(path, writer);
 }
 
 bool IndexedFileLog::LoadIndexStream()
 {
     ScopedLock lock(section_);
-    return ::LoadIndexStream(path_, index_, file_.size);
+    return IndexWriterRecordMatches(path_, IndexWriter()) && ::LoadIndexStream(path_, index_, file_.size);
 }

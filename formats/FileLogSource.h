@@ -5,6 +5,7 @@
 
 #include "core/LogSource.h"
 #include "formats/FileState.h"
+#include "formats/IndexWriterRecord.h"
 #include "formats/OffsetIndex.h"
 #include "platform/CriticalSection.h"
 
@@ -40,11 +41,17 @@ public:
     // be read, else 0.
     int CheckFileChange() override;
 
+    // The index stream with the record of its writer; a stream that another writer (or no
+    // known writer) left is not loaded.
     bool SaveIndexStream();
     bool LoadIndexStream();
 
 protected:
     explicit IndexedFileLog(std::uint64_t growthThreshold) : growthThreshold_(growthThreshold) {}
+
+    // Who writes this source's index: its type name; a profile-driven source adds the hash of
+    // its profile.
+    virtual IndexWriterRecord IndexWriter() { return {GetTypeName(), {}}; }
 
     OffsetIndex index_;
 

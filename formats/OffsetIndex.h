@@ -54,6 +54,10 @@ public:
         return true;
     }
 
+    // Replaces the offset of entry i of an index below 4 GiB: fills in an entry that a load
+    // left unknown.
+    void SetLow(std::size_t i, std::uint32_t offset) { low_[i] = offset; }
+
     // Appends n offsets at once, as PushBack does one by one; the entries before a failure stay.
     bool Append(const std::uint64_t* offsets, std::size_t n);
 

@@ -3,6 +3,7 @@
 // source of the seeds ("Source") has a message file, so that messages are formatted with the
 // records' strings.
 
+#include "FuzzSandbox.h"
 #include "formats/EvtLog.h"
 #include "formats/EvtLogEntry.h"
 #include "helpers/MachineRegistryWriter.h"
@@ -25,12 +26,6 @@ int memoryFile = -1;
 std::string memoryPath;
 std::string folder;
 
-void RemoveFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-}
-
 int Progress(int, unsigned, void*)
 {
     return 1;
@@ -43,11 +38,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     memoryFile = ::memfd_create("evt", MFD_CLOEXEC);
     memoryPath = "/proc/self/fd/" + std::to_string(memoryFile);
 
-    char pattern[] = "/tmp/varnex-fuzz-evt-XXXXXX";
-    if (!::mkdtemp(pattern))
-        std::abort();
-    folder = pattern;
-    std::atexit(RemoveFolder);
+    folder = fuzzsandbox::MakeFolder("evt");
     std::filesystem::create_directories(folder + "/Windows/System32");
     using testpe::Message;
     testpe::Image image;

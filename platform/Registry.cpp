@@ -255,17 +255,6 @@ std::string_view Trim(std::string_view s)
     return TrimRight(TrimLeft(s));
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // A quoted text at the start of s (s[0] == '"'): "\\" and "\"" are the escapes. Answers the
 // text and moves s past the closing quote; nullopt when there is none.
 std::optional<std::string> ParseQuoted(std::string_view& s)
@@ -293,7 +282,7 @@ bool ParseHexNumber(std::string_view s, DWORD& number)
         return false;
     DWORD n = 0;
     for (char c : s) {
-        const int d = HexDigit(c);
+        const int d = HexDigitValue(c);
         if (d < 0)
             return false;
         n = (n << 4) | static_cast<DWORD>(d);

@@ -139,17 +139,21 @@ TEST(VarnexPluginTxt, TheW3CProbe)
     EXPECT_EQ(plugin.Probe(4, (folder / "missing.log").c_str()), 0);
 }
 
-TEST_F(RegistryTest, ListsFiveTypes)
+TEST_F(RegistryTest, ListsFiveTypesBeforeTheEventLogAndBinaryTypes)
 {
     EXPECT_EQ(PluginMgr::Instance().GetOpenFilter(),
-              "All Supported Files(*.csv;*.log;*.tsv;*.txt)|*.csv;*.log;*.tsv;*.txt|Text File(*.txt)|*.txt|"
+              "All Supported Files(*.bin;*.csv;*.evt;*.evtx;*.log;*.tsv;*.txt)|"
+              "*.bin;*.csv;*.evt;*.evtx;*.log;*.tsv;*.txt|Text File(*.txt)|*.txt|"
               "Comma Separated Values File(*.csv)|*.csv|Tab Separated Values File(*.tsv)|*.tsv|"
-              "Text Log(*.log)|*.log|Extended Log Format File(*.log)|*.log||");
-    EXPECT_EQ(PluginMgr::Instance().GetExtensionList(), "csv;log;tsv;txt");
+              "Text Log(*.log)|*.log|Extended Log Format File(*.log)|*.log|"
+              "Windows Event Log(*.evtx)|*.evtx|Windows Legacy Event Log(*.evt)|*.evt|Binary File(*.bin)|*.bin||");
+    EXPECT_EQ(PluginMgr::Instance().GetExtensionList(), "bin;csv;evt;evtx;log;tsv;txt");
     EXPECT_TRUE(PluginMgr::Instance().GetNamedSources().empty());
     ASSERT_TRUE(PluginMgr::Instance().SelectSourceType(2));
     EXPECT_STREQ(PluginMgr::Instance().GetCurrentSource()->GetTypeName(), "Text File");
-    EXPECT_FALSE(PluginMgr::Instance().SelectSourceType(7)) << "the sixth type is not listed";
+    // The sixth type of the text plug-in is not listed: the next plug-in's first type follows.
+    ASSERT_TRUE(PluginMgr::Instance().SelectSourceType(7));
+    EXPECT_STREQ(PluginMgr::Instance().GetCurrentSource()->GetTypeName(), "Windows Event Log");
 }
 
 TEST_F(RegistryTest, OpensEachFileAsItsType)

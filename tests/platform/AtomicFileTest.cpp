@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sys/resource.h>
 
 namespace {
 
@@ -87,6 +89,82 @@ TEST(AtomicFile, WriteReplacesWholeAndLeavesNoTemporaryFile)
     EXPECT_EQ(errno, EISDIR);
     EXPECT_FALSE(WriteFileAtomic(folder / "missing/f.txt", "x"));
     EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(FilesIn(folder.Path()), 2u);
+}
+
+TEST(AtomicFile, AStreamedFileAppearsWholeOnlyWhenCommitted)
+{
+    TempFolder folder;
+    const std::string path = folder / "sel.txt";
+
+    // More than one buffer, with line ends on both sides of each buffer's edge.
+    std::string text;
+    for (int i = 0; text.size() < 200000; ++i)
+        text += "row " + std::to_string(i) + (i % 3 ? "\n" : "\t\n\n");
+    struct Case {
+        AtomicFileWriter::Mode mode;
+        std::string expected;
+    };
+    const Case cases[] = {{AtomicFileWriter::Mode::Text, ToTextMode(text)}, {AtomicFileWriter::Mode::Binary, text}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WriteFileAtomic(path, "old"));
+        AtomicFileWriter writer;
+        ASSERT_TRUE(writer.Create(path, c.mode));
+        for (std::size_t at = 0; at < text.size(); at += 777)
+            writer.Stream() << std::string_view(text).substr(at, 777);
+        writer.Stream() << 'x';
+        EXPECT_EQ(Read(path), "old") << "nothing replaced before the commit";
+        ASSERT_TRUE(writer.Commit());
+        EXPECT_TRUE(Read(path) == c.expected + "x") << "the bytes, line ends translated in text mode only";
+        EXPECT_EQ(FilesIn(folder.Path()), 1u);
+    }
+}
+
+TEST(AtomicFile, AStreamedFileThatFailsLeavesTheOldFileAndNoTemporaryFile)
+{
+    TempFolder folder;
+    const std::string path = folder / "sel.txt";
+    ASSERT_TRUE(WriteFileAtomic(path, "old"));
+    {
+        AtomicFileWriter writer;
+        ASSERT_TRUE(writer.Create(path, AtomicFileWriter::Mode::Text));
+        writer.Stream() << "abandoned\n";
+    }
+    EXPECT_EQ(Read(path), "old") << "ended without a commit";
+    EXPECT_EQ(FilesIn(folder.Path()), 1u);
+
+    AtomicFileWriter writer;
+    EXPECT_FALSE(writer.Create(folder / "missing/f.txt", AtomicFileWriter::Mode::Text));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_FALSE(writer.Commit()) << "nothing was started";
+
+    fs::create_directory(folder / "dir");
+    fs::create_directory(folder / "dir/inside");
+    ASSERT_TRUE(writer.Create(folder / "dir", AtomicFileWriter::Mode::Binary));
+    writer.Stream() << "x";
+    EXPECT_FALSE(writer.Commit()) << "a folder is never replaced";
+    EXPECT_TRUE(errno == EISDIR || errno == ENOTEMPTY) << errno;
+    EXPECT_EQ(FilesIn(folder.Path()), 2u);
+
+    // A file size limit stands for a full disk: the write's error reaches Commit, which
+    // replaces nothing.
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 100000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    AtomicFileWriter full;
+    const bool created = full.Create(path, AtomicFileWriter::Mode::Binary);
+    full.Stream() << std::string(300000, 'z');
+    const bool committed = full.Commit();
+    const int error = errno;
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_TRUE(created);
+    EXPECT_FALSE(committed);
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(Read(path), "old");
     EXPECT_EQ(FilesIn(folder.Path()), 2u);
 }
 

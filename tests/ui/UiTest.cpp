@@ -20,9 +20,9 @@ void PumpEvents()
     }
 }
 
-bool PumpUntil(const std::function<bool()>& condition)
+bool PumpUntil(const std::function<bool()>& condition, int milliseconds)
 {
-    const wxLongLong end = wxGetLocalTimeMillis() + 2000;
+    const wxLongLong end = wxGetLocalTimeMillis() + milliseconds;
     while (!condition()) {
         if (wxGetLocalTimeMillis() > end)
             return false;

@@ -8,13 +8,20 @@
 #include <functional>
 #include <memory>
 
+class wxApp;
+
+// The test program's application object, made once before the tests run; a test program may
+// define its own (the default is a plain application).
+wxApp* CreateUiTestApp();
+
 namespace uitest {
 
 // Handles every event that is waiting (window system events, posted events, idle handlers).
 void PumpEvents();
-// Pumps events until the condition holds (true) or two seconds have passed (false); for what the
-// window system does in its own time, such as painting.
-bool PumpUntil(const std::function<bool()>& condition);
+// Pumps events until the condition holds (true) or the time has passed (false); for what the
+// window system does in its own time, such as painting (two seconds), or what a worker or the
+// browser's own process does (give them longer).
+bool PumpUntil(const std::function<bool()>& condition, int milliseconds = 2000);
 
 // A frame at the top left of the screen (away from the pointer), shown, for hosting a control.
 // Destroyed with the returned holder.

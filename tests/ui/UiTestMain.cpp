@@ -9,9 +9,17 @@
 #include <wx/log.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +49,60 @@ void OpenDisplay(int* argc, char*** argv)
     }
 }
 
+// Each test program gets a virtual display of its own, so that programs running side by side
+// never take each other's keyboard focus, pointer or clipboard. Without Xvfb, or with
+// VARNEX_TEST_SHARED_DISPLAY set, the program uses DISPLAY as it is. Answers the server's
+// process id, or 0.
+pid_t StartPrivateDisplay()
+{
+    if (std::getenv("VARNEX_TEST_SHARED_DISPLAY"))
+        return 0;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return 0;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // The server ends with the test program, even when the program crashes.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        const int fd = dup(fds[1]); // without close-on-exec: the server writes its display here
+        const int null = open("/dev/null", O_WRONLY);
+        if (fd < 0 || null < 0)
+            _exit(127);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        const std::string fdText = std::to_string(fd);
+        execlp("Xvfb", "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", "1600x1200x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    if (pid < 0) {
+        close(fds[0]);
+        return 0;
+    }
+    std::string number;
+    pollfd wait{fds[0], POLLIN, 0};
+    char c = 0;
+    while (poll(&wait, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(fds[0]);
+    if (c != '\n' || number.empty()) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        return 0;
+    }
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    return pid;
+}
+
+void StopPrivateDisplay(pid_t pid)
+{
+    if (pid > 0) {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
 bool ListingOnly()
 {
 #ifdef GTEST_FLAG_GET
@@ -52,6 +114,13 @@ bool ListingOnly()
 
 } // namespace
 
+// The application object of the test program: a test program that needs its own (the program's
+// application object, say) defines this function; its OnInit runs once, before the tests.
+__attribute__((weak)) wxApp* CreateUiTestApp()
+{
+    return new UiTestApp;
+}
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
@@ -59,12 +128,14 @@ int main(int argc, char** argv)
     if (ListingOnly())
         return RUN_ALL_TESTS();
 
+    const pid_t display = StartPrivateDisplay();
     OpenDisplay(&argc, &argv);
     // Log messages go to standard error, never into a message box.
     delete wxLog::SetActiveTarget(new wxLogStderr);
-    wxApp::SetInstance(new UiTestApp);
+    wxApp::SetInstance(CreateUiTestApp());
     if (!wxEntryStart(argc, argv)) {
         std::fprintf(stderr, "UI tests need a display (run them under xvfb-run)\n");
+        StopPrivateDisplay(display);
         return 1;
     }
     int result = 1;
@@ -76,5 +147,6 @@ int main(int argc, char** argv)
         wxTheApp->OnExit();
     }
     wxEntryCleanup();
+    StopPrivateDisplay(display);
     return result;
 }

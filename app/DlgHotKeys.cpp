@@ -1,0 +1,61 @@
+#include "app/DlgHotKeys.h"
+
+#include <wx/button.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+
+#include <map>
+
+std::vector<HotKeyRow> MakeHotKeyRows(const std::vector<wxAcceleratorEntry>& accelerators, wxMenuBar* menus,
+                                      const CommandNamer& namer)
+{
+    std::vector<HotKeyRow> rows;
+    std::map<int, std::size_t> rowOfCommand;
+    for (const wxAcceleratorEntry& entry : accelerators) {
+        const int id = entry.GetCommand();
+        const std::string keys = entry.ToString().utf8_string();
+        const auto found = rowOfCommand.find(id);
+        if (found != rowOfCommand.end()) {
+            rows[found->second].keys += ", " + keys;
+            continue;
+        }
+        HotKeyRow row;
+        row.keys = keys;
+        wxMenuItem* item = menus ? menus->FindItem(id) : nullptr;
+        if (item) {
+            row.command = item->GetItemLabelText().utf8_string();
+            // The prompt's first line; a second line, after "\n", is the tooltip.
+            row.description = item->GetHelp().BeforeFirst('\n').utf8_string();
+        } else if (std::string name = namer ? namer(id) : std::string(); !name.empty()) {
+            row.command = std::move(name);
+        } else {
+            row.command = "Command " + std::to_string(id);
+        }
+        rowOfCommand[id] = rows.size();
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+DlgHotKeys::DlgHotKeys(wxWindow* parent, const std::vector<HotKeyRow>& rows)
+    : wxDialog(parent, wxID_ANY, "Keyboard Map", wxDefaultPosition, wxSize(640, 480),
+               wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
+{
+    list_ = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL);
+    list_->AppendColumn("Command", wxLIST_FORMAT_LEFT, 200);
+    list_->AppendColumn("Keys", wxLIST_FORMAT_LEFT, 160);
+    list_->AppendColumn("Description", wxLIST_FORMAT_LEFT, 240);
+    long index = 0;
+    for (const HotKeyRow& row : rows) {
+        list_->InsertItem(index, wxString::FromUTF8(row.command));
+        list_->SetItem(index, 1, wxString::FromUTF8(row.keys));
+        list_->SetItem(index, 2, wxString::FromUTF8(row.description));
+        ++index;
+    }
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(list_, 1, wxEXPAND | wxALL, 8);
+    sizer->Add(new wxButton(this, wxID_CANCEL, "Close"), 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 8);
+    SetSizer(sizer);
+    SetEscapeId(wxID_CANCEL);
+}

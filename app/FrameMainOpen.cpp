@@ -1,0 +1,305 @@
+// Opening, refreshing and closing sources, and saving a selection to a file. The run-time
+// menus and the commands on their items are in FrameMainLists.cpp.
+
+#include "app/FrameMain.h"
+
+#include "app/DlgCsvOptions.h"
+#include "app/NextFileQuestion.h"
+#include "app/PaneFilters.h"
+#include "app/RecentFileList.h"
+#include "app/RecentFolders.h"
+#include "app/SmallDialogs.h"
+#include "app/SourceOptions.h"
+#include "app/SourceTypeChoice.h"
+#include "app/VersionInfo.h"
+#include "controls/StatusBar.h"
+#include "controls/UiText.h"
+#include "core/MessageBox.h"
+#include "core/PluginMgr.h"
+#include "core/ThreadBuildIndex.h"
+#include "filters/FilterMgr.h"
+#include "platform/AtomicFile.h"
+#include "platform/Profile.h"
+#include "platform/SystemError.h"
+#include "view/PaneAttributes.h"
+#include "view/PanePreview.h"
+#include "view/ViewLogFile.h"
+
+#include <wx/utils.h>
+
+#include <unistd.h>
+
+namespace {
+
+bool IsFileKind(int kind)
+{
+    return kind == 0 || kind == 3;
+}
+
+// The folder of a path, with its last '/'.
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Clears the refresh's busy flag however the refresh ends.
+struct BusyFlag {
+    bool& flag;
+    explicit BusyFlag(bool& f) : flag(f) { flag = true; }
+    ~BusyFlag() { flag = false; }
+};
+
+} // namespace
+
+bool FrameMain::OpenFile(const std::string& path, int filterIndex, const std::string& typeName)
+{
+    // Only the Open dialog's choice is checked here; other callers fail in the type choice or
+    // in the open, with their own message.
+    if (filterIndex > 0 && ::access(path.c_str(), F_OK) != 0) {
+        ShowMessageBox("File does not exist!\n" + path + "\n", MB_OK | MB_ICONERROR);
+        return false;
+    }
+    CloseSource();
+    const bool created = CreateSourceForFile(path, filterIndex, typeName, [this](const std::map<std::string, int>& c) {
+        DlgAmbiguousSources dialog(this);
+        dialog.candidates = c;
+        return dialog.ShowModal() == wxID_OK ? dialog.chosen : -1;
+    });
+    if (!created)
+        return false;
+
+    PluginMgr& registry = PluginMgr::Instance();
+    LogSource* source = registry.GetCurrentSource();
+    const int kind = registry.GetCurrentTypeKind();
+    // A source of kind 3 asks for its regular-expression profile first; the registry lists no
+    // type of that kind until the profile-driven logs arrive, so no such source is made here.
+    LoadSourceOptions(source);
+    const char* failure = source->Open(path.c_str());
+    if (failure && *failure) {
+        const std::string text = failure;
+        SetStatusText(text, false, 0);
+        ShowMessageBox(text, MB_OK | MB_ICONERROR);
+        CloseSource();
+        return false;
+    }
+
+    m_view->SetSource(nullptr);
+    m_view->SetSource(source);
+    m_view->InitForSource();
+    UpdateSourceImages();
+    if (IsFileKind(kind)) {
+        RecentFileList::Instance().Add(path);
+        RecentFileList::Instance().SetKnownMissing(path, false);
+        SetRecentDirectory(FolderOf(path));
+        m_view->LoadBookmarks();
+    }
+    UpdateTitle(false);
+    ShowEntryInPanes(source, nullptr);
+    m_view->SetFocus();
+
+    if (ThreadBuildIndex* thread = m_view->GetIndexThread()) {
+        thread->SetViewWindow(m_view);
+        thread->SetFrameWindow(this);
+        thread->SetIncremental(false);
+        thread->SetEntryLimit(ThreadBuildIndex::NoEntryLimit);
+        thread->Start();
+    }
+    return true;
+}
+
+void FrameMain::CloseSource()
+{
+    m_autoRefreshTimer.Stop();
+    m_autoRefreshTimerId = 0;
+    if (m_view) {
+        m_view->CloseEntryDetails();
+        // The thread may wait in a send for this thread: its stop serves the frame's queue.
+        if (ThreadBuildIndex* thread = m_view->GetIndexThread())
+            thread->Stop(&m_sendQueue);
+    }
+    FilterMgr::Instance().StopPipeline();
+    // Only the notifications the workers queued before they stopped; no user command runs here.
+    DispatchPendingNotifications();
+    if (m_view)
+        m_view->ResetFilterState();
+
+    m_statusText.clear();
+    m_statusIcon = 0;
+    if (m_statusBar)
+        m_statusBar->SetMessage(IdlePrompt, 0);
+    if (m_panePreview)
+        m_panePreview->SetHtml("<html><head></head><body></body></html>");
+    if (m_paneAttributes)
+        m_paneAttributes->ShowEntry(nullptr, nullptr);
+    if (m_paneFilters)
+        m_paneFilters->UpdateColumnSymbols(nullptr, nullptr);
+
+    PluginMgr& registry = PluginMgr::Instance();
+    LogSource* source = registry.GetCurrentSource();
+    if (m_view)
+        m_view->SaveSettings();
+    source->Close();
+    if (m_view && IsFileKind(registry.GetCurrentTypeKind()))
+        m_view->SaveBookmarks();
+    if (m_view) {
+        // Stores the search options and gives the cached entries back while the source lives.
+        m_view->SetSource(nullptr);
+        m_view->Reset();
+    }
+    // Choice 0 only destroys the current source; the null source stands in again.
+    registry.SelectSourceForFile("", 0);
+    if (m_view) {
+        m_view->SetSource(registry.GetCurrentSource());
+        m_view->InitForSource();
+    }
+    SetTitle(ToWxString(MakeIdleTitle()));
+}
+
+void FrameMain::SaveSelectionAs(const std::string& path, int format)
+{
+    bool normalConvention = true;
+    if (format == 1) {
+        DlgCsvOptions options(this);
+        if (options.ShowModal() != wxID_OK)
+            return;
+        normalConvention = options.normalConvention;
+    }
+    wxBusyCursor busy;
+    AtomicFileWriter file;
+    const auto fail = [&path](DWORD error) {
+        ShowMessageBox("Error saving file: " + path + "\n " + Win32ErrorText(error), MB_OK | MB_ICONERROR);
+    };
+    if (!file.Create(path, AtomicFileWriter::Mode::Text)) {
+        fail(GetLastError());
+        return;
+    }
+    std::ostream& out = file.Stream();
+    switch (format) {
+    case 1:
+        m_view->WriteSelectionCsv(out, normalConvention, -1, "\n");
+        break;
+    case 2:
+        m_view->WriteSelectionXml(out, -1, "\n");
+        break;
+    case 3:
+        m_view->WriteSelectionHtml(out, -1, "\n");
+        break;
+    case 4:
+        m_view->WriteSelectionRtf(out, -1, "\n");
+        break;
+    case 5:
+        m_view->WriteSelectionText(out, -1, "\n");
+        break;
+    default:
+        file.Discard();
+        ShowMessageBox("File type not supported", MB_OK | MB_ICONERROR);
+        return;
+    }
+    // A file that could not be written whole (a full disk) is not put in place, and says so.
+    if (!file.Commit())
+        fail(GetLastError());
+}
+
+void FrameMain::OnCloseCommand(wxCommandEvent&)
+{
+    CloseSource();
+}
+
+void FrameMain::OnRefresh(wxCommandEvent&)
+{
+    // A refresh that starts while another runs (through a nested event loop) does nothing.
+    if (m_refreshBusy)
+        return;
+    BusyFlag busy(m_refreshBusy);
+    PluginMgr& registry = PluginMgr::Instance();
+    LogSource* source = registry.GetCurrentSource();
+    const int change = source->CheckFileChange();
+    if (change == -1) {
+        const std::string next = registry.FindNextFileInSeries(m_seriesMask);
+        if (next.empty())
+            return;
+        const bool timerOff = m_autoRefreshTimerId == 0;
+        if (m_confirmOpenNextFile && timerOff) {
+            bool dontAskAgain = false;
+            const bool yes = GetNextFileQuestion()(next, dontAskAgain);
+            if (yes != m_openNextFile) {
+                m_openNextFile = yes;
+                WriteProfileString("Settings", "Open Next File", yes ? "Yes" : "No");
+            }
+            if (dontAskAgain == m_confirmOpenNextFile) {
+                m_confirmOpenNextFile = !dontAskAgain;
+                WriteProfileString("Settings", "Confirm Open Next File", m_confirmOpenNextFile ? "Yes" : "No");
+            }
+        }
+        if (m_openNextFile && timerOff) {
+            // The registry's type name of the current source: a W3C or ".log" source names its
+            // own type otherwise, and the next file would be asked about or read as another.
+            OpenFile(next, 0, CurrentPluginTypeName());
+        }
+        return;
+    }
+    UpdateTitle(false);
+    m_view->RefreshIndex(change == 1);
+}
+
+void FrameMain::OnAutoRefresh(wxCommandEvent& event)
+{
+    OnRefresh(event);
+    if (m_autoRefreshTimerId != 0) {
+        m_autoRefreshTimer.Stop();
+        m_autoRefreshTimerId = 0;
+    } else {
+        m_autoRefreshTimer.Start(1000);
+        m_autoRefreshTimerId = AutoRefreshTimer;
+    }
+}
+
+void FrameMain::OnTimer(wxTimerEvent& event)
+{
+    if (event.GetId() == AutoRefreshTimer) {
+        const ThreadBuildIndex* thread = m_view ? m_view->GetIndexThread() : nullptr;
+        const bool indexing = thread && thread->IsRunning();
+        if (!FilterMgr::Instance().IsPipelineRunning() && !indexing) {
+            wxCommandEvent refresh(wxEVT_MENU, ID_VIEW_REFRESH);
+            OnRefresh(refresh);
+        }
+    }
+    event.Skip();
+}
+
+void FrameMain::OnDropFiles(const wxArrayString& files)
+{
+    if (!files.empty())
+        OpenFile(ToUtf8(files[0]), 0, {});
+}
+
+void FrameMain::OnNewProfile(wxCommandEvent&)
+{
+    // The new-profile wizard comes with the profile-driven logs; the command stays disabled.
+}
+
+void FrameMain::OnOpenNamedSource(wxCommandEvent& event)
+{
+    const auto found = m_namedSources.find(static_cast<unsigned>(event.GetId()));
+    OpenFile(found == m_namedSources.end() ? std::string() : found->second, -1, {});
+}
+
+void FrameMain::OnOptions(wxCommandEvent&)
+{
+    // The Options dialog comes with its own issue; the command stays disabled.
+}
+
+void FrameMain::OnSaveFilters(wxCommandEvent&)
+{
+    FilterMgr& filters = FilterMgr::Instance();
+    if (m_paneFilters)
+        m_paneFilters->ReadGroupStates();
+    for (FilterMgr::FilterGroupInfo& group : filters.GetGroups()) {
+        // A group whose file could not be written stays modified.
+        if (filters.SaveGroup(group))
+            group.modified = false;
+    }
+    if (m_paneFilters)
+        m_paneFilters->UpdateGroupHeaders();
+}

@@ -1,0 +1,205 @@
+// Applying filters from the Filter Settings pane: Find All, Toggle Filter, filter number n,
+// the quick filter and clearing; the key and text of the selected or ticked filters; the
+// user variables prompt.
+
+#include "app/FilterApplyRules.h"
+#include "app/FilterDialogs.h"
+#include "app/FilterListModel.h"
+#include "app/PaneFilters.h"
+
+#include "controls/UiText.h"
+#include "core/MessageBox.h"
+#include "core/TextConversion.h"
+#include "filterlang/CompileAst.h"
+#include "filters/ResultSet.h"
+#include "view/ViewHost.h"
+#include "view/ViewLogFile.h"
+
+void PaneFilters::GetSelectedFilter(std::string& key, std::string& text)
+{
+    key.clear();
+    text.clear();
+    StoreEditorText(-1);
+    if (!m_shown) {
+        key = filterapply::QuickFilterKey;
+        text = filterapply::WithLineFeed(m_quickText);
+        return;
+    }
+    FilterMgr::FilterExpressionInfo* selected = m_shown;
+    const int selectedRow = m_model->RowOfFilter(selected);
+    for (int row = 0; row < GetRowCount(); ++row)
+        SetRowChecked(row, row == selectedRow);
+    key = selected->label;
+    text = filterapply::WithLineFeed(selected->text);
+}
+
+void PaneFilters::GetCheckedFilters(std::string& key, std::string& text)
+{
+    StoreEditorText(-1);
+    std::vector<std::pair<std::string, std::string>> checked;
+    for (int row = 0; row < GetRowCount(); ++row) {
+        FilterMgr::FilterExpressionInfo* filter = RowFilter(row);
+        if (filter && IsRowChecked(row))
+            checked.emplace_back(filter->label, filter->text);
+    }
+    std::tie(key, text) = filterapply::CombineChecked(checked);
+}
+
+void PaneFilters::CheckOnlyFilter(const std::shared_ptr<FilterMgr::FilterExpressionInfo>& filter)
+{
+    StoreEditorText(-1);
+    for (int row = 0; row < GetRowCount(); ++row)
+        SetRowChecked(row, filter && RowFilter(row) == filter.get());
+}
+
+void PaneFilters::UncheckAllFilters()
+{
+    for (int row = 0; row < GetRowCount(); ++row)
+        if (IsRowChecked(row))
+            SetRowChecked(row, false);
+}
+
+void PaneFilters::CollectVariableValues(std::map<std::string, std::string>& out, const std::string& text)
+{
+    std::set<std::string> names;
+    bel::CollectVariableNames(text, names);
+    if (names.empty())
+        return;
+    for (long row = 0; row < m_variables->GetItemCount(); ++row) {
+        const std::string name = ToUtf8(m_variables->GetItemText(row, 0));
+        if (names.count(name))
+            out[name] = ToUtf8(m_variables->GetItemText(row, 1));
+    }
+}
+
+bool PaneFilters::PromptForVariables(const std::string& text)
+{
+    std::map<std::string, std::string> values;
+    CollectVariableValues(values, text);
+    if (values.empty())
+        return true;
+    DlgUserVariables dialog(this, &values);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    if (!values.empty()) {
+        FilterMgr& filters = FilterMgr::Instance();
+        FilterMgr::UserVariables all = filters.GetUserVariables();
+        for (const auto& [name, value] : values)
+            all[name] = value;
+        filters.ReplaceVariableValues(all);
+        RefreshVariables(filters);
+        filters.SaveVariableValues();
+    }
+    return true;
+}
+
+void PaneFilters::StartFilter(const std::string& key, const std::string& text, bool promptWhenComputing)
+{
+    FilterMgr& filters = FilterMgr::Instance();
+    const std::shared_ptr<ResultSet> cached = filters.FindResultSet(key);
+    const bool reuse = filterapply::CanReuse(cached != nullptr, cached ? cached->GetExpressionText() : std::string(),
+                                             text, filters.VariablesChanged());
+    if (!reuse && promptWhenComputing && !PromptForVariables(text))
+        return;
+    if (!m_view)
+        return;
+    LogSource* source = m_view->GetSource();
+    m_view->RememberSelection();
+    if (reuse) {
+        filters.SetCurrentFilter(key);
+        if (m_host)
+            m_host->UpdateTitle(true);
+        const std::size_t size = cached->Size();
+        const long count = size > ViewLogFile::MaxDisplayEntry ? long(ViewLogFile::MaxItemCount) : long(size);
+        m_view->SetItemCountEx(count, ListCountNoScroll | ListCountNoInvalidateAll);
+        filters.ResumeFilter(source, m_sink, m_view, m_view->GetRangeBegin(), m_view->GetRangeLast());
+        return;
+    }
+    filters.ApplyFilter(key, text, source, m_sink, m_view, m_view->GetRangeBegin(), m_view->GetRangeLast());
+    if (m_host)
+        m_host->UpdateTitle(true);
+}
+
+void PaneFilters::ApplyWithPrompts(const std::string& key, const std::string& text, bool forcePrompt)
+{
+    const int setting = FilterMgr::Instance().GetPromptForVariables();
+    if (filterapply::PromptBeforeCache(setting, forcePrompt) && !PromptForVariables(text))
+        return;
+    StartFilter(key, text, filterapply::PromptWhenComputing(setting, forcePrompt));
+}
+
+void PaneFilters::OnFindAll()
+{
+    FilterMgr::Instance().StopPipeline();
+    std::string key;
+    std::string text;
+    GetSelectedFilter(key, text);
+    ApplyWithPrompts(key, text, false);
+}
+
+void PaneFilters::ToggleFilter(bool forcePrompt)
+{
+    FilterMgr& filters = FilterMgr::Instance();
+    if (filters.GetCurrentResultSet()) {
+        ClearFilter();
+        if (m_view)
+            m_view->ShowIndexStatus();
+        return;
+    }
+    std::string key;
+    std::string text;
+    GetCheckedFilters(key, text);
+    if (key.empty()) {
+        GetSelectedFilter(key, text);
+        if (filterapply::IsOnlyOwnComment(key, text)) {
+            EditExpression();
+            return;
+        }
+    }
+    ApplyWithPrompts(key, text, forcePrompt);
+}
+
+void PaneFilters::OnSelectFilter(int n)
+{
+    FilterMgr& filters = FilterMgr::Instance();
+    filters.StopPipeline();
+    const std::shared_ptr<FilterMgr::FilterExpressionInfo> filter = filters.FindFilterByNumber(n);
+    CheckOnlyFilter(filter);
+    // A number that no filter has clears the boxes and applies nothing.
+    if (!filter)
+        return;
+    ApplyWithPrompts(filter->label, filterapply::WithLineFeed(filter->text), false);
+}
+
+void PaneFilters::ApplyQuickFilter(const std::wstring& text)
+{
+    if (text.empty())
+        return;
+    UncheckAllFilters();
+    SelectRow(-1);
+    m_quickText = WideToUtf8(text);
+    ShowInEditor(m_quickText);
+    OnFindAll();
+}
+
+void PaneFilters::ClearFilter()
+{
+    FilterMgr& filters = FilterMgr::Instance();
+    if (!filters.GetCurrentResultSet())
+        return;
+    unsigned entry = ViewLogFile::NoEntry;
+    if (m_view) {
+        const long item = m_view->GetNextItem(-1, ListNextSelected);
+        if (item >= 0)
+            entry = m_view->ItemToEntry(static_cast<int>(item));
+    }
+    filters.StopPipeline();
+    filters.ClearCurrentResultSet();
+    if (m_view) {
+        m_view->SetItemCountEx(m_view->GetRangeCount(), ListCountNoScroll | ListCountNoInvalidateAll);
+        if (entry != ViewLogFile::NoEntry)
+            m_view->GoToEntry(entry, true);
+    }
+    if (m_host)
+        m_host->UpdateTitle(false);
+}

@@ -1,0 +1,305 @@
+// The Filter Settings pane in the running program: ticking, applying, toggling and clearing
+// filters, numbered and quick filters, reuse of results, the user variables prompt, the editor's
+// text rules and the search by expression.
+
+#include "ProgramTestSupport.h"
+
+#include "app/FilterDialogs.h"
+#include "app/FrameIds.h"
+#include "app/PaneFilters.h"
+#include "app/ToolkitKeys.h"
+#include "controls/UiText.h"
+#include "filters/FilterMgr.h"
+#include "filters/ResultSet.h"
+#include "helpers/ScopedEnv.h"
+
+#include <wx/combobox.h>
+#include <wx/modalhook.h>
+
+#include <filesystem>
+
+namespace {
+
+// Answers the user variables dialog: sets the first value and presses OK (or Cancel).
+class VariablesAnswer : public wxModalDialogHook {
+public:
+    VariablesAnswer() { Register(); }
+    ~VariablesAnswer() override { Unregister(); }
+    std::string value;
+    bool ok = true;
+    int shown = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* variables = dynamic_cast<DlgUserVariables*>(dialog);
+        if (!variables)
+            return wxID_NONE;
+        ++shown;
+        variables->CallAfter([this, variables] {
+            variables->GetFirstInput()->SetValue(ToWxString(value));
+            if (ok) {
+                wxCommandEvent press(wxEVT_BUTTON, wxID_OK);
+                variables->ProcessWindowEvent(press);
+            } else {
+                variables->EndModal(wxID_CANCEL);
+            }
+        });
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+class FilterPaneTest : public programtest::ProgramFixture {
+protected:
+    testhelpers::TempFolder home;
+    ScopedEnv homeEnv{"HOME", home.Path()};
+    PaneFilters* pane = nullptr;
+    ViewLogFile* view = nullptr;
+
+    // A log of 30 lines "pane line 0" .. "pane line 29" open as a text log, and the groups
+    // "First" (A, B) and "Second" (C with a user variable).
+    void OpenWithFilters(bool emptyFolder = false)
+    {
+        if (emptyFolder)
+            std::filesystem::create_directories(home / "Documents/Varnex/Filters");
+        const std::string log = Log("pane.log", 30);
+        Start({});
+        ASSERT_TRUE(frame->OpenFile(log, -1, "Text Log"));
+        ASSERT_TRUE(WaitForIndex());
+        pane = frame->GetFiltersPane();
+        view = frame->GetView();
+        ASSERT_NE(pane, nullptr);
+        if (emptyFolder)
+            return;
+        FilterMgr& filters = FilterMgr::Instance();
+        filters.GetGroups().clear();
+        const int first = filters.AddGroup("First");
+        filters.AddFilter(first, "A", "$Text contains \"line 1\"");
+        filters.AddFilter(first, "B", "// B\n$Text ends_with \"line 2\"\n");
+        const int second = filters.AddGroup("Second");
+        filters.AddFilter(second, "C", "$Text ends_with %who");
+        for (FilterMgr::FilterGroupInfo& group : filters.GetGroups())
+            group.modified = false;
+        filters.SetPromptForVariables(3);
+        pane->FillFilterList();
+        pane->RefreshVariables(filters);
+        uitest::PumpEvents();
+    }
+
+    bool WaitForFilter(long count)
+    {
+        return uitest::PumpUntil(
+            [&] { return !FilterMgr::Instance().IsPipelineRunning() && view->GetItemCount() == count; });
+    }
+    std::string Key() const { return FilterMgr::Instance().GetCurrentKey(); }
+    bool Active() const { return FilterMgr::Instance().GetCurrentResultSet() != nullptr; }
+};
+
+} // namespace
+
+TEST_F(FilterPaneTest, TickedFiltersToggleAsOneAndClearBackToTheRange)
+{
+    OpenWithFilters();
+    ASSERT_EQ(pane->GetRowCount(), 3);
+    EXPECT_EQ(pane->GetRowLabel(0), "A");
+    EXPECT_EQ(pane->GetRowLabel(2), "C");
+
+    pane->SetRowChecked(0, true);
+    EXPECT_EQ(pane->GetSelectedRow(), 0) << "ticking with no selection selects the row";
+    pane->SetRowChecked(1, true);
+    Command(ID_FILTER_TOGGLE);
+    // "line 1", "line 10" .. "line 19" and "line 2".
+    ASSERT_TRUE(WaitForFilter(11 + 1));
+    EXPECT_EQ(Key(), "A OR B");
+    EXPECT_NE(ToUtf8(frame->GetTitle()).find("Filter [A OR B]"), std::string::npos);
+
+    view->GoToEntry(12, true);
+    Command(ID_FILTER_TOGGLE);
+    EXPECT_FALSE(Active());
+    EXPECT_EQ(view->GetItemCount(), 30);
+    EXPECT_EQ(view->GetNextItem(-1, ListNextSelected), 12) << "the selected entry stays selected";
+    EXPECT_EQ(Key(), "A OR B") << "the key survives the clear";
+
+    // Ticking a box while a filter is active clears it.
+    Command(ID_FILTER_TOGGLE);
+    ASSERT_TRUE(WaitForFilter(12));
+    pane->SetRowChecked(1, false);
+    EXPECT_FALSE(Active());
+}
+
+TEST_F(FilterPaneTest, NumberedFiltersCheckOnlyTheirRowAndNoneClears)
+{
+    OpenWithFilters();
+    pane->SetRowChecked(0, true);
+    Command(ID_FILTER_FIRST + 1); // Ctrl+2: B
+    ASSERT_TRUE(WaitForFilter(1));
+    EXPECT_EQ(Key(), "B");
+    EXPECT_FALSE(pane->IsRowChecked(0));
+    EXPECT_TRUE(pane->IsRowChecked(1));
+
+    Command(ID_FILTER_NONE);
+    EXPECT_FALSE(Active());
+    EXPECT_EQ(view->GetItemCount(), 30);
+    Command(ID_FILTER_NONE);
+    EXPECT_FALSE(Active()) << "None without a filter changes nothing";
+
+    Command(ID_FILTER_FIRST + 8); // no ninth filter
+    EXPECT_FALSE(Active());
+    for (int row = 0; row < pane->GetRowCount(); ++row)
+        EXPECT_FALSE(pane->IsRowChecked(row));
+}
+
+TEST_F(FilterPaneTest, SameFilterAgainReusesItsResultUntilAVariableChanges)
+{
+    OpenWithFilters();
+    Command(ID_FILTER_FIRST);
+    ASSERT_TRUE(WaitForFilter(11));
+    const std::shared_ptr<ResultSet> first = FilterMgr::Instance().GetCurrentResultSet();
+    Command(ID_FILTER_NONE);
+    Command(ID_FILTER_FIRST);
+    ASSERT_TRUE(WaitForFilter(11));
+    EXPECT_EQ(FilterMgr::Instance().GetCurrentResultSet(), first) << "reused and resumed";
+
+    FilterMgr::UserVariables values{{"who", "7"}};
+    FilterMgr::Instance().ReplaceVariableValues(values);
+    Command(ID_FILTER_NONE);
+    Command(ID_FILTER_FIRST);
+    ASSERT_TRUE(WaitForFilter(11));
+    EXPECT_NE(FilterMgr::Instance().GetCurrentResultSet(), first) << "computed anew";
+}
+
+TEST_F(FilterPaneTest, QuickFilterAndTheUntouchedQuickFilter)
+{
+    OpenWithFilters();
+    // Nothing ticked, nothing selected, the quick filter untouched: F4 only opens the editor.
+    Command(ID_FILTER_TOGGLE);
+    EXPECT_FALSE(Active());
+    CtrlBelEdit* editor = pane->GetEditor();
+    EXPECT_EQ(editor->GetSelectedText(), editor->GetText());
+
+    pane->ApplyQuickFilter(L"$Text ends_with \"line 5\"");
+    ASSERT_TRUE(WaitForFilter(1));
+    EXPECT_EQ(Key(), "Quick(ad hoc) filter");
+    EXPECT_EQ(pane->GetSelectedRow(), -1);
+    EXPECT_EQ(ToUtf8(editor->GetText()), "$Text ends_with \"line 5\"");
+}
+
+TEST_F(FilterPaneTest, SelectingFiltersMovesTextBetweenEditorAndFilters)
+{
+    OpenWithFilters();
+    CtrlBelEdit* editor = pane->GetEditor();
+    pane->SelectRow(0);
+    EXPECT_EQ(ToUtf8(editor->GetText()), "// A\n$Text contains \"line 1\"\n");
+    pane->SelectRow(1);
+    EXPECT_EQ(pane->GetGroupHeader(FilterMgr::Instance().GetGroups()[0].id), "First")
+        << "selecting without typing marks nothing";
+
+    editor->SetText("// B\n$Text ends_with \"line 3\"\n");
+    pane->SelectRow(-1);
+    EXPECT_EQ(pane->GetGroupHeader(FilterMgr::Instance().GetGroups()[0].id), "First*");
+    EXPECT_EQ(FilterMgr::Instance().GetGroups()[0].filters[1]->text, "// B\n$Text ends_with \"line 3\"\n");
+    EXPECT_EQ(ToUtf8(editor->GetText()), "//Quick(ad hoc) filter\n");
+
+    editor->SetText("x");
+    pane->SelectRow(2);
+    pane->SelectRow(-1);
+    EXPECT_EQ(ToUtf8(editor->GetText()), "// Quick(ad hoc) filter\nx\n");
+}
+
+TEST_F(FilterPaneTest, VariablesArePromptedAndShownInTheirTab)
+{
+    OpenWithFilters();
+    CustomComboList* variables = pane->GetVariablesList();
+    ASSERT_EQ(variables->GetItemCount(), 1);
+    EXPECT_EQ(ToUtf8(variables->GetItemText(0, 0)), "who");
+
+    // Another name in use, the count unchanged: the tab shows the new name, not the stale one.
+    FilterMgr::FilterExpressionInfo& c = *FilterMgr::Instance().GetGroups()[1].filters[0];
+    c.text = "$Text ends_with %other";
+    pane->RefreshVariables(FilterMgr::Instance());
+    ASSERT_EQ(variables->GetItemCount(), 1);
+    EXPECT_EQ(ToUtf8(variables->GetItemText(0, 0)), "other");
+    c.text = "$Text ends_with %who";
+    pane->RefreshVariables(FilterMgr::Instance());
+
+    FilterMgr::Instance().SetPromptForVariables(2);
+    dialogs.Stop(); // the answer below ends the dialogs
+    VariablesAnswer answer;
+    answer.ok = false;
+    Command(ID_FILTER_FIRST + 2);
+    EXPECT_EQ(answer.shown, 1);
+    EXPECT_FALSE(Active()) << "Cancel applies nothing";
+
+    answer.ok = true;
+    answer.value = "line 7";
+    Command(ID_FILTER_FIRST + 2);
+    ASSERT_TRUE(WaitForFilter(1));
+    EXPECT_EQ(answer.shown, 2);
+    EXPECT_EQ(ToUtf8(variables->GetItemText(0, 1)), "line 7");
+    EXPECT_EQ(FilterMgr::Instance().GetUserVariables().at("who"), "line 7");
+
+    // Shift+F4 prompts once, also with "First Use".
+    FilterMgr::Instance().SetPromptForVariables(1);
+    Command(ID_FILTER_NONE);
+    pane->SetRowChecked(2, true);
+    answer.value = "line 8";
+    Command(ID_FILTER_TOGGLE_SHIFT);
+    ASSERT_TRUE(WaitForFilter(1));
+    EXPECT_EQ(answer.shown, 3);
+}
+
+TEST_F(FilterPaneTest, ExpressionSearchGoesBothWaysAndColumnsReachTheEditor)
+{
+    OpenWithFilters();
+    CtrlBelEdit* editor = pane->GetEditor();
+    EXPECT_EQ(editor->GetSymbols().Columns().count(L"$Text"), 1u);
+    view->GoToEntry(5, true);
+    editor->SetText("$Text ends_with \"0\"");
+    pane->FindExpression(false);
+    EXPECT_EQ(view->GetNextItem(-1, ListNextSelected), 10);
+    pane->FindExpression(false);
+    EXPECT_EQ(view->GetNextItem(-1, ListNextSelected), 20);
+    pane->FindExpression(true);
+    EXPECT_EQ(view->GetNextItem(-1, ListNextSelected), 10);
+    EXPECT_FALSE(view->GetFindSettings().booleanExpression) << "the view's settings stay";
+
+    Command(ID_FILE_CLOSE);
+    EXPECT_TRUE(editor->GetSymbols().Columns().empty());
+}
+
+TEST_F(FilterPaneTest, AnEmptyFiltersFolderStartsWithAnUnnamedGroup)
+{
+    OpenWithFilters(true);
+    ASSERT_EQ(FilterMgr::Instance().GetGroups().size(), 1u);
+    EXPECT_EQ(FilterMgr::Instance().GetGroups()[0].label, "[Unnamed Group]");
+    ASSERT_EQ(pane->GetRowCount(), 1);
+    EXPECT_EQ(pane->GetRowLabel(0), "[Unnamed Filter]");
+    EXPECT_EQ(ToUtf8(pane->GetEditor()->GetText()), "// [Unnamed Filter]\n");
+}
+
+TEST_F(FilterPaneTest, ShiftedDigitsChooseTheirFiltersWhateverTheToolkitCallsTheKey)
+{
+    OpenWithFilters();
+    FilterMgr& filters = FilterMgr::Instance();
+    const int group = filters.GetGroups()[1].id;
+    for (int i = 3; i < 11; ++i)
+        filters.AddFilter(group, "F" + std::to_string(i + 1), "$Text ends_with \"line " + std::to_string(i) + "\"");
+    pane->FillFilterList();
+    ASSERT_EQ(pane->GetRowCount(), 11);
+    const int digitZero = DigitOfHardwareKey(19) == 0 ? 19 : -1; // the 0 key of the usual X keymap
+    if (digitZero < 0)
+        GTEST_SKIP() << "the display's keymap has no 0 key at its usual place";
+    // Ctrl+Shift+0 arrives as ")" with the 0 key's hardware code: filter 10.
+    wxKeyEvent key(wxEVT_CHAR_HOOK);
+    key.SetEventObject(frame);
+    key.m_keyCode = ')';
+    key.m_uniChar = ')';
+    key.m_controlDown = true;
+    key.m_shiftDown = true;
+    key.m_rawFlags = static_cast<wxUint32>(digitZero);
+    frame->ProcessWindowEvent(key);
+    ASSERT_TRUE(WaitForFilter(1));
+    EXPECT_EQ(Key(), "F10");
+    EXPECT_TRUE(pane->IsRowChecked(9));
+}

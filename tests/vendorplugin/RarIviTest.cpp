@@ -1,0 +1,421 @@
+// RarIvi files: line headers of versions 8 to 10, variable integers, names by reference,
+// substitution, the recovery from corrupt headers, the source's options, index and columns.
+
+#include "vendorplugin/RarIvi.h"
+#include "helpers/RarIviWriter.h"
+#include "helpers/ScopedEnv.h"
+#include "helpers/TempFolder.h"
+#include "platform/StreamStore.h"
+#include "vendorplugin/RarIviLine.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <memory>
+
+using namespace testrarivi;
+
+namespace {
+
+constexpr std::uint64_t kHour = 36000000000ull;
+// 2009-02-13 23:30:00 UTC plus 7 ms and 1234 ticks.
+constexpr std::uint64_t kTime = 128790414000000000ull + 70000 + 1234;
+
+struct OpenFile {
+    testhelpers::TempFolder folder;
+    std::string path;
+    std::unique_ptr<RarIvi> source = std::make_unique<RarIvi>();
+    std::unique_ptr<RarIviLine> entry{static_cast<RarIviLine*>(source->CreateEntry())};
+    std::vector<int> progress;
+
+    explicit OpenFile(const std::string& bytes, bool build = true)
+    {
+        path = folder / "test.RarIvi";
+        testhelpers::TempFolder::Write(path, bytes);
+        const char* error = source->Open(path.c_str());
+        EXPECT_EQ(error, nullptr) << error;
+        if (build) {
+            EXPECT_TRUE(source->BuildIndex(false, &OpenFile::Progress, this));
+        }
+    }
+    static int Progress(int percent, unsigned, void* context)
+    {
+        static_cast<OpenFile*>(context)->progress.push_back(percent);
+        return 1;
+    }
+    std::string Text(unsigned i)
+    {
+        source->ReadEntry(i, entry.get(), -1);
+        return entry->GetColumnText(0);
+    }
+};
+
+Line Note(const std::string& message)
+{
+    Line l;
+    l.message = message;
+    l.time = kTime;
+    return l;
+}
+
+std::string OpenError(const std::string& bytes)
+{
+    testhelpers::TempFolder folder;
+    testhelpers::TempFolder::Write(folder / "x.RarIvi", bytes);
+    RarIvi source;
+    const char* error = source.Open((folder / "x.RarIvi").c_str());
+    return error ? error : "";
+}
+
+} // namespace
+
+TEST(RarIviFormat, VariableIntegers)
+{
+    struct Case {
+        std::string bytes;
+        std::uint32_t value;
+        std::size_t used;
+    };
+    const Case cases[] = {
+        {"\x2A\x05", 2565, 2},
+        {std::string("\x51\x00\x00\x01\x02", 5), 258, 5},
+        {"\x07", 7, 1},
+        {"\x1F", 15, 1},
+        {"\x3F\xFF\xFF", 0xFFFFF, 3},
+        {"\x4A\xBC\xDE\xF0", 0xABCDEF0, 4},
+        {"\x9A", 0, 0}, // an unknown form consumes nothing
+    };
+    for (const Case& c : cases) {
+        std::size_t pos = 0;
+        std::uint32_t value = 1;
+        ASSERT_TRUE(
+            rarivi::ReadVarInt(reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size(), pos, value));
+        EXPECT_EQ(value, c.value);
+        EXPECT_EQ(pos, c.used);
+    }
+    // The writer's forms read back; an integer cut short is refused.
+    for (std::uint32_t v : {0u, 15u, 16u, 4095u, 4096u, 0xFFFFFu, 0x100000u, 0xFFFFFFFu, 0x10000000u, 0xFFFFFFFFu}) {
+        const std::string bytes = VarInt(v);
+        std::size_t pos = 0;
+        std::uint32_t value = 0;
+        ASSERT_TRUE(rarivi::ReadVarInt(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), pos, value));
+        EXPECT_EQ(value, v);
+        pos = 0;
+        EXPECT_EQ(rarivi::ReadVarInt(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size() - 1, pos, value),
+                  bytes.size() == 1 && false);
+    }
+    EXPECT_EQ(rarivi::TypeOfCode(16), 25);
+    EXPECT_EQ(rarivi::TypeOfCode(19), 25);
+    EXPECT_EQ(rarivi::TypeOfCode(29), 25);
+    EXPECT_EQ(rarivi::TypeOfCode(20), 14);
+    EXPECT_EQ(rarivi::TypeOfCode(28), 22);
+}
+
+TEST(RarIviSource, OpenErrors)
+{
+    EXPECT_EQ(OpenError(File(10).Bytes()), "");
+    EXPECT_EQ(OpenError(File(7).Bytes()), "Log file version 7 is less than minimum supported version 8");
+    EXPECT_EQ(OpenError(File(11).Bytes()), "Log file version 11 is greater than maximum supported version 10.");
+    EXPECT_EQ(OpenError(FileHeader(9, 0, "H", "RARIVX")), ""); // the sixth cookie byte is not checked
+    EXPECT_EQ(OpenError(FileHeader(9, 0, "H", "RXRIVI")),
+              "Invalid RARIVI binary log file.  Magic cookie does not match."
+              "This file is either not a real qorvlog file or the file's contents are corrupt.");
+    RarIvi source;
+    const std::string first = source.Open("/no/such.RarIvi");
+    EXPECT_TRUE(first.starts_with("Error opening log file: /no/such.RarIvi\n 0x2, ")) << first;
+    EXPECT_EQ(std::string(source.Open("/no/such.RarIvi")).size(), first.size());
+}
+
+TEST(RarIviSource, VersionsEightAndNineReadFieldsAndTrailers)
+{
+    for (std::uint16_t version : {8, 9}) {
+        File file(version);
+        Line l = Note("hello world");
+        l.fileName = "C:\\src\\mod\\x.cpp";
+        l.line = 7;
+        l.level = 21;
+        l.indent = 2;
+        l.threadId = 0x1A2C;
+        l.context[0] = 300;
+        if (version == 9)
+            l.context[2] = 0x12345;
+        file.Add(l);
+        Line context = Note("ctx ");
+        context.typeCode = kAddContext;
+        context.context[0] = 42;
+        file.Add(context);
+        OpenFile open(file.Bytes());
+        SCOPED_TRACE(version);
+        ASSERT_EQ(open.source->GetEntryCount(), 2u);
+        EXPECT_EQ(open.Text(0), "hello world");
+        RarIviLine& e = *open.entry;
+        EXPECT_STREQ(e.GetColumnText(4), "x.cpp(7)");
+        EXPECT_STREQ(e.GetColumnRawText(4), "C:\\src\\mod\\x.cpp");
+        EXPECT_STREQ(e.GetColumnText(5), "Warning(21)");
+        EXPECT_STREQ(e.GetColumnText(1), "1a2c");
+        EXPECT_STREQ(e.GetColumnText(7), "300");
+        EXPECT_STREQ(e.GetColumnText(9), version == 9 ? "74565" : "0");
+        EXPECT_EQ(e.GetIndent(), 2);
+        EXPECT_EQ(open.Text(1), "[Add Context] ctx 42");
+    }
+}
+
+TEST(RarIviSource, VersionTenNamesFormatsAndParameters)
+{
+    File file(10);
+    Line named = Note("");
+    named.fileName = "src\\named.cpp";
+    named.functionName = "Named::Run";
+    const std::uint32_t namedLine = file.Add(named);
+    Line onward = Note("");
+    onward.fileReference = namedLine;
+    onward.functionReference = namedLine;
+    const std::uint32_t onwardLine = file.Add(onward);
+    Line formatted;
+    formatted.time = kTime;
+    formatted.namesFormat = true;
+    formatted.formatText = "a={} b={}";
+    formatted.message = std::string("1\0"
+                                    "22\0",
+                                    5);
+    formatted.functionName = "Fn";
+    const std::uint32_t formatLine = file.Add(formatted);
+    struct Case {
+        std::string parameters;
+        std::string text;
+    };
+    const Case cases[] = {
+        {std::string("1\0", 2), "Fn: a=1 b="},
+        {"\x01", "Fn: a=[BINARY:.. - 0100] b={}"},
+        {std::string("x\0y\0rest", 8), "Fn: a=x b=yrest"},
+    };
+    for (const Case& c : cases) {
+        Line reuse = Note(c.parameters);
+        reuse.functionName = "Fn";
+        reuse.namesFormat = true;
+        reuse.formatA = 0;
+        reuse.formatB = formatLine;
+        file.Add(reuse);
+    }
+    Line byReference = Note("msg");
+    byReference.fileReference = onwardLine; // that line refers on: no name
+    file.Add(byReference);
+    Line raw = Note(std::string("raw text\0hidden", 15));
+    raw.functionReference = namedLine;
+    file.Add(raw);
+    OpenFile open(file.Bytes());
+    ASSERT_EQ(open.source->GetEntryCount(), 8u);
+    EXPECT_EQ(open.Text(0), "Named::Run");
+    EXPECT_STREQ(open.entry->GetColumnText(4), "named.cpp");
+    EXPECT_EQ(open.Text(1), "Named::Run");
+    EXPECT_STREQ(open.entry->GetColumnRawText(4), "src\\named.cpp");
+    EXPECT_EQ(open.Text(2), "Fn: a=1 b=22");
+    for (unsigned i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(open.Text(3 + i), cases[i].text) << i;
+    EXPECT_EQ(open.Text(6), "[FILE NAME BAD FILE FORMAT]msg");
+    EXPECT_EQ(open.Text(7), "Named::Run: raw text");
+    EXPECT_STREQ(open.source->GetPropertyValue(19), "1");
+    // Without function names a referenced name stays out; an inline one still leads.
+    open.source->SetOptionValue(3, "No");
+    EXPECT_EQ(open.Text(7), "raw text");
+    EXPECT_EQ(open.Text(2), "Fna=1 b=22");
+}
+
+TEST(RarIviSource, CorruptHeadersOfVersionTenAreSkipped)
+{
+    File file(10);
+    file.Add(Note("before"));
+    file.Raw(std::string(13, '\x77'));
+    file.Add(Note("after"));
+    // A header whose lengths do not fit its line is corrupt too.
+    std::string bad = LineV10(Note("short"));
+    bad[0] = 19;
+    file.Raw(bad);
+    file.Add(Note("last"));
+    OpenFile open(file.Bytes());
+    ASSERT_EQ(open.source->GetEntryCount(), 5u);
+    EXPECT_EQ(open.Text(0), "before");
+    EXPECT_EQ(open.Text(1), "[Corrupt] ");
+    EXPECT_EQ(open.entry->GetEntryType(), 11);
+    EXPECT_EQ(open.Text(2), "after");
+    EXPECT_EQ(open.Text(3), "[Corrupt] ");
+    EXPECT_EQ(open.Text(4), "last");
+    EXPECT_TRUE(open.progress.empty() || open.progress.back() != -1);
+}
+
+TEST(RarIviSource, CorruptHeadersOfVersionsEightAndNineStopTheScan)
+{
+    for (std::uint16_t version : {8, 9}) {
+        File file(version);
+        for (int i = 0; i < 3; ++i)
+            file.Add(Note("x"));
+        std::string bad = version == 8 ? LineV8(Note("y")) : LineV9(Note("y"));
+        bad[0] = 10; // a header length below the header's own
+        file.Raw(bad);
+        file.Add(Note("z"));
+        OpenFile open(file.Bytes());
+        EXPECT_EQ(open.source->GetEntryCount(), 4u) << version;
+        EXPECT_EQ(open.source->CountEntriesOfType(11), 1);
+        EXPECT_EQ(open.progress.back(), -1);
+    }
+}
+
+TEST(RarIviSource, TopicsThreadNamesAndColumns)
+{
+    File file(10, -60);
+    Line topic = Note("Net|Sock");
+    topic.typeCode = kAddTopic;
+    topic.topic = 5;
+    file.Add(topic);
+    Line bare = Note("Plain");
+    bare.typeCode = kAddTopic;
+    bare.topic = 6;
+    file.Add(bare);
+    Line name = Note("worker");
+    name.typeCode = kAddThreadName;
+    name.threadId = 0x2A;
+    file.Add(name);
+    for (int i = 3; i < 30; ++i) {
+        Line l = Note("n");
+        l.threadId = 0x2A;
+        l.topic = i == 4 ? 5 : i == 5 ? 6 : static_cast<std::uint16_t>(40000);
+        file.Add(l);
+    }
+    Line start = Note("again");
+    start.typeCode = kStart;
+    file.Add(start);
+    Line after = Note("late");
+    after.threadId = 0x2A;
+    file.Add(after);
+    OpenFile open(file.Bytes());
+    RarIviLine& e = *open.entry;
+    open.Text(4);
+    EXPECT_STREQ(e.GetColumnText(1), "2a worker");
+    EXPECT_STREQ(e.GetColumnText(3), "Sock");
+    EXPECT_STREQ(e.GetColumnText(6), "Net");
+    EXPECT_EQ(e.GetColumnColor(3), 0u);
+    open.Text(5);
+    EXPECT_STREQ(e.GetColumnText(3), "Plain");
+    EXPECT_STREQ(e.GetColumnText(6), "[System]");
+    EXPECT_EQ(e.GetColumnColor(6), 0xFFFFFFu);
+    open.Text(6);
+    EXPECT_STREQ(e.GetColumnText(3), "[System]");
+    EXPECT_STREQ(e.GetColumnText(6), "[System]");
+    EXPECT_EQ(open.Text(30).substr(0, 15), "[Start Logging ");
+    EXPECT_STREQ(e.GetColumnText(1), "0");
+    open.Text(31);
+    EXPECT_STREQ(e.GetColumnText(1), "2a"); // the start of a new session ends the name
+    EXPECT_STREQ(open.source->GetPropertyValue(15), "2");
+    EXPECT_STREQ(open.source->GetPropertyValue(16), "1");
+
+    // Times at the log's origin (UTC + 1), in UTC, and in a zone half an hour off the hour.
+    open.Text(4);
+    EXPECT_STREQ(e.GetColumnText(2), "00:30:00.007");
+    EXPECT_EQ(e.GetTime(), kTime + kHour);
+    open.source->SetOptionValue(2, "Yes");
+    EXPECT_STREQ(e.GetColumnText(2), "00:30:00.007_1234");
+    open.source->SetOptionValue(4, "UTC");
+    EXPECT_STREQ(e.GetColumnText(2), "00:30:00.007_1234");
+    open.source->SetOptionValue(4, "Coordinated Universal Time (UTC)");
+    EXPECT_STREQ(e.GetColumnText(2), "23:30:00.007_1234");
+    {
+        ScopedEnv zone("TZ", "Asia/Kolkata");
+        ::tzset();
+        open.source->SetOptionValue(4, "Local");
+        EXPECT_STREQ(e.GetColumnText(2), "05:00:00.007_1234");
+        EXPECT_STREQ(open.source->GetOptionValue(4), "Local (UTC +5)");
+    }
+    ::tzset();
+    EXPECT_STREQ(open.source->GetPropertyValue(9), "+1 UTC");
+    EXPECT_STREQ(open.source->GetPropertyValue(3), "12345678-9ABC-DEF0-12-345678");
+    EXPECT_STREQ(open.source->GetPropertyValue(10), "HOST");
+    EXPECT_EQ(open.source->GetColumnOrder(0), 2);
+    e.Clear();
+    EXPECT_STREQ(e.GetColumnText(14), "0");
+
+    // Time stamps are the file's: any value, however far from a real time, gives a time.
+    open.source->SetOptionValue(4, "Log Origin");
+    e.time = 0;
+    EXPECT_STREQ(e.GetColumnText(2), "01:00:00.000_0000");
+    EXPECT_EQ(e.GetTime(), kHour);
+    open.source->SetOptionValue(4, "Coordinated Universal Time (UTC)");
+    for (std::uint64_t time : {0x8000000000000000ull, 0xFFFFFFFFFFFFFFFFull}) {
+        e.time = time;
+        e.GetColumnText(2);
+        EXPECT_EQ(e.GetTime(), time);
+    }
+    {
+        ScopedEnv zone("TZ", "America/Los_Angeles");
+        ::tzset();
+        open.source->SetOptionValue(4, "Local");
+        const std::uint64_t shift = static_cast<std::uint64_t>(open.source->TimeZoneBias()) * 600000000;
+        ASSERT_GT(shift, 0u);
+        e.time = 0;
+        EXPECT_EQ(e.GetTime(), 0u); // before 1601 counts as its start
+        e.time = 0xFFFFFFFFFFFFFFFFull;
+        EXPECT_EQ(e.GetTime(), e.time - shift);
+    }
+    ::tzset();
+}
+
+TEST(RarIviSource, OptionsAndGrowth)
+{
+    RarIvi source;
+    source.SetOptionValue(5, "c:\\src; d:\\lib , e:\\x\\");
+    EXPECT_EQ(source.GetSourceDirectories(), (std::vector<std::string>{"c:\\src\\", " d:\\lib\\", "e:\\x\\"}));
+    source.SetOptionValue(0, "yes");
+    EXPECT_STREQ(source.GetOptionValue(0), "No");
+    EXPECT_STREQ(source.GetOptionName(6), "Invalid Option");
+    EXPECT_STREQ(source.GetOptionChoice(4, 3), "");
+
+    File file(9);
+    file.Add(Note("x"));
+    OpenFile open(file.Bytes());
+    EXPECT_EQ(open.source->CheckFileChange(), -1);
+    testhelpers::TempFolder::Write(open.path, file.Bytes() + std::string(1048576, 'z'));
+    EXPECT_EQ(open.source->CheckFileChange(), 0);
+    testhelpers::TempFolder::Write(open.path, file.Bytes() + std::string(2 * 1048576 + 1, 'z'));
+    EXPECT_EQ(open.source->CheckFileChange(), 1);
+}
+
+TEST(RarIviSource, IndexStreamIsSavedCheckedAndLoaded)
+{
+    File file(10);
+    Line topic = Note("Sub|Topic");
+    topic.typeCode = kAddTopic;
+    topic.topic = 3;
+    file.Add(topic);
+    for (int i = 0; i < 102401; ++i)
+        file.Add(Note("m"));
+    OpenFile open(file.Bytes());
+    platform::StreamReader reader;
+    ASSERT_TRUE(reader.Open(open.path, RarIvi::kIndexStreamName));
+    std::string stream(reader.Size(), '\0');
+    reader.Read(stream.data(), stream.size());
+    reader.Close();
+
+    // A second source loads it, and reads the topic from it.
+    RarIvi again;
+    ASSERT_EQ(again.Open(open.path.c_str()), nullptr);
+    ASSERT_TRUE(again.BuildIndex(false, nullptr, nullptr));
+    EXPECT_EQ(again.GetEntryCount(), 102402u);
+    EXPECT_EQ(again.GetTopicText(3), "Sub|Topic");
+
+    // Streams of another layout or with counts that do not fit are not used.
+    for (auto [at, value] :
+         {std::pair<std::size_t, std::uint32_t>{0, 0x20041124}, {4, 0x7FFFFFFF}, {8, 0x7FFFFFFF}, {132 + 4 * 7, 5}}) {
+        std::string changed = stream;
+        for (int i = 0; i < 4; ++i)
+            changed[at + i] = static_cast<char>(value >> (8 * i));
+        platform::StreamWriter writer;
+        ASSERT_TRUE(writer.Create(open.path, RarIvi::kIndexStreamName));
+        writer.Write(changed.data(), changed.size());
+        ASSERT_TRUE(writer.Commit());
+        RarIvi source;
+        source.SetOptionValue(1, "No");
+        ASSERT_EQ(source.Open(open.path.c_str()), nullptr);
+        source.SetOptionValue(1, "Yes");
+        ASSERT_TRUE(source.BuildIndex(false, nullptr, nullptr));
+        EXPECT_EQ(source.GetEntryCount(), 102402u) << at;
+    }
+}

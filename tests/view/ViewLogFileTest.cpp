@@ -1,0 +1,433 @@
+// The log view in a frame under Xvfb: a real text log grows in the list while it is indexed,
+// selected rows fill the status texts and the panes, entry details open and close with the
+// source, and a log of one huge line is shown cut without reading it again on repaints.
+
+#include "ViewTestFrame.h"
+
+#include "controls/CtrlHtml.h"
+#include "controls/UiText.h"
+#include "core/LogEntryPtr.h"
+#include "filters/FilterMgr.h"
+#include "formats/CsvLog.h"
+#include "formats/TxtLog.h"
+#include "view/DlgMsgProperties.h"
+
+#include "helpers/GeneratedLogSource.h"
+#include "helpers/LogFileWriter.h"
+#include "helpers/MemoryLogSource.h"
+#include "helpers/TempFolder.h"
+#include "ui/UiTest.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using testhelpers::LogFileWriter;
+using testhelpers::TempFolder;
+using uitest::PumpEvents;
+
+// The index thread and the browser's process work in their own time: up to ten seconds.
+bool WaitLong(const std::function<bool()>& condition)
+{
+    return uitest::PumpUntil(condition, 10000);
+}
+
+std::string OpenError(LogSource& source, const std::string& path)
+{
+    const char* error = source.Open(path.c_str());
+    return error ? error : "";
+}
+
+// A point inside a row, in the coordinates of the list's canvas.
+wxPoint RowPoint(CListCtrlEx& list, long item)
+{
+    wxRect rect;
+    list.GetItemRect(item, rect, ListRectBounds);
+    return wxPoint(rect.x + 20, rect.y + rect.height / 2 - list.GetCanvas()->GetPosition().y);
+}
+
+// A memory source that counts the entries it has handed out and not got back.
+class CountingSource : public MemoryLogSource {
+public:
+    CountingSource()
+        : MemoryLogSource({{"Message", ""}, {"Thread Id", ""}, {"Level", ""}, {"Module", ""}, {"Id", ""}}, 0)
+    {
+        for (int i = 0; i < 50; ++i)
+            rows.push_back({"message " + std::to_string(i), "t" + std::to_string(i % 3), i % 2 ? "odd" : "even", "mod",
+                            std::to_string(i)});
+    }
+    LogEntry* CreateEntry() override
+    {
+        ++live;
+        return MemoryLogSource::CreateEntry();
+    }
+    void DeleteEntry(LogEntry* entry) override
+    {
+        --live;
+        MemoryLogSource::DeleteEntry(entry);
+    }
+    void Close() override { closed = true; }
+    int live = 0;
+    bool closed = false;
+};
+
+// A filter run's notifications that never arrive, so the run is never seen to end.
+class SilentFilterSink : public FilterNotifySink {
+public:
+    void PostFilterNotify(unsigned, WorkerNotifyCode, long) override {}
+    void PostFilterError(unsigned, const std::string&) override {}
+};
+
+class ViewTest : public ::testing::Test {
+protected:
+    void SetUp() override { frame = new ViewTestFrame; }
+    void TearDown() override
+    {
+        frame->CloseSource();
+        owned.reset();
+        frame->Destroy();
+        PumpEvents();
+    }
+    TestView& View() { return *frame->view; }
+    std::string PageText()
+    {
+        std::string text = "<none>";
+        bool answered = false;
+        frame->preview->GetHtmlView()->RequestText(false, [&](const std::string& t) {
+            text = t;
+            answered = true;
+        });
+        WaitLong([&] { return answered; });
+        return text;
+    }
+    // Opens the source (kept until the frame has closed it) and waits until it is indexed.
+    template <typename Source>
+    Source* OpenAndIndex(std::unique_ptr<Source> source)
+    {
+        Source* opened = source.get();
+        owned = std::move(source);
+        frame->Open(opened);
+        EXPECT_TRUE(WaitLong([&] { return frame->indexDone > 0; }));
+        return opened;
+    }
+
+    TempFolder folder;
+    // Outlives the test body, so a run still going when a check fails never reports to it gone.
+    SilentFilterSink silentSink;
+    std::unique_ptr<LogSource> owned;
+    ViewTestFrame* frame = nullptr;
+};
+
+TEST_F(ViewTest, ATextLogGrowsWhileIndexedAndSettlesOnItsEntries)
+{
+    LogFileWriter writer(folder / "grow.log");
+    writer.AppendLines(300000, "a line of the log with number ");
+    auto opened = std::make_unique<TxtLog>();
+    ASSERT_EQ(OpenError(*opened, writer.Path()), "");
+    TxtLog& log = *OpenAndIndex(std::move(opened));
+    // Every count the index thread reported grew the list, never beyond the entries indexed.
+    for (std::size_t i = 0; i < frame->countsReported.size(); ++i)
+        EXPECT_EQ(frame->itemCountsSeen[i], static_cast<long>(frame->countsReported[i]));
+    EXPECT_EQ(View().GetItemCount(), 300000);
+    EXPECT_EQ(frame->statusText, "300,000 entries indexed.");
+    EXPECT_EQ(frame->progressText, "300,000 entries indexed.");
+    // Right after an open the end of indexing leaves the selection alone.
+    EXPECT_EQ(View().GetSelectedCount(), 0);
+    EXPECT_EQ(View().GetColumnCount(), log.GetColumnCount());
+    EXPECT_EQ(View().GetItemText(299999, 0), "a line of the log with number 299999");
+
+    // A refresh while the last entry is focused ends on the new last entry.
+    View().GoToEntry(299999, true);
+    writer.AppendLines(10, "appended ");
+    frame->indexDone = 0;
+    View().RefreshIndex(true);
+    ASSERT_TRUE(WaitLong([&] { return frame->indexDone > 0; }));
+    EXPECT_EQ(View().GetItemCount(), 300010);
+    EXPECT_EQ(View().GetNextItem(-1, ListNextSelected), 300009);
+    EXPECT_EQ(View().GetItemText(300009, 0), "appended 9");
+}
+
+TEST_F(ViewTest, SelectedRowsFillStatusTextsAndPanes)
+{
+    OpenAndIndex(std::make_unique<CountingSource>());
+    ASSERT_EQ(View().GetItemCount(), 50);
+    // Four attribute rows, the message column left out.
+    ASSERT_EQ(frame->attributes->GetRowColumns(), (std::vector<int>{1, 2, 3, 4}));
+
+    EXPECT_EQ(View().GoToEntry(7, true), 7);
+    EXPECT_EQ(frame->entryNumber, 7);
+    EXPECT_EQ(frame->statusText, "1 of 50 entries selected.");
+    CListCtrlEx* attributes = frame->attributes->GetList();
+    EXPECT_EQ(attributes->GetItemText(0, 0), "Thread Id");
+    EXPECT_EQ(attributes->GetItemText(0, 1), "t1");
+    EXPECT_EQ(attributes->GetItemText(1, 1), "odd");
+    EXPECT_EQ(attributes->GetItemText(3, 1), "7");
+    EXPECT_NE(frame->preview->GetHtmlView()->GetHtml().find("message <span class='n'>7</span>"), std::string::npos);
+    EXPECT_NE(PageText().find("message 7"), std::string::npos);
+    EXPECT_EQ(View().GetHistory().GetCurrent(), 7u);
+
+    // A Shift range of rows: only the status line follows.
+    uitest::Click(View().GetCanvas(), RowPoint(View(), 10), wxMOD_SHIFT);
+    EXPECT_EQ(View().GetSelectedCount(), 4);
+    EXPECT_EQ(frame->statusText, "4 of 50 entries selected.");
+
+    // Select all: the status line says so; panes and history stay.
+    frame->entryNumber = -2;
+    View().SelectAllItems();
+    EXPECT_EQ(frame->statusText, "50 of 50 entries selected.");
+    EXPECT_EQ(frame->entryNumber, -2);
+
+    // A found entry is gone to and its text marked in the Message pane.
+    View().ShowFoundEntry(21, L"message", true, true);
+    EXPECT_EQ(View().GetNextItem(-1, ListNextSelected), 21);
+    EXPECT_EQ(View().GetSelectedCount(), 1);
+    std::string marked;
+    frame->preview->GetHtmlView()->RequestText(true, [&](const std::string& t) { marked = t; });
+    EXPECT_TRUE(WaitLong([&] { return !marked.empty(); }));
+    EXPECT_EQ(marked, "message");
+
+    // Copying attribute rows joins their values with CR LF.
+    attributes->SetItemState(-1, 0, ListStateSelected);
+    attributes->SetItemState(0, ListStateSelected, ListStateSelected);
+    attributes->SetItemState(2, ListStateSelected, ListStateSelected);
+    EXPECT_EQ(frame->attributes->GetSelectedValues(), "t0\r\nmod"); // entry 21, the one found
+}
+
+TEST_F(ViewTest, RowsShowTextsTypeImagesIndentationBookmarksAndTheRowCap)
+{
+    auto* source = OpenAndIndex(std::make_unique<GeneratedLogSource>(100000050u));
+    // The list stops at 100,000,000 rows.
+    ASSERT_EQ(View().GetItemCount(), 100000000);
+    EXPECT_EQ(View().GetRangeLast(), 100000049u);
+    EXPECT_EQ(View().GetRangeCount(), 100000050);
+    // From entry 99,999,999 on the message column warns; the other columns show their texts.
+    EXPECT_EQ(View().GetItemText(99999998, 4), "Worker 3 finished batch 88 of 120 (10000 entries), queue length now 2");
+    EXPECT_EQ(View().GetItemText(99999999, 4), "***Varnex WARNING: MAX display entries of 100 million reached ***");
+    EXPECT_EQ(View().GetItemText(99999999, 0), "99999999");
+    EXPECT_EQ(View().GetItemImage(7), 1);
+
+    // Indentation: levels below 0 show as 0, above 24 as 24; without indenting none.
+    struct Case {
+        long item;
+        int indent;
+    };
+    for (const Case c : {Case{0, 0}, Case{2, 0}, Case{10, 5}, Case{29, 24}, Case{35, 24}, Case{39, 24}})
+        EXPECT_EQ(View().Ask(c.item, 0).indent, c.indent) << c.item;
+    View().SetIndenting(false);
+    EXPECT_EQ(View().Ask(10, 0).indent, 0);
+    View().SetIndenting(true);
+
+    // The bookmark overlay and the icon tip of a bookmarked row.
+    View().GetBookmarks().insert(Bookmark{"first look", 12});
+    EXPECT_EQ(View().Ask(12, 0).overlay, 1);
+    EXPECT_EQ(View().Ask(13, 0).overlay, 0);
+    EXPECT_EQ(View().GetItemTipText(12), "first look");
+    EXPECT_EQ(View().GetItemTipText(13), "");
+
+    // Going beyond the range goes to its last row; the view's row texts spare the source reads.
+    EXPECT_EQ(View().GoToEntry(4000000000u, true), 99999999);
+    View().Update();
+    const auto reads = source->reads;
+    for (int i = 0; i < 3; ++i) {
+        View().Refresh();
+        View().Update();
+    }
+    EXPECT_EQ(source->reads, reads);
+    // Without a filter, items are entries of the range.
+    EXPECT_EQ(View().ItemToEntry(5), 5u);
+    EXPECT_EQ(View().EntryToItem(9, true), 9);
+
+    // Going to a time: the first entry at or after it, the last entry after the end.
+    LogEntryPtr entry(source);
+    source->ReadEntry(12345678, entry.get(), -1);
+    View().GoToTime(entry->GetTime() - 1);
+    EXPECT_EQ(View().GetNextItem(-1, ListNextSelected), 12345678);
+    View().GoToTime(entry->GetTime() + 1);
+    EXPECT_EQ(View().GetNextItem(-1, ListNextSelected), 12345679);
+    View().GoToTime(~0ull);
+    EXPECT_EQ(View().GetNextItem(-1, ListNextSelected), 99999999);
+    EXPECT_EQ(View().GetSelectedCount(), 1);
+}
+
+TEST_F(ViewTest, AFilterRunMapsRowsToItsMatchesAndCountsOfOtherRunsAreDropped)
+{
+    CountingSource& source = *OpenAndIndex(std::make_unique<CountingSource>());
+    FilterMgr& filters = FilterMgr::Instance();
+    // The entry selected before the run is selected again when the run has found it.
+    View().GoToEntry(5, true);
+    View().RememberSelection();
+    EXPECT_EQ(View().GetPendingEntry(), 5u);
+    View().ClearSelection();
+    filters.ApplyFilter("odd", "$Level == \"odd\"", &source, frame, &View(), 0, 49);
+    const unsigned run = filters.GetRunId();
+    ASSERT_TRUE(WaitLong([&] { return !frame->filterDoneRuns.empty(); }));
+    filters.StopPipeline();
+    PumpEvents();
+    ASSERT_NE(filters.GetCurrentResultSet(), nullptr);
+    EXPECT_EQ(View().GetItemCount(), 25);
+    EXPECT_EQ(View().ItemToEntry(0), 1u);
+    EXPECT_EQ(View().ItemToEntry(24), 49u);
+    // Rows beyond the result show entry 0.
+    EXPECT_EQ(View().ItemToEntry(30), 0u);
+    EXPECT_EQ(View().EntryToItem(4, true), -1);
+    EXPECT_EQ(View().EntryToItem(4, false), 2);
+    EXPECT_EQ(View().EntryToItem(4000, false), 24);
+    EXPECT_EQ(View().GetItemText(2, 0), "message 5");
+    EXPECT_EQ(View().GetFilterResultCount(), 25u);
+    EXPECT_EQ(frame->statusText, "25 of 50 entries filtered.");
+    EXPECT_EQ(View().GetNextItem(-1, ListNextSelected), 2);
+    EXPECT_EQ(View().GetPendingEntry(), ViewLogFile::NoEntry);
+
+    // A late count of an earlier run changes nothing, nor does one of the run whose end was
+    // handled: the filter stage's first count (0) served after the end would empty the rows and
+    // drop the selection just restored.
+    View().PostItemCount(run - 1, 3);
+    View().PostItemCount(run, 0);
+    PumpEvents();
+    EXPECT_EQ(View().GetItemCount(), 25);
+    EXPECT_EQ(View().GetNextItem(-1, ListNextSelected), 2);
+
+    // While a run has not ended its counts set the rows and bring the remembered entry back.
+    View().GoToEntry(5, true);
+    View().RememberSelection();
+    View().ClearSelection();
+    filters.ApplyFilter("even", "$Level == \"even\"", &source, &silentSink, &View(), 0, 49);
+    ASSERT_TRUE(WaitLong([&] { return View().GetItemCount() == 25 && View().GetSelectedCount() > 0; }));
+    EXPECT_EQ(View().ItemToEntry(0), 0u);
+    // The next entry that matched.
+    EXPECT_EQ(View().GetNextItem(-1, ListNextSelected), 3);
+    EXPECT_EQ(View().GetPendingEntry(), ViewLogFile::NoEntry);
+    filters.StopPipeline();
+
+    View().ResetFilterState();
+    EXPECT_EQ(filters.GetCurrentResultSet(), nullptr);
+}
+
+TEST_F(ViewTest, EntryDetailsShowEveryColumnAndCloseWithTheSource)
+{
+    CountingSource* source = OpenAndIndex(std::make_unique<CountingSource>());
+    View().GoToEntry(12, true);
+    View().ShowEntryDetails();
+    View().GoToEntry(31, true);
+    // The space key runs the command too.
+    uitest::SendKey(View().GetCanvas(), WXK_SPACE);
+    ASSERT_EQ(View().GetEntryDetailsCount(), 2u);
+    DlgMsgProperties* first = View().GetEntryDetailsDialogs()[0];
+    DlgMsgProperties* second = View().GetEntryDetailsDialogs()[1];
+    EXPECT_EQ(first->GetTitle(), "12");
+    EXPECT_EQ(second->GetTitle(), "31");
+    ASSERT_EQ(first->GetList()->GetItemCount(), 5);
+    EXPECT_EQ(first->GetList()->GetItemText(0), "Message:  message 12");
+    EXPECT_EQ(second->GetList()->GetItemText(1), "Thread Id:  t1");
+    // The message column is chosen first, and its page shown.
+    EXPECT_EQ(first->GetCurrentColumn(), 0);
+    EXPECT_NE(first->GetHtmlView()->GetHtml().find("message <span class='n'>12</span>"), std::string::npos);
+    second->GetList()->SetItemState(2, ListStateSelected | ListStateFocused, ListStateSelected | ListStateFocused);
+    EXPECT_EQ(second->GetCurrentColumn(), 2);
+    EXPECT_NE(second->GetHtmlView()->GetHtml().find("\nodd\n</pre>"), std::string::npos);
+
+    // Closing one dialog gives its entry back at once.
+    const int liveWithBoth = source->live;
+    first->Close();
+    EXPECT_EQ(View().GetEntryDetailsCount(), 1u);
+    EXPECT_EQ(source->live, liveWithBoth - 1);
+
+    // Closing the source closes the other; no entry is left with the source when it goes.
+    int liveAtDestroy = -1;
+    frame->CloseSource([&] {
+        liveAtDestroy = source->live;
+        owned.reset();
+    });
+    EXPECT_EQ(liveAtDestroy, 0);
+    EXPECT_EQ(View().GetEntryDetailsCount(), 0u);
+    PumpEvents();
+    EXPECT_EQ(View().GetItemCount(), 0);
+}
+
+// A source whose index build stops at a corrupt entry: the index thread then sends (and waits
+// until the UI thread has handled it).
+class CorruptSource : public GeneratedLogSource {
+public:
+    CorruptSource() : GeneratedLogSource(10) {}
+    bool BuildIndex(bool, IndexProgressFn progress, void* context) override
+    {
+        if (progress)
+            progress(-1, 10, context);
+        return false;
+    }
+};
+
+TEST_F(ViewTest, ClosingWhileTheIndexThreadWaitsInASendServesItAndEnds)
+{
+    auto* source = new CorruptSource;
+    owned.reset(source);
+    frame->Open(source);
+    // No events are pumped: the thread's send waits in the queue until the close serves it.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (frame->queue.PendingCount() == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(frame->queue.PendingCount(), 1u);
+    frame->CloseSource();
+    EXPECT_FALSE(View().GetIndexThread() && View().GetIndexThread()->IsRunning());
+    EXPECT_EQ(View().GetItemCount(), 0);
+}
+
+// One line of 100 MB, once without any line end and once as a CSV row whose quote never closes.
+class HugeEntryTest : public ViewTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HugeEntryTest, IsShownCutAndNotReadAgainOnRepaints)
+{
+    const bool csv = GetParam();
+    const std::size_t size = 100u << 20;
+    LogFileWriter writer(folder / (csv ? "huge.csv" : "huge.log"));
+    std::string block(1 << 20, 'x');
+    for (std::size_t i = 0; i < block.size(); i += 64)
+        block[i] = ' ';
+    if (csv)
+        writer.Append("a,b\n1,\"");
+    for (std::size_t written = 0; written < size; written += block.size())
+        writer.Append(block);
+    std::unique_ptr<LogSource> opened(csv ? static_cast<LogSource*>(new CsvLog) : new TxtLog);
+    ASSERT_EQ(OpenError(*opened, writer.Path()), "");
+    LogSource* source = OpenAndIndex(std::move(opened));
+    ASSERT_EQ(View().GetItemCount(), 1);
+
+    const auto start = std::chrono::steady_clock::now();
+    View().GoToEntry(0, true);
+    View().Refresh();
+    View().Update();
+    const auto shown = std::chrono::steady_clock::now() - start;
+    // The text log's one column, the CSV's second ("b", whose quote never closes).
+    const int message = csv ? 1 : source->GetMessageColumn();
+    // The cell and the pane show the start of the text and say how much there is.
+    const std::string cell = ToUtf8(View().GetItemText(0, message));
+    EXPECT_LT(cell.size(), MaxCellBytes + 100);
+    EXPECT_NE(cell.find(" [... shown are 4,096 of 104,857,60"), std::string::npos);
+    EXPECT_LT(frame->preview->GetHtmlView()->GetHtml().size(), 4 * MaxPaneBytes);
+    if (csv) {
+        const std::string value = ToUtf8(frame->attributes->GetList()->GetItemText(0, 1));
+        EXPECT_NE(value.find(" [... shown are 4,096 of 104,857,60"), std::string::npos);
+    } else {
+        const std::string page = PageText();
+        EXPECT_NE(page.find(" [... shown are 262,144 of 104,857,600 bytes]"), std::string::npos);
+    }
+
+    // Repaints, tips and more selection changes read nothing again.
+    const auto reads = View().GetDisplayStats().entryReads;
+    for (int i = 0; i < 5; ++i) {
+        View().Refresh();
+        View().Update();
+        (void)View().GetItemText(0, message);
+    }
+    EXPECT_EQ(View().GetDisplayStats().entryReads, reads);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(shown).count(), 5000);
+    std::printf("huge %s entry: selected and shown in %lld ms\n", csv ? "CSV" : "text",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(shown).count()));
+}
+
+INSTANTIATE_TEST_SUITE_P(TextAndCsv, HugeEntryTest, ::testing::Bool());
+
+} // namespace

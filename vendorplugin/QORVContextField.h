@@ -1,0 +1,42 @@
+#pragma once
+// One context field of a vendor log (defined by an Add Context line) with its cache of string
+// values, and the string caches of the source.
+
+#include "core/LruCache.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// Strings of the log by the file offset they were found under.
+class StringCache : public LruCache<std::uint32_t, std::string> {
+public:
+    static constexpr std::size_t kCapacity = 27594;
+    StringCache() : LruCache(kCapacity) {}
+};
+
+struct QORVContextField {
+    std::string name = "[Context ?]";
+    // 0 int32, 1 uint32, 2 int64, 3 uint64, 4 pointer, 5 string, 6 uuid.
+    std::uint8_t type = 5;
+    std::string label;
+    std::string format;
+
+    // Made on the first value put: a log may define up to 256 fields, most without strings.
+    StringCache& Values()
+    {
+        if (!valueCache)
+            valueCache = std::make_unique<StringCache>();
+        return *valueCache;
+    }
+    std::size_t CachedValues() const { return valueCache ? valueCache->Size() : 0; }
+
+    std::unique_ptr<StringCache> valueCache;
+};
+
+// Gives the pooled list nodes of all string caches back to the system. The pool outlives its
+// caches by design; a library that is unloaded calls this once no cache is left.
+void ReleaseStringCacheMemory();
+
+// "int32(0)" ... "uuid(6)", "Unknown" for other codes.
+const char* ContextTypeText(std::uint8_t type);

@@ -1,0 +1,379 @@
+// The index of a vendor log: the vendor's own index file, the saved index stream, or a scan.
+
+#include "formats/FileState.h"
+#include "platform/PreadFile.h"
+#include "platform/StreamStore.h"
+#include "vendorplugin/QORVLog.h"
+#include "vendorplugin/QORVLogEntry.h"
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+using namespace qorv;
+
+namespace {
+
+constexpr std::uint32_t kUnknown = 0xFFFFFFFFu;
+constexpr std::size_t kIndexFileHeader = 33;
+constexpr std::size_t kIndexRecord = 24;
+constexpr std::size_t kMinIndexRecords = 1000;
+constexpr std::size_t kStreamHeader = 84;
+// Every line fits a window whole (lines are below 1 MiB), so metadata is decoded from it.
+constexpr std::size_t kScanWindow = 2u << 20;
+// Line offsets are 32 bits wide: nothing at or beyond 4 GiB is indexed.
+constexpr std::uint64_t kOffsetLimit = 0xFFFFFFFFull;
+
+} // namespace
+
+int QORVLog::CountEntriesOfType(int t)
+{
+    ScopedLock lock(section_);
+    if (t < 0 || t >= kTypeCount)
+        return 0;
+    const int count = static_cast<int>(typeCounts_[t]);
+    return countedLines_ == lineOffsets_.Size() ? count : -count;
+}
+
+void QORVLog::CountLine(std::uint32_t offset, int type)
+{
+    ++countedLines_;
+    ++typeCounts_[type];
+    if (type == StartLogging || type == StopLogging)
+        startStopOffsets_.insert(offset);
+}
+
+void QORVLog::ResetCounts()
+{
+    std::fill(std::begin(typeCounts_), std::end(typeCounts_), 0u);
+    countedLines_ = 0;
+    startStopOffsets_.clear();
+    countedWindowStarts_.clear();
+}
+
+bool QORVLog::BuildIndex(bool incremental, IndexProgressFn progress, void* context)
+{
+    ScopedLock lock(section_);
+    if (!reader_.IsOpen())
+        return false;
+    RefreshFileInfo();
+    const GuidBytes guid = HeaderGuid();
+    std::size_t remembered = 0;
+    bool continueAfterLast = false;
+    std::uint64_t start = firstLine_;
+
+    if (!incremental) {
+        std::uint32_t metadataOffset = 0;
+        if (useVendorIndexFiles_ && ReadIndexFile(guid, metadataOffset) && !lineOffsets_.Empty() &&
+            FollowMetadataChain(metadataOffset)) {
+            indexFromVendorFile_ = true;
+            continueAfterLast = true;
+        } else if (!indexFromVendorFile_ && useEmbeddedIndex_ && LoadEmbeddedIndex()) {
+            if (metadataHead_ != 0)
+                FollowMetadataChain(metadataHead_);
+            continueAfterLast = true;
+        } else {
+            lineOffsets_.Clear();
+            ResetCounts();
+            lineOffsets_.Reserve(fileSize_ / 100);
+        }
+        remembered = lineOffsets_.Size();
+    } else {
+        remembered = lineOffsets_.Size();
+        continueAfterLast = remembered > 0;
+    }
+
+    if (continueAfterLast) {
+        // An unsound check is accepted here; the length must still step forward.
+        const auto last = static_cast<std::uint32_t>(lineOffsets_.Back());
+        LineHeader h;
+        if (!reader_.Reopen() || ReadLineHeader(last, h) == 0 || h.length < kLineHeaderSize)
+            return false;
+        start = std::uint64_t{last} + h.length;
+        // The last line the vendor's index names is counted here: no window fill reaches it.
+        if (indexFromVendorFile_ && countedLines_ < lineOffsets_.Size() &&
+            countedWindowStarts_.insert(static_cast<std::uint32_t>(lineOffsets_.Size() - 1)).second)
+            CountLine(last, TypeOfByte(h.typeByte));
+    }
+    lock.Unlock();
+
+    Scan(start, progress, context);
+
+    lock.Lock();
+    // The reserve made for the scan is given back: four bytes a line stay.
+    lineOffsets_.ShrinkToFit();
+    const bool save =
+        !indexFromVendorFile_ && useEmbeddedIndex_ && lineOffsets_.Size() > remembered + kStreamSaveThreshold;
+    lock.Unlock();
+    if (save)
+        SaveEmbeddedIndex();
+    return true;
+}
+
+void QORVLog::Scan(std::uint64_t position, IndexProgressFn progress, void* context)
+{
+    // The scan reads with a file of its own, without the lock, and takes the lock once per
+    // window to append what it found.
+    platform::PreadFile file;
+    std::uint64_t fileSize;
+    {
+        ScopedLock lock(section_);
+        if (!file.Open(path_))
+            return;
+        fileSize = fullFileSize_;
+    }
+    struct Found {
+        std::uint32_t offset;
+        std::uint32_t at;
+        LineHeader header;
+    };
+    // A small file needs no more than its rest (and one byte that tells the end).
+    std::vector<std::uint8_t> window(static_cast<std::size_t>(
+        std::clamp<std::uint64_t>(fileSize > position ? fileSize - position + 1 : 1, 4096, kScanWindow)));
+    std::vector<Found> found;
+    int lastPercent = 0;
+    bool done = false;
+    while (!done) {
+        const std::int64_t got = file.ReadAt(window.data(), window.size(), position);
+        if (got <= 0)
+            break;
+        const auto have = static_cast<std::size_t>(got);
+        const bool atEnd = have < window.size();
+        bool corrupt = false;
+        std::size_t at = 0;
+        found.clear();
+        while (at < have) {
+            LineHeader h;
+            const int sound = ParseLineHeader(window.data() + at, have - at, h);
+            if (sound == 0) {
+                done = atEnd;
+                break;
+            }
+            if (sound < 0) {
+                corrupt = true;
+                break;
+            }
+            if (position + at + h.length > kOffsetLimit) {
+                done = true;
+                break;
+            }
+            // A metadata line is decoded from the window, so it must be in it whole.
+            if (h.typeByte <= 3 && at + h.length > have && !atEnd)
+                break;
+            found.push_back({static_cast<std::uint32_t>(position + at), static_cast<std::uint32_t>(at), h});
+            at += h.length;
+        }
+        if (found.empty() && !corrupt && !done && atEnd)
+            done = true;
+
+        ScopedLock lock(section_);
+        for (const Found& line : found) {
+            if (!lineOffsets_.PushBack(line.offset)) {
+                done = true;
+                break;
+            }
+            const int type = TypeOfByte(line.header.typeByte);
+            CountLine(line.offset, type);
+            if (IsMetadataType(type)) {
+                metadataHead_ = std::max(metadataHead_, line.offset);
+                const std::uint32_t size = line.header.length - kLineHeaderSize;
+                QORVLogEntry& scratch = *scratchEntry_;
+                scratch.Clear();
+                scratch.lineOffset = line.offset;
+                scratch.type = type;
+                bool decoded = line.at + std::uint64_t{line.header.length} <= have;
+                if (decoded) {
+                    try {
+                        DecodeMetadata(scratch, window.data() + line.at + kLineHeaderSize, size);
+                    } catch (...) {
+                        decoded = false;
+                    }
+                }
+                if (!decoded) {
+                    corrupt = true;
+                    break;
+                }
+            }
+        }
+        const auto count = static_cast<unsigned>(lineOffsets_.Size());
+        lock.Unlock();
+        if (corrupt) {
+            if (progress)
+                progress(-1, count, context);
+            break;
+        }
+        if (found.empty() && !done)
+            break; // nothing fits the window: a line the format cannot hold
+        position += at;
+        const int percent = IndexPercent(position, fileSize);
+        if (percent != lastPercent) {
+            lastPercent = percent;
+            if (progress && progress(percent, count, context) == 0)
+                break;
+        }
+    }
+}
+
+bool QORVLog::ReadIndexFile(const GuidBytes& guid, std::uint32_t& metadataOffset)
+{
+    platform::PreadFile file;
+    std::uint64_t size = 0;
+    std::uint8_t head[kIndexFileHeader];
+    if (!file.Open(path_ + kVendorIndexSuffix) || !file.GetSize(size) ||
+        file.ReadAt(head, sizeof head, 0) != static_cast<std::int64_t>(sizeof head))
+        return false;
+    if (std::memcmp(head + 4, "QORVIDX", 7) != 0 || head[11] != 2 || std::memcmp(head + 13, guid.data(), 16) != 0)
+        return false;
+    const std::uint32_t stride = U16(head + 29);
+    const std::uint64_t records = (size - kIndexFileHeader) / kIndexRecord;
+    if (records < kMinIndexRecords) {
+        lineOffsets_.Clear();
+        return true;
+    }
+    // Every line takes at least its 9-byte header: an index naming more lines than the log
+    // can hold is not this log's.
+    const std::uint64_t reserved = (records - 1) * stride;
+    if (stride == 0 || reserved > fullFileSize_ / kLineHeaderSize)
+        return false;
+
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> stored;
+    std::vector<std::uint8_t> chunk(kIndexRecord * 4096);
+    bool ended = false;
+    for (std::uint64_t r = 0; r < records && !ended;) {
+        const std::uint64_t n = std::min<std::uint64_t>(records - r, 4096);
+        const std::size_t bytes = static_cast<std::size_t>(n * kIndexRecord);
+        if (file.ReadAt(chunk.data(), bytes, kIndexFileHeader + r * kIndexRecord) != static_cast<std::int64_t>(bytes))
+            return false;
+        for (std::uint64_t k = 0; k < n; ++k) {
+            const std::uint8_t* record = chunk.data() + k * kIndexRecord;
+            const std::uint32_t entry = U32(record);
+            const std::uint32_t offset = U32(record + 16);
+            if (offset >= fileSize_) {
+                ended = true;
+                break;
+            }
+            // Entry numbers count from 1 and lie within the lines reserved.
+            if (entry == 0 || entry > reserved)
+                continue;
+            stored.emplace_back(entry - 1, offset);
+            metadataOffset = U32(record + 20);
+        }
+        r += n;
+    }
+    ResetCounts();
+    indexStride_ = stride;
+    if (stored.empty()) {
+        lineOffsets_.Clear();
+        return true;
+    }
+    const std::uint32_t length = stored.back().first + 1;
+    std::uint32_t* offsets = lineOffsets_.ResizeForLoad(length);
+    if (!offsets)
+        return false;
+    std::fill(offsets, offsets + length, kUnknown);
+    for (const auto& [entry, offset] : stored)
+        if (entry < length)
+            offsets[entry] = offset;
+    return true;
+}
+
+void QORVLog::FillIndexGap(std::uint32_t i)
+{
+    if (indexStride_ == 0)
+        return;
+    std::uint64_t k = std::uint64_t{indexStride_} * (i / indexStride_);
+    if (k != 0)
+        --k;
+    const std::size_t size = lineOffsets_.Size();
+    if (k >= size || lineOffsets_[k] == kUnknown)
+        return;
+    const std::uint64_t end = std::min<std::uint64_t>(k + indexStride_, size);
+    std::uint64_t position = lineOffsets_[k];
+    for (std::uint64_t j = k; j < end && position < kOffsetLimit; ++j) {
+        LineHeader h;
+        const auto offset = static_cast<std::uint32_t>(position);
+        if (ReadLineHeader(offset, h) != 1)
+            break;
+        // Only lines not counted before: the window's first line (known from the index) once,
+        // the others when their offset is first found.
+        const bool unknown = lineOffsets_[j] == kUnknown;
+        if (unknown || (j == k && countedWindowStarts_.insert(static_cast<std::uint32_t>(k)).second)) {
+            lineOffsets_.SetLow(j, offset);
+            CountLine(offset, TypeOfByte(h.typeByte));
+        }
+        if (h.typeByte <= 3 && !DecodeMetadataAt(offset, h))
+            break;
+        position += h.length;
+    }
+}
+
+bool QORVLog::LoadEmbeddedIndex()
+{
+    platform::StreamReader stream;
+    std::uint8_t head[kStreamHeader];
+    if (!stream.Open(path_, kIndexStreamName) || stream.Read(head, sizeof head) != sizeof head ||
+        U32(head) != kIndexStreamMagic)
+        return false;
+    const std::uint64_t n = U32(head + 4);
+    const std::uint32_t metadata = U32(head + 8);
+    const std::uint64_t m = U32(head + 12);
+    const std::uint32_t counted = U32(head + 80);
+    // The counts must fit the stream and the log before anything is allocated.
+    if (stream.Size() != kStreamHeader + 4 * (n + m) || n == 0 || n > fullFileSize_ / kLineHeaderSize || m > n ||
+        counted > n || metadata >= fileSize_)
+        return false;
+    std::vector<std::uint32_t> startStop(m);
+    std::uint32_t* offsets = lineOffsets_.ResizeForLoad(n);
+    bool sound = offsets && stream.Read(offsets, 4 * n) == 4 * n && stream.Read(startStop.data(), 4 * m) == 4 * m;
+    // The offsets ascend inside the file, from its first line on.
+    for (std::uint64_t i = 0; sound && i < n; ++i)
+        sound = offsets[i] >= firstLine_ && offsets[i] < fileSize_ && (i == 0 || offsets[i] > offsets[i - 1]);
+    for (std::uint64_t i = 0; sound && i < m; ++i)
+        sound = startStop[i] < fileSize_;
+    if (!sound) {
+        lineOffsets_.Clear();
+        return false;
+    }
+    ResetCounts();
+    metadataHead_ = metadata;
+    for (int t = 0; t < kTypeCount; ++t)
+        typeCounts_[t] = U32(head + 16 + 4 * t);
+    countedLines_ = counted;
+    startStopOffsets_.insert(startStop.begin(), startStop.end());
+    return true;
+}
+
+void QORVLog::SaveEmbeddedIndex()
+{
+    platform::StreamWriter stream;
+    {
+        ScopedLock lock(section_);
+        if (lineOffsets_.Empty() || path_.starts_with("\\\\"))
+            return;
+        std::uint8_t head[kStreamHeader] = {};
+        auto put = [&head](std::size_t at, std::uint32_t v) { std::memcpy(head + at, &v, 4); };
+        put(0, kIndexStreamMagic);
+        put(4, static_cast<std::uint32_t>(lineOffsets_.Size()));
+        put(8, metadataHead_);
+        put(12, static_cast<std::uint32_t>(startStopOffsets_.size()));
+        for (int t = 0; t < kTypeCount; ++t)
+            put(16 + 4 * t, typeCounts_[t]);
+        put(80, countedLines_);
+        if (!stream.Create(path_, kIndexStreamName) || !stream.Write(head, sizeof head))
+            return;
+    }
+    std::this_thread::yield();
+    {
+        ScopedLock lock(section_);
+        if (!stream.Write(lineOffsets_.LowData(), 4 * lineOffsets_.Size()))
+            return;
+    }
+    std::this_thread::yield();
+    {
+        ScopedLock lock(section_);
+        std::vector<std::uint32_t> startStop(startStopOffsets_.begin(), startStopOffsets_.end());
+        if (!stream.Write(startStop.data(), 4 * startStop.size()))
+            return;
+    }
+    stream.Commit();
+}

@@ -1,0 +1,161 @@
+#pragma once
+// The source of the vendor's RarIvi files (versions 8 to 10): opens a file, checks its
+// header, builds or loads the index of its lines with the topics, thread names and format
+// texts they define, and reads lines into RarIviLine objects.
+//
+// Nothing of the file is trusted: a line header whose lengths do not fit the line, or whose
+// variable part runs past its bytes, is corrupt (versions 8 and 9 stop the scan there, version
+// 10 skips to the next sound header); the saved index is used only when its counts fit its
+// size and its offsets fit the file.
+
+#include "core/ImageList.h"
+#include "core/LogSource.h"
+#include "core/MmioFile.h"
+#include "platform/CriticalSection.h"
+#include "vendorplugin/RarIviFormat.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+class RarIviLine;
+
+class RarIvi : public LogSource {
+public:
+    static constexpr char kTypeName[] = "QORV.Rarivi";
+    static constexpr char kIndexStreamName[] = "VarnexData";
+    static constexpr std::uint32_t kIndexStreamMagic = 0x20041227;
+    static constexpr std::uint32_t kStreamSaveThreshold = 102400;
+    static constexpr std::uint64_t kGrowthThreshold = 1048576;
+
+    // What reading a line header yields besides the entry's fields.
+    struct LineInfo {
+        std::uint32_t headerLength = 0;
+        std::uint32_t messageLength = 0;
+        std::uint32_t trailerLength = 0;
+        std::uint32_t fileReference = 0;
+        std::uint32_t functionReference = 0;
+    };
+
+    RarIvi();
+    ~RarIvi() override;
+
+    const char* GetTypeName() override { return kTypeName; }
+    const char* Open(const char* path) override;
+    const char* Reopen(const char* path) override { return Open(path); }
+    bool IsOpen() override;
+    void Close() override;
+    const char* GetPath() override;
+    const char* GetDescription() override;
+    bool BuildIndex(bool incremental, IndexProgressFn progress, void* context) override;
+
+    int GetPropertyCount() override { return 20; }
+    const char* GetPropertyName(int i) override;
+    const char* GetPropertyValue(int i) override;
+
+    int GetOptionCount() override { return 6; }
+    const char* GetOptionName(int i) override;
+    const char* GetOptionValue(int i) override;
+    void SetOptionValue(int i, const char* value) override;
+    int GetOptionChoiceCount(int i) override;
+    const char* GetOptionChoice(int i, int k) override;
+
+    int GetColumnCount() override { return 15; }
+    const char* GetColumnName(int i) override;
+    const char* GetColumnLabel(int i) override { return GetColumnName(i); }
+    int GetColumnWidth(int i) override;
+    int GetColumnAlignment(int i) override { return i >= 7 && i < 15 ? 1 : 0; }
+    int GetColumnOrder(int i) override;
+    Icon* GetColumnIcon(int i) override { return columnImages_.GetIcon(i); }
+    Icon* GetColumnAltIcon(int i) override { return columnImages_.GetIcon(i + 17); }
+    int GetTimeColumn() override { return 2; }
+    int GetMessageColumn() override { return 0; }
+    int GetContextColumn() override { return 1; }
+
+    LogEntry* CreateEntry() override;
+    void DeleteEntry(LogEntry* entry) override;
+    unsigned GetEntryCount() override;
+    bool ReadEntry(unsigned index, LogEntry* entry, int column) override;
+
+    int GetEntryTypeCount() override { return rarivi::kTypeCount; }
+    int GetDefaultNavigationType() override { return 8; }
+    const char* GetEntryTypeName(int t) override { return rarivi::TypeName(t); }
+    Icon* GetEntryTypeIcon(int t) override { return typeImages_.GetIcon(t); }
+    int CountEntriesOfType(int t) override;
+
+    int CheckFileChange() override;
+    bool UseFixedFont() override { return false; }
+    int GetBookmarkCount() override { return 0; }
+    const char* GetBookmark(unsigned i, int& entryIndex, EntryTime& time, int& sequence) override { return nullptr; }
+
+    // What the entries read; the options without the lock.
+    bool FullFilePaths() const { return fullFilePaths_.load(std::memory_order_relaxed); }
+    bool SequenceNumbers() const { return sequenceNumbers_.load(std::memory_order_relaxed); }
+    std::int32_t TimeZoneBias() const { return timeZoneBias_.load(std::memory_order_relaxed); }
+    // Under the lock: the topic text of an id ("" for a negative one, the id in decimal when
+    // unknown), and the thread name that applies to an entry ("" when none).
+    std::string GetTopicText(std::uint16_t topicId);
+    std::string GetThreadName(std::uint32_t threadId, std::uint32_t entryNumber);
+
+    std::vector<std::string> GetSourceDirectories();
+
+private:
+    // Line headers (RarIviRead.cpp). 1 read, 0 nothing (more) to read, -1 corrupt.
+    int ReadLineHeader(MmioFile& stream, std::uint32_t offset, RarIviLine& line, LineInfo& info);
+    int ReadLineHeaderV8(MmioFile& stream, RarIviLine& line, LineInfo& info);
+    int ReadLineHeaderV9(MmioFile& stream, RarIviLine& line, LineInfo& info);
+    int ReadLineHeaderV10(MmioFile& stream, std::uint32_t offset, RarIviLine& line, LineInfo& info);
+    int ReadCorruptLineHeaderV10(MmioFile& stream, std::uint32_t offset, RarIviLine& line, LineInfo& info);
+    bool GetLineHeader(std::uint32_t offset, RarIviLine& line, LineInfo& info);
+    bool ResolveName(std::uint32_t reference, std::unordered_map<std::uint32_t, std::string>& cache, bool file,
+                     RarIviLine& line);
+    bool GetEntry(std::uint32_t n, RarIviLine& line);
+    void FormatMsgPrefix(RarIviLine& line);
+
+    // The index (RarIviIndex.cpp).
+    void ResetIndex();
+    bool LoadIndex();
+    bool SaveIndex();
+
+    bool ReadFileHeader();
+    // The header's time-zone bias of the log's origin.
+    std::int32_t LogBias() const;
+    void SetTimeZone(const char* text);
+    std::string TimeZoneChoiceText(int choice);
+
+    CriticalSection section_;
+    std::string path_;
+    MmioFile stream_;
+    std::uint8_t header_[rarivi::kFileHeaderSize] = {};
+    std::uint16_t version_ = 0;
+    std::uint32_t fileSize_ = 0;
+    std::uint64_t fullFileSize_ = 0;
+    FILETIME lastWriteTime_;
+    FILETIME creationTime_;
+
+    std::vector<std::uint32_t> lineOffsets_;
+    std::uint32_t typeCounts_[rarivi::kTypeCount] = {};
+    std::map<std::int16_t, std::string> topics_;
+    std::multimap<std::uint32_t, std::pair<std::uint32_t, std::string>> threadNames_;
+    std::set<std::uint32_t> startStopEntries_;
+    std::unordered_map<std::uint32_t, std::string> formatTexts_;
+    std::unordered_map<std::uint32_t, std::string> functionNameCache_;
+    std::unordered_map<std::uint32_t, std::string> fileNameCache_;
+    std::vector<std::uint8_t> parameters_;
+
+    bool loadSaveFullIndex_ = true;
+    std::atomic<bool> fullFilePaths_{false};
+    std::atomic<bool> sequenceNumbers_{false};
+    bool functionNames_ = true;
+    std::atomic<std::int32_t> timeZoneBias_{0};
+    std::int32_t timeZoneChoice_ = 1;
+    std::vector<std::string> sourceDirectories_;
+
+    ImageList columnImages_;
+    ImageList typeImages_;
+};

@@ -1,0 +1,92 @@
+#pragma once
+// The vendor's RarIvi files: a 529-byte header, then lines whose header comes in versions 8,
+// 9 and 10. What the source, its entry and the tests share.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace rarivi {
+
+constexpr std::size_t kFileHeaderSize = 529;
+constexpr int kTypeCount = 26;
+constexpr int kCorruptMessage = 11;
+constexpr int kUnknown = 25;
+// A name reference up to this value is a length; above it, the offset of another line.
+constexpr std::uint32_t kMaxInlineName = 512;
+
+inline std::uint16_t U16(const std::uint8_t* p)
+{
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+inline std::uint32_t U32(const std::uint8_t* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+inline std::uint64_t U64(const std::uint8_t* p)
+{
+    return U32(p) | static_cast<std::uint64_t>(U32(p + 4)) << 32;
+}
+
+// The check word: the line's length in bits 0-19 and a 12-bit check in bits 20-31.
+inline bool IsValidCheckWord(std::uint32_t w)
+{
+    return (w >> 20) == ((~(w ^ (w >> 8))) & 0xFFF);
+}
+
+// The entry type of a line's type code.
+inline int TypeOfCode(std::uint8_t code)
+{
+    if (code <= 15)
+        return code;
+    if (code >= 20 && code <= 28)
+        return code - 6;
+    return kUnknown;
+}
+
+const char* TypeName(int type);
+// The prefix of a type's message; Start and Stop Logging take their date and time as well.
+const char* TypePrefix(int type);
+
+// Reports a variable integer of an unknown form (to the debugger output).
+void ReportUnknownVarInt(std::uint8_t firstByte);
+
+// A variable integer at p[pos], within n bytes; the one-byte form (first byte below 0x10) is
+// its own value. False when the integer would run past the bytes. An unknown form gives 0 and
+// consumes nothing.
+inline bool ReadVarInt(const std::uint8_t* p, std::size_t n, std::size_t& pos, std::uint32_t& value)
+{
+    if (pos >= n)
+        return false;
+    const std::uint8_t b0 = p[pos];
+    const unsigned form = b0 >> 4;
+    if (form == 0) {
+        value = b0;
+        ++pos;
+        return true;
+    }
+    if (form > 5) {
+        ReportUnknownVarInt(b0);
+        value = 0;
+        return true;
+    }
+    if (n - pos < form)
+        return false;
+    const std::uint8_t* b = p + pos;
+    if (form == 5) {
+        value = static_cast<std::uint32_t>(b[1]) << 24 | static_cast<std::uint32_t>(b[2]) << 16 | b[3] << 8 | b[4];
+    } else {
+        // Forms 1 to 4: the low nibble, then form - 1 bytes, most significant first.
+        value = b0 & 0xFu;
+        for (unsigned i = 1; i < form; ++i)
+            value = value << 8 | b[i];
+    }
+    pos += form;
+    return true;
+}
+
+// Windows-1252 bytes as UTF-8.
+std::string CodePageToUtf8(std::string_view bytes);
+
+} // namespace rarivi

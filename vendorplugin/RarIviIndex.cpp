@@ -1,0 +1,348 @@
+// The index of RarIvi files: a scan with a reader of its own, or the saved stream.
+
+#include "platform/StreamStore.h"
+#include "platform/WinTypes.h"
+#include "vendorplugin/RarIvi.h"
+#include "vendorplugin/RarIviLine.h"
+
+#include <cstring>
+#include <thread>
+
+using namespace rarivi;
+
+namespace {
+
+constexpr std::size_t kStreamHeader = 132;
+constexpr std::uint32_t kProgressEvery = 24576;
+constexpr std::uint32_t kMaxNameMessage = 384;
+constexpr std::size_t kBatch = 1024;
+// Line offsets are 32 bits wide: nothing at or beyond 4 GiB is indexed.
+constexpr std::uint64_t kOffsetLimit = 0xFFFFFFFFull;
+// Texts of the stream's records carry a signed 16-bit length.
+constexpr std::size_t kMaxRecordText = 0x7FFF;
+
+void Put16(std::string& out, std::uint32_t v)
+{
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>((v >> 8) & 0xFF);
+}
+
+void Put32(std::string& out, std::uint32_t v)
+{
+    Put16(out, v & 0xFFFF);
+    Put16(out, v >> 16);
+}
+
+// The stream's bytes read field by field; every read checks what is left.
+struct StreamBytes {
+    const std::uint8_t* p;
+    std::size_t n;
+    std::size_t pos = 0;
+    bool Has(std::size_t k) const { return n - pos >= k; }
+    bool U16(std::uint32_t& v)
+    {
+        if (!Has(2))
+            return false;
+        v = rarivi::U16(p + pos);
+        pos += 2;
+        return true;
+    }
+    bool U32(std::uint32_t& v)
+    {
+        if (!Has(4))
+            return false;
+        v = rarivi::U32(p + pos);
+        pos += 4;
+        return true;
+    }
+    // A signed 16-bit length and its text; a length of 0 or below has no text.
+    bool Text(std::string& text)
+    {
+        std::uint32_t length;
+        if (!U16(length))
+            return false;
+        const auto signedLength = static_cast<std::int16_t>(length);
+        if (signedLength <= 0) {
+            text.clear();
+            return true;
+        }
+        if (!Has(static_cast<std::size_t>(signedLength)))
+            return false;
+        text.assign(reinterpret_cast<const char*>(p + pos), static_cast<std::size_t>(signedLength));
+        pos += static_cast<std::size_t>(signedLength);
+        return true;
+    }
+};
+
+} // namespace
+
+void RarIvi::ResetIndex()
+{
+    ScopedLock lock(section_);
+    topics_.clear();
+    threadNames_.clear();
+    startStopEntries_.clear();
+    functionNameCache_.clear();
+    fileNameCache_.clear();
+    formatTexts_.clear();
+    std::fill(std::begin(typeCounts_), std::end(typeCounts_), 0u);
+    lineOffsets_.clear();
+}
+
+bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* context)
+{
+    ScopedLock lock(section_);
+    if (!stream_.IsOpen())
+        return false;
+    if (!incremental) {
+        ResetIndex();
+        if (!loadSaveFullIndex_ || !LoadIndex()) {
+            ResetIndex();
+            lineOffsets_.reserve(fileSize_ / 67);
+        }
+    }
+    const std::size_t startCount = lineOffsets_.size();
+    const std::string path = path_;
+    lock.Unlock();
+
+    MmioFile scan;
+    if (!scan.Open(path))
+        return false;
+    RarIviLine line(this);
+    LineInfo info;
+    std::uint64_t position = U16(header_);
+    if (startCount > 0) {
+        lock.Lock();
+        const std::uint32_t last = lineOffsets_.back();
+        const int read = scan.Seek(last) ? ReadLineHeader(scan, last, line, info) : 0;
+        lock.Unlock();
+        if (read != 1)
+            return false;
+        position = std::uint64_t{last} + info.headerLength + info.messageLength + info.trailerLength;
+    }
+
+    // Lines found are appended a batch at a time, under one lock.
+    struct Named {
+        std::size_t at;
+        int type;
+        std::uint32_t id;
+        std::string text;
+    };
+    std::vector<std::uint32_t> offsets;
+    std::vector<std::uint8_t> types;
+    std::vector<Named> named;
+    auto flush = [&] {
+        ScopedLock batch(section_);
+        const auto base = static_cast<std::uint32_t>(lineOffsets_.size());
+        lineOffsets_.insert(lineOffsets_.end(), offsets.begin(), offsets.end());
+        for (std::size_t i = 0; i < types.size(); ++i) {
+            ++typeCounts_[types[i]];
+            if (types[i] == 0 || types[i] == 1)
+                startStopEntries_.insert(base + static_cast<std::uint32_t>(i));
+        }
+        for (Named& n : named) {
+            if (n.type == 2)
+                topics_[static_cast<std::int16_t>(n.id)] = std::move(n.text);
+            else
+                threadNames_.emplace(n.id, std::make_pair(base + static_cast<std::uint32_t>(n.at), std::move(n.text)));
+        }
+        offsets.clear();
+        types.clear();
+        named.clear();
+        return static_cast<unsigned>(lineOffsets_.size());
+    };
+
+    std::uint32_t lines = 0;
+    std::string message;
+    while (position < kOffsetLimit) {
+        int read;
+        try {
+            read = scan.Seek(position) ? ReadLineHeader(scan, static_cast<std::uint32_t>(position), line, info) : 0;
+        } catch (...) {
+            read = -1;
+        }
+        const std::uint64_t next = position + info.headerLength + info.messageLength + info.trailerLength;
+        if (read == 0 || (read == 1 && next > kOffsetLimit))
+            break;
+        if (read < 0) {
+            offsets.push_back(static_cast<std::uint32_t>(position));
+            types.push_back(kCorruptMessage);
+            const unsigned count = flush();
+            if (progress)
+                progress(-1, count, context);
+            break;
+        }
+        // Topic and thread names are read from the line's message.
+        if (line.type == 2 || (line.type == 12 && info.messageLength < kMaxNameMessage)) {
+            message.clear();
+            if (info.messageLength < kMaxNameMessage) {
+                message.resize(info.messageLength);
+                if (!scan.Seek(position + info.headerLength) ||
+                    scan.Read(message.data(), message.size()) < message.size())
+                    message.clear();
+                message = CodePageToUtf8(message.substr(0, message.find('\0')));
+            } else {
+                message = "[SYSTEM]|[TOO LARGE]";
+            }
+            named.push_back({offsets.size(), line.type, line.type == 2 ? line.topicId : line.threadId, message});
+        }
+        offsets.push_back(static_cast<std::uint32_t>(position));
+        types.push_back(static_cast<std::uint8_t>(line.type));
+        position = next;
+        if (++lines % kProgressEvery == 0) {
+            const unsigned count = flush();
+            if (progress && progress(MulDiv(100, static_cast<int>(position / 4), static_cast<int>(fileSize_ / 4)),
+                                     count, context) == 0)
+                break;
+        } else if (offsets.size() >= kBatch) {
+            flush();
+        }
+    }
+    flush();
+    scan.Close();
+
+    lock.Lock();
+    // The reserve made for the scan is given back when it is far from used.
+    if (lineOffsets_.capacity() - lineOffsets_.size() > lineOffsets_.size() / 8)
+        lineOffsets_.shrink_to_fit();
+    const bool save = loadSaveFullIndex_ && lineOffsets_.size() > startCount + kStreamSaveThreshold;
+    lock.Unlock();
+    if (save)
+        SaveIndex();
+    return true;
+}
+
+bool RarIvi::LoadIndex()
+{
+    ScopedLock lock(section_);
+    platform::StreamReader stream;
+    if (!stream.Open(path_, kIndexStreamName) || stream.Size() < kStreamHeader ||
+        stream.Size() > fullFileSize_ * 8 + (1u << 20))
+        return false;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(stream.Size()));
+    if (stream.Read(bytes.data(), bytes.size()) != bytes.size() || U32(bytes.data()) != kIndexStreamMagic)
+        return false;
+    StreamBytes in{bytes.data(), bytes.size()};
+    in.pos = 4;
+    std::uint32_t n, t, r, s, unused, f;
+    in.U32(n);
+    in.U32(t);
+    in.U32(r);
+    in.U32(s);
+    in.U32(unused);
+    in.U32(f);
+    // Every record takes at least 2 (topic), 10 (thread name), 4 and 6 bytes: counts that
+    // cannot fit the stream are refused before anything is allocated.
+    const std::uint64_t least = kStreamHeader + 4ull * n + 4ull * t + 10ull * r + 4ull * s + 6ull * f;
+    if (least > bytes.size() || n == 0)
+        return false;
+    std::uint32_t counts[kTypeCount];
+    for (std::uint32_t& count : counts)
+        in.U32(count);
+    std::vector<std::uint32_t> offsets(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        in.U32(offsets[i]);
+        // Offsets ascend inside the file.
+        if (offsets[i] < kFileHeaderSize || offsets[i] >= fileSize_ || (i > 0 && offsets[i] <= offsets[i - 1]))
+            return false;
+    }
+    std::map<std::int16_t, std::string> topics;
+    std::multimap<std::uint32_t, std::pair<std::uint32_t, std::string>> threadNames;
+    std::set<std::uint32_t> startStop;
+    std::unordered_map<std::uint32_t, std::string> formats;
+    std::string text;
+    for (std::uint32_t i = 0; i < t; ++i) {
+        std::uint32_t id;
+        if (!in.U16(id) || !in.Text(text))
+            return false;
+        topics[static_cast<std::int16_t>(id)] = text;
+    }
+    for (std::uint32_t i = 0; i < r; ++i) {
+        std::uint32_t thread, entry;
+        if (!in.U32(thread) || !in.U32(entry) || !in.Text(text) || entry >= n)
+            return false;
+        threadNames.emplace(thread, std::make_pair(entry, text));
+    }
+    for (std::uint32_t i = 0; i < s; ++i) {
+        std::uint32_t entry;
+        if (!in.U32(entry) || entry >= n)
+            return false;
+        startStop.insert(entry);
+    }
+    for (std::uint32_t i = 0; i < f; ++i) {
+        std::uint32_t offset;
+        if (!in.U32(offset) || !in.Text(text) || offset >= fileSize_)
+            return false;
+        formats[offset] = text;
+    }
+    std::copy(std::begin(counts), std::end(counts), typeCounts_);
+    lineOffsets_ = std::move(offsets);
+    topics_ = std::move(topics);
+    threadNames_ = std::move(threadNames);
+    startStopEntries_ = std::move(startStop);
+    formatTexts_ = std::move(formats);
+    return true;
+}
+
+bool RarIvi::SaveIndex()
+{
+    platform::StreamWriter stream;
+    std::string part;
+    {
+        ScopedLock lock(section_);
+        if (lineOffsets_.empty() || path_.starts_with("\\\\"))
+            return false;
+        // A text too long for its record would come back cut: such an index is not saved.
+        for (const auto& [offset, format] : formatTexts_)
+            if (format.size() > kMaxRecordText)
+                return false;
+        Put32(part, kIndexStreamMagic);
+        Put32(part, static_cast<std::uint32_t>(lineOffsets_.size()));
+        Put32(part, static_cast<std::uint32_t>(topics_.size()));
+        Put32(part, static_cast<std::uint32_t>(threadNames_.size()));
+        Put32(part, static_cast<std::uint32_t>(startStopEntries_.size()));
+        Put32(part, 0);
+        Put32(part, static_cast<std::uint32_t>(formatTexts_.size()));
+        for (std::uint32_t count : typeCounts_)
+            Put32(part, count);
+        if (!stream.Create(path_, kIndexStreamName) || !stream.Write(part.data(), part.size()) ||
+            !stream.Write(lineOffsets_.data(), 4 * lineOffsets_.size()))
+            return false;
+    }
+    auto writePart = [&](auto fill) {
+        std::this_thread::yield();
+        ScopedLock lock(section_);
+        part.clear();
+        fill();
+        return stream.Write(part.data(), part.size());
+    };
+    auto text = [&part](const std::string& value) {
+        const std::size_t length = std::min(value.size(), kMaxRecordText);
+        Put16(part, static_cast<std::uint32_t>(length));
+        part.append(value, 0, length);
+    };
+    const bool written = writePart([&] {
+                             for (const auto& [id, topic] : topics_) {
+                                 Put16(part, static_cast<std::uint16_t>(id));
+                                 text(topic);
+                             }
+                         }) &&
+                         writePart([&] {
+                             for (const auto& [thread, name] : threadNames_) {
+                                 Put32(part, thread);
+                                 Put32(part, name.first);
+                                 text(name.second);
+                             }
+                         }) &&
+                         writePart([&] {
+                             for (std::uint32_t entry : startStopEntries_)
+                                 Put32(part, entry);
+                         }) &&
+                         writePart([&] {
+                             for (const auto& [offset, format] : formatTexts_) {
+                                 Put32(part, offset);
+                                 text(format);
+                             }
+                         });
+    return written && stream.Commit();
+}

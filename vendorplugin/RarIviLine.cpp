@@ -1,0 +1,118 @@
+#include "vendorplugin/RarIviLine.h"
+
+#include "platform/Time.h"
+#include "vendorplugin/QORVLogEntry.h"
+#include "vendorplugin/RarIvi.h"
+#include "vendorplugin/VendorTimeText.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+void RarIviLine::Clear()
+{
+    type = 11;
+    threadId = 0;
+    time = 0;
+    std::fill(std::begin(context), std::end(context), 0u);
+    line = 0;
+    level = 0;
+    indent = 0;
+    topicId = 0;
+    formatId = 0;
+    fileName.clear();
+    text.clear();
+}
+
+const char* RarIviLine::Store(std::string_view value)
+{
+    const std::size_t n = std::min(value.size(), buffer_.size() - 1);
+    std::memcpy(buffer_.data(), value.data(), n);
+    buffer_[n] = '\0';
+    return buffer_.data();
+}
+
+EntryTime RarIviLine::GetTime()
+{
+    return LocalTicks(time, source->TimeZoneBias());
+}
+
+const char* RarIviLine::GetColumnText(int column)
+{
+    switch (column) {
+    case 0:
+        return text.c_str();
+    case 1: {
+        char id[16];
+        std::snprintf(id, sizeof id, "%x", threadId);
+        const std::string name = source->GetThreadName(threadId, entryNumber);
+        return Store(name.empty() ? std::string(id) : std::string(id) + " " + name);
+    }
+    case 2: {
+        const EntryTime local = GetTime();
+        SYSTEMTIME st;
+        FileTimeToSystemTime(U64ToFileTime(local), st);
+        char value[48];
+        if (source->SequenceNumbers())
+            std::snprintf(value, sizeof value, "%02u:%02u:%02u.%.03d_%.04d", st.wHour, st.wMinute, st.wSecond,
+                          st.wMilliseconds, static_cast<int>(time % 10000));
+        else
+            std::snprintf(value, sizeof value, "%02u:%02u:%02u.%.03d", st.wHour, st.wMinute, st.wSecond,
+                          st.wMilliseconds);
+        return Store(value);
+    }
+    case 3: {
+        const std::string topic = source->GetTopicText(topicId);
+        const std::size_t bar = topic.find('|');
+        const std::string shown = bar == std::string::npos ? topic : topic.substr(bar + 1);
+        return Store(shown.empty() ? "[System]" : shown);
+    }
+    case 4: {
+        const std::size_t cut = fileName.rfind('\\');
+        std::string value = source->FullFilePaths() || cut == std::string::npos ? fileName : fileName.substr(cut + 1);
+        if (line > 0)
+            value += "(" + std::to_string(line) + ")";
+        return Store(value);
+    }
+    case 5:
+        return Store(std::string(QORVLevelName(level)) + "(" + std::to_string(level) + ")");
+    case 6: {
+        const std::string topic = source->GetTopicText(topicId);
+        const std::size_t bar = topic.find('|');
+        return Store(bar == std::string::npos || bar == 0 ? "[System]" : topic.substr(0, bar));
+    }
+    default:
+        if (column >= 7 && column <= 14)
+            return Store(std::to_string(context[column - 7]));
+        return "";
+    }
+}
+
+const char* RarIviLine::GetColumnRawText(int column)
+{
+    return column == 4 ? fileName.c_str() : GetColumnText(column);
+}
+
+COLORREF RarIviLine::GetColumnColor(int column)
+{
+    static constexpr COLORREF kTypeColors[26] = {0xFFC0C0, 0xFFC0C0, 0x80C0FF, 0x80C0FF, 0xFFFFC0, 0xFFFFC0, 0xFFFFD0,
+                                                 0xC0FFFF, 0xC0C0FF, 0xFFC0FF, 0xC0FFC0, 0x000000, 0x80C0FF, 0x20E020,
+                                                 0x0000FF, 0x80C0C0, 0xFFC080, 0xFFC080, 0xFFC080, 0xFFC080, 0xFFC080,
+                                                 0xFFC080, 0xFFC080, 0xFFC080, 0xFFC080, 0x804040};
+    static constexpr COLORREF kLevelColors[6] = {0xC0FFC0, 0xC0C0FF, 0xC0FFFF, 0xFFFFA0, 0xFFFFD0, 0xFFFFE0};
+    switch (column) {
+    case 0:
+        return type >= 0 && type < 26 ? kTypeColors[type] : 0;
+    case 5: {
+        const int levelClass = QORVLevelClass(level);
+        return levelClass <= 5 ? kLevelColors[levelClass] : 0xFFFFFF;
+    }
+    case 3:
+    case 6: {
+        const char* shown = GetColumnText(column);
+        return *shown == '\0' || std::strcmp(shown, "[System]") == 0 ? 0xFFFFFF : 0;
+    }
+    default:
+        return 0;
+    }
+}

@@ -1,0 +1,51 @@
+#pragma once
+// An entry of a RarIvi file: the fields its line gives and the column texts, colours and
+// times made from them. The entry owns its texts.
+
+#include "core/LogEntry.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class RarIvi;
+
+class RarIviLine : public LogEntry {
+public:
+    static constexpr std::size_t kBufferSize = 384;
+
+    explicit RarIviLine(RarIvi* source) : source(source), buffer_(kBufferSize) {}
+
+    void Clear() override;
+    const char* GetColumnText(int column) override;
+    // The details pages are not built yet: the view shows the column text.
+    const char* GetColumnHtml(int column) override { return nullptr; }
+    COLORREF GetColumnColor(int column) override;
+    const char* GetColumnRawText(int column) override;
+    int GetEntryType() override { return type; }
+    int GetIndent() override { return indent; }
+    // The time less the source's bias; 0 when that is negative.
+    EntryTime GetTime() override;
+    int GetSequence() override { return 0; }
+
+    RarIvi* source;
+    std::uint32_t entryNumber = 0;
+    std::int32_t type = 11;
+    std::uint32_t threadId = 0;
+    std::uint64_t time = 0;
+    std::uint32_t context[8] = {};
+    std::uint16_t line = 0;
+    std::uint16_t level = 0;
+    std::uint16_t indent = 0;
+    std::uint16_t topicId = 0;
+    std::uint32_t formatId = 0;
+    // At most 512 bytes of the line's source file name (UTF-8 once read).
+    std::string fileName;
+    std::string text;
+
+private:
+    const char* Store(std::string_view value);
+
+    std::vector<char> buffer_;
+};

@@ -1,0 +1,1028 @@
+#include "view/ViewLogFile.h"
+
+#include "controls/ControlImages.h"
+#include "controls/CtrlHtml.h"
+#include "controls/UiText.h"
+#include "core/Formatting.h"
+#include "core/LogEntryPtr.h"
+#include "core/MessageBox.h"
+#include "core/SystemTimeText.h"
+#include "filters/FilterMgr.h"
+#include "formats/HtmlPage.h"
+#include "platform/Profile.h"
+#include "platform/Time.h"
+#include "view/DlgMsgProperties.h"
+#include "view/EntryText.h"
+#include "view/PanePreview.h"
+#include "view/ViewHost.h"
+#include "view/data/RecentFindList.h"
+#include "view/html/MsgHtmlFormatter.h"
+
+#include <wx/dcmemory.h>
+#include <wx/image.h>
+
+#include <algorithm>
+#include <cstring>
+#include <sstream>
+#include <typeinfo>
+
+namespace {
+
+constexpr const char* SettingsSection = "Settings";
+constexpr const char* MaxEntriesWarning = "***Varnex WARNING: MAX display entries of 100 million reached ***";
+constexpr const char* ReadWarning = "[***Varnex WARNING: Caught exception reading log ***]";
+// Rows whose cut texts the view keeps, so a repaint reads no entry again.
+constexpr std::size_t RowCacheCapacity = 1024;
+
+void FormatMessagePage(const std::string& text, std::ostream& out)
+{
+    MsgHtmlFormatter::Instance().Format(text, out);
+}
+
+bool ReadFlag(const char* section, const char* entry, const char* defaultValue)
+{
+    const std::string value = GetProfileString(section, entry, defaultValue);
+    return !value.empty() && (value[0] == 'Y' || value[0] == 'y');
+}
+
+// A stored font size below 40 is in points, else in tenths of a point.
+int ReadFontSize(const char* entry)
+{
+    const int size = GetProfileInt(SettingsSection, entry, 10);
+    return size < 40 ? size * 10 : size;
+}
+
+std::string Thousands(std::uint32_t value)
+{
+    std::ostringstream out;
+    WriteThousands(value, out);
+    return out.str();
+}
+
+// The bookmark image over a row's type image: a small blue flag at the right edge.
+wxBitmap BookmarkImage()
+{
+    wxImage image(16, 16);
+    image.InitAlpha();
+    std::memset(image.GetAlpha(), 0, 16 * 16);
+    for (int y = 1; y < 12; ++y) {
+        for (int x = 10; x < 15; ++x) {
+            // A ribbon with a notch at its lower end.
+            if (y >= 9 && std::abs(x - 12) < y - 8)
+                continue;
+            image.SetRGB(x, y, 0x20, 0x50, 0xD0);
+            image.SetAlpha(x, y, 0xFF);
+        }
+    }
+    return wxBitmap(image);
+}
+
+} // namespace
+
+void InstallMsgHtmlFormatter()
+{
+    (void)MsgHtmlFormatter::Instance();
+    SetHtmlPageFormatter(&FormatMessagePage);
+}
+
+ViewLogFile::ViewLogFile() = default;
+
+ViewLogFile::~ViewLogFile()
+{
+    CloseEntryDetails();
+    // A filter run posts its item counts to this view: it ends before the view goes.
+    FilterMgr::Instance().StopPipeline();
+    StopIndexThread();
+    // The cache gives its entries back to the source (the frame lets the source go after).
+    if (entryCache_.GetSource())
+        entryCache_.Reset();
+}
+
+bool ViewLogFile::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
+{
+    SetDataTipMode(ReadFlag(SettingsSection, "Tool Tips", "Y") ? DataTipMultiLine : DataTipSingleLine);
+    if (!CListCtrlEx::Create(parent, id, pos, size, style | wxLC_VIRTUAL))
+        return false;
+    Bind(wxEVT_LISTEX_ITEM_ACTIVATE, [this](ListCtrlExEvent&) { ShowEntryDetails(); });
+    Bind(wxEVT_LISTEX_KEYDOWN, [this](ListCtrlExEvent& e) {
+        if (e.keyCode == WXK_SPACE && e.modifiers == 0) {
+            ShowEntryDetails();
+            return;
+        }
+        e.Skip();
+    });
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { ShowEntryDetails(); }, ID_VIEW_ENTRY_DETAILS);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { SelectAllItems(); }, ID_VIEW_SELECT_ALL);
+    BindCommands();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The source
+
+void ViewLogFile::SetSource(LogSource* source)
+{
+    if (source) {
+        source_ = source;
+        entryCache_.SetSource(source);
+        const char* type = source->GetTypeName();
+        findSettings_.Load(type ? type : "");
+        return;
+    }
+    if (source_) {
+        const char* type = source_->GetTypeName();
+        findSettings_.Save(type ? type : "");
+    }
+    ReleaseSource();
+}
+
+void ViewLogFile::ReleaseSource()
+{
+    CloseEntryDetails();
+    if (entryCache_.GetSource())
+        entryCache_.Reset();
+    entryCache_.SetSource(nullptr);
+    source_ = nullptr;
+    rows_.clear();
+}
+
+void ViewLogFile::StopIndexThread()
+{
+    if (indexThread_)
+        indexThread_->Stop(host_ ? host_->GetSendQueue() : nullptr);
+}
+
+bool ViewLogFile::InitForSource()
+{
+    rows_.clear();
+    // Columns left by a source whose settings were not saved go first.
+    DeleteAllColumns();
+    columnCount_ = source_ ? static_cast<unsigned>(std::max(0, source_->GetColumnCount())) : 0;
+    BuildImages();
+    SetExtendedStyle(GetExtendedStyle() | ListExFullRowSelect | ListExHeaderDragDrop);
+
+    for (unsigned i = 0; i < columnCount_; ++i)
+        InsertSourceColumn(static_cast<int>(i), -1);
+    if (columnCount_ > 0) {
+        std::vector<int> order(columnCount_);
+        for (unsigned i = 0; i < columnCount_; ++i)
+            order[i] = source_->GetColumnOrder(static_cast<int>(i));
+        std::vector<int> sorted = order;
+        std::sort(sorted.begin(), sorted.end());
+        bool permutation = true;
+        for (unsigned i = 0; i < columnCount_; ++i)
+            permutation = permutation && sorted[i] == static_cast<int>(i);
+        // A source that answers no proper order keeps the columns as they are.
+        if (permutation)
+            SetColumnOrderArray(order);
+        SetHeaderButtons(true);
+    }
+
+    // The caller has stopped the thread of the previous source; it is replaced unstarted.
+    StopIndexThread();
+    indexThread_.reset();
+    if (source_)
+        indexThread_ = std::make_unique<ThreadBuildIndex>(source_);
+
+    ReadFontsAndSettings();
+    sourceBookmarksImported_ = false;
+    bookmarks_.clear();
+
+    RecentFindList recent("Recent Color RegEx List");
+    recent.ReadList();
+    const std::string expression = recent[0].empty() ? ".*" : recent[0];
+    try {
+        auto flags = std::regex::ECMAScript;
+        if (!colorRegexMatchCase_)
+            flags |= std::regex::icase;
+        colorRegex_.assign(expression, flags);
+    } catch (const std::regex_error&) {
+        // The previous expression stays.
+    }
+
+    ApplyTypeSettings();
+    UpdateHeaderImages();
+    return true;
+}
+
+void ViewLogFile::BuildImages()
+{
+    const int types = source_ ? std::max(0, source_->GetEntryTypeCount()) : 0;
+    typeImages_ = std::make_unique<wxImageList>(16, 16, true, types + 1);
+    for (int t = 0; t < types; ++t) {
+        Icon* icon = source_->GetEntryTypeIcon(t);
+        typeImages_->Add(IconToBitmap(icon));
+        DestroyIcon(icon);
+    }
+    const int bookmark = typeImages_->Add(BookmarkImage());
+    SetImageList(typeImages_.get(), ListImageSmall);
+    SetOverlayImage(bookmark, 1);
+}
+
+void ViewLogFile::InsertSourceColumn(int column, int headerImage)
+{
+    const char* name = source_->GetColumnName(column);
+    const int width = source_->GetColumnWidth(column);
+    const int index =
+        InsertColumn(column, ToWxString(name ? name : ""), source_->GetColumnAlignment(column), std::max(width, 1));
+    if (index < 0)
+        return;
+    if (headerImage >= 0)
+        SetColumnImage(index, headerImage);
+    if (width < 1)
+        SetColumnWidth(index, MeasureHeaderText(index));
+}
+
+void ViewLogFile::ReadFontsAndSettings()
+{
+    propFontName_ = GetProfileString(SettingsSection, "Proportion Font Name", "Tahoma");
+    propFontSize_ = ReadFontSize("Proportion Font Size");
+    monoFontName_ = GetProfileString(SettingsSection, "Monospaced Font Name", "Courier");
+    monoFontSize_ = ReadFontSize("Monospaced Font Size");
+    const wxFont font = MakeListFont();
+    if (font.IsOk())
+        SetListFont(&font);
+    CreateBookmarkFont();
+
+    SetIndenting(ReadFlag(SettingsSection, "Indent", "Y"));
+    SetOutline(ReadFlag(SettingsSection, "Outline", "N"));
+    SetIncludeBookmarks(ReadFlag(SettingsSection, "Filters Include Bookmarks", "Y"));
+    timeColorUnit_ = GetProfileInt(SettingsSection, "Color Time Option", 1);
+    alternatingPeriod_ = GetProfileInt(SettingsSection, "Color Alternating Rows", 2);
+    FilterMgr& filters = FilterMgr::Instance();
+    filters.SetShowStats(ReadFlag(SettingsSection, "Filters Show Stats", "N"));
+    filters.SetPromptForVariables(GetProfileInt(SettingsSection, "Filters Prompt for Variables", 1));
+    filters.SetAutosave(ReadFlag(SettingsSection, "Filters Autosave", "N"));
+    wrapBookmarkSearch_ = ReadFlag(SettingsSection, "Wrap Bookmark Search", "Y");
+    colorRegexMatchCase_ = ReadFlag(SettingsSection, "Color Regex match case", "Y");
+}
+
+wxFont ViewLogFile::MakeListFont() const
+{
+    const bool fixed = source_ && source_->UseFixedFont();
+    const std::string& name = fixed ? monoFontName_ : propFontName_;
+    const int size = fixed ? monoFontSize_ : propFontSize_;
+    if (size <= 0)
+        return wxFont();
+    wxFontInfo info(static_cast<float>(size) / 10.0f);
+    info.FaceName(ToWxString(name));
+    if (fixed)
+        info.Family(wxFONTFAMILY_TELETYPE);
+    return wxFont(info);
+}
+
+void ViewLogFile::CreateBookmarkFont()
+{
+    bookmarkFont_ = GetFont();
+    if (bookmarkFont_.IsOk())
+        bookmarkFont_.SetUnderlined(true);
+}
+
+void ViewLogFile::ApplyTypeSettings()
+{
+    const char* type = source_ ? source_->GetTypeName() : nullptr;
+    auto resetColors = [this] {
+        intColors_.clear();
+        textColors_.clear();
+        colorGenerator_.Reset();
+    };
+    if (!type || !*type) {
+        resetColors();
+        coloring_ = false;
+        return;
+    }
+    const std::string section = std::string("Sources\\") + type;
+    navigationType_ = GetProfileInt(section, "Navigation Type", source_->GetDefaultNavigationType());
+    const int color = GetProfileInt(section, "Color", 1);
+    resetColors();
+    if (color != 0)
+        SetColorMode(color);
+    else
+        coloring_ = false;
+    if (columnCount_ == 1) {
+        SetColumnWidth(0, ListAutoSizeUseHeader);
+        colorColumn_ = 0;
+        return;
+    }
+    ApplySavedColumnOrder();
+    const int column = GetProfileInt(section, "Color Column", source_->GetContextColumn());
+    if (column >= 0 && column < static_cast<int>(columnCount_)) {
+        colorColumn_ = column;
+    } else {
+        colorColumn_ = source_->GetMessageColumn();
+        if (color == 1) {
+            resetColors();
+            coloring_ = false;
+        }
+    }
+}
+
+bool ViewLogFile::ApplySavedColumnOrder()
+{
+    const char* type = source_ ? source_->GetTypeName() : nullptr;
+    if (!type || !*type)
+        return false;
+    const std::string order = GetProfileString(std::string("Sources\\") + type, "Column Order");
+    if (!order.empty()) {
+        SetColumnOrder(order.c_str());
+        SetColumnWidthsByName(order.c_str());
+        return true;
+    }
+    for (unsigned i = 0; i < columnCount_; ++i) {
+        const int width = source_->GetColumnWidth(static_cast<int>(i));
+        SetColumnWidth(static_cast<int>(i), width > 9 ? width : MeasureHeaderText(static_cast<int>(i)));
+    }
+    return false;
+}
+
+void ViewLogFile::AddNewColumns(bool narrowBelowTen)
+{
+    const unsigned count = source_ ? static_cast<unsigned>(std::max(0, source_->GetColumnCount())) : 0;
+    if (count <= columnCount_)
+        return;
+    for (unsigned i = columnCount_; i < count; ++i) {
+        const int column = static_cast<int>(i);
+        InsertSourceColumn(column, -1);
+        const int width = source_->GetColumnWidth(column);
+        if (narrowBelowTen ? width < 10 : width <= 10)
+            SetColumnWidth(column, MeasureHeaderText(column));
+    }
+    columnCount_ = count;
+    rows_.clear();
+    if (host_)
+        host_->UpdateSourceImages();
+    if (ApplySavedColumnOrder())
+        CListCtrlEx::Refresh();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Items and entries
+
+unsigned ViewLogFile::ItemToEntry(int item) const
+{
+    if (const std::shared_ptr<ResultSet> set = FilterMgr::Instance().GetCurrentResultSet()) {
+        if (item < 0)
+            return 0;
+        const std::uint32_t entry = set->At(static_cast<std::size_t>(item));
+        return entry == ResultSet::None ? 0 : entry;
+    }
+    return static_cast<unsigned>(item) + rangeBegin_;
+}
+
+int ViewLogFile::EntryToItem(unsigned entry, bool exact) const
+{
+    if (const std::shared_ptr<ResultSet> set = FilterMgr::Instance().GetCurrentResultSet()) {
+        std::size_t position = 0;
+        bool found = false;
+        {
+            const ResultSet::Reader reader(*set);
+            const std::vector<std::uint32_t>& entries = reader.Entries();
+            const auto it = std::lower_bound(entries.begin(), entries.end(), entry);
+            position = static_cast<std::size_t>(it - entries.begin());
+            found = it != entries.end() && *it == entry;
+            if (!found && it == entries.end())
+                position = entries.size();
+        }
+        if (found)
+            return static_cast<int>(position);
+        if (exact)
+            return -1;
+        const std::size_t size = set->Size();
+        return position < size ? static_cast<int>(position) : static_cast<int>(GetItemCount() - 1);
+    }
+    return static_cast<int>(entry - rangeBegin_);
+}
+
+unsigned ViewLogFile::GetItemEntry(int item, LogEntry** entry)
+{
+    unsigned number = 0;
+    try {
+        number = ItemToEntry(item);
+        if (entryCache_.Find(number, false) != entryCache_.End())
+            ++stats_.entryHits;
+        else
+            ++stats_.entryReads;
+        LogEntry* read = entryCache_.GetEntry(number, true, -1);
+        if (entry)
+            *entry = read;
+    } catch (const std::exception& e) {
+        std::ostringstream text;
+        text << "Caught exception " << typeid(e).name() << " \nitem=" << item << ", lineNbr=" << number
+             << ", error=" << e.what();
+        ShowMessageBox(text.str(), MB_ICONERROR);
+    } catch (...) {
+    }
+    return number;
+}
+
+unsigned ViewLogFile::GetRangeLast() const
+{
+    const unsigned count = source_ ? source_->GetEntryCount() : 0;
+    return std::min(rangeEnd_, count - 1);
+}
+
+int ViewLogFile::GetRangeCount() const
+{
+    const unsigned count = source_ ? source_->GetEntryCount() : 0;
+    if (rangeEnd_ < count)
+        return static_cast<int>(rangeEnd_ - rangeBegin_ + 1);
+    return static_cast<int>(count - rangeBegin_);
+}
+
+unsigned ViewLogFile::GetFilterResultCount()
+{
+    const std::shared_ptr<ResultSet> set = FilterMgr::Instance().GetCurrentResultSet();
+    return set ? static_cast<unsigned>(set->Size()) : 0;
+}
+
+const ViewLogFile::Row* ViewLogFile::GetRow(long item)
+{
+    const unsigned number = ItemToEntry(static_cast<int>(item));
+    const auto cached = rows_.find(number);
+    if (cached != rows_.end()) {
+        ++stats_.rowHits;
+        return &cached->second;
+    }
+    LogEntry* entry = nullptr;
+    GetItemEntry(static_cast<int>(item), &entry);
+    if (!entry)
+        return nullptr;
+    if (rows_.size() >= RowCacheCapacity)
+        rows_.clear();
+    Row row;
+    const int message = source_->GetMessageColumn();
+    row.texts.reserve(columnCount_);
+    for (unsigned i = 0; i < columnCount_; ++i) {
+        const int column = static_cast<int>(i);
+        if (number > MaxDisplayEntry - 1 && column == message) {
+            row.texts.emplace_back(MaxEntriesWarning);
+            continue;
+        }
+        const char* text = entry->GetColumnText(column);
+        const std::size_t length = BoundedLength(text, MaxCellBytes);
+        row.texts.push_back(length <= MaxCellBytes ? ToWxString(std::string_view(text ? text : "", length))
+                                                   : ToWxString(CutForDisplay(text, MaxCellBytes)));
+    }
+    row.image = entry->GetEntryType();
+    row.indent = entry->GetIndent();
+    return &rows_.emplace(number, std::move(row)).first->second;
+}
+
+void ViewLogFile::OnGetDispInfo(ListDispInfo& info)
+{
+    try {
+        const Row* row = GetRow(info.item);
+        if (!row)
+            return;
+        if (info.mask & ListDispInfo::Text) {
+            if (info.column >= 0 && static_cast<std::size_t>(info.column) < row->texts.size()) {
+                const wxString& text = row->texts[static_cast<std::size_t>(info.column)];
+                info.text = info.textMax > 0 && text.length() > info.textMax - 1 ? text.Left(info.textMax - 1) : text;
+            }
+        }
+        if (info.mask & ListDispInfo::Image)
+            info.image = row->image;
+        if (info.mask & ListDispInfo::Indent)
+            info.indent = indent_ ? std::clamp(row->indent, 0, MaxIndent) : 0;
+        if (info.mask & ListDispInfo::State) {
+            const int entry = static_cast<int>(ItemToEntry(static_cast<int>(info.item)));
+            info.overlay = bookmarks_.find(entry) != bookmarks_.end() ? 1 : 0;
+        }
+    } catch (const std::exception&) {
+        if (info.mask & ListDispInfo::Text) {
+            const wxString warning(ReadWarning);
+            info.text = info.textMax > 0 ? warning.Left(info.textMax - 1) : warning;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Worker codes and filter runs
+
+void ViewLogFile::SetCappedItemCount(unsigned count)
+{
+    SetItemCountEx(static_cast<long>(CappedCount(count)), ListCountNoScroll | ListCountNoInvalidateAll);
+}
+
+void ViewLogFile::OnIndexProgress(unsigned indexedCount)
+{
+    if (static_cast<long>(indexedCount) <= GetItemCount())
+        return;
+    AddNewColumns(false);
+    SetCappedItemCount(indexedCount);
+}
+
+void ViewLogFile::RestorePendingSelection()
+{
+    if (pendingEntry_ == NoEntry || GetItemCount() == 0)
+        return;
+    if (ItemToEntry(static_cast<int>(GetItemCount() - 1)) < pendingEntry_ || GetSelectedCount() > 0)
+        return;
+    GoToEntry(pendingEntry_, true);
+    pendingEntry_ = NoEntry;
+}
+
+void ViewLogFile::OnIndexFinished()
+{
+    StopIndexThread();
+    const bool filtered = FilterMgr::Instance().GetCurrentResultSet() != nullptr;
+    if (!filtered) {
+        SetCappedItemCount(static_cast<unsigned>(GetRangeCount()));
+        if (pendingEntry_ == NoEntry)
+            GoToEntry(GetRangeLast(), true);
+        else
+            pendingEntry_ = NoEntry;
+    } else if (pendingEntry_ == NoEntry) {
+        GoToEntry(GetRangeLast(), true);
+    }
+    AddNewColumns(true);
+    UpdateHeaderImages();
+    ShowIndexStatus();
+    if (host_)
+        host_->ShowEntryInPanes(source_, nullptr);
+    // The import of the source's own bookmarks comes with the bookmark commands.
+    SaveBookmarks();
+}
+
+void ViewLogFile::OnFilterFinished()
+{
+    filterBusy_ = false;
+    FilterMgr& filters = FilterMgr::Instance();
+    // The end is posted once the filter stage has added every batch, so the set is complete
+    // here. The stage's counts reach this view through another queue than the end, and wx may
+    // hand them over after it: those are older than the set and must not shrink the rows (and
+    // drop the selection restored below), so the run's later counts are ignored.
+    finishedRunId_ = filters.GetRunId();
+    const std::shared_ptr<ResultSet> set = filters.GetCurrentResultSet();
+    if (set) {
+        MergeBookmarksIntoResult();
+        SetCappedItemCount(static_cast<unsigned>(set->Size()));
+    }
+    if (pendingEntry_ != NoEntry && GetSelectedCount() == 0) {
+        GoToEntry(pendingEntry_, true);
+        pendingEntry_ = NoEntry;
+    }
+    if (set)
+        ShowFilterStatus();
+    else
+        SetCappedItemCount(static_cast<unsigned>(GetRangeCount()));
+}
+
+void ViewLogFile::PostItemCount(unsigned runId, unsigned count)
+{
+    // From the filter stage's thread: the list is touched on the UI thread only.
+    CallAfter([this, runId, count] {
+        if (!FilterMgr::Instance().IsCurrentRun(runId) || runId == finishedRunId_ ||
+            !FilterMgr::Instance().GetCurrentResultSet())
+            return;
+        SetCappedItemCount(count);
+        RestorePendingSelection();
+    });
+}
+
+void ViewLogFile::RememberSelection()
+{
+    const long first = GetNextItem(-1, ListNextSelected);
+    pendingEntry_ = first < 0 ? NoEntry : ItemToEntry(static_cast<int>(first));
+}
+
+void ViewLogFile::ShowIndexStatus()
+{
+    if (!host_)
+        return;
+    host_->SetStatusText("Indexing finished", false, 0);
+    const std::string text = Thousands(source_ ? source_->GetEntryCount() : 0) + " entries indexed.";
+    host_->SetStatusText(text, true, 0);
+    host_->SetStatusText(text, false, 0);
+}
+
+void ViewLogFile::ShowFilterStatus()
+{
+    const std::shared_ptr<ResultSet> set = FilterMgr::Instance().GetCurrentResultSet();
+    if (!set || !host_)
+        return;
+    const std::string text = Thousands(static_cast<std::uint32_t>(set->Size())) + " of " +
+                             Thousands(static_cast<std::uint32_t>(GetRangeCount())) + " entries filtered.";
+    host_->SetStatusText(text, true, 0);
+    host_->SetStatusText(text, false, 0);
+}
+
+void ViewLogFile::RefreshIndex(bool inBackground)
+{
+    if (!indexThread_ || !source_)
+        return;
+    long item = GetNextItem(-1, ListNextFocused);
+    if (item < 0)
+        item = GetTopIndex();
+    const unsigned entry = ItemToEntry(static_cast<int>(item));
+    pendingEntry_ = entry == GetRangeLast() ? NoEntry : entry;
+
+    const bool filtered = FilterMgr::Instance().GetCurrentResultSet() != nullptr;
+    if (filtered && host_) {
+        host_->ToggleFilter(false);
+        wxYieldIfNeeded();
+    }
+    StopIndexThread();
+    rows_.clear();
+    indexThread_->SetViewWindow(this);
+    indexThread_->SetFrameWindow(host_ ? host_->GetWorkerSink() : nullptr);
+    // An open range end lets the entries the file gained in; a set end keeps them out.
+    indexThread_->SetEntryLimit(rangeEnd_ == NoEntry ? ThreadBuildIndex::NoEntryLimit : rangeEnd_);
+    indexThread_->SetIncremental(true);
+    if (inBackground) {
+        indexThread_->Start();
+        return;
+    }
+    indexThread_->Run();
+    if (filtered && host_)
+        host_->ToggleFilter(false);
+}
+
+void ViewLogFile::Reset()
+{
+    CloseEntryDetails();
+    rangeBegin_ = 0;
+    rangeEnd_ = NoEntry;
+    rows_.clear();
+    SetItemCount(0);
+    intColors_.clear();
+    textColors_.clear();
+    colorGenerator_.Reset();
+    bookmarks_.clear();
+    history_.Reset();
+    previousBegins_.clear();
+    previousEnds_.clear();
+    if (entryCache_.GetSource())
+        entryCache_.Reset();
+    pendingEntry_ = 0;
+    CListCtrlEx::Refresh();
+    Update();
+}
+
+void ViewLogFile::ResetFilterState()
+{
+    FilterMgr& filters = FilterMgr::Instance();
+    filters.StopPipeline();
+    filters.SetCurrentFilter(std::string());
+    filters.ResetResultSets();
+    if (host_)
+        host_->UpdateTitle(false);
+    CListCtrlEx::Refresh();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Selection
+
+void ViewLogFile::SelectAllItems()
+{
+    if (GetItemCount() > 0)
+        SetItemState(-1, ListStateSelected, ListStateSelected);
+    CListCtrlEx::Refresh();
+}
+
+int ViewLogFile::GoToEntry(unsigned entry, bool clearSelection)
+{
+    const long count = GetItemCount();
+    if (count == 0)
+        return -1;
+    const unsigned e = std::max(rangeBegin_, std::min(entry, GetRangeLast()));
+    int item = EntryToItem(e, false);
+    if (item < 0)
+        return item;
+    // Rows beyond the count (entries indexed but not yet shown, or beyond the row cap) are
+    // shown by the last row.
+    if (item >= count)
+        item = static_cast<int>(count - 1);
+    if (clearSelection) {
+        ClearSelection();
+        CListCtrlEx::Refresh();
+    }
+    SetItemState(item, ListStateSelected | ListStateFocused, ListStateSelected | ListStateFocused);
+    // Shift with the keys or the mouse extends from the entry gone to.
+    SetSelectionMark(item);
+    EnsureVisible(item, false);
+    SetFocus();
+    return item;
+}
+
+void ViewLogFile::GoToTime(EntryTime time)
+{
+    if (!source_ || source_->GetTimeColumn() < 0)
+        return;
+    const unsigned count = source_->GetEntryCount();
+    if (count == 0)
+        return;
+    // One entry of the source's own for the search, given back when it ends.
+    LogEntryPtr cursor(source_);
+    if (!cursor)
+        return;
+    auto precedes = [&](unsigned index) {
+        cursor->Clear();
+        if (!source_->ReadEntry(index, cursor.get(), -1))
+            return false;
+        // Against the key (time, sequence 0) only an earlier time precedes.
+        return cursor->GetTime() < time;
+    };
+    unsigned low = 0;
+    unsigned high = count;
+    while (low < high) {
+        const unsigned middle = low + (high - low) / 2;
+        if (precedes(middle))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    GoToEntry(low < count ? low : count - 1, true);
+}
+
+void ViewLogFile::ShowFoundEntry(unsigned entry, const std::wstring& text, bool matchCase, bool wholeWord)
+{
+    GoToEntry(entry, true);
+    if (text.empty() || !host_)
+        return;
+    if (PanePreview* pane = host_->GetMessagePane()) {
+        if (CtrlHtml* html = pane->GetHtmlView())
+            html->FindText(text, matchCase, wholeWord);
+    }
+}
+
+void ViewLogFile::SyncToTime(EntryTime time)
+{
+    if (ignoreNextSyncTime_) {
+        ignoreNextSyncTime_ = false;
+        return;
+    }
+    movedBySyncTime_ = true;
+    if (!host_ || !host_->IsMainWindowMinimized())
+        GoToTime(time);
+}
+
+void ViewLogFile::SetSynchronize(bool on)
+{
+    synchronize_ = on;
+    const long first = GetNextItem(-1, ListNextSelected);
+    if (!on || first < 0)
+        return;
+    // Losing and regaining the state broadcasts the entry's time at once.
+    const unsigned both = ListStateSelected | ListStateFocused;
+    SetItemState(first, 0, both);
+    SetItemState(first, both, both);
+}
+
+void ViewLogFile::FormatEntryLabel(std::string& out, unsigned entry, int& image)
+{
+    out.clear();
+    image = 0;
+    if (!source_)
+        return;
+    LogEntryPtr read(source_);
+    if (!read)
+        return;
+    if (!source_->ReadEntry(entry, read.get(), -1)) {
+        read->Clear();
+        const char* current = source_->GetPath();
+        const std::string path = current ? current : "";
+        const char* error = source_->Open(path.c_str());
+        if (!error || !*error)
+            source_->ReadEntry(entry, read.get(), -1);
+    }
+    image = read->GetEntryType();
+    const int timeColumn = source_->GetTimeColumn();
+    if (timeColumn >= 0) {
+        const char* time = read->GetColumnText(timeColumn);
+        out = std::string(time ? time : "") + " - Entry " + Thousands(entry);
+    } else {
+        out = "Entry " + Thousands(entry);
+    }
+}
+
+std::string ViewLogFile::SelectedTime(long item)
+{
+    if (item < 0 || !source_ || source_->GetTimeColumn() < 0)
+        return {};
+    LogEntry* entry = nullptr;
+    GetItemEntry(static_cast<int>(item), &entry);
+    if (!entry)
+        return {};
+    SYSTEMTIME st{};
+    if (!FileTimeToSystemTime(U64ToFileTime(entry->GetTime()), st))
+        return {};
+    std::string text;
+    FormatSystemTime(text, "%H:%M:%OS", st);
+    return text;
+}
+
+std::string ViewLogFile::GetFirstSelectedTime()
+{
+    return SelectedTime(GetNextItem(-1, ListNextSelected));
+}
+
+std::string ViewLogFile::GetLastSelectedTime()
+{
+    return SelectedTime(GetLastSelectedItem());
+}
+
+void ViewLogFile::GetBackHistory(std::vector<unsigned>& out) const
+{
+    out = history_.GetBackEntries();
+}
+
+void ViewLogFile::GetForwardHistory(std::vector<unsigned>& out) const
+{
+    out = history_.GetForwardEntries();
+}
+
+void ViewLogFile::ShowSelectionStatus(long firstItem, long lastItem)
+{
+    if (!host_)
+        return;
+    const long selected = GetSelectedCount();
+    const std::shared_ptr<ResultSet> set = FilterMgr::Instance().GetCurrentResultSet();
+    const std::uint32_t total =
+        set ? static_cast<std::uint32_t>(set->Size()) : static_cast<std::uint32_t>(GetRangeCount());
+    std::ostringstream text;
+    WriteThousands(static_cast<std::uint32_t>(selected), text);
+    text << " of ";
+    WriteThousands(total, text);
+    text << " entries selected.";
+    if (source_ && source_->GetTimeColumn() >= 0 && selected > 1 && firstItem >= 0 && lastItem >= 0) {
+        LogEntry* entry = nullptr;
+        GetItemEntry(static_cast<int>(firstItem), &entry);
+        const EntryTime first = entry ? entry->GetTime() : 0;
+        entry = nullptr;
+        GetItemEntry(static_cast<int>(lastItem), &entry);
+        const EntryTime last = entry ? entry->GetTime() : 0;
+        text << "  Time span is ";
+        WriteDurationLong(first > last ? first - last : last - first, text);
+    }
+    host_->SetStatusText(text.str(), false, 0);
+}
+
+void ViewLogFile::OnItemChanged(const ListItemChange& change)
+{
+    CListCtrlEx::OnItemChanged(change);
+    if (drawingSelectedRow_)
+        return;
+    if (change.item < 0) {
+        ShowSelectionStatus(GetNextItem(-1, ListNextSelected), GetItemCount() - 1);
+        return;
+    }
+    const unsigned both = ListStateSelected | ListStateFocused;
+    const unsigned before = change.oldState & both;
+    const unsigned after = change.newState & both;
+    const bool focused = !(before & ListStateFocused) && (after & ListStateFocused);
+    const bool deselected = (before & ListStateSelected) && after == 0;
+    const bool selectedFromNothing = before == 0 && (after & ListStateSelected);
+    if (!(focused || deselected || selectedFromNothing)) {
+        if (before == ListStateFocused && after == 0)
+            ClearEntryPanes();
+        return;
+    }
+    const long selected = GetSelectedCount();
+    long first = -1;
+    long last = -1;
+    if (selected >= 2) {
+        first = GetNextItem(-1, ListNextSelected);
+        last = GetLastSelectedItem();
+    }
+    LogEntry* entry = nullptr;
+    const unsigned number = GetItemEntry(static_cast<int>(change.item), &entry);
+    if (!entry) {
+        if (host_) {
+            host_->SetEntryNumber(-1);
+            if (PanePreview* pane = host_->GetMessagePane())
+                pane->SetHtml(EmptyPage);
+            host_->ShowEntryInPanes(source_, nullptr);
+        }
+        return;
+    }
+    if (host_ && !host_->IsFullScreen()) {
+        if (PanePreview* pane = host_->GetMessagePane())
+            pane->SetHtml(ColumnPage(entry, source_->GetMessageColumn(), MsgHtmlFormatter::Instance()).c_str());
+        host_->ShowEntryInPanes(source_, entry);
+        host_->SetEntryNumber(static_cast<int>(number));
+    }
+    if ((change.newState & ListStateSelected) && entry) {
+        if (movedBySyncTime_)
+            movedBySyncTime_ = false;
+        else if (synchronize_ && host_) {
+            ignoreNextSyncTime_ = true;
+            host_->BroadcastTime(entry->GetTime());
+        }
+    }
+    ShowSelectionStatus(first, last);
+    history_.Record(number);
+}
+
+void ViewLogFile::ClearEntryPanes()
+{
+    if (!host_)
+        return;
+    host_->SetEntryNumber(-1);
+    host_->ShowEntryInPanes(source_, nullptr);
+}
+
+void ViewLogFile::OnStateRangeChanged(long first, long last, unsigned oldState, unsigned newState)
+{
+    CListCtrlEx::OnStateRangeChanged(first, last, oldState, newState);
+    if (drawingSelectedRow_)
+        return;
+    ShowSelectionStatus(GetNextItem(-1, ListNextSelected), GetLastSelectedItem());
+}
+
+std::string ViewLogFile::GetItemTipText(int item)
+{
+    // The caption of the row's image: the description of the entry's bookmark.
+    const auto bookmark = bookmarks_.find(static_cast<int>(ItemToEntry(item)));
+    return bookmark != bookmarks_.end() ? bookmark->description : std::string();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Settings
+
+void ViewLogFile::DeleteAllColumns()
+{
+    Freeze();
+    while (GetColumnCount() > 0)
+        DeleteColumn(0);
+    Thaw();
+    columnCount_ = 0;
+    rows_.clear();
+}
+
+void ViewLogFile::SetIncludeBookmarks(bool on)
+{
+    includeBookmarks_ = on;
+}
+
+void ViewLogFile::SetColorMode(int mode)
+{
+    colorMode_ = mode;
+    coloring_ = true;
+}
+
+void ViewLogFile::UpdateHeaderImages()
+{
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bookmarks, writers and find: their commands come later
+
+void ViewLogFile::LoadBookmarks()
+{
+}
+void ViewLogFile::SaveBookmarks()
+{
+}
+void ViewLogFile::MergeBookmarksIntoResult()
+{
+}
+void ViewLogFile::SetRange(unsigned, unsigned)
+{
+}
+void ViewLogFile::ShowRangeDialog()
+{
+}
+void ViewLogFile::OnUpdateRangeSettings(wxUpdateUIEvent&)
+{
+}
+
+// ---------------------------------------------------------------------------------------------
+// Entry details
+
+void ViewLogFile::ShowEntryDetails()
+{
+    const long item = GetNextItem(-1, ListNextSelected);
+    if (item < 0 || !source_)
+        return;
+    const unsigned number = ItemToEntry(static_cast<int>(item));
+    LogEntryPtr entry(source_);
+    if (!entry)
+        return;
+    if (!source_->ReadEntry(number, entry.get(), -1))
+        entry->Clear();
+    auto* dialog = new DlgMsgProperties(this, source_, std::move(entry));
+    if (!dialog->Create(this)) {
+        delete dialog;
+        return;
+    }
+    // The caption is the entry number; the view finds its dialogs by its own list, not by it.
+    dialog->SetTitle(ToWxString(Thousands(number)));
+    detailDialogs_.push_back(dialog);
+    dialog->Show();
+}
+
+void ViewLogFile::CloseEntryDetails()
+{
+    const std::vector<DlgMsgProperties*> open = detailDialogs_;
+    for (DlgMsgProperties* dialog : open)
+        dialog->CloseNow();
+    detailDialogs_.clear();
+}
+
+void ViewLogFile::OnEntryDetailsClosed(DlgMsgProperties* dialog)
+{
+    detailDialogs_.erase(std::remove(detailDialogs_.begin(), detailDialogs_.end(), dialog), detailDialogs_.end());
+}

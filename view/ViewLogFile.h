@@ -1,0 +1,335 @@
+#pragma once
+// ViewLogFile: the main frame's client, an owner-data list of the entries of the one open
+// source. It never copies entries: the list only knows an item count, and each row is made on
+// demand by mapping the item to an entry number (through the visible range, or through the
+// active filter's result set) and reading that entry through the view's LogEntryCache.
+//
+// UI thread only. The index thread reports to the frame, which forwards the worker codes to
+// OnIndexProgress, RestorePendingSelection, OnIndexFinished and OnFilterFinished; a filter run
+// posts its item counts to the view (ItemCountSink), and counts of a run that is no longer the
+// current one, or whose end the view has already handled, are dropped.
+//
+// The view asks the frame for what lies outside it (status texts, panes, the sink and send
+// queue of the index thread) through ViewHost.
+
+#include "controls/CListCtrlEx.h"
+#include "core/LogEntryCache.h"
+#include "core/ThreadBuildIndex.h"
+#include "filters/FilterNotifySink.h"
+#include "view/ViewCommandIds.h"
+#include "view/data/Bookmark.h"
+#include "view/data/ColorGenerator.h"
+#include "view/data/FindRun.h"
+#include "view/data/FindSettings.h"
+#include "view/data/NavigationHistory.h"
+
+#include <wx/font.h>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <regex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class DlgMsgProperties;
+class ViewHost;
+class wxMenu;
+class wxUpdateUIEvent;
+
+// Commands of the view.
+constexpr int ID_VIEW_ENTRY_DETAILS = 110;
+constexpr int ID_VIEW_SELECT_ALL = 57642;
+// The view's window id as the frame's client (the first window id, 0xE900, less the bit that
+// wxWidgets refuses in window ids).
+constexpr int ID_VIEW_LOG = 0xE900 & 0x7FFF;
+
+// Installs the view's message formatter as the page maker of the sources' entry HTML; the
+// program calls it once at start-up.
+void InstallMsgHtmlFormatter();
+
+class ViewLogFile : public CListCtrlEx, public ItemCountSink {
+public:
+    // All 32 bits set: no entry, the open end of the range.
+    static constexpr unsigned NoEntry = 0xFFFFFFFFu;
+    // Rows shown at most; entries from MaxDisplayEntry on show the warning in the message column.
+    static constexpr unsigned MaxItemCount = 100000000u;
+    static constexpr unsigned MaxDisplayEntry = 99999999u;
+    // Indentation levels shown at most.
+    static constexpr int MaxIndent = 24;
+
+    ViewLogFile();
+    ~ViewLogFile() override;
+    // The list window (always owner data, report style). The data-tip mode follows "Tool Tips".
+    bool Create(wxWindow* parent, wxWindowID id = ID_VIEW_LOG, const wxPoint& pos = wxDefaultPosition,
+                const wxSize& size = wxDefaultSize, long style = wxBORDER_NONE);
+
+    // ---- The frame, the source and what comes with it
+
+    void SetHost(ViewHost* host) { host_ = host; }
+    ViewHost* GetHost() const { return host_; }
+    // With a source: it becomes the view's and the cache's, and the search options are loaded
+    // for its type. Null: the search options are stored, the cache gives every entry back and
+    // the view holds no source.
+    void SetSource(LogSource* source);
+    LogSource* GetSource() const { return source_; }
+    LogEntryCache& GetEntryCache() { return entryCache_; }
+    FindSettings& GetFindSettings() { return findSettings_; }
+    // The index thread of the current source (made by InitForSource, not started).
+    ThreadBuildIndex* GetIndexThread() const { return indexThread_.get(); }
+    // Stops the index thread when it runs, serving its sends meanwhile.
+    void StopIndexThread();
+    // Before the source is destroyed: closes the entry details, gives every cached entry back
+    // and forgets the source (SetSource with null afterwards touches no source).
+    void ReleaseSource();
+    // Prepares images, columns, fonts and settings for the source it holds; false when the list
+    // cannot be set up.
+    bool InitForSource();
+
+    // ---- Items and entries
+
+    unsigned ItemToEntry(int item) const;
+    // exact: -1 when the entry is not a row; else the row of the next entry, or the last row.
+    int EntryToItem(unsigned entry, bool exact) const;
+    // Maps and reads; *entry stays owned by the cache (left as it was when reading fails).
+    unsigned GetItemEntry(int item, LogEntry** entry);
+    unsigned GetRangeBegin() const { return rangeBegin_; }
+    unsigned GetRangeEnd() const { return rangeEnd_; }
+    unsigned GetRangeLast() const;
+    int GetRangeCount() const;
+    static unsigned GetFilterResultCount();
+    void SelectAllItems();
+
+    // Reads for display, counted: rows answered from the view's row texts, entries found in the
+    // entry cache, entries read from the source.
+    struct DisplayStats {
+        std::uint64_t rowHits = 0;
+        std::uint64_t entryHits = 0;
+        std::uint64_t entryReads = 0;
+    };
+    const DisplayStats& GetDisplayStats() const { return stats_; }
+    void ResetDisplayStats() { stats_ = DisplayStats(); }
+
+    // ---- Worker codes and filter runs
+
+    void OnIndexProgress(unsigned indexedCount);
+    void RestorePendingSelection();
+    void OnIndexFinished();
+    void OnFilterFinished();
+    void RememberSelection();
+    unsigned GetPendingEntry() const { return pendingEntry_; }
+    void SetPendingEntry(unsigned entry) { pendingEntry_ = entry; }
+    void ShowIndexStatus();
+    void ShowFilterStatus();
+    // Re-indexes what the file gained, keeping the selection; in the foreground the work runs
+    // at once on this thread.
+    void RefreshIndex(bool inBackground);
+    void Reset();
+    void ResetFilterState();
+    // Set by the frame when a filter run starts; cleared when it finishes.
+    void SetFilterBusy(bool busy) { filterBusy_ = busy; }
+    bool IsFilterBusy() const { return filterBusy_; }
+    // ItemCountSink: posted by a filter run from its own thread.
+    void PostItemCount(unsigned runId, unsigned count) override;
+
+    // ---- Going to entries and times, the range
+
+    // The item selected, or a negative value when the entry cannot be shown.
+    int GoToEntry(unsigned entry, bool clearSelection);
+    void GoToTime(EntryTime time);
+    // Goes to the entry and marks the text in the Message pane.
+    void ShowFoundEntry(unsigned entry, const std::wstring& text, bool matchCase, bool wholeWord);
+    void SyncToTime(EntryTime time);
+    void SetSynchronize(bool on);
+    bool GetSynchronize() const { return synchronize_; }
+    void SetRange(unsigned first, unsigned last);
+    void ShowRangeDialog();
+    void OnUpdateRangeSettings(wxUpdateUIEvent& event);
+    void FormatEntryLabel(std::string& out, unsigned entry, int& image);
+    std::string GetFirstSelectedTime();
+    std::string GetLastSelectedTime();
+    NavigationHistory& GetHistory() { return history_; }
+    void GetBackHistory(std::vector<unsigned>& out) const;
+    void GetForwardHistory(std::vector<unsigned>& out) const;
+
+    // ---- Settings, fonts, columns
+
+    void SaveSettings();
+    // Sizes in tenths of a point.
+    void SetFonts(const std::string& monoName, int monoSize, const std::string& propName, int propSize);
+    const std::string& GetMonoFontName() const { return monoFontName_; }
+    int GetMonoFontSize() const { return monoFontSize_; }
+    const std::string& GetPropFontName() const { return propFontName_; }
+    int GetPropFontSize() const { return propFontSize_; }
+    void CreateBookmarkFont();
+    void SetIndenting(bool on);
+    bool GetIndenting() const { return indent_; }
+    void SetOutline(bool on);
+    bool GetOutline() const { return outline_; }
+    void SetIncludeBookmarks(bool on);
+    bool GetIncludeBookmarks() const { return includeBookmarks_; }
+    bool GetWrapBookmarkSearch() const { return wrapBookmarkSearch_; }
+    void SetWrapBookmarkSearch(bool on) { wrapBookmarkSearch_ = on; }
+    int GetTimeColorUnit() const { return timeColorUnit_; }
+    void SetTimeColorUnit(int unit) { timeColorUnit_ = unit; }
+    int GetAlternatingPeriod() const { return alternatingPeriod_; }
+    void SetAlternatingPeriod(int period) { alternatingPeriod_ = period; }
+    void SetColorMode(int mode);
+    void UpdateHeaderImages();
+    int GetColorMode() const { return colorMode_; }
+    bool GetColoring() const { return coloring_; }
+    int GetColorColumn() const { return colorColumn_; }
+    int GetNavigationType() const { return navigationType_; }
+    void SetNavigationType(int type) { navigationType_ = type; }
+    void GetColumnMenuLabels(std::vector<std::string>& labels);
+    void FillCopyColumnMenu(wxMenu* menu);
+
+    // ---- Bookmarks
+
+    BookmarkSet& GetBookmarks() { return bookmarks_; }
+    // The tip over a row's image: the description of its entry's bookmark.
+    std::string GetItemTipText(int item) override;
+    void LoadBookmarks();
+    void SaveBookmarks();
+    void MergeBookmarksIntoResult();
+
+    // ---- Selection writers and find
+
+    // normalConvention: quotes doubled, line ends kept; otherwise escaped as in C.
+    void WriteSelectionCsv(std::ostream& out, bool normalConvention, int count, const char* lineEnd);
+    void WriteSelectionXml(std::ostream& out, int count, const char* lineEnd);
+    void WriteSelectionHtml(std::ostream& out, int count, const char* lineEnd);
+    void WriteSelectionRtf(std::ostream& out, int count, const char* lineEnd);
+    void WriteSelectionText(std::ostream& out, int count, const char* lineEnd);
+    void ShowFindDialog(bool backwards);
+    // Find Next and Find Previous: the view's settings with the direction stored.
+    void FindNext();
+    void FindPrevious();
+    // The Filter Settings pane's search by expression; the view's settings stay as they were.
+    void FindExpressionNext(const std::wstring& expression);
+    void FindExpressionPrevious(const std::wstring& expression);
+    // One search from the selected item with the given settings over the current items.
+    FindRun::Result RunFind(const FindSettings& settings, bool showFoundText, bool clearSelection);
+
+    // ---- Entry details
+
+    // Opens a details dialog for the first selected item (command 110, space, activation).
+    void ShowEntryDetails();
+    // Closes every open details dialog; each gives its entry back at once.
+    void CloseEntryDetails();
+    std::size_t GetEntryDetailsCount() const { return detailDialogs_.size(); }
+    const std::vector<DlgMsgProperties*>& GetEntryDetailsDialogs() const { return detailDialogs_; }
+    // Called by a details dialog when its window goes.
+    void OnEntryDetailsClosed(DlgMsgProperties* dialog);
+
+    // ---- Commands of the view: columns, copying, navigation
+
+    // Puts the selected values of a column as the quick filter.
+    void FilterByColumn(int column);
+    // Copy (HTML, RTF and text at once) and Copy As one format (the Copy As command id).
+    void CopySelection();
+    void CopySelectionAs(int command);
+    // The texts of one column of every selected item, one a line.
+    void CopyColumn(int column);
+    void ShowFontDialog();
+    void ShowHistogram();
+    // The type navigation commands (First, Previous, Next, Last Type) and the context
+    // navigation commands (siblings, children, parents, with or without keeping the selection).
+    void NavigateType(int command);
+    void NavigateContext(int command);
+    // The settings of the last navigation search handed to the search engine.
+    const FindSettings& GetLastNavigation() const { return lastNavigation_; }
+    // The List View Context menu at a point in list coordinates.
+    void ShowListContextMenu(const wxPoint& point);
+    void OnContextMenu(const wxPoint& screenPoint) override;
+
+protected:
+    void OnGetDispInfo(ListDispInfo& info) override;
+    void OnItemChanged(const ListItemChange& change) override;
+    void OnStateRangeChanged(long first, long last, unsigned oldState, unsigned newState) override;
+
+private:
+    // What a row shows, kept so that a repaint reads no entry again: the column texts (cut for
+    // display), the type image and the indentation level.
+    struct Row {
+        std::vector<wxString> texts;
+        int image = -1;
+        int indent = 0;
+    };
+    const Row* GetRow(long item);
+    std::string SelectedTime(long item);
+    bool ApplySavedColumnOrder();
+    void DeleteAllColumns();
+
+    unsigned CappedCount(unsigned count) const { return count > MaxDisplayEntry ? MaxItemCount : count; }
+    void SetCappedItemCount(unsigned count);
+    void AddNewColumns(bool narrowBelowTen);
+    void InsertSourceColumn(int column, int headerImage);
+    void BuildImages();
+    void ReadFontsAndSettings();
+    void ApplyTypeSettings();
+    wxFont MakeListFont() const;
+    void ShowSelectionStatus(long firstItem, long lastItem);
+    void ClearEntryPanes();
+    void BindCommands();
+    void OnCommandUpdate(wxUpdateUIEvent& event);
+    bool ColumnHasSelectedText(int column);
+    // Hands a navigation search to the search engine.
+    void RunNavigation(const FindSettings& settings, bool clearSelection);
+    // The number of entries to copy (at most 1000, after asking), or -1 to copy nothing.
+    int LimitCopyCount();
+
+    ViewHost* host_ = nullptr;
+    LogSource* source_ = nullptr;
+    LogEntryCache entryCache_;
+    std::unique_ptr<ThreadBuildIndex> indexThread_;
+    unsigned columnCount_ = 0;
+
+    wxFont bookmarkFont_;
+    std::string monoFontName_;
+    int monoFontSize_ = 10;
+    std::string propFontName_;
+    int propFontSize_ = 10;
+    bool drawingSelectedRow_ = false;
+
+    std::map<int, COLORREF> intColors_;
+    std::map<std::string, COLORREF> textColors_;
+    ColorGenerator colorGenerator_;
+    FindSettings findSettings_;
+    int navigationType_ = -1;
+    bool indent_ = true;
+    bool outline_ = false;
+    bool synchronize_ = false;
+    bool includeBookmarks_ = false;
+    bool wrapBookmarkSearch_ = true;
+    unsigned rangeBegin_ = 0;
+    unsigned rangeEnd_ = NoEntry;
+    bool coloring_ = true;
+    int colorMode_ = 1;
+    int colorColumn_ = -1;
+    int alternatingPeriod_ = 2;
+    int timeColorUnit_ = 1;
+    std::deque<unsigned> previousBegins_;
+    std::deque<unsigned> previousEnds_;
+    // As after Reset: the end of the first indexing leaves the selection alone.
+    unsigned pendingEntry_ = 0;
+    BookmarkSet bookmarks_;
+    bool sourceBookmarksImported_ = false;
+    NavigationHistory history_;
+    bool ignoreNextSyncTime_ = false;
+    bool movedBySyncTime_ = false;
+    std::regex colorRegex_;
+    bool colorRegexMatchCase_ = true;
+    bool filterBusy_ = false;
+    // The filter run whose end this view has handled (run ids start at 1).
+    unsigned finishedRunId_ = 0;
+    FindSettings lastNavigation_;
+
+    std::unique_ptr<wxImageList> typeImages_;
+    std::unique_ptr<wxImageList> headerImages_;
+    std::vector<DlgMsgProperties*> detailDialogs_;
+    std::unordered_map<unsigned, Row> rows_;
+    DisplayStats stats_;
+};
