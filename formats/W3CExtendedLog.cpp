@@ -96,11 +96,12 @@ bool W3CExtendedLog::FindDataStart(std::uint64_t& offset)
     return true;
 }
 
-bool W3CExtendedLog::FillEntry(const char* data, std::size_t size, LogEntry* entry)
+bool W3CExtendedLog::FillEntry(const char* data, std::size_t size, LogEntry* entry, int column)
 {
+    // Sized to the fields the row holds: with thousands of declared fields, an entry sized to
+    // all of them would take megabytes.
     auto* row = static_cast<W3CExtendedLogEntry*>(entry);
-    const std::size_t count = fieldNames_.size();
-    return W3CTokenizer(data, size, lineEnd_).ReadFields(row->SetFieldCount(count), count);
+    return W3CTokenizer(data, size, lineEnd_).ReadFields(*row, fieldNames_.size(), column);
 }
 
 LogEntry* W3CExtendedLog::CreateEntry()
