@@ -92,6 +92,36 @@ TEST_F(HtmlTest, FindBeforeTheLoadWaitsForItAndFindsTheFirstOccurrence)
     ASSERT_TRUE(WaitLong([&] { return html->IsLoaded(); }));
 }
 
+TEST_F(HtmlTest, PageScrollsToItsMarkedLineOnceLoaded)
+{
+    std::string page = "<html><body onload=\"javascript:document.location.href='#gotoLineNbr';\"><pre>\n";
+    for (int i = 1; i <= 400; ++i)
+        page += i == 300 ? "<a name='gotoLineNbr'></a><span>line 300</span>\n" : "line " + std::to_string(i) + "\n";
+    html->SetHtml(page + "</pre></body></html>");
+    ASSERT_TRUE(WaitLong([&] { return html->IsLoaded(); }));
+    // The control's scroll runs before any later query of the page.
+    std::string offset;
+    bool answered = false;
+    html->GetWebView()->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT, [&](wxWebViewEvent& e) {
+        if (e.GetClientData() == &offset) {
+            offset = e.GetString().ToStdString();
+            answered = true;
+        }
+        e.Skip();
+    });
+    html->GetWebView()->RunScriptAsync("String(window.scrollY)", &offset);
+    ASSERT_TRUE(WaitLong([&] { return answered; }));
+    EXPECT_GT(std::stoi(offset), 1000) << offset;
+
+    // A page without the mark stays at its top.
+    html->SetHtml("<html><body><pre>" + std::string(400, '\n') + "end</pre></body></html>");
+    ASSERT_TRUE(WaitLong([&] { return html->IsLoaded(); }));
+    answered = false;
+    html->GetWebView()->RunScriptAsync("String(window.scrollY)", &offset);
+    ASSERT_TRUE(WaitLong([&] { return answered; }));
+    EXPECT_EQ(offset, "0");
+}
+
 TEST_F(HtmlTest, WebKitsContextMenuSignalAsksForTheProgramsMenu)
 {
     html->SetHtml("<html><body>text to click</body></html>");
