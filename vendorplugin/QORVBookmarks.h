@@ -11,7 +11,7 @@
 #include <string>
 
 // One imported bookmark.
-class XmlQORVLogBookmark : public XmlElement {
+class XmlQORVLogBookmark final : public XmlElement {
 public:
     explicit XmlQORVLogBookmark(std::int32_t bias = 0) : bias(bias) {}
     XmlQORVLogBookmark(const XmlQORVLogBookmark&) = default;
@@ -35,7 +35,7 @@ public:
 using QORVLogBookmarks = std::deque<XmlQORVLogBookmark>;
 
 // The document: "BookmarkData" (also below itself) and its bookmarks.
-class XmlQORVLogBookmarkDoc : public XmlElement {
+class XmlQORVLogBookmarkDoc final : public XmlElement {
 public:
     XmlQORVLogBookmarkDoc(std::int32_t bias, QORVLogBookmarks* bookmarks) : bias(bias), bookmarks(bookmarks) {}
     ~XmlQORVLogBookmarkDoc() = default;
