@@ -10,6 +10,7 @@
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <unordered_set>
 
 namespace {
 
@@ -26,19 +27,24 @@ constexpr const char* kKeywords[] = {
     "template",     "this",      "throw",      "true",     "try",       "typedef",     "typeid",    "typename",
     "union",        "unsigned",  "using",      "virtual",  "void",      "volatile",    "wchar_t",   "while"};
 
+bool IsKeyword(std::string_view word)
+{
+    static const std::unordered_set<std::string_view> keywords(std::begin(kKeywords), std::end(kKeywords));
+    return keywords.contains(word);
+}
+
+// The sixth part finds whole words and the keywords are picked from them (IsKeyword): a word
+// cannot hold the start of any other part's match (none begins inside a word), so this finds
+// exactly the keywords an alternation of them between word boundaries would, several times
+// faster.
 std::string ColourPattern()
 {
-    std::string keywords;
-    for (const char* k : kKeywords)
-        keywords += (keywords.empty() ? "" : "|") + std::string(k);
     return R"re((^\d{4}:))re"
            R"re(|([[:blank:]]*#(?:[^\\\n]|\\[^\n[:punct:]\w]*[\n[:punct:]\w])*))re"
            R"re(|(//[^\n]*|/\*(?:.|[\r\n])*?\*/))re"
            R"re(|\b([+-]?(?:(?:0x[[:xdigit:]]+)|(?:(?:[[:digit:]]*\.)?[[:digit:]]+(?:[eE][+-]?[[:digit:]]+)?))u?(?:(?:int(?:8|16|32|64))|L)?)\b)re"
            R"re(|('(?:[^\\']|\\.)*'|"(?:[^\\"]|\\.)*"))re"
-           R"re(|\b()re" +
-           keywords +
-           R"re()\b)re"
+           R"re(|\b([A-Za-z_]\w*)\b)re"
            R"re(|(&lt;|&gt;|!|%|\^|&|\*|\(|\)|-|\+|=|\{|\}|\||~|\[|\]|\\|;|'|:|"|\?|,|\.|/|#|@|\$))re"
            R"re(|(\t))re"
            R"re(|(?:`(\d{4}:.*?\n)))re";
@@ -221,7 +227,10 @@ bool SourceToHtml::Colour(const std::string& numbered, std::ostream& out) const
                 coloured.append("<span class='s'>").append(whole).append("</span>");
                 break;
             case 6:
-                coloured.append("<span class='k'>").append(whole).append("</span>");
+                if (IsKeyword(whole))
+                    coloured.append("<span class='k'>").append(whole).append("</span>");
+                else
+                    coloured.append(whole);
                 break;
             case 7:
                 coloured.append("<span class='o'>").append(whole).append("</span>");
