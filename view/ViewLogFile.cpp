@@ -115,6 +115,7 @@ bool ViewLogFile::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
         wxEVT_MENU, [this](wxCommandEvent&) { ShowEntryDetails(); }, ID_VIEW_ENTRY_DETAILS);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { SelectAllItems(); }, ID_VIEW_SELECT_ALL);
+    BindCommands();
     return true;
 }
 
@@ -941,13 +942,6 @@ std::string ViewLogFile::GetItemTipText(int item)
 // ---------------------------------------------------------------------------------------------
 // Settings
 
-void ViewLogFile::SaveSettings()
-{
-    StopIndexThread();
-    FilterMgr::Instance().StopPipeline();
-    DeleteAllColumns();
-}
-
 void ViewLogFile::DeleteAllColumns()
 {
     Freeze();
@@ -956,28 +950,6 @@ void ViewLogFile::DeleteAllColumns()
     Thaw();
     columnCount_ = 0;
     rows_.clear();
-}
-
-void ViewLogFile::SetFonts(const std::string& monoName, int monoSize, const std::string& propName, int propSize)
-{
-    monoFontName_ = monoName;
-    monoFontSize_ = monoSize;
-    propFontName_ = propName;
-    propFontSize_ = propSize;
-}
-
-void ViewLogFile::SetIndenting(bool on)
-{
-    indent_ = on;
-    if (!on)
-        outline_ = false;
-    CListCtrlEx::Refresh();
-}
-
-void ViewLogFile::SetOutline(bool on)
-{
-    outline_ = on;
-    CListCtrlEx::Refresh();
 }
 
 void ViewLogFile::SetIncludeBookmarks(bool on)
@@ -992,15 +964,6 @@ void ViewLogFile::SetColorMode(int mode)
 }
 
 void ViewLogFile::UpdateHeaderImages()
-{
-}
-
-void ViewLogFile::GetColumnMenuLabels(std::vector<std::string>& labels)
-{
-    labels.clear();
-}
-
-void ViewLogFile::FillCopyColumnMenu(wxMenu*)
 {
 }
 
@@ -1023,21 +986,6 @@ void ViewLogFile::ShowRangeDialog()
 {
 }
 void ViewLogFile::OnUpdateRangeSettings(wxUpdateUIEvent&)
-{
-}
-void ViewLogFile::WriteSelectionCsv(std::ostream&, char, int, const char*)
-{
-}
-void ViewLogFile::WriteSelectionXml(std::ostream&, int, const char*)
-{
-}
-void ViewLogFile::WriteSelectionHtml(std::ostream&, int, const char*)
-{
-}
-void ViewLogFile::WriteSelectionRtf(std::ostream&, int, const char*)
-{
-}
-void ViewLogFile::WriteSelectionText(std::ostream&, int, const char*)
 {
 }
 

@@ -116,6 +116,7 @@ public:
     WorkerNotifySink* GetWorkerSink() override { return this; }
     SendQueue* GetSendQueue() override { return &queue; }
     FilterNotifySink* GetFilterSink() override { return this; }
+    void ApplyQuickFilter(const std::string& text) override { quickFilters.push_back(text); }
 
     // WorkerNotifySink (index thread)
     void PostNotify(WorkerNotifyCode code, long value) override
@@ -169,4 +170,5 @@ public:
     std::vector<unsigned> countsReported;
     std::vector<long> itemCountsSeen;
     std::vector<unsigned> filterDoneRuns;
+    std::vector<std::string> quickFilters;
 };
