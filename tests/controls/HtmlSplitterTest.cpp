@@ -4,6 +4,7 @@
 #include "controls/CtrlSplitter.h"
 
 #include "ui/UiTest.h"
+#include "ui/WebViewQuery.h"
 
 #include <gtest/gtest.h>
 
@@ -100,26 +101,12 @@ TEST_F(HtmlTest, PageScrollsToItsMarkedLineOnceLoaded)
     html->SetHtml(page + "</pre></body></html>");
     ASSERT_TRUE(WaitLong([&] { return html->IsLoaded(); }));
     // The control's scroll runs before any later query of the page.
-    std::string offset;
-    bool answered = false;
-    html->GetWebView()->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT, [&](wxWebViewEvent& e) {
-        if (e.GetClientData() == &offset) {
-            offset = e.GetString().ToStdString();
-            answered = true;
-        }
-        e.Skip();
-    });
-    html->GetWebView()->RunScriptAsync("String(window.scrollY)", &offset);
-    ASSERT_TRUE(WaitLong([&] { return answered; }));
-    EXPECT_GT(std::stoi(offset), 1000) << offset;
+    EXPECT_GT(uitest::PageScrollOffset(html->GetWebView()), 1000);
 
     // A page without the mark stays at its top.
     html->SetHtml("<html><body><pre>" + std::string(400, '\n') + "end</pre></body></html>");
     ASSERT_TRUE(WaitLong([&] { return html->IsLoaded(); }));
-    answered = false;
-    html->GetWebView()->RunScriptAsync("String(window.scrollY)", &offset);
-    ASSERT_TRUE(WaitLong([&] { return answered; }));
-    EXPECT_EQ(offset, "0");
+    EXPECT_EQ(uitest::PageScrollOffset(html->GetWebView()), 0);
 }
 
 TEST_F(HtmlTest, WebKitsContextMenuSignalAsksForTheProgramsMenu)

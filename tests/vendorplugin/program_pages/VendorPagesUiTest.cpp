@@ -4,6 +4,7 @@
 #include "controls/CtrlHtml.h"
 #include "helpers/QorvLogWriter.h"
 #include "program/ProgramTestSupport.h"
+#include "ui/WebViewQuery.h"
 #include "view/DlgMsgProperties.h"
 #include "view/PanePreview.h"
 
@@ -22,22 +23,6 @@ public:
 
 class VendorPagesUi : public ProgramFixture {
 protected:
-    // The page's vertical scroll offset, asked of the browser after everything queued before.
-    int ScrollOffset(CtrlHtml* html)
-    {
-        std::string offset;
-        bool answered = false;
-        html->GetWebView()->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT, [&](wxWebViewEvent& e) {
-            if (e.GetClientData() == &offset) {
-                offset = e.GetString().ToStdString();
-                answered = true;
-            }
-            e.Skip();
-        });
-        html->GetWebView()->RunScriptAsync("String(window.scrollY)", &offset);
-        EXPECT_TRUE(uitest::PumpUntil([&] { return answered; }, 10000));
-        return answered ? std::stoi(offset) : -1;
-    }
     std::string Text(CtrlHtml* html)
     {
         std::string text;
@@ -93,7 +78,7 @@ TEST_F(VendorPagesUi, FilePageShowsTheSourceFileAtTheLoggedLine)
     ASSERT_TRUE(uitest::PumpUntil([&] { return html->IsLoaded(); }, 10000));
     EXPECT_NE(html->GetHtml().find("<a name='gotoLineNbr'></a><span class='highlight'>0250:int logged_here"),
               std::string::npos);
-    EXPECT_GT(ScrollOffset(html), 1000);
+    EXPECT_GT(uitest::PageScrollOffset(html->GetWebView()), 1000);
 
     // The same page in the Message pane.
     PanePreview* pane = frame->GetPreviewPane();
@@ -104,6 +89,6 @@ TEST_F(VendorPagesUi, FilePageShowsTheSourceFileAtTheLoggedLine)
     CtrlHtml* paneHtml = pane->GetHtmlView();
     ASSERT_TRUE(uitest::PumpUntil([&] { return paneHtml->IsLoaded(); }, 10000));
     EXPECT_NE(Text(paneHtml).find("0250:int logged_here = 250;"), std::string::npos);
-    EXPECT_GT(ScrollOffset(paneHtml), 1000);
+    EXPECT_GT(uitest::PageScrollOffset(paneHtml->GetWebView()), 1000);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
