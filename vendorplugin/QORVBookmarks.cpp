@@ -76,7 +76,9 @@ QORVLogBookmarks QORVLog::LoadBookmarks(const std::string& logPath, const GuidBy
 int QORVLog::GetBookmarkCount()
 {
     ScopedLock lock(section_);
-    if (!bookmarksLoaded_) {
+    // Without an open log there is no file beside it (an empty path would name one in the
+    // current folder).
+    if (!bookmarksLoaded_ && !path_.empty()) {
         bookmarksLoaded_ = true;
         bookmarks_ = LoadBookmarks(path_, HeaderGuid(), TimeZoneBias());
     }

@@ -5,6 +5,7 @@
 #include "platform/Time.h"
 
 #include <cctype>
+#include <filesystem>
 
 using namespace testqorv;
 using qorvtest::OpenLog;
@@ -130,6 +131,17 @@ TEST(QorvBookmarks, BrokenFilesKeepWhatWasRead)
 
 TEST(QorvBookmarks, FileIsReadOncePerSource)
 {
+    // Before a log is open nothing is read, not even a file of that name in the current folder.
+    {
+        testhelpers::TempFolder current;
+        const auto cwd = std::filesystem::current_path();
+        std::filesystem::current_path(current.Path());
+        testhelpers::TempFolder::Write(".qorvlog_bkmk", Doc("", Bookmark("a", "1", "1")));
+        QORVLog closed;
+        EXPECT_EQ(closed.GetBookmarkCount(), 0);
+        std::filesystem::current_path(cwd);
+    }
+
     OpenLog open(LogFile(3).Bytes());
     EXPECT_EQ(open.source->GetBookmarkCount(), 0);
     testhelpers::TempFolder::Write(open.path + ".qorvlog_bkmk", Doc("", Bookmark("a", "1", "1")));
