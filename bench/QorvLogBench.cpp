@@ -1,9 +1,11 @@
 // The vendor binary trace log on 1 GiB (major 3), and a RarIvi file (version 10) of 1 GiB: the full index build against
 // a plain pread of the file, the reopen from the saved index stream against that build, the index memory per line, and
-// entries read in order (Message, Time, File) against the text source reading its own 1 GiB log the same way. All
-// measured in this run.
+// entries read in order (Message, Time, File) against the text source reading its own 1 GiB log the same way; and the
+// source-file page of a generated 20,000-line C++ file against its escape and numbering passes alone. All measured in
+// this run.
 //
 //   QorvLogBench [data folder]     (default: the build's bench-data folder, or $VARNEX_BENCH_DATA)
+//   QorvLogBench --source-page     (the source-file page only)
 
 #include "BenchCommon.h"
 #include "QorvLogGenerator.h"
@@ -12,8 +14,10 @@
 #include "formats/TxtLog.h"
 #include "vendorplugin/QORVLog.h"
 #include "vendorplugin/RarIvi.h"
+#include "vendorplugin/SourceToHtml.h"
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -103,10 +107,65 @@ void Measure(const char* name, const std::string& log, int streamOption, double 
                 rate, textRate, rate / textRate);
 }
 
+// A C++ file of 20,000 lines with comments, strings, numbers, keywords, tabs and long lines.
+std::string GeneratedSource()
+{
+    std::string text = "#include <vector>\n#define SQUARE(x) \\\n    ((x) * (x))\n";
+    for (unsigned i = 3; i < 20000; ++i) {
+        switch (i % 10) {
+        case 0:
+            text += "/* block comment " + std::to_string(i) + "\n   spans two lines */\n";
+            ++i;
+            break;
+        case 1:
+            text += "// a line comment with <angle brackets> and 'quotes'\n";
+            break;
+        case 2:
+            text += "\tstatic const char* s" + std::to_string(i) + " = \"a string with \\\"escapes\\\" <b>\";\n";
+            break;
+        case 3:
+            text += "\tunsigned long v" + std::to_string(i) + " = 0x1F2Eu + 2.5e-3 + " + std::to_string(i) + "L;\n";
+            break;
+        case 4:
+            text += "\tif (a < b && c > d) { return static_cast<int>(e); } else { throw std::exception(); }\n";
+            break;
+        case 5:
+            text += "\tcall(" + std::string(300, 'x') + ", 1, 2, 3, \"" + std::string(200, 'y') + "\");\n";
+            break;
+        default:
+            text += "\tfor (int k = 0; k < count; ++k) total += values[k] * " + std::to_string(i % 97) + ";\n";
+            break;
+        }
+    }
+    return text;
+}
+
+void MeasureSourcePage()
+{
+    const std::string source = GeneratedSource();
+    std::size_t pageSize = 0;
+    const Figure page = TimeRuns(kRuns * 3, [&](int) {
+        std::ostringstream out;
+        SourceToHtml::Shared().FormatText("/src/generated.cpp", source, 10000, out);
+        pageSize = out.str().size();
+    });
+    std::size_t numberedSize = 0;
+    const Figure passes = TimeRuns(kRuns * 3, [&](int) { numberedSize = NumberSourceLines(source, 10000).size(); });
+    std::printf("source page of a 20,000-line C++ file (%zu KiB): page %zu KiB\n", source.size() / 1024,
+                pageSize / 1024);
+    std::printf("  page              %.1f ms (worst %.1f)   escape and numbering %.2f ms   ratio %.1fx (goal 20x)\n",
+                page.median, page.worst, passes.median, page.median / passes.median);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string(argv[1]) == "--source-page") {
+        MeasureSourcePage();
+        return 0;
+    }
+    MeasureSourcePage();
     const std::string folder = DataFolder(argc, argv);
     const std::string log = folder + "/" + benchdata::kQorvLogName;
     const std::string rarivi = folder + "/" + benchdata::kRarIviName;

@@ -146,6 +146,10 @@ void CtrlHtml::OnLoadEnded(wxWebViewEvent& event)
         return;
     }
     loaded_ = true;
+    // A page may mark a place to show first (a source file at its logged line). Its own jump
+    // would be a script, and page scripts are off: the control scrolls there itself.
+    if (html_.find("name='gotoLineNbr'") != std::string::npos)
+        view_->RunScriptAsync("var a = document.getElementsByName('gotoLineNbr')[0]; if (a) a.scrollIntoView();");
     RunWaiting();
 }
 

@@ -7,7 +7,8 @@
 //
 // Loading is asynchronous and the control never waits for it in a nested event loop: a page
 // set while another is loading loads after it (only the last one set), and a search asked for
-// before the page has loaded runs when the load event comes.
+// before the page has loaded runs when the load event comes. A page with the anchor
+// "gotoLineNbr" is scrolled to it once it has loaded.
 
 #include <wx/panel.h>
 

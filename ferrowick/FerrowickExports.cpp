@@ -3,8 +3,11 @@
 // never stand in for the program's.
 
 #include "core/VarnexPlugin.h"
+#include "formats/HtmlPage.h"
 #include "vendorplugin/QORVContextField.h"
+#include "vendorplugin/SourceToHtml.h"
 #include "vendorplugin/VarnexPluginFwk.h"
+#include "view/html/MsgHtmlFormatter.h"
 
 #include <new>
 
@@ -22,6 +25,28 @@ VARNEX_PLUGIN_EXPORT void DestroyVarnexPlugin(VarnexPlugin* plugin)
     try {
         delete plugin;
     } catch (...) {
+    }
+}
+
+namespace {
+
+void FormatPage(const std::string& text, std::ostream& out)
+{
+    MsgHtmlFormatter::Instance().Format(text, out);
+}
+
+} // namespace
+
+// The entries' pages go through the library's own copy of the page hook: it gets the library's
+// own formatter. Both page makers are built here, once, and only read afterwards.
+__attribute__((constructor)) static void MakePageMakers()
+{
+    try {
+        MsgHtmlFormatter::Instance();
+        SourceToHtml::Shared();
+        SetHtmlPageFormatter(&FormatPage);
+    } catch (...) {
+        // Without the formatter the pages stay plain.
     }
 }
 

@@ -14,6 +14,7 @@
 #include "formats/OffsetIndex.h"
 #include "platform/CriticalSection.h"
 #include "platform/Guid.h"
+#include "vendorplugin/QORVBookmarks.h"
 #include "vendorplugin/QORVContextField.h"
 #include "vendorplugin/QORVFormat.h"
 
@@ -93,9 +94,14 @@ public:
     int CheckFileChange() override;
     bool UseFixedFont() override { return false; }
 
-    // The vendor's bookmark files are not imported yet: no bookmarks.
-    int GetBookmarkCount() override { return 0; }
-    const char* GetBookmark(unsigned i, int& entryIndex, EntryTime& time, int& sequence) override { return ""; }
+    // The bookmarks of the vendor's file beside the log, read at the first count (QORVBookmarks.cpp);
+    // each is placed by its time (entryIndex -1).
+    int GetBookmarkCount() override;
+    const char* GetBookmark(unsigned i, int& entryIndex, EntryTime& time, int& sequence) override;
+    // The bookmarks of the file beside logPath whose "uuid" is logUuid: none when the file is
+    // missing or names another log; those read before a parse error are kept, those without
+    // a time dropped.
+    static QORVLogBookmarks LoadBookmarks(const std::string& logPath, const GuidBytes& logUuid, std::int32_t bias);
 
     // What the entries read. The options are read without the lock.
     bool FullFilePaths() const { return fullFilePaths_.load(std::memory_order_relaxed); }
@@ -212,6 +218,9 @@ private:
     std::atomic<std::int32_t> timeZoneBias_{0};
     std::int32_t timeZoneChoice_ = 1;
     std::vector<std::string> sourceDirectories_;
+    // Read once per source object, at the first bookmark count.
+    bool bookmarksLoaded_ = false;
+    QORVLogBookmarks bookmarks_;
     std::uint64_t fileCacheLimit_ = 2147483648ull;
 
     ImageList columnImages_;

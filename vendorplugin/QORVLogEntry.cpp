@@ -4,6 +4,7 @@
 #include "vendorplugin/PaddedNumbers.h"
 #include "vendorplugin/QORVContextField.h"
 #include "vendorplugin/QORVLog.h"
+#include "vendorplugin/VendorPages.h"
 #include "vendorplugin/VendorTimeText.h"
 
 #include <algorithm>
@@ -137,6 +138,28 @@ const char* QORVLogEntry::GetColumnText(int column)
             return column - 6 < 256 && value ? value->c_str() : "";
         }
         return "";
+    }
+}
+
+const char* QORVLogEntry::StorePage(std::string_view page)
+{
+    if (buffer_.size() < page.size() + 1)
+        buffer_.resize(page.size() + 1);
+    return Store(page);
+}
+
+const char* QORVLogEntry::GetColumnHtml(int column)
+{
+    switch (column) {
+    case 1:
+        return StorePage(vendor::TextPage(vendor::ThreadPageText(threadName, threadId)));
+    case 2:
+        return StorePage(vendor::TextPage(vendor::TimePageText(time, source->TimeZoneBias(), sequence)));
+    case 4:
+        return StorePage(
+            vendor::SourcePage(fileName, line, source->GetSourceDirectories(), vendor::SourceFlavour::QORV));
+    default:
+        return StorePage(vendor::TextPage(GetColumnText(column)));
     }
 }
 

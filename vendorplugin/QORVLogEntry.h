@@ -32,8 +32,8 @@ public:
 
     void Clear() override;
     const char* GetColumnText(int column) override;
-    // The details pages are not built yet: the view shows the column text.
-    const char* GetColumnHtml(int column) override { return nullptr; }
+    // Thread, time and source-file pages of their own; any other column's text as a page.
+    const char* GetColumnHtml(int column) override;
     COLORREF GetColumnColor(int column) override;
     const char* GetColumnRawText(int column) override;
     int GetEntryType() override { return type; }
@@ -71,6 +71,8 @@ public:
 private:
     // The column text storage: at least kMinBuffer bytes; texts are cut to fit with their NUL.
     const char* Store(std::string_view text);
+    // A page: the storage grows to hold it whole.
+    const char* StorePage(std::string_view page);
     char* Buffer();
 
     std::vector<char> buffer_;

@@ -3,6 +3,7 @@
 #include "platform/Time.h"
 #include "vendorplugin/QORVLogEntry.h"
 #include "vendorplugin/RarIvi.h"
+#include "vendorplugin/VendorPages.h"
 #include "vendorplugin/VendorTimeText.h"
 
 #include <algorithm>
@@ -85,6 +86,34 @@ const char* RarIviLine::GetColumnText(int column)
         if (column >= 7 && column <= 14)
             return Store(std::to_string(context[column - 7]));
         return "";
+    }
+}
+
+const char* RarIviLine::StorePage(std::string_view page)
+{
+    if (buffer_.size() < page.size() + 1)
+        buffer_.resize(page.size() + 1);
+    return Store(page);
+}
+
+const char* RarIviLine::GetColumnHtml(int column)
+{
+    switch (column) {
+    case 0:
+    case 3:
+    case 5:
+    case 6:
+        return StorePage(vendor::TextPage(GetColumnText(column)));
+    case 1:
+        return StorePage(vendor::TextPage(vendor::ThreadPageText(GetColumnText(1), threadId)));
+    case 2:
+        return StorePage(vendor::TextPage(vendor::TimePageText(time, source->TimeZoneBias(), time % 10000)));
+    case 4:
+        return StorePage(
+            vendor::SourcePage(fileName, line, source->GetSourceDirectories(), vendor::SourceFlavour::RarIvi));
+    default:
+        return StorePage(
+            vendor::TextPage(vendor::NumberPageText(column >= 7 && column <= 14 ? context[column - 7] : 0)));
     }
 }
 

@@ -19,8 +19,8 @@ public:
 
     void Clear() override;
     const char* GetColumnText(int column) override;
-    // The details pages are not built yet: the view shows the column text.
-    const char* GetColumnHtml(int column) override { return nullptr; }
+    // Thread, time, number and source-file pages of their own; other columns' texts as pages.
+    const char* GetColumnHtml(int column) override;
     COLORREF GetColumnColor(int column) override;
     const char* GetColumnRawText(int column) override;
     int GetEntryType() override { return type; }
@@ -46,6 +46,8 @@ public:
 
 private:
     const char* Store(std::string_view value);
+    // A page: the storage grows to hold it whole.
+    const char* StorePage(std::string_view page);
 
     std::vector<char> buffer_;
 };

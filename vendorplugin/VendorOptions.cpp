@@ -10,13 +10,13 @@ namespace {
 
 constexpr char kUtcChoice[] = "Coordinated Universal Time (UTC)";
 
+} // namespace
+
 std::string BiasHours(std::int32_t bias)
 {
     const std::string hours = std::to_string(bias / 60);
     return hours[0] == '-' ? "+" + hours.substr(1) : "-" + hours;
 }
-
-} // namespace
 
 std::string TimeZoneChoiceText(int choice, std::int32_t logBias)
 {

@@ -10,6 +10,10 @@
 
 namespace vendor {
 
+// The bias (minutes) in whole hours, cut toward zero, with its sign turned round: "-5" for 300,
+// "+1" for -60, "-0" for 0 and 30.
+std::string BiasHours(std::int32_t bias);
+
 // Choice 0 "Local (UTC h)" with the system's bias now, 1 "Log Origin (UTC h)" with the log's,
 // any other "Coordinated Universal Time (UTC)"; h is the bias in whole hours with its sign
 // turned round ("-0" for a bias of 0).

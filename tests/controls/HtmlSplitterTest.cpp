@@ -4,6 +4,7 @@
 #include "controls/CtrlSplitter.h"
 
 #include "ui/UiTest.h"
+#include "ui/WebViewQuery.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,22 @@ TEST_F(HtmlTest, FindBeforeTheLoadWaitsForItAndFindsTheFirstOccurrence)
     // A new page drops the old one's searches: nothing runs against it twice.
     html->SetHtml("<html><body>other</body></html>");
     ASSERT_TRUE(WaitLong([&] { return html->IsLoaded(); }));
+}
+
+TEST_F(HtmlTest, PageScrollsToItsMarkedLineOnceLoaded)
+{
+    std::string page = "<html><body onload=\"javascript:document.location.href='#gotoLineNbr';\"><pre>\n";
+    for (int i = 1; i <= 400; ++i)
+        page += i == 300 ? "<a name='gotoLineNbr'></a><span>line 300</span>\n" : "line " + std::to_string(i) + "\n";
+    html->SetHtml(page + "</pre></body></html>");
+    ASSERT_TRUE(WaitLong([&] { return html->IsLoaded(); }));
+    // The control's scroll runs before any later query of the page.
+    EXPECT_GT(uitest::PageScrollOffset(html->GetWebView()), 1000);
+
+    // A page without the mark stays at its top.
+    html->SetHtml("<html><body><pre>" + std::string(400, '\n') + "end</pre></body></html>");
+    ASSERT_TRUE(WaitLong([&] { return html->IsLoaded(); }));
+    EXPECT_EQ(uitest::PageScrollOffset(html->GetWebView()), 0);
 }
 
 TEST_F(HtmlTest, WebKitsContextMenuSignalAsksForTheProgramsMenu)

@@ -215,7 +215,6 @@ TEST(QorvSource, NewAndClearedEntries)
     EXPECT_STREQ(entry->GetColumnText(2), "00:00:00.000");
     EXPECT_STREQ(entry->GetColumnText(5), "Always(0)");
     EXPECT_STREQ(entry->GetColumnText(4), "");
-    EXPECT_EQ(entry->GetColumnHtml(0), nullptr);
     entry->Clear();
     EXPECT_EQ(entry->GetEntryType(), 15);
     EXPECT_EQ(entry->GetColumnColor(0), 0u);
@@ -227,6 +226,8 @@ TEST(QorvSource, NewAndClearedEntries)
     const std::string thread = e->GetColumnText(1);
     EXPECT_EQ(thread.size(), QORVLogEntry::kMinBuffer - 1);
     EXPECT_TRUE(thread.starts_with("1a2c nnn"));
+    // A page grows the storage to hold it whole.
+    EXPECT_NE(std::string(e->GetColumnHtml(1)).find("Thread Name: " + std::string(500, 'n')), std::string::npos);
     source.DeleteEntry(entry.release());
     source.DeleteEntry(nullptr);
 }

@@ -70,6 +70,9 @@ TEST_F(FerrowickLibrary, VendorLogOpensIndexesAndReadsThroughTheRegistry)
         ASSERT_TRUE(source->ReadEntry(1, entry.get(), -1));
         EXPECT_STREQ(entry->GetColumnText(0), "Send: sent 42 bytes");
         EXPECT_STREQ(entry->GetColumnText(3), "Sock");
+        // The library's own formatter highlights its pages (this program installed none).
+        EXPECT_NE(std::string(entry->GetColumnHtml(0)).find("<span class='n'>42</span>"), std::string::npos)
+            << entry->GetColumnHtml(0);
     }
 }
 

@@ -1,0 +1,94 @@
+// The vendor plug-in's pages in the running program: a vendor log opened through the plug-in
+// library beside this test, its entry's File page shown at the logged line.
+
+#include "controls/CtrlHtml.h"
+#include "helpers/QorvLogWriter.h"
+#include "program/ProgramTestSupport.h"
+#include "ui/WebViewQuery.h"
+#include "view/DlgMsgProperties.h"
+#include "view/PanePreview.h"
+
+#include <wx/webview.h>
+
+#include <filesystem>
+
+using programtest::ProgramFixture;
+
+namespace {
+
+class PagesTestApp : public AppVarnex {
+public:
+    bool OnInit() override { return true; }
+};
+
+class VendorPagesUi : public ProgramFixture {
+protected:
+    std::string Text(CtrlHtml* html)
+    {
+        std::string text;
+        bool answered = false;
+        html->RequestText(false, [&](const std::string& t) {
+            text = t;
+            answered = true;
+        });
+        EXPECT_TRUE(uitest::PumpUntil([&] { return answered; }, 10000));
+        return text;
+    }
+};
+
+} // namespace
+
+wxApp* CreateUiTestApp()
+{
+    return new PagesTestApp;
+}
+
+TEST_F(VendorPagesUi, FilePageShowsTheSourceFileAtTheLoggedLine)
+{
+    std::string source;
+    for (int i = 1; i <= 400; ++i)
+        source += i == 250 ? "int logged_here = 250;\n" : "// line " + std::to_string(i) + "\n";
+    std::filesystem::create_directories(folder / "src/app");
+    testhelpers::TempFolder::Write(folder / "src/app/main.cpp", source);
+
+    testqorv::LogFile log(3, 0, {{"UUID", "00112233-4455-6677-8899-aabbccddeeff"}});
+    testqorv::Message m;
+    m.message3.text = "entry with a source file";
+    m.file3.text = "D:\\build\\App\\Main.cpp";
+    m.line = 250;
+    log.Add(m);
+    const std::string path = folder / "trace.qorvlog";
+    testhelpers::TempFolder::Write(path, log.Bytes());
+
+    Start({path});
+    ASSERT_TRUE(WaitForIndex());
+    LogSource* current = PluginMgr::Instance().GetCurrentSource();
+    ASSERT_STREQ(current->GetTypeName(), "QORV.qorvlog");
+    current->SetOptionValue(6, (folder / "src/app").c_str());
+
+    ViewLogFile* view = frame->GetView();
+    view->GoToEntry(0, true);
+    uitest::PumpEvents();
+    view->ShowEntryDetails();
+    ASSERT_EQ(view->GetEntryDetailsCount(), 1u);
+    DlgMsgProperties* details = view->GetEntryDetailsDialogs()[0];
+    details->SetSize(700, 300);
+    details->SelectColumn(4);
+    CtrlHtml* html = details->GetHtmlView();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return html->IsLoaded(); }, 10000));
+    EXPECT_NE(html->GetHtml().find("<a name='gotoLineNbr'></a><span class='highlight'>0250:int logged_here"),
+              std::string::npos);
+    EXPECT_GT(uitest::PageScrollOffset(html->GetWebView()), 1000);
+
+    // The same page in the Message pane.
+    PanePreview* pane = frame->GetPreviewPane();
+    ASSERT_NE(pane, nullptr);
+    LogEntryPtr entry(current);
+    ASSERT_TRUE(current->ReadEntry(0, entry.get(), -1));
+    pane->SetHtml(entry->GetColumnHtml(4));
+    CtrlHtml* paneHtml = pane->GetHtmlView();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return paneHtml->IsLoaded(); }, 10000));
+    EXPECT_NE(Text(paneHtml).find("0250:int logged_here = 250;"), std::string::npos);
+    EXPECT_GT(uitest::PageScrollOffset(paneHtml->GetWebView()), 1000);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
