@@ -1,5 +1,7 @@
 #include "controls/chart/ChartLayout.h"
 
+#include "core/Formatting.h"
+
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -41,18 +43,7 @@ double ComputeAxisMaximum(double maxValue)
 
 void FormatGroupedInteger(int value, std::ostream& out)
 {
-    // Through 64 bits so that the most negative int has a magnitude.
-    long long magnitude = value;
-    if (magnitude < 0) {
-        out << '-';
-        magnitude = -magnitude;
-    }
-    const std::string digits = std::to_string(magnitude);
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            out << ',';
-        out << digits[i];
-    }
+    WriteThousands(static_cast<std::int32_t>(value), out);
 }
 
 std::string GroupedInteger(int value)

@@ -132,31 +132,22 @@ double StatisticsAccumulator::Average() const
     return sum / static_cast<double>(m_count);
 }
 
-namespace {
-
-struct Moments {
-    long double m, m2, m3, m4;
-};
-
-Moments RawMoments(std::uint64_t count, long double mean, long double p2, long double p3, long double p4)
+StatisticsAccumulator::Moments StatisticsAccumulator::RawMoments() const
 {
-    const long double n = static_cast<long double>(count);
-    return Moments{mean, p2 / n, p3 / n, p4 / n};
+    const long double n = static_cast<long double>(m_count);
+    const long double sum = m_real ? static_cast<long double>(m_realSum) : static_cast<long double>(m_intSum);
+    return Moments{sum / n, m_power2 / n, m_power3 / n, m_power4 / n};
 }
-
-} // namespace
 
 double StatisticsAccumulator::Skewness() const
 {
-    const long double mean = m_real ? static_cast<long double>(m_realSum) : static_cast<long double>(m_intSum);
-    const Moments k = RawMoments(m_count, mean / static_cast<long double>(m_count), m_power2, m_power3, m_power4);
+    const Moments k = RawMoments();
     return static_cast<double>((k.m3 - 3 * k.m2 * k.m + 2 * k.m * k.m * k.m) / std::pow(k.m2 - k.m * k.m, 1.5L));
 }
 
 double StatisticsAccumulator::Kurtosis() const
 {
-    const long double mean = m_real ? static_cast<long double>(m_realSum) : static_cast<long double>(m_intSum);
-    const Moments k = RawMoments(m_count, mean / static_cast<long double>(m_count), m_power2, m_power3, m_power4);
+    const Moments k = RawMoments();
     const long double var = k.m2 - k.m * k.m;
     return static_cast<double>(
         (k.m4 - 4 * k.m3 * k.m + 6 * k.m2 * k.m * k.m - 3 * k.m * k.m * k.m * k.m) / (var * var) - 3);

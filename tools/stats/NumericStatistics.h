@@ -57,6 +57,11 @@ public:
     double Kurtosis() const;
 
 private:
+    // The mean and the raw moments 2 to 4.
+    struct Moments {
+        long double m, m2, m3, m4;
+    };
+    Moments RawMoments() const;
     void AddMoments(long double x, double mean);
 
     bool m_real;
