@@ -23,6 +23,8 @@ COLORREF ChartPaletteColor(std::size_t index)
 
 double ComputeAxisMaximum(double maxValue)
 {
+    if (!std::isfinite(maxValue))
+        return 1; // an infinite value would never shrink below 1
     double v = maxValue;
     int k = 0;
     while (v > 1) {

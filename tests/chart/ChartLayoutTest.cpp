@@ -15,6 +15,7 @@ TEST(ChartLayoutTest, AxisMaximumIsTheNextTenthOfAPowerOfTen)
                                                {3, 4},   {0.5, 1}, {29.5, 30}, {-4, 1},    {999999, 1000000}};
     for (const auto& [maxValue, expected] : cases)
         EXPECT_DOUBLE_EQ(ComputeAxisMaximum(maxValue), expected) << maxValue;
+    EXPECT_DOUBLE_EQ(ComputeAxisMaximum(std::numeric_limits<double>::infinity()), 1);
 }
 
 TEST(ChartLayoutTest, GroupedIntegers)
