@@ -1,6 +1,7 @@
 #include "app/FrameEnableRules.h"
 
 #include "app/FrameIds.h"
+#include "tools/ToolRules.h"
 
 namespace {
 
@@ -19,19 +20,9 @@ CommandUiState Ticked(bool enabled, bool checked)
 bool IsCommandNotYetAvailable(int id)
 {
     switch (id) {
-    case ID_FILE_NEW_PROFILE:
-    case ID_VIEW_OPTIONS:
     case ID_TOOL_HISTOGRAM:
     case ID_TOOL_SUBTOTALS:
     case ID_TOOL_STATISTICS:
-    case ID_TOOL_PROFILER:
-    case ID_TOOL_UNMATCHED_PAIRS:
-    case ID_TOOL_OPEN_SCOPES:
-    case ID_BOOKMARK_SETTINGS:
-    case ID_BOOKMARK_TOGGLE:
-    case ID_BOOKMARK_NEXT:
-    case ID_BOOKMARK_PREVIOUS:
-    case ID_BOOKMARK_CLEAR_ALL:
         return true;
     default:
         return false;
@@ -48,6 +39,8 @@ std::optional<CommandUiState> FrameCommandUi(int id, const FrameCommandFacts& f)
         return Enabled(f.namedSourcesExist);
 
     switch (id) {
+    case ID_FILE_NEW_PROFILE:
+        return Enabled(true);
     case ID_EDIT_FIND:
     case ID_FIND_NEXT:
     case ID_FIND_PREVIOUS:
@@ -76,6 +69,13 @@ std::optional<CommandUiState> FrameCommandUi(int id, const FrameCommandFacts& f)
         return Ticked(f.hasTimeColumn && f.sourceOpen, f.synchronize);
     case ID_FILE_OPEN_SOURCE:
         return Enabled(f.namedSourcesExist);
+    case ID_VIEW_OPTIONS:
+        return Enabled(true);
+    case ID_TOOL_PROFILER:
+    case ID_TOOL_UNMATCHED_PAIRS:
+        return Enabled(ToolRuleB(ToolFacts{f.entryCount, f.indexRunning, f.filterActive, f.contextColumn}));
+    case ID_TOOL_OPEN_SCOPES:
+        return Enabled(ToolRuleC(ToolFacts{f.entryCount, f.indexRunning, f.filterActive, f.contextColumn}));
     default:
         return std::nullopt;
     }

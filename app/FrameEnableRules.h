@@ -21,6 +21,9 @@ struct FrameCommandFacts {
     bool filterGroupsExist = false;
     bool filterActive = false;
     bool namedSourcesExist = false;
+    // The view's source: its entries and its context column (-1: none).
+    unsigned entryCount = 0;
+    int contextColumn = -1;
 };
 
 struct CommandUiState {

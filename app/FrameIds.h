@@ -93,6 +93,10 @@ constexpr int ID_COLOR_ALTERNATING = CommandId(33105);
 constexpr int ID_COLOR_INDENT = CommandId(32942);
 constexpr int ID_COLOR_REGEX = CommandId(33024);
 constexpr int ID_COLOR_FILTER_RESULT = 211;
+constexpr int ID_COLOR_BY_HOURS = CommandId(32954);
+constexpr int ID_COLOR_BY_MINUTES = CommandId(32955);
+constexpr int ID_COLOR_BY_SECONDS = CommandId(32956);
+constexpr int ID_COLOR_BY_MILLISECONDS = CommandId(32957);
 
 // Filter
 constexpr int ID_FILTER_SETTINGS = CommandId(33125);

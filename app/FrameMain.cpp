@@ -15,6 +15,7 @@
 #include "platform/Broadcast.h"
 #include "platform/Profile.h"
 #include "platform/ProgramPath.h"
+#include "tools/ui/ToolUi.h"
 #include "view/PaneAttributes.h"
 #include "view/PanePreview.h"
 #include "view/ViewLogFile.h"
@@ -210,6 +211,9 @@ bool FrameMain::Create(wxWindow* parent)
     // The frame's commands and their enable rules (FrameMainUpdate.cpp).
     Bind(wxEVT_UPDATE_UI, &FrameMain::ApplyCommandUi, this);
     Bind(wxEVT_MENU, &FrameMain::OnFind, this, ID_EDIT_FIND);
+    for (int id : {ID_TOOL_PROFILER, ID_TOOL_UNMATCHED_PAIRS, ID_TOOL_OPEN_SCOPES})
+        Bind(wxEVT_MENU, &FrameMain::OnToolsCommand, this, id);
+    toolui::SetToolIconProvider([](int command) { return CommandIcon(CommandId(command)); });
     Bind(wxEVT_MENU, &FrameMain::OnFind, this, ID_EDIT_FIND_BACKWARD);
     Bind(wxEVT_MENU, &FrameMain::OnFindNext, this, ID_FIND_NEXT);
     Bind(wxEVT_MENU, &FrameMain::OnFindNext, this, ID_FIND_PREVIOUS);

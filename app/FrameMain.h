@@ -13,8 +13,9 @@
 // The frame's work is split by concern over several files: FrameMain.cpp (creation, panes,
 // toolbars, exit and close), FrameMenus.cpp (menus, accelerators, drop-down menus, tools menu),
 // FrameMainNotify.cpp (worker notifications, status text, title, images, time sync),
-// FrameMainUpdate.cpp (enable rules and the commands that only forward) and
-// FrameMainOpen.cpp (opening and closing sources, the run-time menus, the list commands).
+// FrameMainUpdate.cpp (enable rules and the commands that only forward),
+// FrameMainOpen.cpp (opening and closing sources, the run-time menus, the list commands) and
+// FrameMainOptions.cpp (the Options command).
 
 #include "app/ExternalToolList.h"
 #include "app/FrameIds.h"
@@ -124,8 +125,7 @@ public:
     SendQueue* GetSendQueue() override { return &m_sendQueue; }
     FilterNotifySink* GetFilterSink() override { return this; }
     void ToggleFilter(bool shifted) override;
-    // Sends the time to the other instances and, as a broadcast to every window would, to
-    // this frame too (the view ignores its own echo).
+    // Sends the time to the other instances; the broadcast never hands it back to this one.
     void BroadcastTime(EntryTime time) override;
     bool SelectFoundEntries() const override { return m_selectFoundEntries; }
     wxImageList* GetCommandImages() override { return &m_userImages; }
@@ -220,6 +220,8 @@ private:
     void OnToolDropDown(wxAuiToolBarEvent& event);
     void OnFind(wxCommandEvent& event);
     void OnFindNext(wxCommandEvent& event);
+    // Profiler, Unmatched Pairs and Open Scopes over the view.
+    void OnToolsCommand(wxCommandEvent& event);
     void OnFilterSettings(wxCommandEvent& event);
     void OnRangeSettings(wxCommandEvent& event);
     void OnUpdateRangeSettings(wxUpdateUIEvent& event);

@@ -242,9 +242,9 @@ void FrameMain::BroadcastTime(EntryTime time)
 {
     const auto high = static_cast<std::uint32_t>(time >> 32);
     const auto low = static_cast<std::uint32_t>(time & 0xFFFFFFFFu);
+    // The other instances only: the sender's own view already shows the time.
     if (m_viewSync)
         m_viewSync->Send(high, low);
-    CallAfter([this, high, low] { OnViewSync(high, low); });
 }
 
 void FrameMain::ToggleFilter(bool shifted)

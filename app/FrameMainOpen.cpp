@@ -4,6 +4,7 @@
 #include "app/FrameMain.h"
 
 #include "app/DlgCsvOptions.h"
+#include "app/DlgRegExProfile.h"
 #include "app/NextFileQuestion.h"
 #include "app/PaneFilters.h"
 #include "app/RecentFileList.h"
@@ -12,6 +13,7 @@
 #include "app/SourceOptions.h"
 #include "app/SourceTypeChoice.h"
 #include "app/VersionInfo.h"
+#include "app/WizardTextLog.h"
 #include "controls/StatusBar.h"
 #include "controls/UiText.h"
 #include "core/MessageBox.h"
@@ -72,8 +74,14 @@ bool FrameMain::OpenFile(const std::string& path, int filterIndex, const std::st
     PluginMgr& registry = PluginMgr::Instance();
     LogSource* source = registry.GetCurrentSource();
     const int kind = registry.GetCurrentTypeKind();
-    // A source of kind 3 asks for its regular-expression profile first; the registry lists no
-    // type of that kind until the profile-driven logs arrive, so no such source is made here.
+    // The regular-expression parsed log reads its entry types from the file this dialog edits.
+    if (kind == 3) {
+        DlgRegExProfile profiles(this);
+        if (profiles.ShowModal() == wxID_CANCEL) {
+            CloseSource();
+            return false;
+        }
+    }
     LoadSourceOptions(source);
     const char* failure = source->Open(path.c_str());
     if (failure && *failure) {
@@ -276,18 +284,23 @@ void FrameMain::OnDropFiles(const wxArrayString& files)
 
 void FrameMain::OnNewProfile(wxCommandEvent&)
 {
-    // The new-profile wizard comes with the profile-driven logs; the command stays disabled.
+    std::string sample;
+    std::string type;
+    bool finished = false;
+    {
+        WizardTextLog wizard(this, [this] { CloseSource(); });
+        finished = wizard.Run();
+        sample = wizard.profile.sampleFile;
+        type = wizard.profile.logSourceName;
+    }
+    if (finished)
+        OpenFile(sample, -1, type);
 }
 
 void FrameMain::OnOpenNamedSource(wxCommandEvent& event)
 {
     const auto found = m_namedSources.find(static_cast<unsigned>(event.GetId()));
     OpenFile(found == m_namedSources.end() ? std::string() : found->second, -1, {});
-}
-
-void FrameMain::OnOptions(wxCommandEvent&)
-{
-    // The Options dialog comes with its own issue; the command stays disabled.
 }
 
 void FrameMain::OnSaveFilters(wxCommandEvent&)

@@ -8,6 +8,7 @@
 #include "core/MessageBox.h"
 #include "core/PluginMgr.h"
 #include "filters/FilterMgr.h"
+#include "tools/ui/ToolCommands.h"
 #include "view/ViewLogFile.h"
 
 void FrameMain::ApplyCommandUi(wxUpdateUIEvent& event)
@@ -23,6 +24,8 @@ void FrameMain::ApplyCommandUi(wxUpdateUIEvent& event)
         facts.indexRunning = index && index->IsRunning();
         LogSource* viewSource = m_view->GetSource();
         facts.hasTimeColumn = viewSource && viewSource->GetTimeColumn() >= 0;
+        facts.entryCount = viewSource ? viewSource->GetEntryCount() : 0;
+        facts.contextColumn = viewSource ? viewSource->GetContextColumn() : -1;
         facts.synchronize = m_view->GetSynchronize();
         facts.includeBookmarks = m_view->GetIncludeBookmarks();
         facts.listHasItems = m_view->GetItemCount() > 0;
@@ -64,6 +67,18 @@ void FrameMain::OnFindNext(wxCommandEvent& event)
         m_view->FindPrevious();
     else
         m_view->FindNext();
+}
+
+void FrameMain::OnToolsCommand(wxCommandEvent& event)
+{
+    if (!m_view)
+        return;
+    if (event.GetId() == ID_TOOL_PROFILER)
+        OnToolsProfiler(*m_view);
+    else if (event.GetId() == ID_TOOL_UNMATCHED_PAIRS)
+        OnToolsUnmatchedPairs(*m_view);
+    else if (event.GetId() == ID_TOOL_OPEN_SCOPES)
+        OnToolsOpenScopes(*m_view);
 }
 
 void FrameMain::OnFilterSettings(wxCommandEvent&)

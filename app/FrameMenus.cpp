@@ -138,6 +138,11 @@ wxMenuBar* FrameMain::BuildMenuBar()
     color->AppendCheckItem(ID_COLOR_INDENT, "&Indention Level");
     color->AppendCheckItem(ID_COLOR_REGEX, "&Regular Expression...\tCtrl+Shift+R");
     color->AppendCheckItem(ID_COLOR_FILTER_RESULT, "&Filter Result Set\tCtrl+Shift+S");
+    color->AppendSeparator();
+    color->AppendCheckItem(ID_COLOR_BY_HOURS, "Color by &hours");
+    color->AppendCheckItem(ID_COLOR_BY_MINUTES, "Color by m&inutes");
+    color->AppendCheckItem(ID_COLOR_BY_SECONDS, "Color by &seconds");
+    color->AppendCheckItem(ID_COLOR_BY_MILLISECONDS, "Color by mi&lliseconds");
 
     auto* filter = new wxMenu;
     filter->AppendCheckItem(ID_FILTER_SETTINGS, "&Settings...\tCtrl+F4");

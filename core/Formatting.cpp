@@ -57,12 +57,30 @@ void WriteGroupedDigits(std::string& out, std::string_view digits)
     }
 }
 
+// Whether "CDATA[" is written from position i on: the carriage returns among it are dropped.
+bool WritesCdataMarker(std::string_view text, std::size_t i)
+{
+    for (const char expected : std::string_view("CDATA[")) {
+        while (i < text.size() && text[i] == '\r')
+            ++i;
+        if (i >= text.size() || text[i] != expected)
+            return false;
+        ++i;
+    }
+    return true;
+}
+
 } // namespace
 
 void WriteXmlEscaped(std::ostream& os, std::string_view text)
 {
-    WriteReplaced(os, text, [](char c) -> const char* {
+    std::size_t at = 0; // the position of the byte the replacement is asked for
+    WriteReplaced(os, text, [&](char c) -> const char* {
+        const std::size_t i = at++;
         switch (c) {
+        case '[':
+            // The reader opens a CDATA section at a bare "[CDATA[", even in plain text.
+            return WritesCdataMarker(text, i + 1) ? "&#91;" : nullptr;
         case '&':
             return "&amp;";
         case '<':

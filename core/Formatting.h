@@ -14,7 +14,8 @@
 
 // Escaping writers. The pointer forms stop at the first NUL and take null as the empty text.
 
-// & < > " ' as entities and LF as "&#10;"; CR is dropped; every other byte as it is.
+// & < > " ' as entities and LF as "&#10;", the "[" of "[CDATA[" as "&#91;"; CR is dropped;
+// every other byte as it is.
 void WriteXmlEscaped(std::ostream& os, std::string_view text);
 // LF as "</br>", < and > as entities; CR is dropped; & and the quotes as they are.
 void WriteHtmlEscaped(std::ostream& os, const char* text);

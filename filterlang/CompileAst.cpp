@@ -10,6 +10,7 @@
 #include "filterlang/NodeUnaryAnd.h"
 #include "filterlang/NodeVariable.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace bel::impl {
@@ -53,6 +54,15 @@ void CompileAst::Push(NodePtr node) const
     stack.push_back(std::move(node));
 }
 
+// Records the height of a node over its operands. A flat chain ("a OR b OR ...", a long sum)
+// is a tree as high as it has terms, and every walk of the tree recurses once per level.
+void CompileAst::SetHeight(IExpressionNode& node, const NodePtr& operand, const NodePtr* other)
+{
+    node.height = std::max(operand->height, other ? (*other)->height : 0u) + 1;
+    if (node.height > kMaxTreeHeight)
+        throw std::runtime_error("Boolean expression is nested too deeply");
+}
+
 NodePtr CompileAst::DefaultColumn() const
 {
     return std::make_shared<NodeVariable>("", symbolTable);
@@ -61,18 +71,24 @@ NodePtr CompileAst::DefaultColumn() const
 void CompileAst::operator()(ByteCode code) const
 {
     NodePtr right = Pop();
+    NodePtr unary;
     switch (code) {
     case ByteCode::Negate:
-        Push(std::make_shared<NodeNegate>(std::move(right), "-"));
-        return;
+        unary = std::make_shared<NodeNegate>(right, "-");
+        break;
     case ByteCode::LogicalNot:
-        Push(std::make_shared<NodeLogicalNot>(PromoteLiteral(std::move(right), *this), "!"));
-        return;
+        unary = std::make_shared<NodeLogicalNot>(PromoteLiteral(right, *this), "!");
+        break;
     case ByteCode::UnaryAnd:
-        Push(std::make_shared<NodeUnaryAnd>(std::move(right)));
-        return;
+        unary = std::make_shared<NodeUnaryAnd>(right);
+        break;
     default:
         break;
+    }
+    if (unary) {
+        SetHeight(*unary, right, nullptr);
+        Push(std::move(unary));
+        return;
     }
 
     NodePtr left = Pop();
@@ -171,6 +187,7 @@ void CompileAst::operator()(ByteCode code) const
     default:
         return; // an operand code, or no code at all: both operands are dropped
     }
+    SetHeight(*node, left, &right);
     Push(std::move(node));
 }
 

@@ -71,6 +71,10 @@ public:
     // unknown or empty variables stay as written.
     static void ExpandVariables(std::string& text, const CompileAst& compiler);
 
+    // The highest tree compiled; a higher one is refused with the nesting error. Walks of the
+    // tree recurse once per level, and this many levels fit any thread's stack.
+    static constexpr unsigned kMaxTreeHeight = 5000;
+
     const std::shared_ptr<ISymbolTable>& GetSymbolTable() const { return symbolTable; }
     NamedValues* GetNamedValues() const { return namedValues; }
 
@@ -78,6 +82,7 @@ private:
     NodePtr Pop() const;
     void Push(NodePtr node) const;
     NodePtr DefaultColumn() const;
+    static void SetHeight(IExpressionNode& node, const NodePtr& operand, const NodePtr* other);
 
     std::shared_ptr<ISymbolTable> symbolTable;
     NamedValues* namedValues;

@@ -21,6 +21,10 @@ public:
     // Writes the node as the vendor's trace-filter XML; nodes without an export rule raise
     // the export error.
     virtual void OutputQORVTraceFilterXml(std::ostream& out, int level);
+
+    // Levels of the tree from this node down, set by the compiler. Evaluating, writing and
+    // freeing a tree recurse once per level, so the compiler refuses trees beyond a height.
+    unsigned height = 1;
 };
 
 using NodePtr = std::shared_ptr<IExpressionNode>;

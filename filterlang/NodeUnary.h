@@ -4,6 +4,7 @@
 #include "filterlang/TraceFilterXml.h"
 
 #include <functional>
+#include <type_traits>
 
 namespace bel::impl {
 
@@ -21,8 +22,15 @@ public:
 
     std::string asString() override { return display + operand->asString(); }
     const char* label() override { return "unary operator"; }
-    // Both unary operators are written as the trace filter's NOT.
-    void OutputQORVTraceFilterXml(std::ostream& out, int level) override { WriteTraceNot(out, level, *operand); }
+    // Logical not is the trace filter's NOT; negation has no counterpart (NOT around "5"
+    // would match every entry).
+    void OutputQORVTraceFilterXml(std::ostream& out, int level) override
+    {
+        if constexpr (std::is_same_v<Op, std::negate<Scalar>>)
+            ThrowNegateExportError();
+        else
+            WriteTraceNot(out, level, *operand);
+    }
 
     const NodePtr& GetOperand() const { return operand; }
 

@@ -209,9 +209,11 @@ bool IsLiteralAlternation(const std::string& pattern)
 void RegexPrefilter::Build(const std::string& pattern, bool caseSensitive)
 {
     searchers.clear();
-    exact = IsLiteralAlternation(pattern);
     for (const std::string& literal : RequiredLiterals(pattern))
         searchers.emplace_back(literal.c_str(), caseSensitive, false);
+    // Exact only with a search text for every alternative: without one MayMatch answers true
+    // for every text ("C:\\Qt" gives none, as the analysis skips patterns that may quote).
+    exact = !searchers.empty() && IsLiteralAlternation(pattern);
 }
 
 bool RegexPrefilter::MayMatch(const char* text, unsigned n) const

@@ -85,4 +85,10 @@ void ThrowBinaryExportError(const char* operatorName)
                              "implemented");
 }
 
+void ThrowNegateExportError()
+{
+    throw std::runtime_error("NodeUnary<struct std::negate<class bel::Scalar> >::OutputQORVTraceFilterXml: Export "
+                             "rule not implemented");
+}
+
 } // namespace bel::impl

@@ -29,5 +29,7 @@ void WriteTraceMatch(std::ostream& out, int level, IExpressionNode& left, IExpre
 
 // The export error of the arithmetic and comparison operators.
 [[noreturn]] void ThrowBinaryExportError(const char* operatorName);
+// The export error of the prefix minus.
+[[noreturn]] void ThrowNegateExportError();
 
 } // namespace bel::impl

@@ -1,6 +1,7 @@
 #include "filters/ResultSet.h"
 
 #include <algorithm>
+#include <iterator>
 
 ResultSet::ResultSet(std::string text, std::shared_ptr<bel::BoolExp> expression)
     : text(std::move(text)), expression(std::move(expression))
@@ -223,4 +224,25 @@ void ResultSet::Compact()
     ScopedLock guard(lock);
     if (entries.capacity() - entries.size() > entries.size() / 64 + 256)
         entries.shrink_to_fit();
+}
+
+std::size_t ResultSet::MergeEntries(const std::vector<std::uint32_t>& sorted)
+{
+    ScopedLock guard(lock);
+    const std::vector<Segment> examined = ExaminedSegments();
+    std::vector<std::uint32_t> added;
+    added.reserve(sorted.size());
+    for (const std::uint32_t entry : sorted) {
+        const bool inside = std::any_of(examined.begin(), examined.end(),
+                                        [entry](const Segment& s) { return entry >= s.first && entry <= s.last; });
+        if (inside && (added.empty() || added.back() != entry))
+            added.push_back(entry);
+    }
+    if (added.empty())
+        return entries.size();
+    std::vector<std::uint32_t> merged;
+    merged.reserve(entries.size() + added.size());
+    std::set_union(entries.begin(), entries.end(), added.begin(), added.end(), std::back_inserter(merged));
+    entries.swap(merged);
+    return entries.size();
 }

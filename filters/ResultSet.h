@@ -104,6 +104,10 @@ public:
     void RecordError(const std::string& text);
     // Gives back the memory the numbers do not need, so a finished set costs 4 bytes a match.
     void Compact();
+    // Merges the ascending numbers (duplicates allowed) into the set, each at its sorted place,
+    // keeping only those of the examined part that the set does not hold yet; the unexamined
+    // part gets them when it is filtered. Answers the set's size.
+    std::size_t MergeEntries(const std::vector<std::uint32_t>& sorted);
 
     CriticalSection& GetLock() const { return lock; }
 

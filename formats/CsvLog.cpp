@@ -3,6 +3,7 @@
 #include "core/ReturnedText.h"
 #include "formats/CsvLogEntry.h"
 #include "formats/CsvTokenizer.h"
+#include "formats/CurrentSource.h"
 #include "formats/OptionText.h"
 
 #include <cstring>
@@ -12,14 +13,13 @@ std::atomic<CsvLog*> CsvLog::current_{nullptr};
 
 CsvLog::CsvLog() : DelimitedLog(kGrowthThreshold, "No comma delimited row found in csv file: ")
 {
-    current_.store(this);
+    EnterCurrentSource(current_, this);
 }
 
 CsvLog::~CsvLog()
 {
     Close();
-    CsvLog* self = this;
-    current_.compare_exchange_strong(self, nullptr);
+    LeaveCurrentSource(current_, this);
 }
 
 std::unique_ptr<RowScanner> CsvLog::MakeScanner()

@@ -33,13 +33,15 @@ const char* DelimitedLog::Open(const char* path)
     std::vector<std::string> titles;
     std::uint64_t headerLength = 0;
     int messageColumn = 0;
-    if (!ReadHeader(titles, headerLength, messageColumn))
+    // Spreadsheet programs write a UTF-8 mark in front of the first row.
+    const std::uint64_t mark = ReadBytes(0, 3, rowBuffer_) && rowBuffer_ == "\xEF\xBB\xBF" ? 3 : 0;
+    if (!ReadHeader(mark, titles, headerLength, messageColumn))
         return Fail(noRowText_ + path_);
     if (firstRowTitles_) {
         columns_ = std::move(titles);
         headerLength_ = headerLength;
     } else {
-        headerLength_ = 0;
+        headerLength_ = mark;
         columns_.clear();
         for (std::size_t i = 0; i < titles.size(); ++i)
             columns_.push_back("Column " + std::to_string(i));
@@ -49,17 +51,19 @@ const char* DelimitedLog::Open(const char* path)
     return nullptr;
 }
 
-// The title row must end with a line end; the message column is the longest field of the row
-// after it, or of the title row when the file ends before that row is complete.
-bool DelimitedLog::ReadHeader(std::vector<std::string>& titles, std::uint64_t& headerLength, int& messageColumn)
+// The title row begins at start and must end with a line end; headerLength is where it ends.
+// The message column is the longest field of the row after it, or of the title row when the
+// file ends before that row is complete.
+bool DelimitedLog::ReadHeader(std::uint64_t start, std::vector<std::string>& titles, std::uint64_t& headerLength,
+                              int& messageColumn)
 {
     const std::unique_ptr<RowScanner> scanner = MakeScanner();
     std::uint64_t length = 0;
     bool complete = false;
-    if (!MeasureRow(reader_, *scanner, 0, length, &complete) || !complete || !ReadBytes(0, length, rowBuffer_))
+    if (!MeasureRow(reader_, *scanner, start, length, &complete) || !complete || !ReadBytes(start, length, rowBuffer_))
         return false;
     ReadAllFields(rowBuffer_.data(), rowBuffer_.size(), titles);
-    headerLength = length;
+    headerLength = start + length;
     messageColumn = LongestField(titles);
 
     std::uint64_t next = 0;
@@ -73,7 +77,7 @@ bool DelimitedLog::ReadHeader(std::vector<std::string>& titles, std::uint64_t& h
     return true;
 }
 
-bool DelimitedLog::FillEntry(const char* data, std::size_t size, LogEntry* entry)
+bool DelimitedLog::FillEntry(const char* data, std::size_t size, LogEntry* entry, int /*column*/)
 {
     auto* row = static_cast<FieldsLogEntry*>(entry);
     ReadFields(data, size, row->SetFieldCount(columns_.size()), columns_.size());

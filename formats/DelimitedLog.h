@@ -50,13 +50,14 @@ protected:
     virtual void ColumnsChanged() {}
 
     std::uint64_t DataStart() override { return headerLength_; }
-    bool FillEntry(const char* data, std::size_t size, LogEntry* entry) override;
+    bool FillEntry(const char* data, std::size_t size, LogEntry* entry, int column) override;
 
     bool firstRowTitles_ = true;
     std::vector<std::string> columns_;
 
 private:
-    bool ReadHeader(std::vector<std::string>& titles, std::uint64_t& headerLength, int& messageColumn);
+    bool ReadHeader(std::uint64_t start, std::vector<std::string>& titles, std::uint64_t& headerLength,
+                    int& messageColumn);
 
     ImageList columnImages_;
     ImageList typeImages_;

@@ -2,6 +2,7 @@
 
 #include "core/ReturnedText.h"
 #include "core/TextConversion.h"
+#include "formats/CurrentSource.h"
 #include "formats/EventLogEntry.h"
 #include "formats/EventMessageFiles.h"
 #include "formats/EventRecordEntry.h"
@@ -61,7 +62,7 @@ EventLogSource::EventLogSource(int typeIndex) : typeIndex_(typeIndex)
         const std::size_t entry = static_cast<std::size_t>(IsWindowsVistaOrLater() ? typeIndex - 1 : typeIndex);
         logName_ = typeIndex >= 0 && entry < names.size() ? names[entry] : "Application";
     }
-    current_.store(this);
+    EnterCurrentSource(current_, this);
 }
 
 EventLogSource::~EventLogSource()
@@ -70,8 +71,7 @@ EventLogSource::~EventLogSource()
         ScopedLock lock(section_);
         Close();
     }
-    EventLogSource* self = this;
-    current_.compare_exchange_strong(self, nullptr);
+    LeaveCurrentSource(current_, this);
 }
 
 int EventLogSource::CurrentOffsetMinutes()

@@ -1,6 +1,7 @@
 #include "formats/EvtLog.h"
 
 #include "core/ReturnedText.h"
+#include "formats/CurrentSource.h"
 #include "formats/EventMessageFiles.h"
 #include "formats/EventRecordEntry.h"
 #include "formats/EventRecordView.h"
@@ -26,7 +27,7 @@ std::string description;
 
 EvtLog::EvtLog(int typeIndex) : typeIndex_(typeIndex)
 {
-    current_.store(this);
+    EnterCurrentSource(current_, this);
 }
 
 EvtLog::~EvtLog()
@@ -36,8 +37,7 @@ EvtLog::~EvtLog()
         Close();
         index_.clear();
     }
-    EvtLog* self = this;
-    current_.compare_exchange_strong(self, nullptr);
+    LeaveCurrentSource(current_, this);
 }
 
 int EvtLog::CurrentOffsetMinutes()

@@ -84,7 +84,8 @@ bool OffsetIndex::Grow(std::size_t needed)
 std::uint32_t* OffsetIndex::ResizeForLoad(std::size_t count)
 {
     Clear();
-    if (count > kMaxEntries || !Reserve(count))
+    // At least one entry's room, so that an empty stream loads into a fresh index too.
+    if (count > kMaxEntries || !Reserve(std::max<std::size_t>(count, 1)))
         return nullptr;
     size_ = count;
     return low_;

@@ -88,7 +88,7 @@ bool RowIndexedLog::ReadEntry(unsigned index, LogEntry* entry, int column)
     }
     bool ok = ReadBytes(offset, length, readBuffer_);
     try {
-        ok = ok && FillEntry(readBuffer_.data(), readBuffer_.size(), entry);
+        ok = ok && FillEntry(readBuffer_.data(), readBuffer_.size(), entry, column);
     } catch (const std::bad_alloc&) {
         entry->Clear();
         ok = false;
@@ -125,7 +125,7 @@ void RowIndexedLog::ReadEntries(unsigned first, unsigned count, LogEntry* const*
             const std::uint64_t next = index_[first + i + 1];
             entry->Clear();
             try {
-                FillEntry(runBuffer_.data() + (offset - begin), static_cast<std::size_t>(next - offset), entry);
+                FillEntry(runBuffer_.data() + (offset - begin), static_cast<std::size_t>(next - offset), entry, column);
             } catch (const std::bad_alloc&) {
                 entry->Clear();
             }

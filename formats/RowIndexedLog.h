@@ -50,8 +50,9 @@ protected:
         offset = DataStart();
         return true;
     }
-    // Fills an entry of the source's class from the bytes of one row.
-    virtual bool FillEntry(const char* data, std::size_t size, LogEntry* entry) = 0;
+    // Fills an entry of the source's class from the bytes of one row; column: the only column
+    // the caller needs, -1 for all.
+    virtual bool FillEntry(const char* data, std::size_t size, LogEntry* entry, int column) = 0;
 
     // Closes, stores the path, reads the file state and opens the reader. Answers the failure
     // text, or null.

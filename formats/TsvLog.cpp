@@ -1,6 +1,7 @@
 #include "formats/TsvLog.h"
 
 #include "core/ReturnedText.h"
+#include "formats/CurrentSource.h"
 #include "formats/OptionText.h"
 #include "formats/TsvLogEntry.h"
 #include "formats/TsvTokenizer.h"
@@ -12,14 +13,13 @@ std::atomic<TsvLog*> TsvLog::current_{nullptr};
 
 TsvLog::TsvLog() : DelimitedLog(kGrowthThreshold, "No tab delimited row found in tsv file: ")
 {
-    current_.store(this);
+    EnterCurrentSource(current_, this);
 }
 
 TsvLog::~TsvLog()
 {
     Close();
-    TsvLog* self = this;
-    current_.compare_exchange_strong(self, nullptr);
+    LeaveCurrentSource(current_, this);
 }
 
 std::unique_ptr<RowScanner> TsvLog::MakeScanner()

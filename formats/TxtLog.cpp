@@ -2,6 +2,7 @@
 
 #include "core/MmioFile.h"
 #include "core/ReturnedText.h"
+#include "formats/CurrentSource.h"
 #include "formats/IndexStream.h"
 #include "formats/OptionText.h"
 #include "formats/TxtLogEntry.h"
@@ -21,8 +22,8 @@ std::atomic<TxtLog*> TxtLog::current_{nullptr};
 
 namespace {
 
-// Line scans read blocks of this size, and a zero byte (unit) ends the search for the line end
-// within its block: the line then goes on in the next block.
+// Line scans read blocks of this size. A zero byte (unit) is an ordinary one to the scan: text
+// files written by other programs hold them, and a line end after one must still end the line.
 constexpr std::uint64_t kByteBlock = 128;
 constexpr std::uint64_t kUtf16Block = 256;
 // The index build reads and scans the file a window at a time.
@@ -109,33 +110,28 @@ void TrimAndExpand(std::string& text, int tabSize)
 }
 
 // The scan of one window of the file for the index build. The line being scanned starts at
-// lineStart; the search for its end goes on at pos. Both scans keep the block rule of the line
-// scanners: a zero byte (unit) skips the rest of its block, counted from the line's start.
+// lineStart; the search for its end goes on at pos.
 struct ScanState {
     std::uint64_t lineStart;
     std::uint64_t pos;
 };
 
-// window holds the file's bytes [start, start + n) followed by two zero bytes. The start of
-// every line that ends in it is appended to found.
+// window holds the file's bytes [start, start + n). The start of every line that ends in it is
+// appended to found.
 void ScanWindowBytes(ScanState& s, const char* window, std::uint64_t start, std::size_t n, char lineEnd,
                      std::vector<std::uint64_t>& found)
 {
     const std::uint64_t end = start + n;
     while (s.pos < end) {
-        const char* q = ::strchrnul(window + (s.pos - start), lineEnd);
-        const std::uint64_t at = start + static_cast<std::uint64_t>(q - window);
-        if (at >= end) {
+        const char* from = window + (s.pos - start);
+        const auto* q = static_cast<const char*>(std::memchr(from, lineEnd, static_cast<std::size_t>(end - s.pos)));
+        if (!q) {
             s.pos = end;
             break;
         }
-        if (*q == lineEnd) {
-            found.push_back(s.lineStart);
-            s.lineStart = at + 1;
-            s.pos = s.lineStart;
-        } else {
-            s.pos = s.lineStart + ((at - s.lineStart) / kByteBlock + 1) * kByteBlock;
-        }
+        found.push_back(s.lineStart);
+        s.lineStart = start + static_cast<std::uint64_t>(q - window) + 1;
+        s.pos = s.lineStart;
     }
 }
 
@@ -149,8 +145,6 @@ void ScanWindowUtf16(ScanState& s, const char* window, std::uint64_t start, std:
             found.push_back(s.lineStart);
             s.lineStart = s.pos + 2;
             s.pos = s.lineStart;
-        } else if (u == 0) {
-            s.pos = s.lineStart + ((s.pos - s.lineStart) / kUtf16Block + 1) * kUtf16Block;
         } else {
             s.pos += 2;
         }
@@ -186,14 +180,13 @@ unsigned TxtEncodingMarkLength(int encoding)
 
 TxtLog::TxtLog() : IndexedFileLog(kGrowthThreshold), columnImages_(IDB_COLUMN_IMAGES), typeImages_(IDB_LINE_TYPE_IMAGES)
 {
-    current_.store(this);
+    EnterCurrentSource(current_, this);
 }
 
 TxtLog::~TxtLog()
 {
     Close();
-    TxtLog* self = this;
-    current_.compare_exchange_strong(self, nullptr);
+    LeaveCurrentSource(current_, this);
 }
 
 const char* TxtLog::Open(const char* path)
@@ -201,6 +194,7 @@ const char* TxtLog::Open(const char* path)
     ScopedLock lock(section_);
     Close();
     path_ = path ? path : "";
+    markLength_ = 0;
     if (!RefreshFileInfo())
         return Fail(FileOpenFailureText("Error opening text file: ", path_, errno));
     if (!reader_.Open(path_, cacheLimit_))
@@ -235,6 +229,13 @@ const char* TxtLog::Open(const char* path)
         return Fail("UTF-16BE Byte Order Mark found.  Format not supported.");
     } else if (b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
         encoding_ = TxtEncodingUtf8;
+    } else if (StartsAsUtf8WithoutMark()) {
+        // Text files here are UTF-8 without a mark ("août" in a syslog's first line).
+        encoding_ = TxtEncodingUtf8;
+        if (!reader_.Seek(0))
+            return Fail("Error seeking to beginning of text file: " + path_);
+        ChooseLineFunctions();
+        return nullptr;
     } else {
         encoding_ = TxtEncodingUnknown;
         const std::uint32_t mark = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
@@ -242,8 +243,33 @@ const char* TxtLog::Open(const char* path)
         std::snprintf(hex, sizeof hex, "%x", mark);
         return Fail(std::string("Unrecognized text file encoding, BOM=") + hex + ".  Appears to contain binary data.");
     }
+    markLength_ = TxtEncodingMarkLength(encoding_);
     ChooseLineFunctions();
     return nullptr;
+}
+
+// Whether the file's first bytes, up to a sample of kUtf8Sample cut anywhere, are valid UTF-8.
+bool TxtLog::StartsAsUtf8WithoutMark()
+{
+    constexpr std::size_t kUtf8Sample = 4096;
+    unsigned char sample[kUtf8Sample];
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kUtf8Sample, file_.size));
+    if (!reader_.Seek(0) || reader_.Read(sample, want) < want)
+        return false;
+    return IsValidUtf8(sample, want, want < file_.size);
+}
+
+const char* TxtLog::Reopen(const char* path)
+{
+    ScopedLock lock(section_);
+    const TxtEncoding encoding = encoding_;
+    const unsigned markLength = markLength_;
+    const char* result = Open(path);
+    // Lines found under another encoding (a file that was too short for its mark when it was
+    // opened) start in the wrong places: the next build starts over.
+    if (!result && (encoding_ != encoding || markLength_ != markLength))
+        index_.Clear();
+    return result;
 }
 
 void TxtLog::ChooseLineFunctions()
@@ -285,7 +311,7 @@ bool TxtLog::ScanLineBytes(std::uint64_t offset, std::uint64_t& length)
     const std::uint64_t size = file_.size;
     if (offset >= size || !reader_.Seek(offset))
         return false;
-    char block[kByteBlock + 1];
+    char block[kByteBlock];
     for (std::uint64_t done = 0;; done += kByteBlock) {
         if (offset + done >= size) {
             length = size - offset;
@@ -294,9 +320,7 @@ bool TxtLog::ScanLineBytes(std::uint64_t offset, std::uint64_t& length)
         const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kByteBlock, size - offset - done));
         if (reader_.Read(block, n) < n)
             return false;
-        block[n] = 0;
-        const char* q = ::strchrnul(block, lineEnd_);
-        if (q < block + n && *q == lineEnd_) {
+        if (const auto* q = static_cast<const char*>(std::memchr(block, lineEnd_, n))) {
             length = done + static_cast<std::uint64_t>(q - block) + 1;
             return true;
         }
@@ -323,8 +347,6 @@ bool TxtLog::ScanLineUtf16(std::uint64_t offset, std::uint64_t& length)
                 length = done + i + 2;
                 return true;
             }
-            if (u == 0)
-                break;
         }
     }
 }
@@ -447,7 +469,7 @@ bool TxtLog::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
         index_.Clear();
         // A stored index is used only when it begins where the lines begin: one stored by a
         // source that skips a title row, for instance, does not fit.
-        const std::uint64_t first = TxtEncodingMarkLength(encoding_);
+        const std::uint64_t first = markLength_;
         if (loadSaveIndex_ && LoadIndexStream() && (index_.Empty() || index_[0] == first)) {
             startCount = index_.Size();
             cont = true;
@@ -466,7 +488,7 @@ bool TxtLog::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
         if (!reader_.Reopen())
             return false;
         if (index_.Empty()) {
-            offset = TxtEncodingMarkLength(encoding_);
+            offset = markLength_;
         } else {
             const std::uint64_t last = index_.Back();
             std::uint64_t length = 0;
@@ -492,7 +514,7 @@ bool TxtLog::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
 void TxtLog::IndexLines(ScopedLock& lock, std::uint64_t offset, IndexProgressFn progress, void* context)
 {
     MmioFile reader;
-    std::unique_ptr<char[]> window(new (std::nothrow) char[kIndexWindow + 2]);
+    std::unique_ptr<char[]> window(new (std::nothrow) char[kIndexWindow]);
     if (!window || !reader.Open(path_))
         return;
     // The options as they are when the build begins.
@@ -518,8 +540,6 @@ void TxtLog::IndexLines(ScopedLock& lock, std::uint64_t offset, IndexProgressFn 
             // A short read means the file lost data meanwhile: index what was read, then stop.
             more = got == n;
             n = got;
-            window[n] = 0;
-            window[n + 1] = 0;
             if (utf16)
                 ScanWindowUtf16(state, window.get(), state.pos, n, found);
             else

@@ -1,7 +1,8 @@
 #pragma once
 // Any text file as a list of lines: one entry per line, one column ("Text"), one entry type
 // ("Lines"). The encoding comes from the byte order mark: single-byte text, UTF-8 and UTF-16LE
-// are read, other Unicode forms refused. Lines end at a configurable character; line ends are
+// are read, other Unicode forms refused; a file without a mark whose first bytes are valid
+// UTF-8 is read as UTF-8. Lines end at a configurable character; line ends are
 // trimmed and tabs expanded. The index of line starts is built on the indexing thread and
 // kept in the file's index stream.
 
@@ -46,7 +47,7 @@ public:
 
     const char* GetTypeName() override { return "Text File"; }
     const char* Open(const char* path) override;
-    const char* Reopen(const char* path) override { return Open(path); }
+    const char* Reopen(const char* path) override;
     bool IsOpen() override;
     void Close() override;
     bool BuildIndex(bool incremental, IndexProgressFn progress, void* context) override;
@@ -101,6 +102,7 @@ private:
     // Indexes the lines from offset on, a window of the file at a time; see the .cpp.
     void IndexLines(ScopedLock& lock, std::uint64_t offset, IndexProgressFn progress, void* context);
     void ChooseLineFunctions();
+    bool StartsAsUtf8WithoutMark();
 
     static std::atomic<TxtLog*> current_;
 
@@ -118,6 +120,8 @@ private:
     std::string runBuffer_;
 
     TxtEncoding encoding_ = TxtEncodingUnknown;
+    // Bytes before the first line: the mark's, 0 for UTF-8 without one.
+    unsigned markLength_ = 0;
     LineScanner scanLine_ = &TxtLog::ScanLineBytes;
     LineReader readLine_ = &TxtLog::ReadLineBytes;
 };

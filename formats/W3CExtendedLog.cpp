@@ -1,6 +1,7 @@
 #include "formats/W3CExtendedLog.h"
 
 #include "core/ReturnedText.h"
+#include "formats/CurrentSource.h"
 #include "formats/OptionText.h"
 #include "formats/W3CExtendedLogEntry.h"
 #include "formats/W3CFieldInfo.h"
@@ -24,14 +25,13 @@ W3CExtendedLog::W3CExtendedLog()
     : RowIndexedLog(kGrowthThreshold), fieldImages_(IDB_W3C_FIELD_IMAGES), columnImages_(IDB_COLUMN_IMAGES),
       typeImages_(IDB_LINE_TYPE_IMAGES)
 {
-    current_.store(this);
+    EnterCurrentSource(current_, this);
 }
 
 W3CExtendedLog::~W3CExtendedLog()
 {
     Close();
-    W3CExtendedLog* self = this;
-    current_.compare_exchange_strong(self, nullptr);
+    LeaveCurrentSource(current_, this);
 }
 
 const char* W3CExtendedLog::Open(const char* path)
@@ -96,11 +96,12 @@ bool W3CExtendedLog::FindDataStart(std::uint64_t& offset)
     return true;
 }
 
-bool W3CExtendedLog::FillEntry(const char* data, std::size_t size, LogEntry* entry)
+bool W3CExtendedLog::FillEntry(const char* data, std::size_t size, LogEntry* entry, int column)
 {
+    // Sized to the fields the row holds: with thousands of declared fields, an entry sized to
+    // all of them would take megabytes.
     auto* row = static_cast<W3CExtendedLogEntry*>(entry);
-    const std::size_t count = fieldNames_.size();
-    return W3CTokenizer(data, size, lineEnd_).ReadFields(row->SetFieldCount(count), count);
+    return W3CTokenizer(data, size, lineEnd_).ReadFields(*row, fieldNames_.size(), column);
 }
 
 LogEntry* W3CExtendedLog::CreateEntry()

@@ -72,7 +72,7 @@ protected:
     std::unique_ptr<RowScanner> MakeScanner() override;
     std::uint64_t DataStart() override { return dataOffset_; }
     bool FindDataStart(std::uint64_t& offset) override;
-    bool FillEntry(const char* data, std::size_t size, LogEntry* entry) override;
+    bool FillEntry(const char* data, std::size_t size, LogEntry* entry, int column) override;
 
 private:
     // The field table's row of column i, or -1.

@@ -40,11 +40,15 @@ W3CTokenizer::End W3CTokenizer::ReadField(std::string& field)
                 p += 2;
                 continue;
             }
-            // The byte after the closing quote ends the field.
+            // The byte after the closing quote ends the field; a run of blanks and tabs there
+            // is skipped as after an unquoted field, so "a"   "b" are two fields.
             ++p;
             if (p == end_ || *p == 0)
                 break;
             const char b = *p++;
+            if (IsSeparator(b))
+                while (p < end_ && IsSeparator(*p))
+                    ++p;
             pos_ = p;
             return b == lineEnd_ ? End::LineEnd : End::Separator;
         }
@@ -70,25 +74,22 @@ W3CTokenizer::End W3CTokenizer::ReadField(std::string& field)
     return End::Data;
 }
 
-bool W3CTokenizer::ReadFields(std::string* fields, std::size_t count)
+bool W3CTokenizer::ReadFields(FieldsLogEntry& row, std::size_t count, int only)
 {
-    if (!SkipCommentLines()) {
-        // Entries reuse their strings: a failed read leaves none of the previous entry's.
-        for (std::size_t i = 0; i < count; ++i)
-            fields[i].clear();
+    // Entries reuse their strings: a failed read leaves none of the previous entry's.
+    row.StartRow(count);
+    if (!SkipCommentLines())
         return false;
-    }
-    std::size_t i = 0;
-    while (i < count) {
-        std::string& field = fields[i++];
+    std::string skipped;
+    for (std::size_t i = 0; i < count; ++i) {
+        const bool keep = only < 0 || i == static_cast<std::size_t>(only);
+        std::string& field = keep ? row.SetField(i) : skipped;
         const End end = ReadField(field);
         if (field.size() == 1 && field[0] == '-')
             field.clear();
-        if (end != End::Separator)
+        if (end != End::Separator || (only >= 0 && keep))
             break;
     }
-    for (; i < count; ++i)
-        fields[i].clear();
     return true;
 }
 

@@ -3,8 +3,10 @@
 // beginning with "#" (comments and directives between entries, which belong to the entry after
 // them) followed by one data line whose fields are separated by runs of blanks and tabs. A
 // field that begins with a double quote runs to the next double quote that is not doubled, and
-// the byte after the closing quote ends it. A zero byte ends the data.
+// the byte after the closing quote ends it (with the run of blanks and tabs after it). A zero
+// byte ends the data.
 
+#include "formats/FieldsLogEntry.h"
 #include "formats/RowScanner.h"
 
 #include <cstddef>
@@ -22,10 +24,11 @@ public:
     // Reads one field into field (emptied first): a quoted field without its quotes, an
     // unquoted one with carriage returns dropped.
     End ReadField(std::string& field);
-    // Fills the count fields of an entry: its "#" lines are skipped, the data line ends at its
-    // line end or at the end of the data, fields it does not reach are empty, and a field that
-    // is exactly "-" is empty. False when the data ends inside the "#" lines.
-    bool ReadFields(std::string* fields, std::size_t count);
+    // Fills the entry's fields of a row of count columns: its "#" lines are skipped, the data
+    // line ends at its line end or at the end of the data, fields it does not reach are empty,
+    // and a field that is exactly "-" is empty. With only >= 0 that field alone is kept. False
+    // when the data ends inside the "#" lines.
+    bool ReadFields(FieldsLogEntry& row, std::size_t count, int only = -1);
 
 private:
     const char* pos_;

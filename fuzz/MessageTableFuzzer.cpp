@@ -14,7 +14,8 @@ namespace {
 
 const std::vector<MessageInsert>& Inserts()
 {
-    static const std::u16string texts[] = {u"alpha", u"12", u"-3", u"", u"\u00e9\u20ac", u"99999999"};
+    // Texts that read as counts too, for the widths and precisions taken from inserts.
+    static const std::u16string texts[] = {u"alpha", u"12", u"-3", u"", u"\u00e9\u20ac", u"99999999", u"2000000000"};
     static std::vector<MessageInsert> inserts = [] {
         std::vector<MessageInsert> v;
         for (const auto& t : texts)

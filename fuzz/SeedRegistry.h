@@ -29,7 +29,7 @@ struct Register {
 } // namespace fuzzseeds
 
 // FUZZ_SEEDS(evt) { ...write files into `folder`... }
-#define FUZZ_SEEDS(name)                                                                           \
-    static void WriteSeeds_##name(const std::filesystem::path& folder);                            \
-    static const fuzzseeds::Register registerSeeds_##name(#name, WriteSeeds_##name);               \
+#define FUZZ_SEEDS(name)                                                                                               \
+    static void WriteSeeds_##name(const std::filesystem::path& folder);                                                \
+    static const fuzzseeds::Register registerSeeds_##name(#name, WriteSeeds_##name);                                   \
     static void WriteSeeds_##name(const std::filesystem::path& folder)

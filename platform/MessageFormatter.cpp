@@ -26,6 +26,7 @@ public:
         out_.append(s);
         return true;
     }
+    std::size_t Room() const { return capacity_ - out_.size(); }
     bool Fill(char16_t c, std::size_t n)
     {
         if (n > capacity_ - out_.size())
@@ -135,7 +136,7 @@ InsertFormat ParseInsertFormat(std::u16string_view s, std::span<const MessageIns
             if (p < 0)
                 format.hasPrecision = false; // a negative precision counts as none
             else
-                format.precision = static_cast<std::size_t>(p);
+                format.precision = static_cast<std::size_t>(std::min<long long>(p, kMaxWidth));
         } else {
             format.precision = ParseCount(s, i);
         }
@@ -246,8 +247,12 @@ bool WriteInteger(Output& out, const InsertFormat& format, std::uint64_t raw)
     } else if (!(format.hasPrecision && format.precision == 0 && magnitude == 0)) {
         body = Digits(magnitude, base, conv == u'X');
     }
-    if (format.hasPrecision && body.size() < format.precision)
+    if (format.hasPrecision && body.size() < format.precision) {
+        // The digits alone would not fit: fail before making them.
+        if (format.precision > out.Room())
+            return false;
         body.insert(0, format.precision - body.size(), u'0');
+    }
 
     std::u16string prefix;
     if (conv == u'd' || conv == u'i') {

@@ -395,9 +395,11 @@ bool ParseRegFile(std::string_view bytes, std::string_view rootName, Node& root)
     if (bytes.size() >= 2 && raw[0] == 0xFF && raw[1] == 0xFE) {
         text = Utf16LeToUtf8(raw + 2, bytes.size() - 2, clean);
     } else if (bytes.size() >= 3 && raw[0] == 0xEF && raw[1] == 0xBB && raw[2] == 0xBF) {
-        text.assign(bytes.substr(3));
+        text = ToValidUtf8(bytes.substr(3));
     } else {
-        text.assign(bytes);
+        // Bytes that are not UTF-8 become U+FFFD here rather than when the hive is written
+        // (as UTF-16LE): a name read must be the name written, or the key it names is lost.
+        text = ToValidUtf8(bytes);
     }
     if (text.find_first_not_of(" \t\r\n") == std::string::npos)
         return clean;
@@ -480,7 +482,9 @@ bool ParseRegFile(std::string_view bytes, std::string_view rootName, Node& root)
             rest.remove_prefix(1);
         } else {
             std::optional<std::string> quoted = ParseQuoted(rest);
-            if (!quoted) {
+            // A carriage return inside the quotes: a name no value can be given again (as
+            // with key names, such a line is a part that does not parse).
+            if (!quoted || HasLineBreak(*quoted)) {
                 clean = false;
                 continue;
             }

@@ -1,5 +1,7 @@
 #include "platform/StreamStore.h"
 
+#include "platform/StreamOwnerRule.h"
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -386,9 +388,8 @@ void CleanupStreams()
             ::close(fd);
             if (!valid)
                 continue;
-            struct stat st {};
-            // Only a log that is gone loses its streams; any other failure keeps them.
-            if (::stat(logPath.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
+            // Only a log that is gone loses its streams; one on an unmounted drive keeps them.
+            if (IsLogGoneForGood(logPath, header.device, StatPath))
                 doomed.push_back(path);
         }
         ::closedir(dir);

@@ -67,7 +67,8 @@ private:
 bool DeleteStream(const std::string& filePath, std::string_view streamName);
 
 // Removes the streams of files that no longer exist (and temporary files left by writers that
-// died). Streams of an existing file are never touched, whatever file it now is.
+// died); a file whose drive or share is not mounted keeps them (StreamOwnerRule.h). Streams of
+// an existing file are never touched, whatever file it now is.
 void CleanupStreams();
 
 } // namespace platform

@@ -15,6 +15,7 @@
 #include "view/EntryText.h"
 #include "view/PanePreview.h"
 #include "view/ViewHost.h"
+#include "view/data/EntryTimeSearch.h"
 #include "view/data/RecentFindList.h"
 #include "view/html/MsgHtmlFormatter.h"
 
@@ -116,6 +117,9 @@ bool ViewLogFile::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { SelectAllItems(); }, ID_VIEW_SELECT_ALL);
     BindCommands();
+    BindNavigationCommands();
+    BindBookmarkCommands();
+    BindColorCommands();
     return true;
 }
 
@@ -542,7 +546,7 @@ void ViewLogFile::OnIndexFinished()
     ShowIndexStatus();
     if (host_)
         host_->ShowEntryInPanes(source_, nullptr);
-    // The import of the source's own bookmarks comes with the bookmark commands.
+    ImportSourceBookmarks();
     SaveBookmarks();
 }
 
@@ -714,27 +718,8 @@ void ViewLogFile::GoToTime(EntryTime time)
     const unsigned count = source_->GetEntryCount();
     if (count == 0)
         return;
-    // One entry of the source's own for the search, given back when it ends.
-    LogEntryPtr cursor(source_);
-    if (!cursor)
-        return;
-    auto precedes = [&](unsigned index) {
-        cursor->Clear();
-        if (!source_->ReadEntry(index, cursor.get(), -1))
-            return false;
-        // Against the key (time, sequence 0) only an earlier time precedes.
-        return cursor->GetTime() < time;
-    };
-    unsigned low = 0;
-    unsigned high = count;
-    while (low < high) {
-        const unsigned middle = low + (high - low) / 2;
-        if (precedes(middle))
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    GoToEntry(low < count ? low : count - 1, true);
+    const unsigned found = FindFirstEntryAtOrAfter(*source_, time, 0);
+    GoToEntry(found < count ? found : count - 1, true);
 }
 
 void ViewLogFile::ShowFoundEntry(unsigned entry, const std::wstring& text, bool matchCase, bool wholeWord)
@@ -907,10 +892,9 @@ void ViewLogFile::OnItemChanged(const ListItemChange& change)
     if ((change.newState & ListStateSelected) && entry) {
         if (movedBySyncTime_)
             movedBySyncTime_ = false;
-        else if (synchronize_ && host_) {
-            ignoreNextSyncTime_ = true;
+        else if (synchronize_ && host_)
+            // The broadcast never comes back to its sender, so no echo is waited for.
             host_->BroadcastTime(entry->GetTime());
-        }
     }
     ShowSelectionStatus(first, last);
     history_.Record(number);
@@ -932,13 +916,6 @@ void ViewLogFile::OnStateRangeChanged(long first, long last, unsigned oldState, 
     ShowSelectionStatus(GetNextItem(-1, ListNextSelected), GetLastSelectedItem());
 }
 
-std::string ViewLogFile::GetItemTipText(int item)
-{
-    // The caption of the row's image: the description of the entry's bookmark.
-    const auto bookmark = bookmarks_.find(static_cast<int>(ItemToEntry(item)));
-    return bookmark != bookmarks_.end() ? bookmark->description : std::string();
-}
-
 // ---------------------------------------------------------------------------------------------
 // Settings
 
@@ -950,43 +927,6 @@ void ViewLogFile::DeleteAllColumns()
     Thaw();
     columnCount_ = 0;
     rows_.clear();
-}
-
-void ViewLogFile::SetIncludeBookmarks(bool on)
-{
-    includeBookmarks_ = on;
-}
-
-void ViewLogFile::SetColorMode(int mode)
-{
-    colorMode_ = mode;
-    coloring_ = true;
-}
-
-void ViewLogFile::UpdateHeaderImages()
-{
-}
-
-// ---------------------------------------------------------------------------------------------
-// Bookmarks, writers and find: their commands come later
-
-void ViewLogFile::LoadBookmarks()
-{
-}
-void ViewLogFile::SaveBookmarks()
-{
-}
-void ViewLogFile::MergeBookmarksIntoResult()
-{
-}
-void ViewLogFile::SetRange(unsigned, unsigned)
-{
-}
-void ViewLogFile::ShowRangeDialog()
-{
-}
-void ViewLogFile::OnUpdateRangeSettings(wxUpdateUIEvent&)
-{
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -35,6 +35,11 @@
 #include <vector>
 
 class DlgMsgProperties;
+class ResultSet;
+namespace bel {
+class BoolExp;
+class LogEntrySymbolTable;
+} // namespace bel
 class ViewHost;
 class wxMenu;
 class wxUpdateUIEvent;
@@ -146,6 +151,8 @@ public:
     bool GetSynchronize() const { return synchronize_; }
     void SetRange(unsigned first, unsigned last);
     void ShowRangeDialog();
+    // What the range dialog's OK does with the range chosen.
+    void ApplyRangeChoice(unsigned first, unsigned last);
     void OnUpdateRangeSettings(wxUpdateUIEvent& event);
     void FormatEntryLabel(std::string& out, unsigned entry, int& image);
     std::string GetFirstSelectedTime();
@@ -153,6 +160,19 @@ public:
     NavigationHistory& GetHistory() { return history_; }
     void GetBackHistory(std::vector<unsigned>& out) const;
     void GetForwardHistory(std::vector<unsigned>& out) const;
+    // The go-to dialogs and the history and range commands (each does nothing when its
+    // precondition fails).
+    void ShowGoToEntryDialog();
+    void ShowGoToTimeDialog();
+    void GoBackward();
+    void GoForward();
+    void SetRangeBeginCommand(bool shift);
+    void ClearRangeBegin();
+    void SetRangeEndCommand(bool shift);
+    void ClearRangeEnd();
+    void ClearRange();
+    const std::deque<unsigned>& GetPreviousBegins() const { return previousBegins_; }
+    const std::deque<unsigned>& GetPreviousEnds() const { return previousEnds_; }
 
     // ---- Settings, fonts, columns
 
@@ -178,6 +198,16 @@ public:
     void SetAlternatingPeriod(int period) { alternatingPeriod_ = period; }
     void SetColorMode(int mode);
     void UpdateHeaderImages();
+    // The background of an entry's row in the current colouring.
+    COLORREF GetRowColor(LogEntry* entry, unsigned entryNumber);
+    void ClearColorCache();
+    void BuildHeaderImageList(int columnCount);
+    // The colouring commands; the regular expression one asks for its expression first.
+    void ColorByColumn(int column);
+    void SetColoring(bool on);
+    void ShowColorByRegexDialog();
+    // Compiles and applies; false (with the error box) when the expression does not compile.
+    bool ColorByRegex(const std::string& expression, int column, bool matchCase);
     int GetColorMode() const { return colorMode_; }
     bool GetColoring() const { return coloring_; }
     int GetColorColumn() const { return colorColumn_; }
@@ -193,7 +223,18 @@ public:
     std::string GetItemTipText(int item) override;
     void LoadBookmarks();
     void SaveBookmarks();
+    void ClearBookmarks();
     void MergeBookmarksIntoResult();
+    // True when the current result set lost the entry.
+    bool RemoveBookmarkFromResult(unsigned entry);
+    void ToggleBookmark();
+    void GoToNextBookmark();
+    void GoToPreviousBookmark();
+    void ShowBookmarksDialog();
+    // Asks first; the stream keeps what it holds until the next save.
+    void ClearAllBookmarks();
+    // The bookmarks the source brings along, once per source and only into an empty set.
+    void ImportSourceBookmarks();
 
     // ---- Selection writers and find
 
@@ -249,6 +290,11 @@ protected:
     void OnGetDispInfo(ListDispInfo& info) override;
     void OnItemChanged(const ListItemChange& change) override;
     void OnStateRangeChanged(long first, long last, unsigned oldState, unsigned newState) override;
+    void OnPrePaintItem(wxDC& dc, ListRowPaint& row) override;
+    bool OnPaintCell(wxDC& dc, const ListRowPaint& row, ListCellPaint& cell) override;
+    void OnPostPaintItem(wxDC& dc, const ListRowPaint& row) override;
+    void OnPaintEmptyArea(wxDC& dc, const wxRect& area) override;
+    bool OnHeaderItemClick(int column) override;
 
 private:
     // What a row shows, kept so that a repaint reads no entry again: the column texts (cut for
@@ -273,6 +319,18 @@ private:
     wxFont MakeListFont() const;
     void ShowSelectionStatus(long firstItem, long lastItem);
     void ClearEntryPanes();
+    void BindNavigationCommands();
+    void BindBookmarkCommands();
+    void BindColorCommands();
+    COLORREF IntKeyColor(int key);
+    COLORREF TextKeyColor(const std::string& key);
+    COLORREF FilterResultColor(LogEntry* entry, unsigned entryNumber);
+    // The row's colour from rowColors_, read and computed when missing; false without an entry.
+    bool CachedRowColor(long item, unsigned entryNumber, COLORREF& color);
+    // Selects and focuses the rows of the entries, the last one scrolled into view.
+    void SelectEntries(const std::vector<unsigned>& entries, bool exact);
+    void ShowInformation(const std::string& text);
+    void SetItemCountFromResult();
     void BindCommands();
     void OnCommandUpdate(wxUpdateUIEvent& event);
     bool ColumnHasSelectedText(int column);
@@ -332,4 +390,15 @@ private:
     std::vector<DlgMsgProperties*> detailDialogs_;
     std::unordered_map<unsigned, Row> rows_;
     DisplayStats stats_;
+
+    // The view's own compilation of the active filter, for colouring by filter result without
+    // waiting for the filter stage (which evaluates the set's expression on its thread).
+    std::shared_ptr<bel::BoolExp> colorExpression_;
+    std::shared_ptr<bel::LogEntrySymbolTable> colorSymbols_;
+    const ResultSet* colorExpressionSet_ = nullptr;
+    std::string colorExpressionText_;
+    // Row colours by entry, so a repaint reads no entry again; emptied with the colour caches
+    // and when the active filter changes.
+    std::unordered_map<unsigned, COLORREF> rowColors_;
+    std::string rowColorsFilterKey_;
 };

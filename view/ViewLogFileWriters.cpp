@@ -48,10 +48,10 @@ private:
     DlgStatus* dialog_ = nullptr;
 };
 
-// The row colour of an entry; the view's colouring answers it once rows are coloured.
-COLORREF RowColor(ViewLogFile&, int, LogEntry&)
+// The row colour of an entry, as the view draws it.
+COLORREF RowColor(ViewLogFile& view, int item, LogEntry& entry)
 {
-    return RGB(255, 255, 255);
+    return view.GetRowColor(&entry, view.ItemToEntry(item));
 }
 
 class ViewSelection : public SelectionSource {

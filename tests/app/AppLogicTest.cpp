@@ -50,6 +50,16 @@ TEST(FrameRules, EnableAndTickRulesOfTheFramesCommands)
     items.synchronize = true;
     items.includeBookmarks = true;
 
+    FrameCommandFacts toolsReady = open;
+    toolsReady.entryCount = 10;
+    toolsReady.contextColumn = 1;
+    FrameCommandFacts toolsIndexing = toolsReady;
+    toolsIndexing.indexRunning = true;
+    FrameCommandFacts toolsFiltered = toolsReady;
+    toolsFiltered.filterActive = true;
+    FrameCommandFacts toolsNoContext = toolsReady;
+    toolsNoContext.contextColumn = -1;
+
     struct Case {
         const char* what;
         int id;
@@ -83,10 +93,17 @@ TEST(FrameRules, EnableAndTickRulesOfTheFramesCommands)
         {"include bookmarks ticked", ID_FILTER_INCLUDE_BOOKMARKS, items, true, 1},
         {"open source without named sources", ID_FILE_OPEN_SOURCE, idle, false, -1},
         {"named source", ID_NAMED_SOURCE_FIRST + 3, named, true, -1},
-        {"options comes later", ID_VIEW_OPTIONS, open, false, -1},
-        {"new profile comes later", ID_FILE_NEW_PROFILE, open, false, -1},
+        {"options always", ID_VIEW_OPTIONS, idle, true, -1},
+        {"new profile with a source", ID_FILE_NEW_PROFILE, open, true, -1},
+        {"new profile without one", ID_FILE_NEW_PROFILE, idle, true, -1},
         {"histogram comes later", ID_TOOL_HISTOGRAM, items, false, -1},
-        {"bookmark toggle comes later", ID_BOOKMARK_TOGGLE, items, false, -1},
+        {"profiler with entries", ID_TOOL_PROFILER, toolsReady, true, -1},
+        {"profiler without entries", ID_TOOL_PROFILER, open, false, -1},
+        {"unmatched pairs while indexing", ID_TOOL_UNMATCHED_PAIRS, toolsIndexing, false, -1},
+        {"unmatched pairs under a filter", ID_TOOL_UNMATCHED_PAIRS, toolsFiltered, false, -1},
+        {"open scopes with a context column", ID_TOOL_OPEN_SCOPES, toolsReady, true, -1},
+        {"open scopes without a context column", ID_TOOL_OPEN_SCOPES, toolsNoContext, false, -1},
+        {"profiler without a context column", ID_TOOL_PROFILER, toolsNoContext, true, -1},
     };
     for (const Case& c : cases) {
         const std::optional<CommandUiState> state = FrameCommandUi(c.id, c.facts);
@@ -100,6 +117,8 @@ TEST(FrameRules, EnableAndTickRulesOfTheFramesCommands)
     // The view's own commands are left to the view.
     EXPECT_FALSE(FrameCommandUi(ID_EDIT_COPY, items).has_value());
     EXPECT_FALSE(FrameCommandUi(ID_CONTEXT_NEXT_SIBLING, items).has_value());
+    EXPECT_FALSE(FrameCommandUi(ID_BOOKMARK_TOGGLE, items).has_value());
+    EXPECT_FALSE(FrameCommandUi(ID_GOTO_ENTRY, items).has_value());
 }
 
 TEST(FrameRules, CommandNumbersMapIntoWxWidgetsRangeWithoutMeetingTheSmallOnes)

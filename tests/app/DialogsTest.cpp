@@ -2,6 +2,7 @@
 // modally under Xvfb and driven while it runs.
 
 #include "AppTestSupport.h"
+#include "ModalTestSupport.h"
 
 #include "app/DlgExternalTools.h"
 #include "app/DlgSourceProperties.h"
@@ -22,20 +23,9 @@
 
 #include <functional>
 
-namespace {
+using apptest::RunModal;
 
-// Shows the dialog modally, runs check while it is up, then ends it with the given code
-// (unless check ended it) and answers what ShowModal returned.
-int RunModal(wxDialog& dialog, const std::function<void()>& check, int endCode = wxID_CANCEL)
-{
-    dialog.CallAfter([&dialog, check, endCode] {
-        uitest::PumpEvents();
-        check();
-        if (dialog.IsModal())
-            dialog.EndModal(endCode);
-    });
-    return dialog.ShowModal();
-}
+namespace {
 
 std::string LabelOf(wxWindow* parent, int id)
 {

@@ -160,7 +160,7 @@ TEST_F(FrameFixture, EnableRulesAndThePaneCommand)
 {
     EXPECT_FALSE(QueryUi(frame, ID_FILE_PROPERTIES).enabled) << "no source is open";
     EXPECT_FALSE(QueryUi(frame, ID_VIEW_REFRESH).enabled);
-    EXPECT_FALSE(QueryUi(frame, ID_VIEW_OPTIONS).enabled) << "comes later";
+    EXPECT_TRUE(QueryUi(frame, ID_VIEW_OPTIONS).enabled) << "also without a source";
     EXPECT_TRUE(QueryUi(frame, ID_FILTER_TOGGLE).enabled) << "the pane made its first group";
     EXPECT_FALSE(QueryUi(frame, ID_EDIT_FIND).enabled) << "empty list";
     // The view decides its own commands: nothing is selected.

@@ -152,6 +152,38 @@ TEST(XmlReader, ReadsWhatTheWriterWrote)
                                  }));
 }
 
+TEST(XmlReader, ReadsBackEveryByteTheWriterMeets)
+{
+    // Every byte but NUL and CR (which the writer drops), and the forms that look like markup
+    // to the reader: a bare "[CDATA[" opens a section there.
+    std::string every;
+    for (int c = 1; c < 256; ++c)
+        if (c != '\r')
+            every += static_cast<char>(c);
+    const std::string texts[] = {
+        every,
+        "$Message contains \"[CDATA[\"",
+        "x <![CDATA[ y ]]> z",
+        "[CDATA[[CDATA[]]>",
+        "a [CDATA b [CDATA[",
+        "]]> [[ ]]",
+        "a [CD\rATA[ b [\r\rCDATA\r[ c", // the writer drops carriage returns, which joins the marker
+    };
+    for (const std::string& text : texts) {
+        XmlNode node("f");
+        node.AddAttribute("label", text);
+        node.text = "<" + text + ">"; // not trimmed: no white space at either end
+        std::string read = text;
+        std::erase(read, '\r');
+        EXPECT_EQ(ReadLog(Written(node, true)), (std::vector<std::string>{
+                                                    "doc <f>",
+                                                    "f @label=" + read,
+                                                    "f text:<" + read + ">",
+                                                }))
+            << text;
+    }
+}
+
 TEST(XmlReader, DeliversTextRunsSectionsAndReferences)
 {
     EXPECT_EQ(ReadLog("<a>  one <b/> two [CDATA[<raw> &amp; ]]> three  <!-- c --> four\n</a>"),

@@ -1,12 +1,16 @@
 #include "BelTestSupport.h"
 
+#include "filterlang/CompileAst.h"
 #include "filterlang/NodeLiteral.h"
 #include "filterlang/NodeUnary.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 
 using beltest::Compiled;
 using beltest::Shorten;
@@ -277,6 +281,40 @@ TEST(Grammar, DeepNestingIsRefusedInsteadOfOverflowingTheStack)
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_EQ(errors.begin()->first, 0u);
         EXPECT_EQ(errors.begin()->second, "Boolean expression is nested too deeply");
+    }
+}
+
+TEST(Grammar, LongFlatChainsAreCompiledUpToTheirLimitAndRefusedBeyond)
+{
+    auto chain = [](const char* term, const char* op, unsigned terms) {
+        std::string text = term;
+        for (unsigned i = 1; i < terms; ++i)
+            text.append(op).append(term);
+        return text;
+    };
+    const unsigned limit = bel::impl::CompileAst::kMaxTreeHeight;
+    // The tree of n terms is n levels high: its walks (evaluate, text, export, free) recurse
+    // once a level, all within any thread's stack up to the limit.
+    for (const auto& [term, op] : {std::pair{"x", " OR "}, std::pair{"1", "+"}, std::pair{"x", " AND "}}) {
+        beltest::Compiled c(chain(term, op, limit - 1));
+        ASSERT_TRUE(c.ok) << op << ": " << c.FirstError();
+        EXPECT_NO_THROW(c.Value({"", "", "x"}));
+        EXPECT_FALSE(c.expression.AsString().empty());
+    }
+    beltest::Compiled sum(chain("1", "+", limit - 1));
+    EXPECT_EQ(sum.Value({"", "", ""}).ToString(), std::to_string(limit - 1));
+    std::ostringstream exported;
+    beltest::Compiled alternatives(chain("x", " OR ", 300));
+    alternatives.expression.OutputQORVTraceFilterXml(exported);
+    EXPECT_NE(exported.str().find("operator-or"), std::string::npos);
+
+    // Beyond the limit, even a few hundred thousand terms (about 2 MB of text), the nesting
+    // error and no crash.
+    for (const auto& [term, op, terms] : {std::tuple{"x", " OR ", limit + 1}, std::tuple{"abc", " OR ", 300000u},
+                                          std::tuple{"1", "+", 400000u}, std::tuple{"$Level", " == ", limit + 5}}) {
+        beltest::Compiled c(chain(term, op, terms));
+        EXPECT_FALSE(c.ok) << op << terms;
+        EXPECT_EQ(c.FirstError(), "Boolean expression is nested too deeply") << op << terms;
     }
 }
 

@@ -87,7 +87,7 @@ TEST(RegexPrefilter, PlainAlternationsAreExact)
 TEST(RegexPrefilter, NeverChangesAMatch)
 {
     std::mt19937 rng(11);
-    const std::string alphabet = "ab.|()*+?{}[]^$\\,0123x:=c";
+    const std::string alphabet = "ab.|()*+?{}[]^$\\,0123x:=cQE";
     const std::string letters = "abAB c";
     int compared = 0;
     for (int round = 0; round < 3000; ++round) {
@@ -128,6 +128,35 @@ TEST(RegexPrefilter, NeverChangesAMatch)
         }
     }
     EXPECT_GT(compared, 10000);
+}
+
+TEST(RegexPrefilter, APatternWithoutSearchTextsIsNeverExact)
+{
+    // "C:\\Qt" is a plain text, but the analysis gives no search text for a pattern that may
+    // quote with \Q: then every text must go through the expression.
+    for (const std::string pattern : {"C:\\\\Qt", "a\\Qb|c", "x|y\\Q"}) {
+        bel::impl::RegexPrefilter prefilter;
+        prefilter.Build(pattern, true);
+        EXPECT_FALSE(prefilter.IsExact()) << pattern;
+        EXPECT_TRUE(prefilter.MayMatch("anything", 8)) << pattern;
+    }
+    struct Case {
+        const char* filter;
+        const char* message;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"$Message =~ \"C:\\\\\\\\Qt\"", "Loaded C:\\Qt\\bin", true},
+        {"$Message =~ \"C:\\\\\\\\Qt\"", "Loaded D:\\Qt", false},
+        {"$Message regex_search \"C:\\\\\\\\Qt\"", "nothing", false},
+        {"$Message iregex_search \"C:\\\\\\\\QT\"", "c:\\qt", true},
+        {"$Message iregex_search \"C:\\\\\\\\QT\"", "c:/qt", false},
+    };
+    for (const Case& c : cases) {
+        beltest::Compiled filter(c.filter);
+        ASSERT_TRUE(filter.ok) << c.filter << ": " << filter.FirstError();
+        EXPECT_EQ(filter.Matches({"", "", c.message}), c.matches) << c.filter << " on " << c.message;
+    }
 }
 
 TEST(RegexPrefilter, TheNodesStillMatchAsBefore)

@@ -121,6 +121,9 @@ TEST(TraceFilterXml, NodesWithoutAnExportRuleRaiseTheExportError)
         std::string error;
     } cases[] = {
         {"$Level + 1", "NodeBinaryOperation<struct std::plus<class bel::Scalar> >" + binary},
+        // NOT around the number would match every entry.
+        {"-5", "NodeUnary<struct std::negate<class bel::Scalar> >" + binary},
+        {"a OR -$Level", "NodeUnary<struct std::negate<class bel::Scalar> >" + binary},
         {"$Level - 1", "NodeBinaryOperation<struct std::minus<class bel::Scalar> >" + binary},
         {"$Level * 2", "NodeBinaryOperation<struct std::multiplies<class bel::Scalar> >" + binary},
         {"$Level / 2", "NodeBinaryOperation<struct std::divides<class bel::Scalar> >" + binary},

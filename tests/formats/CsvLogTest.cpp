@@ -49,6 +49,16 @@ TEST_F(CsvLogTest, QualifiersDelimitersAndLineEnds)
         EXPECT_EQ(Load(c.bytes), c.rows) << c.name;
 }
 
+TEST_F(CsvLogTest, AUtf8MarkBeforeTheTitlesIsSkipped)
+{
+    EXPECT_EQ(Load("\xEF\xBB\xBF\"name\",\"age\"\n\"x\",1\n"), (Rows{{"x", "1"}}));
+    EXPECT_EQ(ColumnNames(log), (std::vector<std::string>{"name", "age"}));
+    EXPECT_EQ(log.GetHeaderLength(), 16u) << "offsets stay offsets of the file";
+    // Only a whole mark at the very start is one.
+    EXPECT_EQ(Load("\xEF\xBB,b\n1,2\n"), (Rows{{"1", "2"}}));
+    EXPECT_EQ(ColumnNames(log), (std::vector<std::string>{"\xEF\xBB", "b"}));
+}
+
 TEST_F(CsvLogTest, ATabDelimiterAfterAClosingQualifierIsNeverSkipped)
 {
     log.SetOptionValue(2, "\t");

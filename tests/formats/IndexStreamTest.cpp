@@ -151,11 +151,14 @@ TEST_F(IndexStreamTest, OnlyAWholeConsistentStreamOfThisFileIsUsed)
     };
     for (const Case& c : cases) {
         PutStream(writer.Path(), c.words, c.extraBytes);
-        OffsetIndex index;
-        index.PushBack(7); // replaced or emptied by the load
-        EXPECT_EQ(LoadIndexStream(writer.Path(), index, 100), c.loads) << c.name;
-        if (c.loads) {
-            EXPECT_EQ(index.Size(), c.count) << c.name;
+        for (bool fresh : {true, false}) {
+            OffsetIndex index;
+            if (!fresh)
+                index.PushBack(7); // replaced or emptied by the load
+            EXPECT_EQ(LoadIndexStream(writer.Path(), index, 100), c.loads) << c.name << (fresh ? ", fresh index" : "");
+            if (c.loads) {
+                EXPECT_EQ(index.Size(), c.count) << c.name;
+            }
         }
     }
     PutStream(writer.Path(), {0x20041124, 3, 0, 10, 99});

@@ -58,6 +58,22 @@ TEST_F(TsvLogTest, TheFirstRowGivesTitlesOrIsData)
          1,
          9},
         {"windows line ends", "Column Titles", "a\tb\r\n1\t2\r\n", {"a", "b"}, {{"1", "2"}}, 0, 5},
+        {"UTF-8 mark before the titles",
+         "Column Titles",
+         "\xEF\xBB\xBF"
+         "id\ttext\n1\thello\n",
+         {"id", "text"},
+         {{"1", "hello"}},
+         1,
+         11},
+        {"UTF-8 mark before the first data row",
+         "Normal Data",
+         "\xEF\xBB\xBF"
+         "a\tbb\nc\td\n",
+         {"Column 0", "Column 1"},
+         {{"a", "bb"}, {"c", "d"}},
+         0,
+         3},
     };
     for (const Case& c : cases) {
         log.SetOptionValue(0, c.firstRow);

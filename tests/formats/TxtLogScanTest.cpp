@@ -1,6 +1,6 @@
 // The index build scans the file a window at a time; the lines it finds must be exactly those
-// of the line scanner, which reads 128-byte blocks (256 for UTF-16LE) from each line's start
-// and lets a zero byte (unit) end the search for the line end within its block.
+// of the line scanner, which reads 128-byte blocks (256 for UTF-16LE) from each line's start.
+// Zero bytes (units) are ordinary bytes to both: text files written elsewhere hold them.
 #include "formats/TxtLog.h"
 #include "formats/TxtLogEntry.h"
 
@@ -19,53 +19,27 @@ using testhelpers::TempFolder;
 
 namespace {
 
-// The line scanner, block by block, as a plain reference.
+// The lines as a plain reference: each ends after its line end (the unit 0x000A for
+// UTF-16LE) or at the end of the file; a zero byte (unit) is an ordinary one.
 std::vector<std::string> ReferenceLines(const std::string& bytes, bool utf16, char lineEnd)
 {
-    const std::size_t block = utf16 ? 256 : 128;
     const std::size_t size = bytes.size();
     std::vector<std::string> lines;
     std::size_t c = utf16 ? 2 : 0;
     while (c < size) {
-        std::size_t length = 0;
-        for (std::size_t done = 0;; done += block) {
-            if (c + done >= size) {
-                length = size - c;
-                break;
-            }
-            const std::size_t n = std::min(block, size - c - done);
-            std::size_t found = 0;
-            bool hit = false;
-            if (utf16) {
-                for (std::size_t i = 0; i + 2 <= n; i += 2) {
-                    const unsigned u = static_cast<unsigned char>(bytes[c + done + i]) |
-                                       (static_cast<unsigned char>(bytes[c + done + i + 1]) << 8);
-                    if (u == 0x0A) {
-                        found = i + 2;
-                        hit = true;
-                        break;
-                    }
-                    if (u == 0)
-                        break;
-                }
-            } else {
-                for (std::size_t i = 0; i < n; ++i) {
-                    if (bytes[c + done + i] == lineEnd) {
-                        found = i + 1;
-                        hit = true;
-                        break;
-                    }
-                    if (bytes[c + done + i] == 0)
-                        break;
+        std::size_t next = size;
+        if (utf16) {
+            for (std::size_t i = c; i + 2 <= size; i += 2) {
+                if (bytes[i] == '\n' && bytes[i + 1] == 0) {
+                    next = i + 2;
+                    break;
                 }
             }
-            if (hit) {
-                length = done + found;
-                break;
-            }
+        } else if (const std::size_t at = bytes.find(lineEnd, c); at != std::string::npos) {
+            next = at + 1;
         }
-        lines.push_back(bytes.substr(c, length));
-        c += length;
+        lines.push_back(bytes.substr(c, next - c));
+        c = next;
     }
     return lines;
 }
@@ -164,7 +138,7 @@ TEST_F(TxtLogScan, LinesLongerThanAWindowAndZeroBytesAtBlockEdges)
     bytes[bytes.size() - 3] = '\0';
     bytes += "\nz";
     Compare(bytes, false, "Unix(LF)", '\n');
-    // A zero byte right before a line end hides it when both lie in one block.
+    // A zero byte in the block of a line end does not hide it.
     Compare(std::string("ab\0cd\nef\nlast", 13), false, "Unix(LF)", '\n');
     Compare(std::string(127, 'q') + std::string("\0\nnext\n", 7), false, "Unix(LF)", '\n');
 }

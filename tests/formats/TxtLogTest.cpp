@@ -79,7 +79,7 @@ TEST_F(TxtLogTest, ByteOrderMarksChooseOrRefuseTheEncoding)
         std::string bytes;
         std::string result;
         const char* encoding;
-        const char* firstLine;
+        std::string firstLine;
     };
     const Case cases[] = {
         {"no mark", "abcd\n", "", "ASCII", "abcd"},
@@ -98,6 +98,22 @@ TEST_F(TxtLogTest, ByteOrderMarksChooseOrRefuseTheEncoding)
          "UTF-32BE", ""},
         {"UTF-16BE", std::string("\xFE\xFF\0a", 4), "UTF-16BE Byte Order Mark found.  Format not supported.",
          "UTF-16BE", ""},
+        {"UTF-8 without a mark", "ao\xC3\xBBt 12:00\n", "", "UTF-8", "ao\xC3\xBBt 12:00"},
+        {"UTF-8 without a mark, a character cut by the end of the sample",
+         "\xC3\xA9" + std::string(4093, 'a') + "\xE2\x82\xAC\n", "", "UTF-8",
+         "\xC3\xA9" + std::string(4093, 'a') + "\xE2\x82\xAC"},
+        {"no UTF-8: a bad byte within the sample", "\xC3\xA9" + std::string(4000, 'a') + "\xFF\n",
+         "Unrecognized text file encoding, BOM=6161a9c3.  Appears to contain binary data.", "Unknown", ""},
+        {"no UTF-8: a character cut by the end of the file",
+         "\xC3\xA9"
+         "ab\xE2\x82",
+         "Unrecognized text file encoding, BOM=6261a9c3.  Appears to contain binary data.", "Unknown", ""},
+        {"no UTF-8: an overlong form",
+         "\xC0\xAF"
+         "abc",
+         "Unrecognized text file encoding, BOM=6261afc0.  Appears to contain binary data.", "Unknown", ""},
+        {"no UTF-8: a surrogate", "\xED\xA0\x80z",
+         "Unrecognized text file encoding, BOM=7a80a0ed.  Appears to contain binary data.", "Unknown", ""},
         {"binary",
          "\x80"
          "abc",
@@ -125,6 +141,66 @@ TEST_F(TxtLogTest, AHighByteAfterTheFirstFourIsReadUnchanged)
 {
     EXPECT_EQ(Load("abcd\xE9z\n"), Strings{"abcd\xE9z"});
     EXPECT_STREQ(log.GetPropertyValue(6), "ASCII");
+}
+
+TEST_F(TxtLogTest, ZeroBytesAreOrdinaryBytesToTheLineSearch)
+{
+    using namespace std::string_literals;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        Strings lines;
+    };
+    const Case cases[] = {
+        {"a line of one zero byte", "one\n\0\ntwo\nthree\n"s, {"one", "", "two", "three"}},
+        {"a zero byte before the line end", "ab\0cd\nef\n"s, {"ab", "ef"}},
+        {"zero bytes in a long line", std::string(300, 'x') + "\0\0\nlast"s, {std::string(300, 'x'), "last"}},
+        {"UTF-8 with a zero byte",
+         "\xEF\xBB\xBF"
+         "a\0\nb\n"s,
+         {"a", "b"}},
+        {"UTF-16LE with a zero unit",
+         "\xFF\xFE"
+         "a\0\0\0\n\0b\0"s,
+         {"a", "b"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Load(c.bytes), c.lines) << c.name;
+}
+
+TEST_F(TxtLogTest, AFileThatGrowsIntoItsMarkIsIndexedAfreshOnReopen)
+{
+    using namespace std::string_literals;
+    struct Case {
+        const char* name;
+        std::string first;
+        std::string appended;
+        const char* encoding;
+        Strings lines;
+    };
+    const Case cases[] = {
+        {"UTF-8 mark", "\xEF\xBB\xBF", "one\ntwo\n", "UTF-8", {"one", "two"}},
+        {"UTF-16LE mark", "\xFF\xFE", "o\0\n\0t\0"s, "UTF-16LE", {"o", "t"}},
+        {"UTF-8 without a mark",
+         "\xC3\xA9",
+         "t\u00E9\nx\n",
+         "UTF-8",
+         {"\xC3\xA9"
+          "t\xC3\xA9",
+          "x"}},
+    };
+    for (const Case& c : cases) {
+        writer.Rewrite(c.first);
+        TxtLog source;
+        ASSERT_EQ(OpenResult(source, writer.Path()), "") << c.name;
+        ASSERT_TRUE(source.BuildIndex(false, nullptr, nullptr));
+        EXPECT_STREQ(source.GetPropertyValue(6), "ASCII") << c.name;
+        writer.Append(c.appended);
+        ASSERT_STREQ(source.Reopen(writer.Path().c_str()), nullptr) << c.name;
+        ASSERT_TRUE(source.BuildIndex(true, nullptr, nullptr));
+        EXPECT_STREQ(source.GetPropertyValue(6), c.encoding) << c.name;
+        EXPECT_EQ(Lines(source), c.lines) << c.name;
+    }
 }
 
 TEST_F(TxtLogTest, OpenFailureTexts)

@@ -1,4 +1,5 @@
 #include "formats/W3CExtendedLog.h"
+#include "formats/FieldsLogEntry.h"
 #include "formats/W3CExtendedLogEntry.h"
 
 #include "formats/SourceTestSupport.h"
@@ -159,10 +160,40 @@ TEST_F(W3CExtendedLogTest, EntriesAndTheirFields)
         {"last entry without a line end", "1 2 3\n4 5", {{"1", "2", "3"}, {"4", "5", ""}}},
         {"carriage returns are dropped", "1 2 3\r\n4 5 6\r\n", {{"1", "2", "3"}, {"4", "5", "6"}}},
         {"trailing blanks", "1 2 \n", {{"1", "2", ""}}},
+        {"blanks after a closing quote", "\"a\"   \"b\" c\n", {{"a", "b", "c"}}},
+        {"blanks and tabs after a closing quote", "\"a\" \t \tb\t\"c\"\n", {{"a", "b", "c"}}},
+        {"blanks after a closing quote before the line end", "\"a\"  \nx y z\n", {{"a", "", ""}, {"x", "y", "z"}}},
+        {"a byte other than a blank after a closing quote", "\"a\"x\"b\" c\n", {{"a", "b", "c"}}},
         {"comment lines at the end are no entry", "1 2 3\n#Remark: later\n", {{"1", "2", "3"}}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Load(fields + c.data), c.rows) << c.name;
+}
+
+TEST_F(W3CExtendedLogTest, AnEntryHoldsTheFieldsOfItsRowNotEveryDeclaredColumn)
+{
+    std::string fields = "#Fields:";
+    for (int i = 0; i < 10000; ++i)
+        fields += " f" + std::to_string(i);
+    Load(fields + "\na b c\n\"q\"\n");
+    ASSERT_EQ(log.GetColumnCount(), 10000);
+    auto* entry = static_cast<FieldsLogEntry*>(log.CreateEntry());
+    ASSERT_TRUE(log.ReadEntry(0, entry, -1));
+    EXPECT_EQ(entry->GetFieldCount(), 3u);
+    EXPECT_STREQ(entry->GetColumnText(2), "c");
+    EXPECT_STREQ(entry->GetColumnText(9999), "") << "a column the row does not reach is empty";
+    EXPECT_STREQ(entry->GetColumnText(10000), "[BAD DATA]");
+
+    ASSERT_TRUE(log.ReadEntry(0, entry, 1));
+    EXPECT_EQ(entry->GetFieldCount(), 2u) << "only the asked column is read";
+    EXPECT_STREQ(entry->GetColumnText(1), "b");
+    ASSERT_TRUE(log.ReadEntry(1, entry, 5));
+    EXPECT_STREQ(entry->GetColumnText(5), "");
+
+    LogEntry* batch[] = {entry};
+    log.ReadEntries(0, 1, batch, 2);
+    EXPECT_STREQ(entry->GetColumnText(2), "c");
+    log.DeleteEntry(entry);
 }
 
 TEST_F(W3CExtendedLogTest, AnEntryThatCannotBeReadKeepsNoFieldsOfAnother)

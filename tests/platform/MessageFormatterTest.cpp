@@ -155,6 +155,45 @@ TEST(MessageFormatter, FailuresOfTheFormatter)
     }
 }
 
+TEST(MessageFormatter, APrecisionFromAnInsertIsCappedAndCheckedAgainstTheRoom)
+{
+    struct Case {
+        const char* name;
+        std::vector<MessageInsert> inserts;
+        std::size_t capacity;
+        bool ok;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"small precision", {MessageInsert::Number(3), MessageInsert::Number(8)}, 32766, true, "010"},
+        {"precision beyond the room", {MessageInsert::Number(40), MessageInsert::Number(8)}, 32, false, ""},
+        {"precision of two thousand million",
+         {MessageInsert::Number(2000000000), MessageInsert::Number(8)},
+         32766,
+         false,
+         ""},
+        {"precision of every bit", {MessageInsert::Number(0x7FFFFFFF), MessageInsert::Number(0)}, 64, false, ""},
+        {"precision as text", {MessageInsert::Text(u"99999999999"), MessageInsert::Number(1)}, 32766, false, ""},
+        {"negative precision counts as none",
+         {MessageInsert::Number(0xFFFFFFFF), MessageInsert::Number(8)},
+         32766,
+         true,
+         "10"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageFormatOptions options;
+        options.capacity = c.capacity;
+        const Result r = Format(u"%1!.*o!", c.inserts, options);
+        EXPECT_EQ(r.ok, c.ok);
+        if (c.ok) {
+            EXPECT_EQ(r.text, c.text);
+        } else {
+            EXPECT_EQ(r.error, message_error::InsufficientBuffer);
+        }
+    }
+}
+
 TEST(MessageFormatter, LooksInTheModuleThenInTheSystemTable)
 {
     testpe::Image image;

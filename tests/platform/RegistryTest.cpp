@@ -146,6 +146,53 @@ TEST(RegistryStore, ReadsExportsWrittenElsewhere)
     EXPECT_EQ(Get(*old, "Env", "Path"), RegistryValue::String("%A%", REG_EXPAND_SZ));
 }
 
+TEST(RegistryStore, BytesThatAreNotUtf8ReadAsTheReplacementCharacterAndStayWritable)
+{
+    TempFolder folder;
+    const std::string file = folder / "user.reg";
+    const std::string replacement = "\xEF\xBF\xBD";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string key;
+        std::string value;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"key", "[HKEY_CURRENT_USER\\Soft\xFE\xFFware]\n\"V\"=\"t\"\n", "Soft" + replacement + replacement + "ware",
+         "V", "t"},
+        {"value name and text", "[HKEY_CURRENT_USER\\K]\n\"N\xC3\"=\"caf\xE9 \xC3\xA9\"\n", "K", "N" + replacement,
+         "caf" + replacement + " \xC3\xA9"},
+        {"a surrogate and an overlong form", "[HKEY_CURRENT_USER\\\xED\xA0\x80]\n\"\xC0\xAF\"=\"x\"\n",
+         replacement + replacement + replacement, replacement + replacement, "x"},
+    };
+    for (const Case& c : cases) {
+        TempFolder::Write(file, "Windows Registry Editor Version 5.00\n\n" + c.bytes);
+        auto store = UserStore(file);
+        EXPECT_EQ(Get(*store, c.key, c.value), RegistryValue::String(c.text)) << c.name;
+        // Written (as UTF-16LE), the key keeps its name and takes more values.
+        EXPECT_TRUE(store->SetValue(c.key, "Added", RegistryValue::Dword(1))) << c.name;
+        EXPECT_TRUE(store->SetValue(c.key, "Added", RegistryValue::Dword(2))) << c.name;
+        auto again = UserStore(file);
+        EXPECT_EQ(Get(*again, c.key, c.value), RegistryValue::String(c.text)) << c.name;
+        EXPECT_EQ(Get(*again, c.key, "Added"), RegistryValue::Dword(2)) << c.name;
+    }
+}
+
+TEST(RegistryStore, AValueNameWithALineBreakIsAPartThatDoesNotParse)
+{
+    TempFolder folder;
+    const std::string file = folder / "user.reg";
+    TempFolder::Write(file, "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\K]\n\"a\rb\"=\"x\"\n"
+                            "\"kept\"=\"y\"\n");
+    auto store = UserStore(file);
+    EXPECT_TRUE(store->HadParseErrors());
+    std::vector<std::string> names;
+    ASSERT_TRUE(store->EnumValues("K", names));
+    EXPECT_EQ(names, std::vector<std::string>{"kept"});
+    EXPECT_FALSE(store->SetValue("K", "a\rb", RegistryValue::String("x"))) << "no such name is set either";
+}
+
 TEST(RegistryStore, TwoInstancesOnOneFileKeepEachOthersValues)
 {
     TempFolder folder;

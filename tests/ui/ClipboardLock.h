@@ -1,6 +1,6 @@
 #pragma once
-// The clipboard belongs to the display, which the UI test programs share when they run side by
-// side: a test that puts something on the clipboard and reads it back holds this lock (a file
+// The clipboard belongs to the display, which UI test programs share when they run side by side
+// on one (VARNEX_TEST_SHARED_DISPLAY): a test that puts something on the clipboard and reads it back holds this lock (a file
 // lock per display), so no other test program takes the clipboard in between.
 
 #include <fcntl.h>

@@ -26,6 +26,9 @@
 class TestView : public ViewLogFile {
 public:
     using ViewLogFile::OnGetDispInfo;
+    using ViewLogFile::OnPaintCell;
+    using ViewLogFile::OnPostPaintItem;
+    using ViewLogFile::OnPrePaintItem;
     ListDispInfo Ask(long item, int column,
                      unsigned mask = ListDispInfo::Text | ListDispInfo::Image | ListDispInfo::Indent |
                                      ListDispInfo::State)
@@ -116,6 +119,13 @@ public:
     WorkerNotifySink* GetWorkerSink() override { return this; }
     SendQueue* GetSendQueue() override { return &queue; }
     FilterNotifySink* GetFilterSink() override { return this; }
+    bool IsMainWindowMinimized() const override { return minimized; }
+    void BroadcastTime(EntryTime time) override
+    {
+        broadcasts.push_back(time);
+        if (onBroadcast)
+            onBroadcast(time);
+    }
     void ApplyQuickFilter(const std::string& text) override { quickFilters.push_back(text); }
 
     // WorkerNotifySink (index thread)
@@ -170,5 +180,8 @@ public:
     std::vector<unsigned> countsReported;
     std::vector<long> itemCountsSeen;
     std::vector<unsigned> filterDoneRuns;
+    bool minimized = false;
+    std::vector<EntryTime> broadcasts;
+    std::function<void(EntryTime)> onBroadcast;
     std::vector<std::string> quickFilters;
 };

@@ -1,0 +1,339 @@
+// The tool commands over the real view: input dialogs, runs, summaries, result dialogs and what
+// the chosen entries do to the view.
+
+#include "ToolUiTestSupport.h"
+
+#include "controls/DlgStatus.h"
+#include "controls/DlgWait.h"
+#include "controls/UiText.h"
+#include "filters/FilterMgr.h"
+#include "platform/Profile.h"
+#include "tools/ToolMatchStage.h"
+#include "tools/ToolRegex.h"
+#include "tools/ui/DlgEntryResults.h"
+#include "tools/ui/DlgPairToolInput.h"
+#include "tools/ui/DlgToolsProfilerResults.h"
+#include "tools/ui/ToolCommands.h"
+#include "tools/ui/ToolResultList.h"
+#include "view/data/RecentFindList.h"
+
+#include <wx/bmpcbox.h>
+
+#include <gtest/gtest.h>
+
+using namespace tooltest;
+
+namespace {
+
+void ClickOk(wxDialog& dialog)
+{
+    uitest::ClickButton(&dialog, wxID_OK);
+}
+
+template <class T>
+T& As(wxDialog& dialog)
+{
+    auto* typed = dynamic_cast<T*>(&dialog);
+    EXPECT_NE(typed, nullptr) << dialog.GetTitle().utf8_string();
+    return *typed;
+}
+
+// Fills the pair tool's input dialog and presses OK; the settings of earlier tests do not count.
+std::function<void(wxDialog&)> PairInputOk(const char* first, const char* second, int contextSelection = 0)
+{
+    return [=](wxDialog& d) {
+        auto& input = As<DlgPairToolInput>(d);
+        input.GetSearchCombo()->SetSelection(0);
+        input.GetFirstField()->SetValue(first);
+        input.GetSecondField()->SetValue(second);
+        input.GetContextCombo()->SetSelection(contextSelection);
+        ClickOk(d);
+    };
+}
+
+void SelectItem(CListCtrlEx& list, long item)
+{
+    list.SetItemState(item, ListStateSelected | ListStateFocused, ListStateSelected | ListStateFocused);
+}
+
+} // namespace
+
+TEST_F(ToolUiFixture, ProfilerShowsItsResultAndGotoLongestSelectsTheEndEntry)
+{
+    AddRow("noise", 0);
+    AddRow("[Enter] Foo", 1);
+    AddRow("[Enter] Foo", 2);
+    AddRow("[Exit] Foo", 4);
+    AddRow("[Exit] Foo", 7);
+    Open();
+    bool sawResults = false;
+    modal.handlers.push_back([](wxDialog& d) {
+        auto& input = As<DlgToolsProfiler>(d);
+        EXPECT_EQ(ToUtf8(input.GetFirstField()->GetValue()), "\\[Enter\\] ([_$a-zA-Z0-9:~]+)");
+        EXPECT_EQ(input.GetSearchCombo()->GetSelection(), 0);
+        EXPECT_EQ(input.GetContextCombo()->GetSelection(), 2); // the source's context column
+        input.GetContextCombo()->SetSelection(0);              // <None>
+        ClickOk(d);
+    });
+    modal.handlers.push_back([&](wxDialog& d) {
+        auto& results = As<DlgToolsProfilerResults>(d);
+        sawResults = true;
+        ToolResultList* list = results.GetList();
+        ASSERT_EQ(list->GetItemCount(), 1);
+        EXPECT_EQ(ToUtf8(list->GetItemText(0, 0)), "Foo");
+        EXPECT_EQ(ToUtf8(list->GetItemText(0, 3)), "5.000000");
+        EXPECT_EQ(ToUtf8(results.GetStatusText()), "Found 1 matches.");
+        SelectItem(*list, 0);
+        results.OnGoto(true);
+    });
+    OnToolsProfiler(*frame->view);
+    EXPECT_TRUE(sawResults);
+    EXPECT_TRUE(boxes.empty()); // "Filters Show Stats" is off
+    EXPECT_EQ(SelectedItems(), std::vector<long>{4});
+    EXPECT_TRUE(modal.unexpected.empty());
+    // The dialog kept its choices and histories.
+    EXPECT_EQ(GetProfileString(DlgToolsProfiler::Section, "Context Column", "x"), "");
+    EXPECT_EQ(GetProfileString(DlgToolsProfiler::Section, "Search Column", "x"), "Message");
+    RecentFindList history(std::string(DlgToolsProfiler::Section) + "\\Recent First Pair RegEx List");
+    history.ReadList();
+    EXPECT_EQ(history[0], "\\[Enter\\] ([_$a-zA-Z0-9:~]+)");
+}
+
+TEST_F(ToolUiFixture, ProfilerWithoutPairsSaysSoAndAnEndErrorEndsTheCommand)
+{
+    AddRow("nothing here", 0);
+    Open();
+    modal.handlers.push_back(PairInputOk("\\[Enter\\] (\\w+)", "\\[Exit\\] (\\w+)"));
+    OnToolsProfiler(*frame->view);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "There were no scoped pairs found.");
+
+    boxes.clear();
+    modal.handlers.push_back([](wxDialog& d) {
+        As<DlgToolsProfiler>(d).GetSecondField()->SetValue("(unclosed");
+        ClickOk(d);
+    });
+    OnToolsProfiler(*frame->view);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, toolui::RegexErrorCaption);
+    EXPECT_NE(boxes[0].text.find("\nError=5, Mismatched '(' and ')'."), std::string::npos);
+}
+
+TEST_F(ToolUiFixture, InputDialogRefusesABadFirstExpressionAndChecksTheSecondOncePerChange)
+{
+    AddRow("x", 0);
+    Open();
+    DlgUnmatchedPairs dialog(frame->view, &source);
+    dialog.GetFirstField()->SetValue("[bad");
+    wxCommandEvent ok(wxEVT_BUTTON, wxID_OK);
+    dialog.GetEventHandler()->ProcessEvent(ok);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, toolui::RegexErrorCaption);
+    EXPECT_EQ(dialog.GetReturnCode(), 0); // still open
+
+    // The syntax menu inserts its token in place of the selection.
+    dialog.GetFirstField()->SetValue("a-b");
+    dialog.GetFirstField()->SetSelection(1, 2);
+    EXPECT_TRUE(toolui::InsertRegexToken(dialog.GetFirstField(), 33005));
+    EXPECT_EQ(ToUtf8(dialog.GetFirstField()->GetValue()), "a\\db");
+    EXPECT_FALSE(toolui::InsertRegexToken(dialog.GetFirstField(), 0));
+    EXPECT_EQ(ToUtf8(dialog.GetFirstField()->GetValue()), "a\\db");
+
+    boxes.clear();
+    answers = {toolui::AnswerCancel};
+    dialog.GetSecondField()->SetValue("(x");
+    EXPECT_FALSE(dialog.CheckSecondField());
+    EXPECT_TRUE(dialog.CheckSecondField()); // the same text is not checked again
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].style & 0xF, unsigned(toolui::BoxRetryCancel));
+}
+
+TEST_F(ToolUiFixture, StoredColumnsComeBackByNameAndUnknownNamesGiveTheMessageColumn)
+{
+    AddRow("x", 0);
+    Open();
+    struct Case {
+        const char* search;
+        const char* context;
+        int searchIndex;
+        int contextSelection;
+    };
+    const Case cases[] = {
+        {"Thread", "", 1, 0},     // "" is <None>
+        {"Time", "Thread", 2, 2}, // names found again
+        {"Gone", "Gone", 0, 1},   // unknown names: the message column
+    };
+    for (const Case& c : cases) {
+        WriteProfileString(DlgUnmatchedPairs::Section, "Search Column", c.search);
+        WriteProfileString(DlgUnmatchedPairs::Section, "Context Column", c.context);
+        DlgUnmatchedPairs dialog(frame->view, &source);
+        EXPECT_EQ(dialog.GetSearchCombo()->GetSelection(), c.searchIndex) << c.search;
+        EXPECT_EQ(dialog.GetContextCombo()->GetSelection(), c.contextSelection) << c.context;
+    }
+    // The histories of this dialog keep the two backslashes of their section names.
+    WriteProfileString("Unmatched Pairs Dialog\\\\Recent First Pair RegEx List", "String1", "kept (\\w+)");
+    DlgUnmatchedPairs dialog(frame->view, &source);
+    EXPECT_EQ(ToUtf8(dialog.GetFirstField()->GetValue()), "kept (\\w+)");
+}
+
+TEST_F(ToolUiFixture, UnmatchedPairsBookmarkAllKeepsExistingBookmarks)
+{
+    AddRow("[Enter] a::b", 0); // 0 open
+    AddRow("[Enter] a::c", 0); // 1 open, already bookmarked
+    AddRow("[Enter] a::d", 0); // 2 closed below
+    AddRow("[Exit] a::d", 0);
+    Open();
+    frame->view->GetBookmarks().insert(Bookmark{"mine", 1});
+    modal.handlers.push_back(PairInputOk("\\[Enter\\] (\\w*\\:\\:\\w*)", "\\[Exit\\] (\\w*\\:\\:\\w*)"));
+    modal.handlers.push_back([](wxDialog& d) {
+        auto& results = As<DlgResultsUnmatchedPairs>(d);
+        EXPECT_EQ(ToUtf8(results.GetTitle()), "Unmatched Pairs Result");
+        ASSERT_EQ(results.GetList()->GetItemCount(), 2);
+        EXPECT_EQ(ToUtf8(results.GetList()->GetItemText(0, 2)), "[Enter] a::b");
+        EXPECT_EQ(ToUtf8(results.GetList()->GetItemText(1, 3)), "1");
+        uitest::ClickButton(&d, DlgEntryResults::IDC_BOOKMARK_ALL);
+    });
+    OnToolsUnmatchedPairs(*frame->view);
+    const BookmarkSet& marks = frame->view->GetBookmarks();
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_EQ(marks.find(0)->description, "[Unmatched Pair]");
+    EXPECT_EQ(marks.find(1)->description, "mine");
+    EXPECT_TRUE(SelectedItems().empty());
+}
+
+TEST_F(ToolUiFixture, UnmatchedPairsGotoSelectsEveryChosenEntryAndRefusesAnEmptySelection)
+{
+    for (int i = 0; i < 40; ++i)
+        AddRow(i % 10 == 0 ? "[Enter] x::y" : "other", 0);
+    Open();
+    modal.handlers.push_back(PairInputOk("\\[Enter\\] (\\w*\\:\\:\\w*)", "\\[Exit\\] (\\w*\\:\\:\\w*)"));
+    modal.handlers.push_back([&](wxDialog& d) {
+        auto& results = As<DlgResultsUnmatchedPairs>(d);
+        uitest::ClickButton(&d, DlgEntryResults::IDC_GOTO);
+        EXPECT_EQ(boxes.back().text, "First select a bookmark item.");
+        SelectItem(*results.GetList(), 1);
+        SelectItem(*results.GetList(), 3);
+        uitest::ClickButton(&d, DlgEntryResults::IDC_GOTO);
+    });
+    OnToolsUnmatchedPairs(*frame->view);
+    EXPECT_EQ(SelectedItems(), (std::vector<long>{10, 30}));
+    EXPECT_EQ(boxes.size(), 1u); // without "Filters Show Stats" no summary precedes the list
+
+    // With it, the summary and the timing report come first.
+    FilterMgr::Instance().SetShowStats(true);
+    boxes.clear();
+    modal.handlers.push_back(PairInputOk("\\[Enter\\] (\\w*\\:\\:\\w*)", "\\[Exit\\] (\\w*\\:\\:\\w*)"));
+    modal.handlers.push_back(ClickOk);
+    OnToolsUnmatchedPairs(*frame->view);
+    FilterMgr::Instance().SetShowStats(false);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("There are 4 unmatched of 4 pairs.\n\nSpeed: ", 0), 0u) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("\nTotal entries processed: 40\n"), std::string::npos);
+}
+
+TEST_F(ToolUiFixture, OpenScopesListsTheOpenContextsAndBookmarksThemWithTheirIndent)
+{
+    AddRow("a", 0, "T1", 1);
+    AddRow("b", 0, "T2", 2);
+    AddRow("c", 0, "T3", 3);
+    AddRow("d", 0, "T1", 0); // T1 closes
+    Open();
+    frame->view->GetBookmarks().insert(Bookmark{"mine", 2});
+    modal.handlers.push_back([](wxDialog& d) {
+        auto& results = As<DlgDisplayEntries>(d);
+        EXPECT_EQ(ToUtf8(results.GetTitle()), "Entry Results");
+        ASSERT_EQ(results.GetList()->GetItemCount(), 2);
+        EXPECT_EQ(ToUtf8(results.GetList()->GetItemText(0, 0)), "T2");
+        EXPECT_EQ(ToUtf8(results.GetList()->GetItemText(0, 1)), "2");
+        EXPECT_EQ(ToUtf8(results.GetList()->GetColumnText(0)), "Thread");
+        uitest::ClickButton(&d, DlgEntryResults::IDC_BOOKMARK_ALL);
+    });
+    OnToolsOpenScopes(*frame->view);
+    const BookmarkSet& marks = frame->view->GetBookmarks();
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_EQ(marks.find(1)->description, "[Open Scope 2]");
+    EXPECT_EQ(marks.find(2)->description, "mine");
+    // The dialog's own placement values were written.
+    EXPECT_EQ(GetProfileString(DlgEntryResults::Section, "Min", ""), "N");
+}
+
+TEST_F(ToolUiFixture, AnEmptyOpenScopeTableStillOpensTheDialogWithItsButtonsOff)
+{
+    AddRow("a", 0, "T1", 0);
+    Open();
+    bool shown = false;
+    modal.handlers.push_back([&](wxDialog& d) {
+        shown = true;
+        EXPECT_FALSE(d.FindWindow(DlgEntryResults::IDC_GOTO)->IsEnabled());
+        EXPECT_FALSE(d.FindWindow(DlgEntryResults::IDC_BOOKMARK_ALL)->IsEnabled());
+        ClickOk(d);
+    });
+    OnToolsOpenScopes(*frame->view);
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(ToolUiFixture, TheProgressWindowAppearsFromAThousandEntriesAndItsCancelShowsThePartialResult)
+{
+    for (int rows : {999, 1000}) {
+        SCOPED_TRACE(rows);
+        ToolTestSource slow;
+        slow.rows.assign(std::size_t(rows), ToolRow{"[Enter] a::b", "T", 0, 0});
+        slow.readDelayUs = 200;
+        bool seen = false;
+        wxTimer probe;
+        probe.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            for (wxWindow* w : wxTopLevelWindows)
+                if (dynamic_cast<DlgStatus*>(w) && w->IsShown())
+                    seen = true;
+        });
+        probe.Start(10);
+        boost::regex first, second;
+        std::string error;
+        CompileToolRegex("Enter", first, error);
+        CompileToolRegex("Exit", second, error);
+        OpenPairs open;
+        ToolLoadStage loader(&slow, 0, 0, unsigned(rows - 1));
+        ToolMatchStage stage(&slow, 0, &first, &second, -1, &open);
+        toolui::RunToolAgents(frame->view, rows, loader, stage, "Searching for unmatched pairs");
+        probe.Stop();
+        EXPECT_EQ(seen, rows >= 1000);
+        EXPECT_EQ(open.size(), std::size_t(rows));
+    }
+
+    // A cancel from the progress window: the run ends early and says how far it came.
+    source.rows.assign(60000, ToolRow{"[Enter] a::b", "T", 0, 0});
+    source.readDelayUs = 20;
+    Open();
+    modal.handlers.push_back(PairInputOk("Enter", "Exit"));
+    wxTimer canceller;
+    canceller.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* status = dynamic_cast<DlgStatus*>(w); status && status->IsShown())
+                uitest::ClickButton(status, DlgStatus::IDC_CANCEL);
+    });
+    canceller.StartOnce(400);
+    modal.handlers.push_back([](wxDialog& d) { ClickOk(d); });
+    OnToolsUnmatchedPairs(*frame->view);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes[0].text.find("Interrupted after "), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find(" of 60,000 entries."), std::string::npos) << boxes[0].text;
+}
+
+TEST_F(ToolUiFixture, GivingUpTheWaitForTheFilterEndsTheCommandSilently)
+{
+    AddRow("[Enter] a::b", 0);
+    Open();
+    toolui::SetFilterBusyProbe([] { return true; });
+    wxTimer canceller;
+    canceller.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* wait = dynamic_cast<DlgWait*>(w); wait && wait->IsShown())
+                uitest::ClickButton(wait, wxID_CANCEL);
+    });
+    canceller.Start(50);
+    modal.handlers.push_back(PairInputOk("Enter", "Exit"));
+    OnToolsUnmatchedPairs(*frame->view);
+    canceller.Stop();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(modal.unexpected.empty());
+}

@@ -1,0 +1,281 @@
+// Bookmarks in the view under Xvfb: toggling, going to them, the log's stream, merging into
+// filter results, the source's own bookmarks, and the bookmarks, range and colour dialogs.
+
+#include "NavTestSupport.h"
+
+#include "controls/CListCtrlEx.h"
+#include "controls/UiText.h"
+#include "platform/Profile.h"
+#include "view/DlgBookmarks.h"
+#include "view/DlgColorByRegEx.h"
+#include "view/DlgViewRange.h"
+#include "view/data/BookmarkFile.h"
+#include "view/data/RecentFindList.h"
+
+#include "helpers/GeneratedLogSource.h"
+#include "helpers/TempFolder.h"
+
+#include <wx/bmpcbox.h>
+#include <wx/combobox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <fstream>
+
+namespace {
+
+using namespace navtest;
+
+class BookmarkTest : public NavTest {
+protected:
+    NavSource* OpenLog()
+    {
+        logPath = folder.Path() + "/app.log";
+        std::ofstream(logPath) << "a log\n";
+        auto source = std::make_unique<NavSource>();
+        source->path = logPath;
+        return OpenAndIndex(std::move(source));
+    }
+    void Select(std::initializer_list<unsigned> entries)
+    {
+        View().ClearSelection();
+        for (unsigned e : entries)
+            View().SetItemState(View().EntryToItem(e, false), ListStateSelected, ListStateSelected);
+    }
+    std::vector<std::pair<int, std::string>> Marks() const
+    {
+        std::vector<std::pair<int, std::string>> out;
+        for (const Bookmark& b : frame->view->GetBookmarks())
+            out.emplace_back(b.entryNumber, b.description);
+        return out;
+    }
+    std::vector<Bookmark> Stream()
+    {
+        std::vector<Bookmark> read;
+        EXPECT_TRUE(ReadBookmarkFile(BookmarkLocation::LogStream(logPath), read));
+        return read;
+    }
+
+    testhelpers::TempFolder folder;
+    std::string logPath;
+};
+
+TEST_F(BookmarkTest, ToggleAddsToAMixedSelectionAndRemovingTheLastWritesTheEmptyStream)
+{
+    OpenLog();
+    Select({3, 4});
+    View().ToggleBookmark();
+    EXPECT_EQ(Marks(), (std::vector<std::pair<int, std::string>>{{3, "[No Annotation]"}, {4, "[No Annotation]"}}));
+    EXPECT_EQ(View().GetItemTipText(3), "[No Annotation]");
+    // One marked, one not: the selection only gains.
+    Select({3, 5});
+    View().ToggleBookmark();
+    EXPECT_EQ(Marks().size(), 3u);
+    // Both marked: both lose theirs and the stream is written.
+    Select({3, 4});
+    View().ToggleBookmark();
+    EXPECT_EQ(Marks(), (std::vector<std::pair<int, std::string>>{{5, "[No Annotation]"}}));
+    ASSERT_EQ(Stream().size(), 1u);
+    // Removing the last one writes the empty document, so it does not come back on reopen.
+    Select({5});
+    View().ToggleBookmark();
+    EXPECT_TRUE(Marks().empty());
+    EXPECT_TRUE(Stream().empty());
+    View().LoadBookmarks();
+    EXPECT_TRUE(Marks().empty());
+}
+
+TEST_F(BookmarkTest, ClearAllKeepsTheStreamAndNextAndPreviousWrapOrSayWhy)
+{
+    OpenLog();
+    View().GetBookmarks().insert(Bookmark{"ten", 10});
+    View().GetBookmarks().insert(Bookmark{"twenty", 20});
+    View().SaveBookmarks();
+    boxAnswer = IDYES;
+    View().ClearAllBookmarks();
+    EXPECT_TRUE(Marks().empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Are you sure you want to clear all bookmarks?");
+    View().LoadBookmarks();
+    EXPECT_EQ(Marks().size(), 2u);
+
+    View().GoToEntry(20, true);
+    View().SetWrapBookmarkSearch(false);
+    View().GoToNextBookmark();
+    EXPECT_EQ(SelectedEntry(), 20u);
+    EXPECT_EQ(frame->statusText, "No further bookmarks.");
+    View().SetWrapBookmarkSearch(true);
+    View().GoToNextBookmark();
+    EXPECT_EQ(SelectedEntry(), 10u);
+    // Nothing selected: from item 0's entry.
+    View().ClearSelection();
+    View().SetWrapBookmarkSearch(false);
+    View().GoToPreviousBookmark();
+    EXPECT_EQ(frame->statusText, "No previous bookmarks.");
+    View().GoToNextBookmark();
+    EXPECT_EQ(SelectedEntry(), 10u);
+
+    // A bookmark outside the range cannot be reached.
+    View().SetRange(15, 49);
+    View().GoToEntry(20, true);
+    View().GoToPreviousBookmark();
+    EXPECT_EQ(frame->statusText, "Book marked entry 10 is not visible due to the current filter expression or "
+                                 "visible range.");
+    EXPECT_EQ(SelectedEntry(), 20u);
+}
+
+TEST_F(BookmarkTest, IncludedBookmarksJoinAFilterResultAndLeaveItAgain)
+{
+    NavSource* source = OpenLog();
+    View().SetIncludeBookmarks(true);
+    View().GetBookmarks().insert(Bookmark{"even one", 4});
+    View().GetBookmarks().insert(Bookmark{"odd one", 5});
+    RunFilter(source, "odd", "$Level == \"odd\"\n");
+    EXPECT_EQ(View().GetItemCount(), 26);
+    EXPECT_EQ(View().ItemToEntry(2), 4u);
+    EXPECT_EQ(View().ItemToEntry(3), 5u);
+    View().SetIncludeBookmarks(false);
+    EXPECT_EQ(View().GetItemCount(), 25);
+    EXPECT_EQ(View().EntryToItem(4, true), -1);
+    EXPECT_EQ(View().EntryToItem(5, true), 2);
+    View().ResetFilterState();
+}
+
+TEST_F(BookmarkTest, TheSourcesOwnBookmarksComeByNumberOrByTimeIntoAnEmptySet)
+{
+    auto source = std::make_unique<NavSource>();
+    source->sourceBookmarks = {{"by number", 3, 0, 0},
+                               {"by time", -1, source->rows[7].time - 1, 0},
+                               {"by time and sequence", -1, source->rows[9].time, 1},
+                               {"after the end", -1, ~0ull, 0}};
+    source->rows[9].sequence = 0;
+    source->rows[10].time = source->rows[9].time;
+    source->rows[10].sequence = 2;
+    OpenAndIndex(std::move(source));
+    EXPECT_EQ(Marks(), (std::vector<std::pair<int, std::string>>{
+                           {3, "by number"}, {7, "by time"}, {10, "by time and sequence"}}));
+}
+
+TEST_F(BookmarkTest, TheDialogDeletesEveryRowOfAnEntryAnnotatesAndGoesTo)
+{
+    NavSource* source = OpenLog();
+    DlgBookmarks dialog(&View(), source);
+    BookmarkSet set;
+    set.insert(Bookmark{"a", 3});
+    set.insert(Bookmark{"b", 3});
+    set.insert(Bookmark{"c", 7});
+    dialog.SetBookmarks(set);
+    dialog.GetEntries().push_back(7);
+    std::vector<unsigned> goneTo;
+    dialog.CallAfter([&] {
+        CListCtrlEx& list = *dialog.GetList();
+        EXPECT_EQ(list.GetItemCount(), 3);
+        EXPECT_EQ(list.GetItemText(0, 1), "message 3");
+        EXPECT_EQ(list.GetItemText(2, 2), "7");
+        EXPECT_EQ(list.GetColumnOrderArray(), (std::vector<int>{0, 2, 3, 1}));
+        EXPECT_EQ(list.GetNextItem(-1, ListNextSelected), 2);
+        // Both rows of entry 3 go with its bookmarks.
+        list.ClearSelection();
+        list.SetItemState(1, ListStateSelected, ListStateSelected);
+        dialog.DeleteSelected();
+        EXPECT_EQ(list.GetItemCount(), 1);
+        EXPECT_EQ(dialog.GetBookmarks().size(), 1u);
+        dialog.StartLabelEdit(0);
+        ASSERT_NE(dialog.GetLabelEditor(), nullptr);
+        dialog.GetLabelEditor()->SetValue("checked");
+        dialog.EndLabelEdit(false);
+        EXPECT_EQ(list.GetItemText(0, 0), "checked");
+        // Nothing selected: the box.
+        list.ClearSelection();
+        dialog.GoTo();
+        EXPECT_EQ(boxes, (std::vector<std::string>{"First select a bookmark item."}));
+        list.SetItemState(0, ListStateSelected, ListStateSelected);
+        dialog.GoTo();
+    });
+    ASSERT_EQ(dialog.ShowModal(), wxID_OK);
+    EXPECT_EQ(dialog.GetEntries(), (std::vector<unsigned>{7}));
+    ASSERT_EQ(dialog.GetBookmarks().size(), 1u);
+    EXPECT_EQ(dialog.GetBookmarks().begin()->description, "checked");
+}
+
+TEST_F(BookmarkTest, TheDialogImportsBesideTheBookmarksThereAndSkipsThoseBeyondTheEnd)
+{
+    NavSource* source = OpenLog();
+    const std::string file = folder.Path() + "/in.Bkm.xml";
+    std::ofstream(file) << "<BookmarkDoc><Bookmark entry='7' desc='again'/><Bookmark entry='1234567'/>"
+                           "</BookmarkDoc>";
+    DlgBookmarks dialog(&View(), source);
+    BookmarkSet set;
+    set.insert(Bookmark{"first", 7});
+    dialog.SetBookmarks(set);
+    boxAnswer = IDNO;
+    dialog.CallAfter([&] {
+        EXPECT_TRUE(dialog.ImportFrom(file));
+        EXPECT_EQ(dialog.GetList()->GetItemCount(), 2);
+        EXPECT_FALSE(dialog.ImportFrom(folder.Path() + "/missing.Bkm.xml"));
+        EXPECT_TRUE(dialog.ExportTo(folder.Path() + "/out.Bkm.xml"));
+        dialog.EndModal(wxID_CANCEL);
+    });
+    dialog.ShowModal();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0], "Delete current bookmarks?");
+    EXPECT_EQ(boxes[1], "Ignoring book mark past end of file.  Entry number 1,234,567");
+    EXPECT_EQ(boxes[2].rfind("Error opening book mark file: " + folder.Path() + "/missing.Bkm.xml\n 0x2, ", 0), 0u)
+        << boxes[2];
+    std::vector<Bookmark> written;
+    ASSERT_TRUE(ReadBookmarkFile(BookmarkLocation::File(folder.Path() + "/out.Bkm.xml"), written));
+    EXPECT_EQ(written.size(), 2u);
+}
+
+TEST_F(BookmarkTest, TheRangeDialogShowsTheWholeSourceAndClampsTheGivenRange)
+{
+    EXPECT_EQ(FormatRangeTime(((13 * 60 + 5) * 60 + 7) * 10000000ull + 45 * 10000ull), "13:05:07.045");
+    GeneratedLogSource source(17000000);
+    DlgViewRange dialog(&source, &View());
+    dialog.begin = 5;
+    dialog.end = 4000000000u;
+    dialog.CallAfter([&] {
+        EXPECT_EQ(dialog.GetLabel(1045)->GetLabel(), "16,999,999");
+        EXPECT_EQ(dialog.GetLabel(1047)->GetLabel(), "5");
+        EXPECT_EQ(dialog.GetLabel(1046)->GetLabel(), "16,999,999");
+        EXPECT_FALSE(dialog.GetLabel(1048)->GetLabel().empty());
+        dialog.EndModal(wxID_CANCEL);
+    });
+    EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
+    EXPECT_EQ(dialog.begin, 5u);
+}
+
+TEST_F(BookmarkTest, TheColourDialogFindsItsColumnAndKeepsOnlyExpressionsThatCompile)
+{
+    NavSource* source = OpenLog();
+    WriteProfileString("Color RegEx Dialog", "Column Name", "No Such Column");
+    WriteProfileInt("Color RegEx Dialog", "Column", -1);
+    RecentFindList before("Recent Color RegEx List");
+    before.ReadList();
+    const std::size_t kept = before.GetSize();
+    DlgColorByRegEx dialog(&View(), source);
+    EXPECT_EQ(dialog.GetColumnBox()->GetSelection(), 0);
+    dialog.GetColumnBox()->SetSelection(2);
+    dialog.GetExpressionBox()->SetValue("(ab");
+    EXPECT_FALSE(dialog.TransferDataFromWindow());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("Error=5"), std::string::npos);
+    dialog.GetExpressionBox()->SetValue("");
+    EXPECT_TRUE(dialog.TransferDataFromWindow());
+    EXPECT_EQ(GetProfileString("Color RegEx Dialog", "Column Name", ""), "Level");
+    RecentFindList after("Recent Color RegEx List");
+    after.ReadList();
+    EXPECT_EQ(after.GetSize(), kept);
+    EXPECT_TRUE(after[0].empty());
+    dialog.GetExpressionBox()->SetValue("(o)d");
+    EXPECT_TRUE(dialog.TransferDataFromWindow());
+    after.ReadList();
+    EXPECT_EQ(after[0], "(o)d");
+    // The syntax menu puts its token at the caret.
+    dialog.GetExpressionBox()->SetValue("a");
+    dialog.GetExpressionBox()->SetInsertionPointEnd();
+    dialog.InsertSyntax(165);
+    EXPECT_EQ(dialog.GetExpressionBox()->GetValue(), "a*");
+}
+
+} // namespace

@@ -1,0 +1,278 @@
+// The view's navigation under Xvfb: history, going to times, two views keeping one time, the
+// range commands and their undo stacks, re-filtering after a range change, row colours in
+// every mode and the drawing of rows.
+
+#include "NavTestSupport.h"
+
+#include "view/ViewNavCommands.h"
+
+#include "helpers/GeneratedLogSource.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/dcmemory.h>
+
+namespace {
+
+using namespace navtest;
+
+TEST_F(NavTest, HistoryCommandsGoBackAndForwardAndTimesFindTheFirstEntryOfTheirTime)
+{
+    NavSource* source = OpenAndIndex(std::make_unique<NavSource>());
+    for (unsigned e : {5u, 9u, 12u})
+        View().GoToEntry(e, true);
+    Command(viewcmd::Backward);
+    EXPECT_EQ(SelectedEntry(), 9u);
+    Command(viewcmd::Backward);
+    EXPECT_EQ(SelectedEntry(), 5u);
+    EXPECT_FALSE(View().GetHistory().CanGoBack());
+    Command(viewcmd::Forward);
+    EXPECT_EQ(SelectedEntry(), 9u);
+    EXPECT_EQ(View().GetSelectedCount(), 1);
+    View().GoToEntry(20, true);
+    EXPECT_FALSE(View().GetHistory().CanGoForward());
+    std::vector<unsigned> back;
+    View().GetBackHistory(back);
+    EXPECT_EQ(back, (std::vector<unsigned>{9, 5}));
+
+    // Three entries on one time: the first of them.
+    for (int i = 30; i <= 32; ++i)
+        source->rows[static_cast<std::size_t>(i)].time = source->rows[30].time;
+    View().GoToTime(source->rows[30].time);
+    EXPECT_EQ(SelectedEntry(), 30u);
+    View().GoToTime(source->rows[30].time + 1);
+    EXPECT_EQ(SelectedEntry(), 33u);
+}
+
+TEST_F(NavTest, TwoViewsKeepOneTimeButAMinimisedOneStaysWhereItIs)
+{
+    auto* other = new ViewTestFrame;
+    OpenAndIndex(std::make_unique<NavSource>());
+    OpenAndIndex(std::make_unique<NavSource>(), other);
+    // What the broadcast carries from one instance to the other.
+    frame->onBroadcast = [&](EntryTime t) { other->view->SyncToTime(t); };
+    other->onBroadcast = [&](EntryTime t) { View().SyncToTime(t); };
+    // Switching on sends the selected entry's time at once.
+    other->view->GoToEntry(10, true);
+    other->view->SetSynchronize(true);
+    ASSERT_EQ(other->broadcasts.size(), 1u);
+    EXPECT_EQ(SelectedEntry(), 10u);
+    View().GoToEntry(3, true);
+    View().SetSynchronize(true);
+    ASSERT_EQ(frame->broadcasts.size(), 1u);
+    EXPECT_EQ(other->view->ItemToEntry(static_cast<int>(other->view->GetNextItem(-1, ListNextSelected))), 3u);
+    // The move a time caused is not sent back.
+    EXPECT_EQ(other->broadcasts.size(), 1u);
+
+    View().GoToEntry(17, true);
+    EXPECT_EQ(other->view->ItemToEntry(static_cast<int>(other->view->GetNextItem(-1, ListNextSelected))), 17u);
+    // The other view's own choice travels back, and the first time it sends is not lost.
+    other->view->GoToEntry(40, true);
+    EXPECT_EQ(SelectedEntry(), 40u);
+
+    other->minimized = true;
+    View().GoToEntry(25, true);
+    EXPECT_EQ(other->view->ItemToEntry(static_cast<int>(other->view->GetNextItem(-1, ListNextSelected))), 40u);
+    // Its next selection change is not sent either.
+    const std::size_t sent = other->broadcasts.size();
+    other->view->GoToEntry(41, true);
+    EXPECT_EQ(other->broadcasts.size(), sent);
+
+    other->CloseSource();
+    ownedOther.reset();
+    other->Destroy();
+}
+
+TEST_F(NavTest, RangeCommandsKeepTheirUndoStacksAndAnOpenEnd)
+{
+    OpenAndIndex(std::make_unique<GeneratedLogSource>(1000));
+    View().GoToEntry(100, true);
+    View().SetRangeBeginCommand(false);
+    EXPECT_EQ(View().GetRangeBegin(), 100u);
+    EXPECT_EQ(View().GetItemCount(), 900);
+    View().GoToEntry(200, true);
+    View().SetRangeBeginCommand(false);
+    EXPECT_EQ(View().GetRangeBegin(), 200u);
+    EXPECT_EQ(SelectedEntry(), 200u);
+    View().ClearRangeBegin();
+    EXPECT_EQ(View().GetRangeBegin(), 100u);
+    View().ClearRangeBegin();
+    EXPECT_EQ(View().GetRangeBegin(), 0u);
+    EXPECT_TRUE(View().GetPreviousBegins().empty());
+
+    // An end on the last entry is the open end; an earlier one is kept.
+    View().GoToEntry(999, true);
+    View().SetRangeEndCommand(false);
+    EXPECT_EQ(View().GetRangeEnd(), ViewLogFile::NoEntry);
+    View().GoToEntry(500, true);
+    View().SetRangeEndCommand(false);
+    EXPECT_EQ(View().GetRangeEnd(), 500u);
+    EXPECT_EQ(View().GetItemCount(), 501);
+    View().ClearRangeEnd();
+    EXPECT_EQ(View().GetRangeEnd(), ViewLogFile::NoEntry);
+    EXPECT_EQ(View().GetItemCount(), 1000);
+
+    // The range dialog's choice drops the stacked begins above its new first entry.
+    View().GoToEntry(100, true);
+    View().SetRangeBeginCommand(false);
+    View().GoToEntry(300, true);
+    View().SetRangeBeginCommand(false);
+    EXPECT_EQ(View().GetPreviousBegins(), (std::deque<unsigned>{0, 100}));
+    View().ApplyRangeChoice(50, 999);
+    EXPECT_EQ(View().GetPreviousBegins(), (std::deque<unsigned>{0}));
+    EXPECT_EQ(View().GetRangeBegin(), 50u);
+    View().ApplyRangeChoice(60, 700);
+    EXPECT_EQ(View().GetPreviousBegins(), (std::deque<unsigned>{0, 50}));
+    EXPECT_EQ(View().GetPreviousEnds(), (std::deque<unsigned>{999}));
+    View().ClearRange();
+    EXPECT_EQ(View().GetRangeBegin(), 0u);
+    EXPECT_EQ(View().GetRangeEnd(), ViewLogFile::NoEntry);
+    EXPECT_TRUE(View().GetPreviousEnds().empty());
+}
+
+TEST_F(NavTest, ARangeMovedEarlierFiltersTheEntriesInFrontOfThoseExamined)
+{
+    NavSource* source = OpenAndIndex(std::make_unique<NavSource>());
+    View().SetRange(20, 49);
+    RunFilter(source, "odd", "$Level == \"odd\"\n");
+    EXPECT_EQ(View().GetItemCount(), 15);
+    EXPECT_EQ(View().ItemToEntry(0), 21u);
+    // Begins earlier, not wider: the entries 10 to 19 are filtered now, not skipped.
+    const std::size_t runs = frame->filterDoneRuns.size();
+    View().SetRange(10, 39);
+    ASSERT_TRUE(WaitLong([&] { return frame->filterDoneRuns.size() > runs; }));
+    FilterMgr::Instance().StopPipeline();
+    PumpEvents();
+    EXPECT_EQ(View().GetItemCount(), 15);
+    EXPECT_EQ(View().ItemToEntry(0), 11u);
+    EXPECT_EQ(View().ItemToEntry(14), 39u);
+    View().ResetFilterState();
+}
+
+TEST_F(NavTest, RowColoursInEveryMode)
+{
+    NavSource* source = OpenAndIndex(std::make_unique<NavSource>(20));
+    const EntryTime minute = 600000000ull;
+    const EntryTime hour = 60 * minute;
+    source->rows[0].time = 10 * hour + 5 * minute;
+    source->rows[1].time = 11 * hour + 5 * minute;
+    source->rows[2].time = 10 * hour + 6 * minute;
+    View().SetTimeColorUnit(2);
+    View().ColorByColumn(1);
+    EXPECT_EQ(Color(source, 0), Color(source, 1));
+    EXPECT_NE(Color(source, 0), Color(source, 2));
+
+    // The code column: "0" and empty are white, "00" is a colour, an entry's own colour wins.
+    source->rows[3].code = "0";
+    source->rows[4].code = "";
+    source->rows[5].code = "00";
+    source->rows[6].ownColor = 0x123456;
+    View().ColorByColumn(3);
+    EXPECT_EQ(Color(source, 3), 0xFFFFFFu);
+    EXPECT_EQ(Color(source, 4), 0xFFFFFFu);
+    EXPECT_NE(Color(source, 5), 0xFFFFFFu);
+    EXPECT_EQ(Color(source, 6), 0x123456u);
+    ColorGenerator generator;
+    EXPECT_EQ(Color(source, 5), generator.Next());
+
+    // Alternating rows count entry numbers; a period of 0 counts as 2.
+    View().SetAlternatingPeriod(3);
+    View().SetColorMode(5);
+    for (unsigned e = 0; e < 9; ++e)
+        EXPECT_EQ(Color(source, e), e == 2 || e == 5 || e == 8 ? 0xDEFFDEu : 0xFFFFFFu) << e;
+    View().SetAlternatingPeriod(0);
+    EXPECT_EQ(Color(source, 1), 0xDEFFDEu);
+    EXPECT_EQ(Color(source, 2), 0xFFFFFFu);
+
+    // Regular expressions: one group keys by its text, other group counts give the no-key colour.
+    struct Case {
+        const char* expression;
+        COLORREF odd;
+    };
+    ColorGenerator keys;
+    const COLORREF firstKey = keys.Next();
+    for (const Case c : {Case{"(o)(d)", 0x40FFFF}, Case{"odd", 0x40FFFF}, Case{"(od)d", firstKey}}) {
+        ASSERT_TRUE(View().ColorByRegex(c.expression, 2, true));
+        EXPECT_EQ(Color(source, 1), c.odd) << c.expression;
+        EXPECT_EQ(Color(source, 2), 0xFFFFFFu) << c.expression;
+    }
+    EXPECT_FALSE(View().ColorByRegex("(odd", 2, true));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("\nError=5, Mismatched '(' and ')'."), std::string::npos) << boxes[0];
+    EXPECT_EQ(View().GetColorMode(), 4);
+
+    // Filter results: which alternative matched.
+    View().SetColorMode(2);
+    EXPECT_EQ(Color(source, 1), 0xFFFFFFu) << "no filter";
+    RunFilter(source, "two", "$Level == \"odd\" OR $Code == \"2\"\n");
+    View().ClearColorCache();
+    View().SetColorMode(2);
+    ColorGenerator filterKeys;
+    const COLORREF key1 = filterKeys.Next();
+    const COLORREF key2 = filterKeys.Next();
+    EXPECT_EQ(Color(source, 1), key1);
+    EXPECT_EQ(Color(source, 2), key2);
+    EXPECT_EQ(Color(source, 4), 0xFFFFFFu);
+    RunFilter(source, "one", "$Level == \"odd\"\n");
+    EXPECT_EQ(Color(source, 3), 0x40FFFFu);
+    EXPECT_EQ(Color(source, 4), 0xFFFFFFu);
+    View().ResetFilterState();
+    EXPECT_EQ(Color(source, 3), 0xFFFFFFu);
+
+    View().SetColoring(false);
+    EXPECT_EQ(Color(source, 6), 0xFFFFFFu);
+}
+
+TEST_F(NavTest, RowsAreDrawnInTheirColoursAndSelectedRowsInTheViewsOwn)
+{
+    OpenAndIndex(std::make_unique<NavSource>(20));
+    View().SetAlternatingPeriod(3);
+    View().SetColorMode(5);
+    View().GetBookmarks().insert(Bookmark{"b", 2});
+    wxBitmap bitmap(400, 40);
+    wxMemoryDC dc(bitmap);
+
+    ListRowPaint row;
+    row.item = 2;
+    row.rect = wxRect(0, 0, 400, 20);
+    View().OnPrePaintItem(dc, row);
+    EXPECT_EQ(row.background, wxColour(222, 255, 222));
+    EXPECT_EQ(row.foreground, *wxBLACK);
+    EXPECT_TRUE(row.font.GetUnderlined());
+    View().OnPostPaintItem(dc, row);
+
+    // Dark backgrounds get white text: lightness 95 and below.
+    View().SetColorMode(1);
+    View().ColorByColumn(3);
+
+    ListRowPaint selected;
+    selected.item = 5;
+    selected.rect = wxRect(0, 0, 400, 20);
+    selected.state = ListStateSelected | ListStateFocused;
+    selected.listHasFocus = true;
+    View().OnPrePaintItem(dc, selected);
+    EXPECT_EQ(selected.background, wxColour(194, 226, 255));
+    ListCellPaint cell;
+    cell.column = 2;
+    cell.bounds = wxRect(100, 0, 100, 20);
+    cell.label = cell.bounds;
+    cell.text = "odd\nline";
+    EXPECT_TRUE(View().OnPaintCell(dc, selected, cell));
+    View().OnPostPaintItem(dc, selected);
+    dc.SelectObject(wxNullBitmap);
+    const wxImage image = bitmap.ConvertToImage();
+    // The cell's fill and the focus frame around the row.
+    EXPECT_EQ(wxColour(image.GetRed(195, 18), image.GetGreen(195, 18), image.GetBlue(195, 18)),
+              wxColour(194, 226, 255));
+    EXPECT_EQ(wxColour(image.GetRed(300, 0), image.GetGreen(300, 0), image.GetBlue(300, 0)), wxColour(51, 153, 255));
+
+    wxMemoryDC other(bitmap);
+    ListRowPaint unfocused = selected;
+    unfocused.listHasFocus = false;
+    unfocused.background = *wxWHITE;
+    View().OnPrePaintItem(other, unfocused);
+    EXPECT_EQ(unfocused.background, wxColour(205, 232, 255));
+    View().OnPostPaintItem(other, unfocused);
+}
+
+} // namespace

@@ -1,0 +1,40 @@
+#include "tools/OpenScopes.h"
+
+#include "core/LogEntry.h"
+
+void ApplyScopeRow(OpenScopeTable& table, const std::string& context, int indent, unsigned entry)
+{
+    const auto it = table.find(context);
+    if (it != table.end()) {
+        if (indent > 0)
+            it->second = {indent, entry};
+        else
+            table.erase(it);
+    } else if (indent > 0) {
+        table.emplace(context, OpenScopeRecord{indent, entry});
+    }
+}
+
+bool ScanOpenScopes(int rows, int contextColumn, const ScopeRowReader& read, const ScopeProgress& progress,
+                    OpenScopeTable& table)
+{
+    for (int row = 0; row < rows; ++row) {
+        if (row % 500 == 0 && progress && !progress(row))
+            return false;
+        unsigned number = 0;
+        LogEntry* entry = read(row, number);
+        if (!entry)
+            continue;
+        const char* text = entry->GetColumnText(contextColumn);
+        ApplyScopeRow(table, text ? std::string(text) : std::string(), entry->GetIndent(), number);
+    }
+    return true;
+}
+
+int OpenScopeIndentOf(const OpenScopeTable& table, unsigned entry)
+{
+    for (const auto& [context, record] : table)
+        if (record.entry == entry)
+            return record.indent;
+    return 0;
+}

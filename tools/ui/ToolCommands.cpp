@@ -1,0 +1,241 @@
+#include "tools/ui/ToolCommands.h"
+
+#include "controls/DlgStatus.h"
+#include "core/LogSource.h"
+#include "filters/FilterMgr.h"
+#include "tools/OpenScopes.h"
+#include "tools/ToolMatchStage.h"
+#include "tools/ToolProfileStage.h"
+#include "tools/ToolRegex.h"
+#include "tools/ToolText.h"
+#include "tools/ui/DlgEntryResults.h"
+#include "tools/ui/DlgPairToolInput.h"
+#include "tools/ui/DlgToolsProfilerResults.h"
+#include "tools/ui/ToolUi.h"
+#include "view/ViewLogFile.h"
+
+#include <wx/app.h>
+
+namespace {
+
+// The summary's note for a cancelled run, which shows what was gathered until then.
+std::string InterruptedNote(const ToolTimes& times, int rangeCount)
+{
+    if (times.entriesRead >= std::uint64_t(rangeCount))
+        return std::string();
+    return "Interrupted after " + Thousands(times.entriesRead) + " of " + Thousands(std::uint64_t(rangeCount)) +
+           " entries.";
+}
+
+struct PairInput {
+    std::string first, second;
+    int searchColumn = 0;
+    int contextColumn = -1;
+    boost::regex firstRe, secondRe;
+};
+
+// The input dialog, the compiled expressions and the wait for the pipeline; false ends the
+// command.
+template <class Dialog>
+bool AskPairInput(ViewLogFile& view, PairInput& in)
+{
+    LogSource* source = view.GetSource();
+    {
+        Dialog dialog(&view, source);
+        if (dialog.ShowModal() != wxID_OK)
+            return false;
+        in.first = dialog.GetFirstRegEx();
+        in.second = dialog.GetSecondRegEx();
+        in.searchColumn = dialog.GetSearchColumn();
+        in.contextColumn = dialog.GetContextColumn();
+    }
+    if (in.first.empty() || in.second.empty())
+        return false;
+    std::string error;
+    if (!CompileToolRegex(in.first, in.firstRe, error) || !CompileToolRegex(in.second, in.secondRe, error)) {
+        toolui::ShowRegexError(&view, error);
+        return false;
+    }
+    return toolui::WaitForFilterPipeline(&view);
+}
+
+int ColumnHint(const PairInput& in)
+{
+    return in.contextColumn == -1 || in.contextColumn == in.searchColumn ? in.searchColumn : -1;
+}
+
+// The chosen entries of a result dialog, applied to the view: selected, or bookmarked with the
+// description the tool gives.
+template <class Describe>
+void ApplyChosenEntries(ViewLogFile& view, const std::vector<unsigned>& chosen, bool bookmarkAll, Describe describe)
+{
+    view.ClearSelection();
+    view.Refresh(false);
+    const unsigned begin = view.GetRangeBegin();
+    const unsigned last = view.GetRangeLast();
+    long lastItem = -1;
+    BookmarkSet& bookmarks = view.GetBookmarks();
+    for (unsigned entry : chosen) {
+        if (entry < begin || entry > last)
+            continue;
+        if (bookmarkAll) {
+            // An existing bookmark stays as it is.
+            if (bookmarks.find(int(entry)) == bookmarks.end())
+                bookmarks.insert(Bookmark{describe(entry), int(entry)});
+            continue;
+        }
+        const int item = view.EntryToItem(entry, false);
+        if (item < 0)
+            continue;
+        view.SetItemState(item, ListStateSelected | ListStateFocused, ListStateSelected | ListStateFocused);
+        lastItem = item;
+    }
+    if (bookmarkAll)
+        view.SaveBookmarks();
+    if (lastItem >= 0) {
+        view.EnsureVisible(lastItem, false);
+        view.Refresh(false);
+        view.Update();
+    }
+}
+
+} // namespace
+
+void OnToolsProfiler(ViewLogFile& view)
+{
+    LogSource* source = view.GetSource();
+    PairInput in;
+    if (!source || !AskPairInput<DlgToolsProfiler>(view, in))
+        return;
+    const int rangeCount = view.GetRangeCount();
+    ToolLoadStage loader(source, ColumnHint(in), view.GetRangeBegin(), view.GetRangeLast());
+    ToolProfileStage stage(source, in.searchColumn, &in.firstRe, &in.secondRe, in.contextColumn);
+    const ToolTimes times =
+        toolui::RunToolAgents(&view, rangeCount, loader, stage, "Finding scoped pairs and creating profile");
+    ProfileTable table;
+    stage.GetProfileTable(table);
+
+    const std::string interrupted = InterruptedNote(times, rangeCount);
+    const std::string report = toolui::ShowStats() ? TimingReport(times) : std::string();
+    if (table.empty()) {
+        std::string text = "There were no scoped pairs found.";
+        if (!interrupted.empty())
+            text += "\n" + interrupted;
+        toolui::ToolMessageBox(&view, text + report, "", toolui::BoxOk);
+        return;
+    }
+    if (!report.empty() || !interrupted.empty()) {
+        std::string text = "There were " + Thousands(table.size()) + " scoped pairs found.";
+        if (!interrupted.empty())
+            text += "\n" + interrupted;
+        toolui::ToolMessageBox(&view, text + report, "", toolui::BoxOk);
+    }
+    std::vector<unsigned> chosen;
+    {
+        DlgToolsProfilerResults dialog(&view, source);
+        dialog.Table().swap(table);
+        if (!interrupted.empty())
+            dialog.SetInterrupted(times.entriesRead, std::uint64_t(rangeCount));
+        if (dialog.ShowModal() != wxID_OK)
+            return;
+        chosen = dialog.GetChosenEntries();
+    }
+    if (!chosen.empty())
+        ApplyChosenEntries(view, chosen, false, [](unsigned) { return std::string(); });
+}
+
+void OnToolsUnmatchedPairs(ViewLogFile& view)
+{
+    LogSource* source = view.GetSource();
+    PairInput in;
+    if (!source || !AskPairInput<DlgUnmatchedPairs>(view, in))
+        return;
+    const int rangeCount = view.GetRangeCount();
+    OpenPairs open;
+    ToolLoadStage loader(source, ColumnHint(in), view.GetRangeBegin(), view.GetRangeLast());
+    ToolMatchStage stage(source, in.searchColumn, &in.firstRe, &in.secondRe, in.contextColumn, &open);
+    const ToolTimes times = toolui::RunToolAgents(&view, rangeCount, loader, stage, "Searching for unmatched pairs");
+
+    const std::string interrupted = InterruptedNote(times, rangeCount);
+    const std::string report = toolui::ShowStats() ? TimingReport(times) : std::string();
+    const std::string note = interrupted.empty() ? std::string() : "\n" + interrupted;
+    if (open.empty()) {
+        toolui::ToolMessageBox(&view,
+                               "There are no unmatched pairs.  Found " + Thousands(stage.GetMatchCount()) +
+                                   " matches." + note + report,
+                               "", toolui::BoxOk);
+        return;
+    }
+    if (!report.empty() || !note.empty())
+        toolui::ToolMessageBox(&view,
+                               "There are " + Thousands(open.size()) + " unmatched of " +
+                                   Thousands(stage.GetMatchCount()) + " pairs." + note + report,
+                               "", toolui::BoxOk);
+    std::vector<unsigned> chosen;
+    bool bookmarkAll = false;
+    {
+        DlgResultsUnmatchedPairs dialog(&view, source);
+        dialog.Entries() = SortedOpenEntries(open);
+        if (dialog.ShowModal() != wxID_OK)
+            return;
+        chosen = dialog.GetChosenEntries();
+        bookmarkAll = dialog.GetBookmarkAll();
+    }
+    if (!chosen.empty())
+        ApplyChosenEntries(view, chosen, bookmarkAll, [](unsigned) { return std::string("[Unmatched Pair]"); });
+}
+
+void OnToolsOpenScopes(ViewLogFile& view)
+{
+    LogSource* source = view.GetSource();
+    if (!source || !toolui::WaitForFilterPipeline(&view))
+        return;
+    const int context = source->GetContextColumn();
+    if (context < 0)
+        return;
+    OpenScopeTable table;
+    const int rows = view.GetRangeCount();
+    DlgStatus status;
+    bool shown = false;
+    if (rows >= 1000) {
+        status.SetRange(rows);
+        shown = status.Create(&view, "Searching for the last occurrence of each \"" +
+                                         toolui::ColumnNameOf(source, context) + "\"");
+    }
+    const bool complete = ScanOpenScopes(
+        rows, context,
+        [&view](int row, unsigned& number) {
+            LogEntry* entry = nullptr;
+            number = view.GetItemEntry(row, &entry);
+            return entry;
+        },
+        [&](int row) {
+            status.SetProgress(row);
+            if (!shown)
+                return true;
+            status.PumpMessages();
+            return !status.IsCancelled();
+        },
+        table);
+    if (shown)
+        status.Destroy();
+    if (!complete)
+        return;
+
+    std::vector<unsigned> chosen;
+    bool bookmarkAll = false;
+    {
+        DlgDisplayEntries dialog(&view, source);
+        dialog.Table().swap(table);
+        const int answer = dialog.ShowModal();
+        dialog.Table().swap(table);
+        if (answer != wxID_OK)
+            return;
+        chosen = dialog.GetChosenEntries();
+        bookmarkAll = dialog.GetBookmarkAll();
+    }
+    if (!chosen.empty())
+        ApplyChosenEntries(view, chosen, bookmarkAll, [&table](unsigned entry) {
+            return "[Open Scope " + std::to_string(OpenScopeIndentOf(table, entry)) + "]";
+        });
+}

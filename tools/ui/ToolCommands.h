@@ -1,0 +1,9 @@
+#pragma once
+// The Tools menu's Profiler, Unmatched Pairs and Open Scopes commands over the log view (the
+// frame enables them by the rules of tools/ToolRules.h).
+
+class ViewLogFile;
+
+void OnToolsProfiler(ViewLogFile& view);
+void OnToolsUnmatchedPairs(ViewLogFile& view);
+void OnToolsOpenScopes(ViewLogFile& view);

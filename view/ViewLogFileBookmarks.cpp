@@ -1,0 +1,329 @@
+// Bookmarks in the view: kept in the log's own stream, toggled, found, reviewed in their
+// dialog, imported from the source, and merged into filter results so bookmarked entries stay
+// visible.
+
+#include "view/ViewLogFile.h"
+
+#include "core/Formatting.h"
+#include "core/MessageBox.h"
+#include "filters/FilterMgr.h"
+#include "view/DlgBookmarks.h"
+#include "view/ViewHost.h"
+#include "view/ViewNavCommands.h"
+#include "view/data/BookmarkFile.h"
+#include "view/data/EntryTimeSearch.h"
+
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <sstream>
+
+namespace {
+
+constexpr const char* NoAnnotation = "[No Annotation]";
+
+std::string Thousands(unsigned value)
+{
+    std::ostringstream out;
+    WriteThousands(value, out);
+    return out.str();
+}
+
+std::string SourcePath(LogSource* source)
+{
+    const char* path = source ? source->GetPath() : nullptr;
+    return path ? path : "";
+}
+
+// Writes the set, also when it is empty: bookmarks the user removed one by one must not come
+// back from the stream.
+void WriteBookmarkStream(LogSource* source, const BookmarkSet& bookmarks)
+{
+    const std::string path = SourcePath(source);
+    if (!path.empty())
+        WriteBookmarkFile(BookmarkLocation::LogStream(path), bookmarks);
+}
+
+} // namespace
+
+void ViewLogFile::LoadBookmarks()
+{
+    const std::string path = SourcePath(source_);
+    if (path.empty())
+        return;
+    std::vector<Bookmark> read;
+    if (!ReadBookmarkFile(BookmarkLocation::LogStream(path), read))
+        return;
+    bookmarks_.clear();
+    for (Bookmark& bookmark : read)
+        bookmarks_.insert(std::move(bookmark));
+}
+
+void ViewLogFile::SaveBookmarks()
+{
+    // An empty collection writes nothing, so the stream keeps what it held (Clear All, Reset).
+    if (!bookmarks_.empty())
+        WriteBookmarkStream(source_, bookmarks_);
+}
+
+void ViewLogFile::ClearBookmarks()
+{
+    bookmarks_.clear();
+    SaveBookmarks();
+}
+
+std::string ViewLogFile::GetItemTipText(int item)
+{
+    const Bookmark* bookmark = FindFirstBookmark(bookmarks_, ItemToEntry(item));
+    return bookmark ? bookmark->description : std::string();
+}
+
+void ViewLogFile::ShowInformation(const std::string& text)
+{
+    if (host_)
+        host_->SetStatusText(text, false, MB_ICONINFORMATION);
+    wxBell();
+}
+
+void ViewLogFile::SetItemCountFromResult()
+{
+    if (const std::shared_ptr<ResultSet> set = FilterMgr::Instance().GetCurrentResultSet())
+        SetCappedItemCount(static_cast<unsigned>(set->Size()));
+}
+
+void ViewLogFile::ToggleBookmark()
+{
+    std::vector<unsigned> marked;
+    bool added = false;
+    for (long item = GetNextItem(-1, ListNextSelected); item >= 0; item = GetNextItem(item, ListNextSelected)) {
+        const unsigned entry = ItemToEntry(static_cast<int>(item));
+        if (HasBookmark(bookmarks_, entry)) {
+            marked.push_back(entry);
+        } else {
+            bookmarks_.insert(Bookmark{NoAnnotation, static_cast<int>(entry)});
+            added = true;
+        }
+        RedrawItems(item, item);
+    }
+    if (added) {
+        // A mixed selection only gains bookmarks.
+        ShowFilterStatus();
+        return;
+    }
+    if (marked.empty())
+        return;
+    for (const unsigned entry : marked) {
+        if (RemoveBookmarkFromResult(entry)) {
+            // The rows below moved up into the entry's place.
+            const int item = EntryToItem(entry, false);
+            if (item >= 0)
+                SetItemState(item, 0, ListStateSelected | ListStateFocused);
+        }
+        bookmarks_.erase(bookmarks_.lower_bound(static_cast<int>(entry)));
+    }
+    if (bookmarks_.empty())
+        WriteBookmarkStream(source_, bookmarks_);
+    else
+        SaveBookmarks();
+    CListCtrlEx::Refresh();
+}
+
+void ViewLogFile::GoToNextBookmark()
+{
+    if (bookmarks_.empty() || GetItemCount() == 0)
+        return;
+    const long selected = GetNextItem(-1, ListNextSelected);
+    const unsigned start = ItemToEntry(selected < 0 ? 0 : static_cast<int>(selected));
+    auto target = bookmarks_.upper_bound(static_cast<int>(start));
+    if (target == bookmarks_.end()) {
+        if (!wrapBookmarkSearch_) {
+            ShowInformation("No further bookmarks.");
+            return;
+        }
+        target = bookmarks_.begin();
+    }
+    SelectEntries({static_cast<unsigned>(target->entryNumber)}, true);
+}
+
+void ViewLogFile::GoToPreviousBookmark()
+{
+    if (bookmarks_.empty() || GetItemCount() == 0)
+        return;
+    const long selected = GetNextItem(-1, ListNextSelected);
+    const unsigned start = ItemToEntry(selected < 0 ? 0 : static_cast<int>(selected));
+    auto target = bookmarks_.lower_bound(static_cast<int>(start));
+    if (target == bookmarks_.begin()) {
+        if (!wrapBookmarkSearch_) {
+            ShowInformation("No previous bookmarks.");
+            return;
+        }
+        target = bookmarks_.end();
+    }
+    --target;
+    SelectEntries({static_cast<unsigned>(target->entryNumber)}, true);
+}
+
+// exact (one bookmark gone to): the entry's own row, or the reason it cannot be shown.
+// Otherwise (the bookmarks dialog's Go To): each entry within the range mapped inexactly.
+void ViewLogFile::SelectEntries(const std::vector<unsigned>& entries, bool exact)
+{
+    const unsigned last = GetRangeLast();
+    int lastItem = -1;
+    std::vector<int> items;
+    for (const unsigned entry : entries) {
+        const bool inRange = entry >= rangeBegin_ && entry <= last;
+        int item = -1;
+        if (inRange)
+            item = EntryToItem(entry, exact);
+        if (item >= GetItemCount())
+            item = -1;
+        if (item >= 0)
+            items.push_back(item);
+        else if (exact)
+            ShowInformation("Book marked entry " + Thousands(entry) +
+                            " is not visible due to the current filter expression or visible range.");
+    }
+    if (items.empty())
+        return;
+    ClearSelection();
+    CListCtrlEx::Refresh();
+    for (const int item : items) {
+        SetItemState(item, ListStateSelected | ListStateFocused, ListStateSelected | ListStateFocused);
+        lastItem = item;
+    }
+    SetSelectionMark(lastItem);
+    EnsureVisible(lastItem, false);
+    Update();
+}
+
+void ViewLogFile::ShowBookmarksDialog()
+{
+    if (!source_)
+        return;
+    DlgBookmarks dialog(this, source_);
+    for (long item = GetNextItem(-1, ListNextSelected); item >= 0; item = GetNextItem(item, ListNextSelected)) {
+        const unsigned entry = ItemToEntry(static_cast<int>(item));
+        if (HasBookmark(bookmarks_, entry))
+            dialog.GetEntries().push_back(entry);
+    }
+    dialog.SetBookmarks(bookmarks_);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    const BookmarkSet& edited = dialog.GetBookmarks();
+    std::vector<unsigned> removed;
+    for (const Bookmark& bookmark : bookmarks_) {
+        const unsigned entry = static_cast<unsigned>(bookmark.entryNumber);
+        if (!HasBookmark(edited, entry) && (removed.empty() || removed.back() != entry))
+            removed.push_back(entry);
+    }
+    const bool hadAny = !bookmarks_.empty();
+    bookmarks_ = edited;
+    for (const unsigned entry : removed)
+        RemoveBookmarkFromResult(entry);
+    if (hadAny && bookmarks_.empty())
+        WriteBookmarkStream(source_, bookmarks_);
+    CListCtrlEx::Refresh();
+    if (!dialog.GetEntries().empty())
+        SelectEntries(dialog.GetEntries(), false);
+}
+
+void ViewLogFile::ClearAllBookmarks()
+{
+    if (bookmarks_.empty())
+        return;
+    if (ShowMessageBox("Are you sure you want to clear all bookmarks?", MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    const BookmarkSet old = bookmarks_;
+    for (const Bookmark& bookmark : old)
+        RemoveBookmarkFromResult(static_cast<unsigned>(bookmark.entryNumber));
+    bookmarks_.clear();
+    CListCtrlEx::Refresh();
+}
+
+void ViewLogFile::ImportSourceBookmarks()
+{
+    if (sourceBookmarksImported_ || !bookmarks_.empty() || !source_)
+        return;
+    sourceBookmarksImported_ = true;
+    const int count = source_->GetBookmarkCount();
+    const bool timed = source_->GetTimeColumn() >= 0;
+    for (int i = 0; i < count; ++i) {
+        int entry = -1;
+        EntryTime time = 0;
+        int sequence = 0;
+        const char* text = source_->GetBookmark(static_cast<unsigned>(i), entry, time, sequence);
+        const std::string description = text ? text : "";
+        if (entry != -1) {
+            bookmarks_.insert(Bookmark{description, entry});
+            continue;
+        }
+        if (!timed)
+            continue;
+        const unsigned found = FindFirstEntryAtOrAfter(*source_, time, static_cast<unsigned>(sequence));
+        if (found < source_->GetEntryCount())
+            bookmarks_.insert(Bookmark{description, static_cast<int>(found)});
+    }
+}
+
+void ViewLogFile::SetIncludeBookmarks(bool on)
+{
+    includeBookmarks_ = on;
+    if (on) {
+        MergeBookmarksIntoResult();
+    } else {
+        const BookmarkSet all = bookmarks_;
+        for (const Bookmark& bookmark : all)
+            RemoveBookmarkFromResult(static_cast<unsigned>(bookmark.entryNumber));
+    }
+    CListCtrlEx::Refresh();
+}
+
+void ViewLogFile::MergeBookmarksIntoResult()
+{
+    const std::shared_ptr<ResultSet> set = FilterMgr::Instance().GetCurrentResultSet();
+    if (!includeBookmarks_ || !set)
+        return;
+    wxBusyCursor wait;
+    std::vector<std::uint32_t> entries;
+    entries.reserve(bookmarks_.size());
+    const unsigned last = GetRangeLast();
+    for (const Bookmark& bookmark : bookmarks_) {
+        const auto entry = static_cast<std::uint32_t>(bookmark.entryNumber);
+        if (entry >= rangeBegin_ && entry <= last)
+            entries.push_back(entry);
+    }
+    ScopedLock lock(set->GetLock());
+    SetCappedItemCount(static_cast<unsigned>(set->MergeEntries(entries)));
+}
+
+bool ViewLogFile::RemoveBookmarkFromResult(unsigned entry)
+{
+    wxBusyCursor wait;
+    const bool changed = FilterMgr::Instance().RecheckEntry(entry, source_);
+    if (changed)
+        SetItemCountFromResult();
+    ShowFilterStatus();
+    return changed;
+}
+
+void ViewLogFile::BindBookmarkCommands()
+{
+    const auto command = [this](int id, void (ViewLogFile::*action)()) {
+        Bind(
+            wxEVT_MENU, [this, action](wxCommandEvent&) { (this->*action)(); }, id);
+    };
+    command(viewcmd::BookmarkToggle, &ViewLogFile::ToggleBookmark);
+    command(viewcmd::BookmarkNext, &ViewLogFile::GoToNextBookmark);
+    command(viewcmd::BookmarkPrevious, &ViewLogFile::GoToPreviousBookmark);
+    command(viewcmd::BookmarkSettings, &ViewLogFile::ShowBookmarksDialog);
+    command(viewcmd::BookmarkClearAll, &ViewLogFile::ClearAllBookmarks);
+    const auto rule = [this](int id, std::function<bool()> enabled) {
+        Bind(
+            wxEVT_UPDATE_UI, [enabled](wxUpdateUIEvent& e) { e.Enable(enabled()); }, id);
+    };
+    rule(viewcmd::BookmarkToggle, [this] { return GetItemCount() > 0 && GetNextItem(-1, ListNextSelected) >= 0; });
+    rule(viewcmd::BookmarkNext, [this] { return GetItemCount() > 0 && !bookmarks_.empty(); });
+    rule(viewcmd::BookmarkPrevious, [this] { return GetItemCount() > 0 && !bookmarks_.empty(); });
+    rule(viewcmd::BookmarkSettings, [this] { return GetRangeCount() != 0; });
+    rule(viewcmd::BookmarkClearAll, [this] { return !bookmarks_.empty(); });
+}
