@@ -1,0 +1,156 @@
+// The chart's layout arithmetic, without a window.
+
+#include "controls/chart/ChartLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+TEST(ChartLayoutTest, AxisMaximumIsTheNextTenthOfAPowerOfTen)
+{
+    const std::pair<double, double> cases[] = {{0, 1},   {1, 2},   {5, 6},     {9, 10},    {10, 10},
+                                               {11, 20}, {37, 40}, {100, 100}, {101, 200}, {1234, 2000},
+                                               {3, 4},   {0.5, 1}, {29.5, 30}, {-4, 1},    {999999, 1000000}};
+    for (const auto& [maxValue, expected] : cases)
+        EXPECT_DOUBLE_EQ(ComputeAxisMaximum(maxValue), expected) << maxValue;
+    EXPECT_DOUBLE_EQ(ComputeAxisMaximum(std::numeric_limits<double>::infinity()), 1);
+}
+
+TEST(ChartLayoutTest, GroupedIntegers)
+{
+    const std::pair<int, const char*> cases[] = {{0, "0"},
+                                                 {7, "7"},
+                                                 {999, "999"},
+                                                 {1000, "1,000"},
+                                                 {-1234, "-1,234"},
+                                                 {123456, "123,456"},
+                                                 {1234567, "1,234,567"},
+                                                 {std::numeric_limits<int>::min(), "-2,147,483,648"}};
+    for (const auto& [value, expected] : cases)
+        EXPECT_EQ(GroupedInteger(value), expected);
+    EXPECT_EQ(PercentText(0.125), "12.5%");
+    EXPECT_EQ(PercentText(1), "100.0%");
+}
+
+TEST(ChartLayoutTest, PlotRectangleLeavesRoomForLabelsAndCaptions)
+{
+    const RECT client{0, 0, 400, 300};
+    // Label of the axis maximum 30 wide, 12 high.
+    ChartAxisLayout bare = ComputeAxisLayout(client, ChartBars, 30, 12, false, false);
+    EXPECT_EQ(bare.plot.left, 2);
+    EXPECT_EQ(bare.plot.top, 32);
+    EXPECT_EQ(bare.plot.right, 396);
+    EXPECT_EQ(bare.plot.bottom, 286);
+
+    ChartAxisLayout full = ComputeAxisLayout(client, 0x151, 30, 12, true, true);
+    EXPECT_EQ(full.plot.left, 34 + 20);
+    EXPECT_EQ(full.plot.top, 32);
+    EXPECT_EQ(full.plot.right, 396);
+    EXPECT_EQ(full.plot.bottom, 270);
+    EXPECT_EQ(full.categoryCaption.left, 34);
+    EXPECT_EQ(full.categoryCaption.top, 282);
+    EXPECT_EQ(full.categoryCaption.bottom, 296);
+    EXPECT_EQ(full.valueCaption.left, 0);
+    EXPECT_EQ(full.valueCaption.right, 14);
+    EXPECT_EQ(full.valueCaption.top, 32);
+    EXPECT_EQ(full.valueCaption.bottom, 270);
+
+    const POINT origin = VerticalCaptionOrigin(full.valueCaption, 80, 12);
+    EXPECT_EQ(origin.x, 7 - 6);
+    EXPECT_EQ(origin.y, 151 + 40);
+}
+
+TEST(ChartLayoutTest, ValueTicksAreElevenWholeTenths)
+{
+    const RECT plot{50, 20, 250, 220};
+    const auto ticks = ComputeValueTicks(plot, 10);
+    ASSERT_EQ(ticks.size(), 11u);
+    for (int i = 0; i <= 10; ++i) {
+        EXPECT_EQ(ticks[i].value, i) << i;
+        EXPECT_EQ(ticks[i].y, 220 - 20 * i) << i;
+    }
+    EXPECT_EQ(ComputeValueTicks(plot, 2000)[3].value, 600);
+    // A low plot gets none.
+    EXPECT_TRUE(ComputeValueTicks(RECT{0, 0, 100, 29}, 10).empty());
+    EXPECT_EQ(ComputeValueTicks(RECT{0, 0, 100, 30}, 10).size(), 11u);
+}
+
+TEST(ChartLayoutTest, CategoryTicksAndBars)
+{
+    const RECT plot{10, 20, 110, 120}; // 100 x 100
+    EXPECT_EQ(ComputeCategoryTicks(plot, 4), (std::vector<int>{35, 60, 85, 110}));
+    EXPECT_TRUE(ComputeCategoryTicks(plot, 30).empty()); // 3.3 pixels each
+    EXPECT_TRUE(ComputeCategoryTicks(plot, 0).empty());
+
+    // Axis maximum 10: a value of 5 is half the height; bars overlap their neighbour by one pixel.
+    const RECT bar0 = ComputeBarRect(plot, 4, 0, 5, 10);
+    EXPECT_EQ(bar0.left, 10);
+    EXPECT_EQ(bar0.right, 36);
+    EXPECT_EQ(bar0.top, 121 - 50 - 1);
+    EXPECT_EQ(bar0.bottom, 121);
+    const RECT bar1 = ComputeBarRect(plot, 4, 1, 10, 10);
+    EXPECT_EQ(bar1.left, 35);
+    EXPECT_EQ(bar1.top, 20);
+    EXPECT_EQ(ComputeBarRect(plot, 4, 2, 0, 10).top, 120);
+}
+
+TEST(ChartLayoutTest, HitTestFindsTheFirstBarThatHoldsThePoint)
+{
+    const RECT plot{10, 20, 110, 120};
+    const std::vector<double> values{5, 10, 0, 2};
+    RECT rect{};
+    EXPECT_EQ(HitTestBars(plot, values, 10, POINT{20, 100}, &rect), 0);
+    EXPECT_EQ(rect.left, 10);
+    EXPECT_EQ(rect.right, 36);
+    // The shared pixel column belongs to the left bar.
+    EXPECT_EQ(HitTestBars(plot, values, 10, POINT{35, 110}, nullptr), 0);
+    EXPECT_EQ(HitTestBars(plot, values, 10, POINT{36, 110}, nullptr), 1);
+    // Above a short bar, beside the plot, on a zero bar's one pixel.
+    EXPECT_EQ(HitTestBars(plot, values, 10, POINT{20, 60}, nullptr), -1);
+    EXPECT_EQ(HitTestBars(plot, values, 10, POINT{5, 110}, nullptr), -1);
+    EXPECT_EQ(HitTestBars(plot, values, 10, POINT{70, 120}, nullptr), 2);
+    EXPECT_EQ(HitTestBars(plot, values, 10, POINT{70, 119}, nullptr), -1);
+    EXPECT_EQ(HitTestBars(plot, {}, 10, POINT{20, 100}, nullptr), -1);
+}
+
+TEST(ChartLayoutTest, PieSlicesRunCounterClockwiseAndSkipEmptyItems)
+{
+    const PieGeometry pie = ComputePieGeometry(RECT{0, 0, 300, 220}, 20);
+    EXPECT_EQ(pie.radius, 100);
+    EXPECT_EQ(pie.centerX, 150);
+    EXPECT_EQ(pie.centerY, 120);
+
+    const std::vector<double> values{1, 0, 1, 2, 0.001};
+    const auto slices = ComputePieSlices(pie, values, 4.001);
+    ASSERT_EQ(slices.size(), 4u);
+    EXPECT_EQ(slices[0].index, 0u);
+    EXPECT_EQ(slices[1].index, 2u);
+    EXPECT_EQ(slices[2].index, 3u);
+    EXPECT_EQ(slices[3].index, 4u);
+    // The first quarter closes straight up, a little beyond the circle; its middle points up-right.
+    EXPECT_EQ(slices[0].closeEnd.x, 150);
+    EXPECT_EQ(slices[0].closeEnd.y, 120 - 100);
+    EXPECT_EQ(slices[0].fillPoint.x, 150 + 35);
+    EXPECT_EQ(slices[0].fillPoint.y, 120 - 35);
+    // Even positions put the label two thirds out, odd ones half way.
+    EXPECT_EQ(slices[0].labelPoint.x, 150 + 47);
+    EXPECT_EQ(slices[0].labelPoint.y, 120 - 47);
+    EXPECT_NEAR(slices[2].startAngle, 3.14159, 1e-3);
+    EXPECT_EQ(slices[2].labelPoint.x, 150);
+    EXPECT_EQ(slices[2].labelPoint.y, 120 + 50 - 0); // index 3 is odd: half way, straight down
+    EXPECT_TRUE(slices[2].hasLabel);
+    EXPECT_FALSE(slices[3].hasLabel); // below 1%
+}
+
+TEST(ChartLayoutTest, PaletteColoursByPosition)
+{
+    EXPECT_EQ(ChartPaletteColor(0), 0xAA0000u);
+    EXPECT_EQ(ChartPaletteColor(11), 0x00AAAAu);
+    EXPECT_EQ(ChartPaletteColor(12), 0xAA0000u);
+    EXPECT_EQ(ChartItemColor(0, 13), 0x00FF00u);
+    EXPECT_EQ(ChartItemColor(0x123456, 13), 0x123456u);
+}
+
+} // namespace

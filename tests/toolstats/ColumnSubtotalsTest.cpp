@@ -1,0 +1,80 @@
+// Subtotals against a plain count over generated rows, and the capture rule they share with
+// the statistics.
+
+#include "tools/stats/ColumnSubtotals.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+TEST(ColumnSubtotalsTest, CountsMatchAPlainCount)
+{
+    const boost::regex expression("user=(\\w*)");
+    std::mt19937 random(106);
+    const std::vector<std::string> names{"ann", "bob", "", "ann2", "zed", "Ann"};
+    SubtotalTable table;
+    std::unordered_map<std::string, std::uint32_t> counts, first;
+    for (std::uint32_t entry = 0; entry < 5000; ++entry) {
+        const std::size_t pick = random() % (names.size() + 1);
+        const std::string text = pick == names.size() ? "no user here" : "login user=" + names[pick] + " ok";
+        const bool counted = CountSubtotal(table, expression, text, entry * 3);
+        EXPECT_EQ(counted, pick != names.size());
+        if (pick == names.size())
+            continue;
+        if (counts[names[pick]]++ == 0)
+            first[names[pick]] = entry * 3;
+    }
+    ASSERT_EQ(table.size(), counts.size());
+    std::uint64_t total = 0;
+    for (const auto& [value, record] : table) {
+        EXPECT_EQ(record.count, counts[value]) << value;
+        EXPECT_EQ(record.firstEntry, first[value]) << value;
+        total += record.count;
+    }
+    EXPECT_EQ(SubtotalTotal(table), total);
+    // Byte-wise order: the empty value, upper case before lower case, a prefix before its longer text.
+    std::vector<std::string> order;
+    for (const auto& [value, record] : table)
+        order.push_back(value);
+    EXPECT_EQ(order, (std::vector<std::string>{"", "Ann", "ann", "ann2", "bob", "zed"}));
+}
+
+TEST(ColumnSubtotalsTest, OnlyExpressionsWithOneGroupCount)
+{
+    struct Case {
+        const char* expression;
+        const char* text;
+        std::optional<std::string> captured;
+    };
+    const Case cases[] = {
+        {"(\\d+)", "id 42 and 7", "42"},        {"\\d+", "id 42", std::nullopt}, // no group
+        {"(\\d+)-(\\d+)", "1-2", std::nullopt},                                  // two groups
+        {"a(x)?b", "ab", std::string()},                                         // the group took no part
+        {"(\\d+)", "none", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto captured = CaptureSingleGroup(boost::regex(c.expression), c.text);
+        ASSERT_EQ(captured.has_value(), c.captured.has_value()) << c.expression;
+        if (captured) {
+            EXPECT_EQ(std::string(*captured), *c.captured);
+        }
+    }
+    StatisticsAccumulator acc(false);
+    EXPECT_TRUE(AccumulateCaptured(acc, boost::regex("(\\w+)"), "word", NumberType::Decimal));
+    EXPECT_FALSE(AccumulateCaptured(acc, boost::regex("(\\d)(\\d)"), "12", NumberType::Decimal));
+    EXPECT_EQ(acc.Count(), 1u);
+    EXPECT_EQ(acc.IntegerSum(), 0); // a word counts as the sample 0
+}
+
+TEST(ColumnSubtotalsTest, PercentagesAndTips)
+{
+    EXPECT_EQ(SubtotalPercent(1, 3, 3), "33.333");
+    EXPECT_EQ(SubtotalPercent(2500, 2500, 2), "100.00");
+    EXPECT_EQ(SubtotalTip("GET", 1234, 5000), "Data Value:  GET\nCount:  1,234\n% of Total:  24.68");
+}
+
+} // namespace

@@ -1,0 +1,190 @@
+// Numeric statistics against an independent two-pass computation, the conversions of captured
+// text and the result text.
+
+#include "tools/stats/NumericStatistics.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace {
+
+struct Reference {
+    long double mean = 0, variance = 0, skewness = 0, kurtosis = 0;
+};
+
+// Central moments over the samples in a second pass.
+Reference TwoPass(const std::vector<long double>& xs)
+{
+    Reference r;
+    const long double n = static_cast<long double>(xs.size());
+    for (long double x : xs)
+        r.mean += x;
+    r.mean /= n;
+    long double c2 = 0, c3 = 0, c4 = 0;
+    for (long double x : xs) {
+        const long double d = x - r.mean;
+        c2 += d * d;
+        c3 += d * d * d;
+        c4 += d * d * d * d;
+    }
+    c2 /= n;
+    c3 /= n;
+    c4 /= n;
+    r.variance = c2;
+    r.skewness = c3 / std::pow(c2, 1.5L);
+    r.kurtosis = c4 / (c2 * c2) - 3;
+    return r;
+}
+
+TEST(NumericStatisticsTest, IntegerSamplesMatchATwoPassComputation)
+{
+    // Values near a billion: their cubes and fourth powers leave the 64-bit range.
+    std::mt19937_64 random(29);
+    std::uniform_int_distribution<std::int64_t> dist(-2'000'000'000, 3'000'000'000);
+    StatisticsAccumulator acc(false);
+    std::vector<long double> xs;
+    __int128 sum = 0;
+    std::int64_t lo = std::numeric_limits<std::int64_t>::max(), hi = std::numeric_limits<std::int64_t>::min();
+    for (int i = 0; i < 20000; ++i) {
+        const std::int64_t x = dist(random) * (i % 7 == 0 ? 3 : 1);
+        acc.AddInteger(x);
+        xs.push_back(static_cast<long double>(x));
+        sum += x;
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+    }
+    const Reference ref = TwoPass(xs);
+    EXPECT_EQ(acc.Count(), 20000u);
+    EXPECT_TRUE(acc.IntegerSum() == sum);
+    EXPECT_EQ(acc.IntegerMin(), lo);
+    EXPECT_EQ(acc.IntegerMax(), hi);
+    EXPECT_NEAR(acc.Average(), static_cast<double>(ref.mean), 1e-6 * std::abs(static_cast<double>(ref.mean)));
+    EXPECT_NEAR(acc.Variance(), static_cast<double>(ref.variance), 1e-9 * static_cast<double>(ref.variance));
+    EXPECT_NEAR(acc.Skewness(), static_cast<double>(ref.skewness), 1e-6);
+    EXPECT_NEAR(acc.Kurtosis(), static_cast<double>(ref.kurtosis), 1e-6);
+    // Many samples: the estimate lies near the exact median.
+    std::vector<long double> sorted = xs;
+    std::sort(sorted.begin(), sorted.end());
+    const double exact = static_cast<double>(sorted[sorted.size() / 2]);
+    EXPECT_NEAR(acc.Median(), exact, 0.01 * (static_cast<double>(hi) - static_cast<double>(lo)));
+}
+
+TEST(NumericStatisticsTest, RealSamplesMatchATwoPassComputation)
+{
+    std::mt19937_64 random(7);
+    std::lognormal_distribution<double> dist(0, 1);
+    StatisticsAccumulator acc(true);
+    std::vector<long double> xs;
+    for (int i = 0; i < 10001; ++i) {
+        const double x = dist(random);
+        acc.AddReal(x);
+        xs.push_back(x);
+    }
+    const Reference ref = TwoPass(xs);
+    EXPECT_NEAR(acc.Average(), static_cast<double>(ref.mean), 1e-9);
+    EXPECT_NEAR(acc.Variance(), static_cast<double>(ref.variance), 1e-9);
+    EXPECT_NEAR(acc.Skewness(), static_cast<double>(ref.skewness), 1e-6);
+    EXPECT_NEAR(acc.Kurtosis(), static_cast<double>(ref.kurtosis), 1e-5);
+    std::sort(xs.begin(), xs.end());
+    EXPECT_NEAR(acc.Median(), static_cast<double>(xs[5000]), 0.02); // lognormal median 1
+}
+
+TEST(NumericStatisticsTest, MedianOfFewSamplesIsTheMiddleMarker)
+{
+    struct Case {
+        std::vector<double> samples;
+        double median;
+    };
+    const Case cases[] = {
+        {{}, 0},
+        {{7}, 0},
+        {{7, 1}, 0},
+        {{7, 1, 9}, 9}, // the third stored, unsorted
+        {{7, 1, 9, -4}, 9},
+        {{7, 1, 9, -4, 3}, 3}, // sorted at the fifth: -4 1 3 7 9
+    };
+    for (const Case& c : cases) {
+        PSquareMedian m;
+        for (double x : c.samples)
+            m.Add(x);
+        EXPECT_DOUBLE_EQ(m.Value(), c.median) << c.samples.size();
+    }
+    // The sixth sample moves the markers: 10 falls in the top cell, the middle marker's desired
+    // position becomes 3.5, which is not a whole step away, so it stays.
+    PSquareMedian m;
+    for (double x : {7.0, 1.0, 9.0, -4.0, 3.0, 10.0})
+        m.Add(x);
+    EXPECT_DOUBLE_EQ(m.Value(), 3);
+    // The seventh moves only the fourth marker (the third is one position from the fourth);
+    // the eighth moves the middle marker a step by the parabolic formula:
+    // 3 + 1/3 * ((2 - 1 + 1) * (29/3 - 3) / 2 + (3 - 2 - 1 + 1) * (3 - 1) / 1) = 3 + 26/9.
+    m.Add(11);
+    EXPECT_DOUBLE_EQ(m.Value(), 3);
+    m.Add(12);
+    EXPECT_NEAR(m.Value(), 3 + 26.0 / 9, 1e-12);
+}
+
+TEST(NumericStatisticsTest, CapturedTextConvertsAsTheCLibraryDoes)
+{
+    struct Case {
+        const char* text;
+        NumberType type;
+        std::int64_t value;
+    };
+    const Case cases[] = {
+        {"  42", NumberType::Decimal, 42},
+        {"-17abc", NumberType::Decimal, -17},
+        {"word", NumberType::Decimal, 0},
+        {"0x1F", NumberType::AutoBase, 31},
+        {"017", NumberType::AutoBase, 15},
+        {"17", NumberType::AutoBase, 17},
+        {"0x1f", NumberType::Hexadecimal, 31},
+        {"ff", NumberType::Hexadecimal, 255},
+        {"0x1F", NumberType::Decimal, 0},
+        {"99999999999999999999", NumberType::Decimal, std::numeric_limits<std::int64_t>::max()},
+        {"-99999999999999999999", NumberType::Decimal, std::numeric_limits<std::int64_t>::min()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ConvertCapturedInteger(c.text, c.type), c.value) << c.text;
+    EXPECT_DOUBLE_EQ(ConvertCapturedReal(" 2.5e3x"), 2500);
+    EXPECT_DOUBLE_EQ(ConvertCapturedReal("-0.125"), -0.125);
+    EXPECT_DOUBLE_EQ(ConvertCapturedReal("none"), 0);
+    EXPECT_DOUBLE_EQ(ConvertCapturedReal("1,5"), 1); // the "C" locale's decimal point only
+}
+
+TEST(NumericStatisticsTest, ResultTexts)
+{
+    StatisticsAccumulator three(false);
+    for (std::int64_t x : {5, 10, 40})
+        three.AddInteger(x);
+    const std::string text = StatisticsResultText(three, "Size", false);
+    EXPECT_EQ(text.substr(0, text.find("\n    median")), "Results of column \"Size\":\n    count = 3\n    sum = 55\n"
+                                                         "    min = 5(0x5)\n    max = 40(0x28)\n    average = 18.333");
+    EXPECT_NE(text.find("\n    median = 40.000\n"), std::string::npos);
+
+    StatisticsAccumulator one(false);
+    one.AddInteger(-5);
+    const std::string single = StatisticsResultText(one, "A", true);
+    EXPECT_EQ(single.rfind("Calculation interrupted\nResults of column \"A\":", 0), 0u);
+    EXPECT_NE(single.find("min = -5(0xfffffffffffffffb)"), std::string::npos);
+    EXPECT_NE(single.find("standard deviation = 0.000"), std::string::npos);
+    EXPECT_NE(single.find("median = 0.000"), std::string::npos);
+
+    // The exact sum of large values, grouped.
+    StatisticsAccumulator big(false);
+    big.AddInteger(std::numeric_limits<std::int64_t>::max());
+    big.AddInteger(std::numeric_limits<std::int64_t>::max());
+    EXPECT_NE(StatisticsResultText(big, "B", false).find("sum = 18,446,744,073,709,551,614\n"), std::string::npos);
+    EXPECT_EQ(GroupedInt128(-1234), "-1,234");
+    EXPECT_EQ(GroupedInt128(0), "0");
+
+    EXPECT_EQ(StatisticsResultText(StatisticsAccumulator(true), "C", false),
+              "Results of column \"C\":\nNo matches found!");
+}
+
+} // namespace

@@ -1,0 +1,62 @@
+#include "tools/stats/ColumnSubtotals.h"
+
+#include "core/Formatting.h"
+
+#include <sstream>
+
+std::optional<std::string_view> CaptureSingleGroup(const boost::regex& expression, std::string_view text)
+{
+    boost::match_results<std::string_view::const_iterator> match;
+    if (!boost::regex_search(text.begin(), text.end(), match, expression) || match.size() != 2)
+        return std::nullopt;
+    if (!match[1].matched)
+        return std::string_view();
+    return std::string_view(&*match[1].first, static_cast<std::size_t>(match[1].length()));
+}
+
+bool CountSubtotal(SubtotalTable& table, const boost::regex& expression, std::string_view text, std::uint32_t entry)
+{
+    const std::optional<std::string_view> value = CaptureSingleGroup(expression, text);
+    if (!value)
+        return false;
+    const auto [it, added] = table.try_emplace(std::string(*value), SubtotalRecord{1, entry});
+    if (!added)
+        ++it->second.count;
+    return true;
+}
+
+bool AccumulateCaptured(StatisticsAccumulator& acc, const boost::regex& expression, std::string_view text,
+                        NumberType type)
+{
+    const std::optional<std::string_view> value = CaptureSingleGroup(expression, text);
+    if (!value)
+        return false;
+    if (acc.IsReal())
+        acc.AddReal(ConvertCapturedReal(*value));
+    else
+        acc.AddInteger(ConvertCapturedInteger(*value, type));
+    return true;
+}
+
+std::uint64_t SubtotalTotal(const SubtotalTable& table)
+{
+    std::uint64_t total = 0;
+    for (const auto& [value, record] : table)
+        total += record.count;
+    return total;
+}
+
+std::string SubtotalPercent(std::uint32_t count, std::uint64_t total, int decimals)
+{
+    std::ostringstream os;
+    WriteRealThousands(static_cast<double>(count) * 100 / static_cast<double>(total), os, decimals);
+    return os.str();
+}
+
+std::string SubtotalTip(std::string_view value, std::uint32_t count, std::uint64_t total)
+{
+    std::ostringstream os;
+    os << "Data Value:  " << value << "\nCount:  " << GroupedInt128(count)
+       << "\n% of Total:  " << SubtotalPercent(count, total, 2);
+    return os.str();
+}

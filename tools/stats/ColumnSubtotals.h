@@ -1,0 +1,40 @@
+#pragma once
+// Subtotals of a column: how often each distinct captured value occurs and the first entry that
+// held it; the capture shared with the numeric statistics; the data table's texts.
+
+#include "tools/stats/NumericStatistics.h"
+
+#include <boost/regex.hpp>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The text of the expression's only capture group at its first match; nothing when there is no
+// match or the expression has no group or more than one (empty when the group took no part).
+std::optional<std::string_view> CaptureSingleGroup(const boost::regex& expression, std::string_view text);
+
+struct SubtotalRecord {
+    std::uint32_t count = 0;
+    std::uint32_t firstEntry = 0;
+};
+
+// Ordered by plain byte-wise comparison of the values.
+using SubtotalTable = std::map<std::string, SubtotalRecord>;
+
+// Counts a row's captured value; a new value keeps the row's entry number. False when the row
+// counts nothing.
+bool CountSubtotal(SubtotalTable& table, const boost::regex& expression, std::string_view text, std::uint32_t entry);
+
+// Adds a row's captured number to the statistics. False when the row counts nothing.
+bool AccumulateCaptured(StatisticsAccumulator& acc, const boost::regex& expression, std::string_view text,
+                        NumberType type);
+
+// Sum of all counts.
+std::uint64_t SubtotalTotal(const SubtotalTable& table);
+// count * 100 / total with the given number of decimals, grouped.
+std::string SubtotalPercent(std::uint32_t count, std::uint64_t total, int decimals);
+// The chart's tip of a table row.
+std::string SubtotalTip(std::string_view value, std::uint32_t count, std::uint64_t total);

@@ -1,0 +1,214 @@
+#include "tools/stats/NumericStatistics.h"
+
+#include "core/Formatting.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <locale.h>
+#include <sstream>
+
+namespace {
+
+// The "C" locale, made once, so that no conversion depends on the process locale.
+locale_t CLocale()
+{
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return c;
+}
+
+} // namespace
+
+std::int64_t ConvertCapturedInteger(std::string_view text, NumberType type)
+{
+    const std::string copy(text);
+    const int base = type == NumberType::AutoBase ? 0 : type == NumberType::Hexadecimal ? 16 : 10;
+    // strtoll saturates at the 64-bit limits and gives 0 without digits.
+    return static_cast<std::int64_t>(strtoll_l(copy.c_str(), nullptr, base, CLocale()));
+}
+
+double ConvertCapturedReal(std::string_view text)
+{
+    const std::string copy(text);
+    return strtod_l(copy.c_str(), nullptr, CLocale());
+}
+
+void PSquareMedian::Add(double x)
+{
+    constexpr double p = 0.5;
+    constexpr std::array<double, 5> increments{0, p / 2, p, (1 + p) / 2, 1};
+    ++m_count;
+    if (m_count <= 5) {
+        m_heights[m_count - 1] = x;
+        if (m_count == 5) {
+            std::sort(m_heights.begin(), m_heights.end());
+            m_desired = {1, 1 + 2 * p, 1 + 4 * p, 3 + 2 * p, 5};
+        }
+        return;
+    }
+    std::size_t cell = 1;
+    if (x < m_heights[0]) {
+        m_heights[0] = x;
+    } else if (x >= m_heights[4]) {
+        m_heights[4] = x;
+        cell = 4;
+    } else {
+        cell = static_cast<std::size_t>(std::upper_bound(m_heights.begin(), m_heights.end(), x) - m_heights.begin());
+    }
+    for (std::size_t i = cell; i < 5; ++i)
+        m_positions[i] += 1;
+    for (std::size_t i = 0; i < 5; ++i)
+        m_desired[i] += increments[i];
+    for (std::size_t i = 1; i <= 3; ++i) {
+        const double d = m_desired[i] - m_positions[i];
+        const double toNext = m_positions[i + 1] - m_positions[i];
+        const double toPrev = m_positions[i - 1] - m_positions[i];
+        if ((d >= 1 && toNext > 1) || (d <= -1 && toPrev < -1)) {
+            const double s = d > 0 ? 1 : -1;
+            const double parabolic = m_heights[i] + s / (m_positions[i + 1] - m_positions[i - 1]) *
+                                                        ((m_positions[i] - m_positions[i - 1] + s) *
+                                                             (m_heights[i + 1] - m_heights[i]) / toNext +
+                                                         (toNext - s) * (m_heights[i] - m_heights[i - 1]) / (-toPrev));
+            if (m_heights[i - 1] < parabolic && parabolic < m_heights[i + 1]) {
+                m_heights[i] = parabolic;
+            } else {
+                const std::size_t j = s > 0 ? i + 1 : i - 1;
+                m_heights[i] += s * (m_heights[j] - m_heights[i]) / (m_positions[j] - m_positions[i]);
+            }
+            m_positions[i] += s;
+        }
+    }
+}
+
+void StatisticsAccumulator::AddMoments(long double x, double mean)
+{
+    const std::uint64_t n = m_count;
+    if (n >= 2) {
+        const double dn = static_cast<double>(n);
+        const double diff = static_cast<double>(x) - mean;
+        m_variance = m_variance * (dn - 1) / dn + diff * diff / (dn - 1);
+    }
+    const long double x2 = x * x;
+    m_power2 += x2;
+    m_power3 += x2 * x;
+    m_power4 += x2 * x2;
+}
+
+void StatisticsAccumulator::AddInteger(std::int64_t x)
+{
+    if (m_count == 0) {
+        m_intMin = m_intMax = x;
+    } else {
+        m_intMin = std::min(m_intMin, x);
+        m_intMax = std::max(m_intMax, x);
+    }
+    ++m_count;
+    m_intSum += x;
+    m_median.Add(static_cast<double>(x));
+    AddMoments(static_cast<long double>(x), Average());
+}
+
+void StatisticsAccumulator::AddReal(double x)
+{
+    if (m_count == 0) {
+        m_realMin = m_realMax = x;
+    } else {
+        m_realMin = std::min(m_realMin, x);
+        m_realMax = std::max(m_realMax, x);
+    }
+    ++m_count;
+    m_realSum += x;
+    m_median.Add(x);
+    AddMoments(x, Average());
+}
+
+double StatisticsAccumulator::Average() const
+{
+    if (m_count == 0)
+        return 0;
+    const double sum = m_real ? m_realSum : static_cast<double>(m_intSum);
+    return sum / static_cast<double>(m_count);
+}
+
+StatisticsAccumulator::Moments StatisticsAccumulator::RawMoments() const
+{
+    const long double n = static_cast<long double>(m_count);
+    const long double sum = m_real ? static_cast<long double>(m_realSum) : static_cast<long double>(m_intSum);
+    return Moments{sum / n, m_power2 / n, m_power3 / n, m_power4 / n};
+}
+
+double StatisticsAccumulator::Skewness() const
+{
+    const Moments k = RawMoments();
+    return static_cast<double>((k.m3 - 3 * k.m2 * k.m + 2 * k.m * k.m * k.m) / std::pow(k.m2 - k.m * k.m, 1.5L));
+}
+
+double StatisticsAccumulator::Kurtosis() const
+{
+    const Moments k = RawMoments();
+    const long double var = k.m2 - k.m * k.m;
+    return static_cast<double>(
+        (k.m4 - 4 * k.m3 * k.m + 6 * k.m2 * k.m * k.m - 3 * k.m * k.m * k.m * k.m) / (var * var) - 3);
+}
+
+std::string GroupedInt128(__int128 value)
+{
+    unsigned __int128 magnitude =
+        value < 0 ? -static_cast<unsigned __int128>(value) : static_cast<unsigned __int128>(value);
+    std::string digits;
+    do {
+        digits.push_back(static_cast<char>('0' + static_cast<int>(magnitude % 10)));
+        magnitude /= 10;
+    } while (magnitude != 0);
+    std::string out = value < 0 ? "-" : "";
+    for (std::size_t i = digits.size(); i-- > 0;) {
+        out.push_back(digits[i]);
+        if (i > 0 && i % 3 == 0)
+            out.push_back(',');
+    }
+    return out;
+}
+
+std::string StatisticsResultText(const StatisticsAccumulator& acc, std::string_view columnName, bool interrupted)
+{
+    std::ostringstream os;
+    if (interrupted)
+        os << "Calculation interrupted\n";
+    os << "Results of column \"" << columnName << "\":";
+    if (acc.Count() == 0) {
+        os << "\nNo matches found!";
+        return os.str();
+    }
+    const auto real = [&os](double v) { WriteRealThousands(v, os, 3); };
+    const auto hex = [&os](std::int64_t v) {
+        os << '(' << std::showbase << std::hex << v << std::dec << std::noshowbase << ')';
+    };
+    os << "\n    count = " << GroupedInt128(static_cast<__int128>(acc.Count()));
+    if (acc.IsReal()) {
+        os << "\n    sum = ";
+        real(acc.RealSum());
+        os << "\n    min = ";
+        real(acc.RealMin());
+        os << "\n    max = ";
+        real(acc.RealMax());
+    } else {
+        os << "\n    sum = " << GroupedInt128(acc.IntegerSum());
+        os << "\n    min = " << GroupedInt128(acc.IntegerMin());
+        hex(acc.IntegerMin());
+        os << "\n    max = " << GroupedInt128(acc.IntegerMax());
+        hex(acc.IntegerMax());
+    }
+    os << "\n    average = ";
+    real(acc.Average());
+    os << "\n    median = ";
+    real(acc.Median());
+    os << "\n    standard deviation = ";
+    real(std::sqrt(acc.Variance()));
+    os << "\n    skewness = ";
+    real(acc.Skewness());
+    os << "\n    kurtosis = ";
+    real(acc.Kurtosis());
+    return os.str();
+}
