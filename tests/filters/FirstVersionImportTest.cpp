@@ -136,8 +136,9 @@ TEST(FirstVersionConversion, ExpressionsChainsColumnsVariablesAndQuoting)
     for (const ConversionCase& c : ConversionCases) {
         const std::string text = ConvertSetXml(c.expressions, &vendor);
         EXPECT_EQ(text, c.text) << c.name;
-        if (!c.empty)
+        if (!c.empty) {
             EXPECT_TRUE(Parses(text)) << c.name;
+        }
     }
 }
 
