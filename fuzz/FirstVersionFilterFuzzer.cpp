@@ -1,6 +1,6 @@
 // Fuzzes the reader of first-version filter files and the conversion of their sets: no input
 // crashes, and every set with an enabled condition whose texts the language can hold (printable
-// ASCII, column names without ")") converts to a text that parses.
+// ASCII, column names without ")", no pattern of the user's own) converts to a text that parses.
 
 #include "core/XmlParserError.h"
 #include "filterlang/BoolExp.h"
@@ -27,7 +27,9 @@ bool Representable(const FilterSet& set, bool& anyEnabled)
     for (const auto& top : set.expressions) {
         anyEnabled = anyEnabled || top->enabled;
         for (const FilterExpression* e = top.get(); e; e = e->next.get())
-            if (!Printable(e->text) || !Printable(e->columnName) || e->columnName.find(')') != std::string::npos)
+            // A first-version pattern is the user's own; one the regex engine refuses fails later.
+            if (!Printable(e->text) || !Printable(e->columnName) || e->columnName.find(')') != std::string::npos ||
+                e->regularExpression)
                 return false;
     }
     return true;

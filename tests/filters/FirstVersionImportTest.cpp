@@ -263,20 +263,18 @@ TEST_F(FirstVersionImportTest, AFileIsDeletedOnlyAfterItsGroupIsSaved)
         named += g.label == "Good";
     EXPECT_EQ(named, 1);
 
-    // The folder cannot be written: the group stays in memory, modified, and the file stays.
+    // The group's file cannot be written (its temporary file's name is too long): the group
+    // stays in memory, modified, and the first-version file stays.
     FilterMgr second;
-    Write(home.Filters() + "Kept.Flt.xml", GoodFile);
-    fs::permissions(home.Filters(), fs::perms::owner_write, fs::perm_options::remove);
+    const std::string longName = std::string(245, 'k') + ".Flt.xml";
+    Write(home.Filters() + longName, GoodFile);
     boxes.boxes.clear();
     ImportFirstVersionFilters(second, nullptr);
-    fs::permissions(home.Filters(), fs::perms::owner_write, fs::perm_options::add);
-    if (::geteuid() != 0) {
-        EXPECT_TRUE(fs::exists(home.Filters() + "Kept.Flt.xml"));
-        ASSERT_FALSE(second.GetGroups().empty());
-        EXPECT_TRUE(second.GetGroups().back().modified);
-        EXPECT_THAT(boxes.Texts(), ElementsAre(::testing::_,
-                                               HasSubstr("Error saving filter file: ")));
-    }
+    EXPECT_TRUE(fs::exists(home.Filters() + longName));
+    ASSERT_FALSE(second.GetGroups().empty());
+    EXPECT_EQ(second.GetGroups().back().label, std::string(245, 'k'));
+    EXPECT_TRUE(second.GetGroups().back().modified);
+    EXPECT_THAT(boxes.Texts(), ElementsAre(::testing::_, HasSubstr("Error saving filter file: ")));
 }
 
 TEST_F(FirstVersionImportTest, AFileWithoutALabelMakesAnUnnamedGroup)
