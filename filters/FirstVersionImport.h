@@ -90,7 +90,8 @@ std::string GroupLabel(const std::string& path);
 std::string FilterLabel(const std::string& description);
 
 // Adds the group with one filter per set and writes its file. True when the group was saved.
-bool AddFirstVersionGroup(FilterMgr& filters, const std::string& path, const std::vector<std::unique_ptr<FilterSet>>& sets);
+bool AddFirstVersionGroup(FilterMgr& filters, const std::string& path,
+                          const std::vector<std::unique_ptr<FilterSet>>& sets);
 // Imports one file, resolving column numbers against the source. True when it was read and its
 // group saved; errors are shown in message boxes.
 bool ImportFirstVersionFile(FilterMgr& filters, const std::string& path, LogSource* source);

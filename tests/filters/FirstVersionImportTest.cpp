@@ -101,8 +101,9 @@ const ConversionCase ConversionCases[] = {
      "<FilterExp2 columnName='Message' text='aa' enabled='no'/><FilterExp2 columnName='Message' text='bb'/>"
      "<FilterExp2 columnName='Message' text='cc' enabled='n'/>",
      "\n//aa\nbb\n//OR cc\n"},
-    {"one excluded", "<FilterExp2 columnName='Message' text='aa'/><FilterExp2 columnName='Message' text='bb' "
-                     "exclusive='y'/>",
+    {"one excluded",
+     "<FilterExp2 columnName='Message' text='aa'/><FilterExp2 columnName='Message' text='bb' "
+     "exclusive='y'/>",
      "aa\nAND NOT (bb)\n"},
     {"several excluded",
      "<FilterExp2 columnName='Message' text='aa'/><FilterExp2 columnName='Message' text='bb' exclusive='y' "
@@ -119,8 +120,9 @@ const ConversionCase ConversionCases[] = {
      "(aa AND (bb AND cc) AND cc)\n"},
     {"older numbering", "<FilterExp column='4' text='x1'/><FilterExp2 column='4' text='x2'/>",
      "$(Ctx Attrib 1) icontains \"x1\"\nOR $File icontains \"x2\"\n"},
-    {"older numbering other values", "<FilterExp column='5' text='aa'/><FilterExp column='7' text='bb'/>"
-                                     "<FilterExp column='2' text='cc'/>",
+    {"older numbering other values",
+     "<FilterExp column='5' text='aa'/><FilterExp column='7' text='bb'/>"
+     "<FilterExp column='2' text='cc'/>",
      "$File icontains \"aa\"\nOR $Subsystem icontains \"bb\"\nOR $Time icontains \"cc\"\n"},
     {"no expressions", "", "\n", true},
     {"all disabled", "<FilterExp2 columnName='Message' text='aa' enabled='n'/>", "\n//aa\n", true},
@@ -146,8 +148,7 @@ TEST(FirstVersionConversion, ColumnNumbersFollowTheOpenSource)
 {
     auto source = MakeSource(); // Time, Level, Message
     EXPECT_EQ(ConvertSetXml("<FilterExp2 column='1' text='aa'/>", source.get()), "$Level icontains \"aa\"\n");
-    EXPECT_EQ(ConvertSetXml("<FilterExp2 column='3' text='aa'/>", source.get()),
-              "$([UNKNOWN 3]) icontains \"aa\"\n");
+    EXPECT_EQ(ConvertSetXml("<FilterExp2 column='3' text='aa'/>", source.get()), "$([UNKNOWN 3]) icontains \"aa\"\n");
     // No log open: only names read from the file are known.
     EXPECT_EQ(ConvertSetXml("<FilterExp2 column='0' text='aa'/>"), "$([UNKNOWN 0]) icontains \"aa\"\n");
     EXPECT_EQ(ConvertSetXml("<FilterExp2 column='-2' columnName='Topic' text='aa'/>"), "$Topic icontains \"aa\"\n");

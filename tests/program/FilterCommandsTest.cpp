@@ -393,6 +393,7 @@ TEST_F(FilterCommandsTest, ExportWritesTheGroupFileByteForByte)
 
 TEST(FilterFileDialogsWx, PatternsMatchInAnyLetterCase)
 {
-    EXPECT_EQ(FilterFileDialogsWx::ToWildcard("Filter Files(*.fltx)|*.fltx|V1(*.flt.xml)|*.Flt.xml|All Files(*.*)|*.*||"),
-              "Filter Files(*.fltx)|*.[fF][lL][tT][xX]|V1(*.flt.xml)|*.[fF][lL][tT].[xX][mM][lL]|All Files(*.*)|*.*");
+    EXPECT_EQ(
+        FilterFileDialogsWx::ToWildcard("Filter Files(*.fltx)|*.fltx|V1(*.flt.xml)|*.Flt.xml|All Files(*.*)|*.*||"),
+        "Filter Files(*.fltx)|*.[fF][lL][tT][xX]|V1(*.flt.xml)|*.[fF][lL][tT].[xX][mM][lL]|All Files(*.*)|*.*");
 }
