@@ -18,9 +18,8 @@
 
 std::vector<int> SelectionFormatsWithWriters()
 {
-    // The view's selection writers come with its settings-and-commands work; each format joins
-    // this list when its writer does.
-    return {};
+    // CSV, XML, HTML, RTF and plain text.
+    return {1, 2, 3, 4, 5};
 }
 
 std::string FilterCommandName(int id)

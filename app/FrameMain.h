@@ -128,6 +128,8 @@ public:
     // this frame too (the view ignores its own echo).
     void BroadcastTime(EntryTime time) override;
     bool SelectFoundEntries() const override { return m_selectFoundEntries; }
+    wxImageList* GetCommandImages() override { return &m_userImages; }
+    void ApplyQuickFilter(const std::string& text) override;
 
     // WorkerNotifySink (any thread).
     void PostNotify(WorkerNotifyCode code, long value) override;

@@ -11,6 +11,7 @@
 #include "controls/UiText.h"
 #include "core/MessageBox.h"
 #include "core/PluginMgr.h"
+#include "core/TextConversion.h"
 #include "filters/FilterMgr.h"
 #include "platform/Broadcast.h"
 #include "view/PaneAttributes.h"
@@ -250,4 +251,10 @@ void FrameMain::ToggleFilter(bool shifted)
 {
     if (m_paneFilters)
         m_paneFilters->ToggleFilter(shifted);
+}
+
+void FrameMain::ApplyQuickFilter(const std::string& text)
+{
+    if (m_paneFilters)
+        m_paneFilters->ApplyQuickFilter(Utf8ToWide(text));
 }

@@ -3,6 +3,7 @@
 
 #include "app/FrameMain.h"
 
+#include "app/DlgCsvOptions.h"
 #include "app/NextFileQuestion.h"
 #include "app/PaneFilters.h"
 #include "app/RecentFileList.h"
@@ -157,8 +158,13 @@ void FrameMain::CloseSource()
 
 void FrameMain::SaveSelectionAs(const std::string& path, int format)
 {
-    // The escape style of the CSV options dialog; its dialog comes with the selection writers.
-    const char escapeStyle = 0;
+    bool normalConvention = true;
+    if (format == 1) {
+        DlgCsvOptions options(this);
+        if (options.ShowModal() != wxID_OK)
+            return;
+        normalConvention = options.normalConvention;
+    }
     wxBusyCursor busy;
     AtomicFileWriter file;
     const auto fail = [&path](DWORD error) {
@@ -171,7 +177,7 @@ void FrameMain::SaveSelectionAs(const std::string& path, int format)
     std::ostream& out = file.Stream();
     switch (format) {
     case 1:
-        m_view->WriteSelectionCsv(out, escapeStyle, -1, "\n");
+        m_view->WriteSelectionCsv(out, normalConvention, -1, "\n");
         break;
     case 2:
         m_view->WriteSelectionXml(out, -1, "\n");

@@ -2,12 +2,25 @@
 
 #include "platform/DebugOut.h"
 
+#include <mutex>
+
 namespace {
 
 MessageBoxHandler& Handler()
 {
     static MessageBoxHandler handler;
     return handler;
+}
+
+struct Poster {
+    std::mutex lock;
+    PostedMessageBoxHandler handler;
+};
+
+Poster& PostedHandler()
+{
+    static Poster poster;
+    return poster;
 }
 
 } // namespace
@@ -33,5 +46,24 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler)
 {
     MessageBoxHandler previous = std::move(Handler());
     Handler() = std::move(handler);
+    return previous;
+}
+
+void PostMessageBox(const std::string& text, unsigned style)
+{
+    Poster& poster = PostedHandler();
+    std::lock_guard<std::mutex> guard(poster.lock);
+    if (poster.handler)
+        poster.handler(text, style);
+    else
+        platform::DebugOut(text);
+}
+
+PostedMessageBoxHandler SetPostedMessageBoxHandler(PostedMessageBoxHandler handler)
+{
+    Poster& poster = PostedHandler();
+    std::lock_guard<std::mutex> guard(poster.lock);
+    PostedMessageBoxHandler previous = std::move(poster.handler);
+    poster.handler = std::move(handler);
     return previous;
 }

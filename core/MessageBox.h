@@ -32,3 +32,10 @@ int ShowMessageBox(const std::string& text, unsigned style);
 
 // Installs the handler and answers the one it replaces (empty: the default).
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
+
+// A box from a worker thread: queued for the UI thread, which shows it later; the worker
+// never waits. The UI installs the poster; without one, the text goes to the debugger output.
+// Any thread.
+using PostedMessageBoxHandler = std::function<void(const std::string& text, unsigned style)>;
+void PostMessageBox(const std::string& text, unsigned style);
+PostedMessageBoxHandler SetPostedMessageBoxHandler(PostedMessageBoxHandler handler);

@@ -1,6 +1,7 @@
 #include "formats/VarnexPluginTxt.h"
 
 #include "core/MmioFile.h"
+#include "formats/BuiltinPlugins.h"
 #include "formats/CsvLog.h"
 #include "formats/TsvLog.h"
 #include "formats/TxtLog.h"
@@ -88,8 +89,12 @@ LogSource* VarnexPluginTxt::CreateSource(int t)
         return new (std::nothrow) TsvLog;
     case 4:
         return new (std::nothrow) W3CExtendedLog;
+    case 5:
+        // Made by the folder that holds it, when the program joined it at start-up.
+        if (const auto& make = GetBuiltinPluginHooks().makeRegExLog)
+            return make();
+        return nullptr;
     default:
-        // Type 5, the regular-expression parsed log, has no source yet.
         return nullptr;
     }
 }

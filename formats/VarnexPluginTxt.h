@@ -2,8 +2,8 @@
 // The built-in plug-in of the text-based formats. It lists five types: "Text File" (txt),
 // "Comma Separated Values File" (csv), "Tab Separated Values File" (tsv), "Text Log" (log) and
 // "Extended Log Format File" (log, claimed by its content). A sixth type, the regular-expression
-// parsed log, is answered by every operation but not listed; it makes no source until that
-// source exists.
+// parsed log, is answered by every operation but not listed; its source comes from the hook
+// installed at start-up (BuiltinPlugins.h).
 
 #include "core/VarnexPlugin.h"
 

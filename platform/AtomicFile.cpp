@@ -84,15 +84,28 @@ std::string WriteTemporary(const std::string& path, std::string_view bytes)
 
 } // namespace
 
+namespace {
+
+// Appends the text with every line feed as CR LF, a run at a time up to each line feed: saved
+// selections pass through here whole.
+void AppendTextMode(std::string& out, std::string_view text)
+{
+    std::size_t start = 0;
+    for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n', start)) {
+        out.append(text, start, lf - start);
+        out += "\r\n";
+        start = lf + 1;
+    }
+    out.append(text, start);
+}
+
+} // namespace
+
 std::string ToTextMode(std::string_view text)
 {
     std::string out;
     out.reserve(text.size() + text.size() / 16);
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
+    AppendTextMode(out, text);
     return out;
 }
 
@@ -178,7 +191,15 @@ public:
         const std::string_view bytes(pbase(), static_cast<std::size_t>(pptr() - pbase()));
         setp(data_, data_ + sizeof data_);
         if (error_ == 0 && !bytes.empty()) {
-            const bool ok = mode_ == Mode::Text ? WriteAll(fd_, ToTextMode(bytes)) : WriteAll(fd_, bytes);
+            bool ok = false;
+            if (mode_ == Mode::Text) {
+                // One conversion buffer for the whole file.
+                converted_.clear();
+                AppendTextMode(converted_, bytes);
+                ok = WriteAll(fd_, converted_);
+            } else {
+                ok = WriteAll(fd_, bytes);
+            }
             if (!ok)
                 error_ = errno ? errno : EIO;
         }
@@ -203,6 +224,7 @@ private:
     Mode mode_;
     int error_ = 0;
     char data_[65536];
+    std::string converted_;
 };
 
 AtomicFileWriter::AtomicFileWriter() : stream_(nullptr)

@@ -12,6 +12,7 @@ class PanePreview;
 class SendQueue;
 class WorkerNotifySink;
 class FilterNotifySink;
+class wxImageList;
 
 class ViewHost {
 public:
@@ -43,6 +44,10 @@ public:
     // The option "Select Found Entries": a search that finds text in the message column marks
     // it in the Message pane.
     virtual bool SelectFoundEntries() const { return false; }
+    // The toolbars' shared command images: the entry-type images, then one image per column.
+    virtual wxImageList* GetCommandImages() { return nullptr; }
+    // Applies the text as the quick filter of the Filter Settings pane.
+    virtual void ApplyQuickFilter(const std::string& text) {}
     // Posts the selected entry's time to the other windows.
     virtual void BroadcastTime(EntryTime time) {}
 };

@@ -115,6 +115,7 @@ bool ViewLogFile::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
         wxEVT_MENU, [this](wxCommandEvent&) { ShowEntryDetails(); }, ID_VIEW_ENTRY_DETAILS);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { SelectAllItems(); }, ID_VIEW_SELECT_ALL);
+    BindCommands();
     return true;
 }
 
@@ -548,20 +549,20 @@ void ViewLogFile::OnIndexFinished()
 void ViewLogFile::OnFilterFinished()
 {
     filterBusy_ = false;
-    const std::shared_ptr<ResultSet> set = FilterMgr::Instance().GetCurrentResultSet();
+    FilterMgr& filters = FilterMgr::Instance();
+    // The end is posted once the filter stage has added every batch, so the set is complete
+    // here. The stage's counts reach this view through another queue than the end, and wx may
+    // hand them over after it: those are older than the set and must not shrink the rows (and
+    // drop the selection restored below), so the run's later counts are ignored.
+    finishedRunId_ = filters.GetRunId();
+    const std::shared_ptr<ResultSet> set = filters.GetCurrentResultSet();
     if (set) {
         MergeBookmarksIntoResult();
-        // The rows follow the set; the filter stage's own count may come later.
         SetCappedItemCount(static_cast<unsigned>(set->Size()));
     }
     if (pendingEntry_ != NoEntry && GetSelectedCount() == 0) {
-        // The filter stage may still be examining the last batch when the run reports its end:
-        // until the set has examined the entry, its count brings the selection back.
-        const std::uint32_t examined = set ? set->GetLast() : ResultSet::None;
-        if (!set || (examined != ResultSet::None && examined >= pendingEntry_)) {
-            GoToEntry(pendingEntry_, true);
-            pendingEntry_ = NoEntry;
-        }
+        GoToEntry(pendingEntry_, true);
+        pendingEntry_ = NoEntry;
     }
     if (set)
         ShowFilterStatus();
@@ -573,7 +574,8 @@ void ViewLogFile::PostItemCount(unsigned runId, unsigned count)
 {
     // From the filter stage's thread: the list is touched on the UI thread only.
     CallAfter([this, runId, count] {
-        if (!FilterMgr::Instance().IsCurrentRun(runId) || !FilterMgr::Instance().GetCurrentResultSet())
+        if (!FilterMgr::Instance().IsCurrentRun(runId) || runId == finishedRunId_ ||
+            !FilterMgr::Instance().GetCurrentResultSet())
             return;
         SetCappedItemCount(count);
         RestorePendingSelection();
@@ -940,13 +942,6 @@ std::string ViewLogFile::GetItemTipText(int item)
 // ---------------------------------------------------------------------------------------------
 // Settings
 
-void ViewLogFile::SaveSettings()
-{
-    StopIndexThread();
-    FilterMgr::Instance().StopPipeline();
-    DeleteAllColumns();
-}
-
 void ViewLogFile::DeleteAllColumns()
 {
     Freeze();
@@ -955,28 +950,6 @@ void ViewLogFile::DeleteAllColumns()
     Thaw();
     columnCount_ = 0;
     rows_.clear();
-}
-
-void ViewLogFile::SetFonts(const std::string& monoName, int monoSize, const std::string& propName, int propSize)
-{
-    monoFontName_ = monoName;
-    monoFontSize_ = monoSize;
-    propFontName_ = propName;
-    propFontSize_ = propSize;
-}
-
-void ViewLogFile::SetIndenting(bool on)
-{
-    indent_ = on;
-    if (!on)
-        outline_ = false;
-    CListCtrlEx::Refresh();
-}
-
-void ViewLogFile::SetOutline(bool on)
-{
-    outline_ = on;
-    CListCtrlEx::Refresh();
 }
 
 void ViewLogFile::SetIncludeBookmarks(bool on)
@@ -991,15 +964,6 @@ void ViewLogFile::SetColorMode(int mode)
 }
 
 void ViewLogFile::UpdateHeaderImages()
-{
-}
-
-void ViewLogFile::GetColumnMenuLabels(std::vector<std::string>& labels)
-{
-    labels.clear();
-}
-
-void ViewLogFile::FillCopyColumnMenu(wxMenu*)
 {
 }
 
@@ -1022,21 +986,6 @@ void ViewLogFile::ShowRangeDialog()
 {
 }
 void ViewLogFile::OnUpdateRangeSettings(wxUpdateUIEvent&)
-{
-}
-void ViewLogFile::WriteSelectionCsv(std::ostream&, char, int, const char*)
-{
-}
-void ViewLogFile::WriteSelectionXml(std::ostream&, int, const char*)
-{
-}
-void ViewLogFile::WriteSelectionHtml(std::ostream&, int, const char*)
-{
-}
-void ViewLogFile::WriteSelectionRtf(std::ostream&, int, const char*)
-{
-}
-void ViewLogFile::WriteSelectionText(std::ostream&, int, const char*)
 {
 }
 

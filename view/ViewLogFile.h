@@ -7,7 +7,7 @@
 // UI thread only. The index thread reports to the frame, which forwards the worker codes to
 // OnIndexProgress, RestorePendingSelection, OnIndexFinished and OnFilterFinished; a filter run
 // posts its item counts to the view (ItemCountSink), and counts of a run that is no longer the
-// current one are dropped.
+// current one, or whose end the view has already handled, are dropped.
 //
 // The view asks the frame for what lies outside it (status texts, panes, the sink and send
 // queue of the index thread) through ViewHost.
@@ -16,6 +16,7 @@
 #include "core/LogEntryCache.h"
 #include "core/ThreadBuildIndex.h"
 #include "filters/FilterNotifySink.h"
+#include "view/ViewCommandIds.h"
 #include "view/data/Bookmark.h"
 #include "view/data/ColorGenerator.h"
 #include "view/data/FindRun.h"
@@ -196,7 +197,8 @@ public:
 
     // ---- Selection writers and find
 
-    void WriteSelectionCsv(std::ostream& out, char escapeStyle, int count, const char* lineEnd);
+    // normalConvention: quotes doubled, line ends kept; otherwise escaped as in C.
+    void WriteSelectionCsv(std::ostream& out, bool normalConvention, int count, const char* lineEnd);
     void WriteSelectionXml(std::ostream& out, int count, const char* lineEnd);
     void WriteSelectionHtml(std::ostream& out, int count, const char* lineEnd);
     void WriteSelectionRtf(std::ostream& out, int count, const char* lineEnd);
@@ -221,6 +223,27 @@ public:
     const std::vector<DlgMsgProperties*>& GetEntryDetailsDialogs() const { return detailDialogs_; }
     // Called by a details dialog when its window goes.
     void OnEntryDetailsClosed(DlgMsgProperties* dialog);
+
+    // ---- Commands of the view: columns, copying, navigation
+
+    // Puts the selected values of a column as the quick filter.
+    void FilterByColumn(int column);
+    // Copy (HTML, RTF and text at once) and Copy As one format (the Copy As command id).
+    void CopySelection();
+    void CopySelectionAs(int command);
+    // The texts of one column of every selected item, one a line.
+    void CopyColumn(int column);
+    void ShowFontDialog();
+    void ShowHistogram();
+    // The type navigation commands (First, Previous, Next, Last Type) and the context
+    // navigation commands (siblings, children, parents, with or without keeping the selection).
+    void NavigateType(int command);
+    void NavigateContext(int command);
+    // The settings of the last navigation search handed to the search engine.
+    const FindSettings& GetLastNavigation() const { return lastNavigation_; }
+    // The List View Context menu at a point in list coordinates.
+    void ShowListContextMenu(const wxPoint& point);
+    void OnContextMenu(const wxPoint& screenPoint) override;
 
 protected:
     void OnGetDispInfo(ListDispInfo& info) override;
@@ -250,6 +273,13 @@ private:
     wxFont MakeListFont() const;
     void ShowSelectionStatus(long firstItem, long lastItem);
     void ClearEntryPanes();
+    void BindCommands();
+    void OnCommandUpdate(wxUpdateUIEvent& event);
+    bool ColumnHasSelectedText(int column);
+    // Hands a navigation search to the search engine.
+    void RunNavigation(const FindSettings& settings, bool clearSelection);
+    // The number of entries to copy (at most 1000, after asking), or -1 to copy nothing.
+    int LimitCopyCount();
 
     ViewHost* host_ = nullptr;
     LogSource* source_ = nullptr;
@@ -293,6 +323,9 @@ private:
     std::regex colorRegex_;
     bool colorRegexMatchCase_ = true;
     bool filterBusy_ = false;
+    // The filter run whose end this view has handled (run ids start at 1).
+    unsigned finishedRunId_ = 0;
+    FindSettings lastNavigation_;
 
     std::unique_ptr<wxImageList> typeImages_;
     std::unique_ptr<wxImageList> headerImages_;

@@ -20,6 +20,5 @@ FUZZ_SEEDS(message_table)
     }
     WriteSeed(folder / "bare-table", 1, table);
     WriteSeed(folder / "format-text", 2, fuzzseeds::Utf16Bytes(u"%1!-10s!|%2!+05d!|%3!.2s!%n%4!*s!%0"));
-    WriteSeed(folder / "format-text-ignoring-inserts", 2 | (1 << 2),
-              fuzzseeds::Utf16Bytes(u"%1 %2!x! %%\r\nline"));
+    WriteSeed(folder / "format-text-ignoring-inserts", 2 | (1 << 2), fuzzseeds::Utf16Bytes(u"%1 %2!x! %%\r\nline"));
 }

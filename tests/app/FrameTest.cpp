@@ -163,8 +163,9 @@ TEST_F(FrameFixture, EnableRulesAndThePaneCommand)
     EXPECT_FALSE(QueryUi(frame, ID_VIEW_OPTIONS).enabled) << "comes later";
     EXPECT_TRUE(QueryUi(frame, ID_FILTER_TOGGLE).enabled) << "the pane made its first group";
     EXPECT_FALSE(QueryUi(frame, ID_EDIT_FIND).enabled) << "empty list";
-    // The view's commands are not the frame's to decide.
-    EXPECT_FALSE(QueryUi(frame, ID_ENTRY_DETAILS).setEnabled);
+    // The view decides its own commands: nothing is selected.
+    const UiState details = QueryUi(frame, ID_ENTRY_DETAILS);
+    EXPECT_TRUE(details.setEnabled && !details.enabled);
 
     UiState pane = QueryUi(frame, ID_FILTER_SETTINGS);
     EXPECT_TRUE(pane.enabled);
@@ -231,8 +232,24 @@ TEST_F(FrameFixture, FunctionKeyTenIsTheProgramsNotTheMenuBars)
 {
     std::vector<int> reached;
     ViewLogFile* view = frame->GetView();
-    for (int id : {ID_CONTEXT_NEXT_SIBLING, ID_CONTEXT_PREV_SIBLING, ID_CONTEXT_NEXT_SIBLING_KEEP, ID_CONTEXT_CHILD,
-                   ID_GOTO_ENTRY})
+    const std::vector<int> expected = {ID_CONTEXT_NEXT_SIBLING,
+                                       ID_CONTEXT_PREV_SIBLING,
+                                       ID_CONTEXT_NEXT_SIBLING_KEEP,
+                                       ID_CONTEXT_CHILD,
+                                       ID_GOTO_ENTRY,
+                                       ID_TYPE_PREVIOUS,
+                                       ID_TYPE_FIRST,
+                                       ID_TYPE_NEXT,
+                                       ID_TYPE_LAST,
+                                       ID_CONTEXT_PARENT,
+                                       ID_CONTEXT_CHILD_KEEP,
+                                       ID_CONTEXT_PARENT_KEEP,
+                                       ID_CONTEXT_NEXT_PARENT,
+                                       ID_CONTEXT_PREV_PARENT,
+                                       ID_CONTEXT_NEXT_PARENT_KEEP,
+                                       ID_CONTEXT_PREV_PARENT_KEEP,
+                                       ID_CONTEXT_PREV_SIBLING_KEEP};
+    for (int id : expected)
         view->Bind(
             wxEVT_MENU, [&reached](wxCommandEvent& e) { reached.push_back(e.GetId()); }, id);
     wxUIActionSimulator sim;
@@ -256,14 +273,25 @@ TEST_F(FrameFixture, FunctionKeyTenIsTheProgramsNotTheMenuBars)
                                         {WXK_F10, wxMOD_SHIFT},
                                         {WXK_F10, wxMOD_CONTROL},
                                         {WXK_F11, wxMOD_NONE},
-                                        {'G', wxMOD_CONTROL}};
+                                        {'G', wxMOD_CONTROL},
+                                        {WXK_F7, wxMOD_NONE},
+                                        {WXK_F7, wxMOD_SHIFT},
+                                        {WXK_F8, wxMOD_NONE},
+                                        {WXK_F8, wxMOD_SHIFT},
+                                        {WXK_F11, wxMOD_SHIFT},
+                                        {WXK_F11, wxMOD_CONTROL},
+                                        {WXK_F11, wxMOD_CONTROL | wxMOD_SHIFT},
+                                        {WXK_F12, wxMOD_NONE},
+                                        {WXK_F12, wxMOD_SHIFT},
+                                        {WXK_F12, wxMOD_CONTROL},
+                                        {WXK_F12, wxMOD_CONTROL | wxMOD_SHIFT},
+                                        {WXK_F10, wxMOD_CONTROL | wxMOD_SHIFT}};
     for (const auto& [key, modifiers] : keys) {
         if (!press(key, modifiers))
             GTEST_SKIP() << "the display gave the keyboard focus to another window";
     }
-    // F10 never opens the menu bar, and keys of menu items reach the view like the others.
-    EXPECT_EQ(reached, (std::vector<int>{ID_CONTEXT_NEXT_SIBLING, ID_CONTEXT_PREV_SIBLING, ID_CONTEXT_NEXT_SIBLING_KEEP,
-                                         ID_CONTEXT_CHILD, ID_GOTO_ENTRY}));
+    // F10 never opens the menu bar, and F7 to F12 with Shift and Ctrl reach the view.
+    EXPECT_EQ(reached, expected);
 }
 
 TEST_F(FrameFixture, EveryWorkerNotificationCode)

@@ -121,11 +121,14 @@ TEST_F(ProgramTest, OpensIndexesRollsOverSavesAndCloses)
     // The selection saved in each format that has a writer, whole files in place.
     frame->GetView()->SetFocus();
     Command(ID_EDIT_SELECT_ALL);
+    // CSV asks for its escape style first (the test's dialog answer is Cancel: nothing saved).
     for (int format : SelectionFormatsWithWriters()) {
         const std::string saved = folder / ("saved" + std::to_string(format));
         frame->SaveSelectionAs(saved, format);
-        EXPECT_TRUE(std::filesystem::exists(saved)) << format;
+        EXPECT_EQ(std::filesystem::exists(saved), format != 1) << format;
     }
+    EXPECT_EQ(dialogs.titles, std::vector<std::string>{"CSV Options"});
+    dialogs.titles.clear();
     frame->SaveSelectionAs(folder / "nowhere/saved.txt", 5);
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back().rfind("Error saving file: " + folder / "nowhere/saved.txt" + "\n 0x2, ", 0), 0u)

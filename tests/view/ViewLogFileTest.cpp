@@ -74,6 +74,13 @@ public:
     bool closed = false;
 };
 
+// A filter run's notifications that never arrive, so the run is never seen to end.
+class SilentFilterSink : public FilterNotifySink {
+public:
+    void PostFilterNotify(unsigned, WorkerNotifyCode, long) override {}
+    void PostFilterError(unsigned, const std::string&) override {}
+};
+
 class ViewTest : public ::testing::Test {
 protected:
     void SetUp() override { frame = new ViewTestFrame; }
@@ -108,6 +115,8 @@ protected:
     }
 
     TempFolder folder;
+    // Outlives the test body, so a run still going when a check fails never reports to it gone.
+    SilentFilterSink silentSink;
     std::unique_ptr<LogSource> owned;
     ViewTestFrame* frame = nullptr;
 };
@@ -272,13 +281,26 @@ TEST_F(ViewTest, AFilterRunMapsRowsToItsMatchesAndCountsOfOtherRunsAreDropped)
     EXPECT_EQ(View().GetNextItem(-1, ListNextSelected), 2);
     EXPECT_EQ(View().GetPendingEntry(), ViewLogFile::NoEntry);
 
-    // A late count of an earlier run changes nothing; one of the current run does.
+    // A late count of an earlier run changes nothing, nor does one of the run whose end was
+    // handled: the filter stage's first count (0) served after the end would empty the rows and
+    // drop the selection just restored.
     View().PostItemCount(run - 1, 3);
+    View().PostItemCount(run, 0);
     PumpEvents();
     EXPECT_EQ(View().GetItemCount(), 25);
-    View().PostItemCount(run, 20);
-    PumpEvents();
-    EXPECT_EQ(View().GetItemCount(), 20);
+    EXPECT_EQ(View().GetNextItem(-1, ListNextSelected), 2);
+
+    // While a run has not ended its counts set the rows and bring the remembered entry back.
+    View().GoToEntry(5, true);
+    View().RememberSelection();
+    View().ClearSelection();
+    filters.ApplyFilter("even", "$Level == \"even\"", &source, &silentSink, &View(), 0, 49);
+    ASSERT_TRUE(WaitLong([&] { return View().GetItemCount() == 25 && View().GetSelectedCount() > 0; }));
+    EXPECT_EQ(View().ItemToEntry(0), 0u);
+    // The next entry that matched.
+    EXPECT_EQ(View().GetNextItem(-1, ListNextSelected), 3);
+    EXPECT_EQ(View().GetPendingEntry(), ViewLogFile::NoEntry);
+    filters.StopPipeline();
 
     View().ResetFilterState();
     EXPECT_EQ(filters.GetCurrentResultSet(), nullptr);

@@ -5,6 +5,7 @@
 
 #include "core/NullLogSource.h"
 #include "core/WorkerNotify.h"
+#include "filters/FilterMgr.h"
 #include "filters/FilterNotifySink.h"
 #include "platform/SendQueue.h"
 #include "view/EntryText.h"
@@ -115,6 +116,7 @@ public:
     WorkerNotifySink* GetWorkerSink() override { return this; }
     SendQueue* GetSendQueue() override { return &queue; }
     FilterNotifySink* GetFilterSink() override { return this; }
+    void ApplyQuickFilter(const std::string& text) override { quickFilters.push_back(text); }
 
     // WorkerNotifySink (index thread)
     void PostNotify(WorkerNotifyCode code, long value) override
@@ -130,7 +132,8 @@ public:
     void PostFilterNotify(unsigned runId, WorkerNotifyCode code, long value) override
     {
         CallAfter([this, runId, code] {
-            if (code == FilterDone) {
+            // As the program's frame: a stopped run's late reports belong to no run shown.
+            if (code == FilterDone && FilterMgr::Instance().IsCurrentRun(runId)) {
                 view->OnFilterFinished();
                 filterDoneRuns.push_back(runId);
             }
@@ -167,4 +170,5 @@ public:
     std::vector<unsigned> countsReported;
     std::vector<long> itemCountsSeen;
     std::vector<unsigned> filterDoneRuns;
+    std::vector<std::string> quickFilters;
 };

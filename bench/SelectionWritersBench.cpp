@@ -1,0 +1,183 @@
+// The selection writers over 1,000,000 selected entries of the 1 GiB text log and of the 1 GiB
+// tab-separated log, each written through the streaming atomic writer (CR LF) into a file,
+// against reading the same entries with all their columns into one reused entry. Prints each
+// writer's time next to the reference, the ratio, and the growth of the peak resident memory
+// (flat: the writers keep nothing per entry).
+//
+//   SelectionWritersBench [data folder]   (default: the build's bench-data folder, or $VARNEX_BENCH_DATA)
+
+#include "BenchCommon.h"
+#include "TsvLogGenerator.h"
+#include "TxtLogGenerator.h"
+#include "core/LogEntryPtr.h"
+#include "formats/TsvLog.h"
+#include "formats/TxtLog.h"
+#include "platform/AtomicFile.h"
+#include "view/data/SelectionWriters.h"
+
+#include <cstdio>
+#include <cstring>
+#include <sys/resource.h>
+
+namespace {
+
+using namespace benchcommon;
+
+constexpr int kSelected = 1000000;
+constexpr int kRuns = 3;
+
+long PeakKiB()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A contiguous selection of entries of a source, read into one reused entry.
+class SourceSelection : public SelectionSource {
+public:
+    SourceSelection(LogSource& source, unsigned first) : source_(source), first_(first), entry_(&source) {}
+
+    SelectionLayout GetLayout() override
+    {
+        SelectionLayout layout;
+        for (int i = 0; i < source_.GetColumnCount(); ++i) {
+            layout.columns.push_back({source_.GetColumnName(i), 100, source_.GetColumnAlignment(i), true});
+            layout.displayOrder.push_back(source_.GetColumnOrder(i));
+        }
+        layout.timeColumn = source_.GetTimeColumn();
+        layout.messageColumn = source_.GetMessageColumn();
+        layout.contextColumn = source_.GetContextColumn();
+        layout.title = source_.GetPath();
+        return layout;
+    }
+    int GetSelectedCount() override { return kSelected; }
+    int NextSelected(int item) override { return item + 1 < kSelected ? item + 1 : -1; }
+    LogEntry* ReadItem(int item) override
+    {
+        return source_.ReadEntry(first_ + unsigned(item), entry_.get(), -1) ? entry_.get() : nullptr;
+    }
+    COLORREF GetRowColor(int item, LogEntry&) override { return item % 7 ? RGB(255, 255, 255) : RGB(220, 230, 255); }
+    std::unique_ptr<SelectionProgress> MakeProgress(const std::string&) override { return nullptr; }
+
+private:
+    LogSource& source_;
+    unsigned first_;
+    LogEntryPtr entry_;
+};
+
+// Takes the bytes and keeps only their number: the writer's own cost, without the file's.
+class CountingBuffer : public std::streambuf {
+public:
+    CountingBuffer() { setp(data_, data_ + sizeof data_); }
+    std::uint64_t Count() { return count_ + std::uint64_t(pptr() - pbase()); }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        count_ += std::uint64_t(pptr() - pbase()) + 1;
+        setp(data_, data_ + sizeof data_);
+        return traits_type::not_eof(c);
+    }
+
+private:
+    char data_[65536];
+    std::uint64_t count_ = 0;
+};
+
+using Writer = void (*)(SelectionSource&, std::ostream&, int, const char*);
+
+void Csv(SelectionSource& s, std::ostream& o, int n, const char* eol)
+{
+    WriteSelectionCsv(s, o, true, n, eol);
+}
+
+int Measure(const char* title, LogSource& source, const std::string& folder)
+{
+    const unsigned count = source.GetEntryCount();
+    if (count < unsigned(kSelected)) {
+        std::fprintf(stderr, "%s has only %u entries\n", title, count);
+        return 1;
+    }
+    const unsigned first = (count - kSelected) / 2;
+    const int columns = source.GetColumnCount();
+    std::size_t bytes = 0;
+    LogEntryPtr entry(&source);
+    const Figure reference = TimeRuns(kRuns, [&](int) {
+        for (unsigned i = 0; i < unsigned(kSelected); ++i) {
+            if (!source.ReadEntry(first + i, entry.get(), -1))
+                continue;
+            for (int c = 0; c < columns; ++c)
+                bytes += std::strlen(entry->GetColumnText(c));
+        }
+    });
+    std::printf("\n%s: %d entries from entry %u, %d columns\n", title, kSelected, first, columns);
+    std::printf("  %-6s %9.0f ms (reading every column into one entry)\n", "read", reference.median);
+
+    struct Case {
+        const char* name;
+        Writer writer;
+        double limit;
+    };
+    const Case cases[] = {{"text", WriteSelectionText, 1.5},
+                          {"csv", Csv, 1.5},
+                          {"xml", WriteSelectionXml, 1.5},
+                          {"html", WriteSelectionHtml, 2.0},
+                          {"rtf", WriteSelectionRtf, 2.5}};
+    const std::string path = folder + "/selection-bench.out";
+    for (const Case& c : cases) {
+        const long before = PeakKiB();
+        std::uint64_t bytes = 0;
+        const Figure memory = TimeRuns(kRuns, [&](int) {
+            SourceSelection selection(source, first);
+            CountingBuffer counter;
+            std::ostream out(&counter);
+            c.writer(selection, out, -1, "\r\n");
+            bytes = counter.Count();
+        });
+        const Figure file = TimeRuns(kRuns, [&](int) {
+            SourceSelection selection(source, first);
+            AtomicFileWriter writer;
+            if (!writer.Create(path, AtomicFileWriter::Mode::Text))
+                return;
+            c.writer(selection, writer.Stream(), -1, "\n");
+            writer.Commit();
+        });
+        const double ratio = file.median / reference.median;
+        std::printf("  %-6s %6.0f ms formatting (%.2fx), %6.0f ms into the file (%.2fx, limit %.1fx)%s, %6.1f MiB, "
+                    "peak memory +%ld KiB\n",
+                    c.name, memory.median, memory.median / reference.median, file.median, ratio, c.limit,
+                    ratio <= c.limit ? "" : " OVER", double(bytes) / (1 << 20), PeakKiB() - before);
+    }
+    std::remove(path.c_str());
+    return bytes == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string folder = DataFolder(argc, argv);
+    const std::string log = folder + "/" + benchdata::kLogName;
+    if (!EnsureLog(log, benchdata::kLogSize, benchdata::GenerateLog))
+        return 1;
+    TxtLog text;
+    const char* error = text.Open(log.c_str());
+    if ((error && *error) || !text.BuildIndex(false, nullptr, nullptr)) {
+        std::fprintf(stderr, "TxtLog failed on %s\n", log.c_str());
+        return 1;
+    }
+    if (Measure("text log", text, folder) != 0)
+        return 1;
+
+    const std::string tsv = folder + "/" + benchdata::kTsvLogName;
+    if (!EnsureLog(tsv, benchdata::kTsvLogSize, benchdata::GenerateTsv))
+        return 1;
+    TsvLog table;
+    error = table.Open(tsv.c_str());
+    if ((error && *error) || !table.BuildIndex(false, nullptr, nullptr)) {
+        std::fprintf(stderr, "TsvLog failed on %s\n", tsv.c_str());
+        return 1;
+    }
+    return Measure("tab-separated log", table, folder);
+}

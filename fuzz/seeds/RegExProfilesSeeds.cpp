@@ -1,0 +1,16 @@
+#include "../SeedRegistry.h"
+#include "SeedFiles.h"
+
+// "RegExProfiles.xml" files: three entry types with groups, and odd colours and names.
+FUZZ_SEEDS(regex_profiles)
+{
+    fuzzseeds::WriteSeed(folder / "three.xml",
+                         std::string("<?xml version=\"1.0\"?>\n<RegExProfilesDoc>\n"
+                                     "   <RegExProfile label='Error' color='#ff0000' regEx='ERROR ([^&#10;]*)&#10;'/>\n"
+                                     "   <RegExProfile label='Warning' color='#c0c000' regEx='WARN (\\w+) (.*)'/>\n"
+                                     "   <RegExProfile label='Any' color='#0000c0' regEx='^[^&#10;]*&#10;'/>\n"
+                                     "</RegExProfilesDoc>\nERROR disk full\nWARN io slow\nINFO fine\n"));
+    fuzzseeds::WriteSeed(folder / "odd.xml",
+                         std::string("<regexprofilesdoc><REGEXPROFILE LABEL='a&amp;b' COLOR='ff0000' other='x' "
+                                     "regex='(a|b)*c'/></regexprofilesdoc>abcabc"));
+}

@@ -1,0 +1,270 @@
+#include "textlogs/RegExLog.h"
+
+#include "formats/IndexWriterRecord.h"
+#include "formats/SourceTestSupport.h"
+#include "helpers/LogFileWriter.h"
+#include "platform/StreamStore.h"
+#include "textlogs/TextLogTestSupport.h"
+#include "textlogs/XmlRegExProfile.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+using namespace sourcetest;
+using namespace textlogtest;
+using regexlog::RegExLog;
+using testhelpers::LogFileWriter;
+using testhelpers::TempFolder;
+
+namespace {
+
+XmlRegExProfile Type(const std::string& label, const std::string& expression, COLORREF color = 0xC00000)
+{
+    XmlRegExProfile profile;
+    profile.label = label;
+    profile.regEx = expression;
+    profile.color = color;
+    return profile;
+}
+
+class RegExLogTest : public ::testing::Test {
+protected:
+    void UseProfiles(const std::vector<XmlRegExProfile>& profiles)
+    {
+        VarnexDocumentsFolder(); // the reader makes it; the writer does not
+        std::string error;
+        ASSERT_TRUE(WriteRegExProfiles(profiles, error)) << error;
+    }
+    Rows Load(const std::string& bytes, RegExLog& source)
+    {
+        writer.Rewrite(bytes);
+        EXPECT_EQ(OpenResult(source, writer.Path()), "");
+        EXPECT_TRUE(source.BuildIndex(false, nullptr, nullptr));
+        return ReadRows(source);
+    }
+
+    DocumentsSandbox sandbox;
+    TempFolder folder;
+    LogFileWriter writer{folder / "app.log"};
+    RegExLog log;
+};
+
+} // namespace
+
+TEST_F(RegExLogTest, GroupsBecomeColumns)
+{
+    UseProfiles({Type("Error", "ERROR (\\w+): ([^\\n]*)\\n", 0x0000FF), Type("Info", "INFO [^\\n]*\\n")});
+    const Rows rows = Load("ERROR disk: full\nINFO fine\nnoise\nERROR net: down\n", log);
+    EXPECT_EQ(ColumnNames(log),
+              (std::vector<std::string>{"File Offset", "Match Length", "RegEx ID", "Message", "Column 4"}));
+    EXPECT_EQ(rows, (Rows{{"0", "17", "0", "disk", "full"},
+                          {"17", "10", "1", "INFO fine\n", ""},
+                          {"33", "16", "0", "net", "down"}}));
+    EXPECT_EQ(log.GetMessageColumn(), 3);
+    EXPECT_EQ(log.GetEntryTypeCount(), 2);
+    EXPECT_STREQ(log.GetEntryTypeName(1), "Info");
+    EXPECT_EQ(log.GetColumnWidth(3), 500);
+    EXPECT_EQ(log.GetColumnWidth(4), -1);
+    EXPECT_EQ(log.GetColumnOrder(4), 4);
+
+    LogEntry* entry = log.CreateEntry();
+    ASSERT_TRUE(log.ReadEntry(0, entry, -1));
+    EXPECT_EQ(entry->GetEntryType(), 0);
+    EXPECT_EQ(entry->GetColumnColor(3), 0x0000FFu);
+    EXPECT_EQ(entry->GetColumnColor(0), 0u);
+    EXPECT_EQ(entry->GetTime(), FileTimeToU64(log.GetLastWriteTime()));
+    EXPECT_STREQ(entry->GetColumnText(9), "");
+    EXPECT_FALSE(log.ReadEntry(3, entry, -1));
+    log.DeleteEntry(entry);
+}
+
+TEST_F(RegExLogTest, ProfilesWithoutGroupsShowTheWholeMatch)
+{
+    UseProfiles({Type("Any", "[A-Z]+ [a-z]+")});
+    const Rows rows = Load("ERROR disk\n", log);
+    EXPECT_EQ(ColumnNames(log), (std::vector<std::string>{"File Offset", "Match Length", "RegEx ID", "Message"}));
+    EXPECT_EQ(rows, (Rows{{"0", "10", "0", "ERROR disk"}}));
+}
+
+TEST_F(RegExLogTest, WindowsAcrossTheFile)
+{
+    // 1 KB matches: windows of 2048 bytes that move over 100,000 bytes of lines.
+    UseProfiles({Type("End", "END[0-9]+\\n"), Type("Line", "L[0-9]+\\n")});
+    log.SetOptionValue(2, "1");
+    EXPECT_EQ(log.GetWindowSize(), 2048u);
+    std::string text;
+    std::vector<std::string> expected;
+    for (int i = 0; text.size() < 100000; ++i) {
+        const std::string line = (i % 7 == 6 ? "END" : "L") + std::to_string(i) + "\n";
+        expected.push_back(line);
+        text += line;
+        if (i % 50 == 0)
+            text += std::string(1500, '.'); // long gaps move by half a window
+    }
+    const Rows rows = Load(text, log);
+    std::vector<std::string> messages;
+    for (const Row& row : rows)
+        messages.push_back(row[3]);
+    // Every line once, in order: none lost before a match of the first type, none twice.
+    EXPECT_EQ(messages, expected);
+}
+
+TEST_F(RegExLogTest, IncrementalRuns)
+{
+    UseProfiles({Type("Line", "L[0-9]+\\n")});
+    log.SetOptionValue(0, "No");
+    writer.Rewrite("nothing yet");
+    ASSERT_EQ(OpenResult(log, writer.Path()), "");
+    ASSERT_TRUE(log.BuildIndex(true, nullptr, nullptr));
+    EXPECT_EQ(log.GetEntryCount(), 0u);
+    writer.Append("\nL1\nL2\n");
+    ASSERT_EQ(OpenResult(log, writer.Path()), "");
+    ASSERT_TRUE(log.BuildIndex(true, nullptr, nullptr));
+    EXPECT_EQ(log.GetEntryCount(), 2u);
+    writer.Append("L3\n");
+    ASSERT_EQ(OpenResult(log, writer.Path()), "");
+    ASSERT_TRUE(log.BuildIndex(true, nullptr, nullptr));
+    EXPECT_EQ(ReadRows(log).back()[3], "L3\n");
+}
+
+TEST_F(RegExLogTest, OptionsAndTheirLimits)
+{
+    ExpectOptions(log, {{0, "Load / Save Full Index", 2, "No", "No"},
+                        {0, "Load / Save Full Index", 2, "Yes", "Yes"},
+                        {1, "Free Index Reserve >(KB)", 0, "12abc", "12"},
+                        {2, "Max Match Size(KB)", 0, "16", "16"},
+                        {2, "Max Match Size(KB)", 0, "64", "32"},
+                        {2, "Max Match Size(KB)", 0, "0", "1"},
+                        {3, "Invalid Option", 0, "1", "Invalid Option"}});
+    log.SetOptionValue(2, "16");
+    EXPECT_EQ(log.GetWindowSize(), 32768u);
+    log.SetOptionValue(2, "32");
+    EXPECT_EQ(log.GetWindowSize(), 65535u);
+    EXPECT_STREQ(log.GetOptionChoice(1, 0), "0");
+    EXPECT_STREQ(log.GetTypeName(), "Regular Expression Parsed Logs");
+}
+
+TEST_F(RegExLogTest, OpenFailures)
+{
+    writer.Rewrite("x");
+    EXPECT_EQ(OpenResult(log, writer.Path()),
+              "No regular expression profiles found: " + sandbox.home.Path() + "/Documents/Varnex/RegExProfiles.xml");
+    TempFolder::Write(RegExProfilesPath(), "<RegExProfilesDoc><Other/></RegExProfilesDoc>");
+    EXPECT_EQ(OpenResult(log, writer.Path()), "XmlParserError: Unknown element, Other");
+    UseProfiles({Type("Bad", "(")});
+    EXPECT_EQ(OpenResult(log, writer.Path()), "Error compiling the regular expression of entry type \"Bad\": "
+                                              "Mismatched '(' and ')'.");
+    UseProfiles({Type("Good", "x")});
+    const std::string missing = folder / "missing.log";
+    EXPECT_EQ(OpenResult(log, missing).rfind("Error opening log file: " + missing + "\n 0x2, ", 0), 0u);
+}
+
+TEST_F(RegExLogTest, TheStreamIsWrittenAboveTheThresholdAndReadOnlyForTheSameProfiles)
+{
+    UseProfiles({Type("Line", "L[0-9]+\\n")});
+    struct Case {
+        std::size_t records;
+        bool written;
+    };
+    for (const Case& c : {Case{RegExLog::kSaveThreshold, false}, Case{RegExLog::kSaveThreshold + 1, true}}) {
+        std::string text;
+        for (std::size_t i = 0; i < c.records; ++i)
+            text += "L" + std::to_string(i) + "\n";
+        platform::DeleteStream(folder / "app.log", RegExLog::kStreamName);
+        RegExLog source;
+        Load(text, source);
+        EXPECT_EQ(source.GetEntryCount(), c.records);
+        platform::StreamReader stream;
+        EXPECT_EQ(stream.Open(writer.Path(), RegExLog::kStreamName), c.written) << c.records;
+        if (c.written) {
+            EXPECT_EQ(stream.Size(), 8 + 8 * c.records);
+        }
+    }
+    RegExLog same;
+    ASSERT_EQ(OpenResult(same, writer.Path()), "");
+    EXPECT_TRUE(same.LoadIndex());
+    EXPECT_EQ(same.GetEntryCount(), RegExLog::kSaveThreshold + 1);
+
+    // Other profiles do not take it: the file is scanned again.
+    UseProfiles({Type("Line", "L[0-9]+\\n"), Type("Other", "Q")});
+    RegExLog other;
+    ASSERT_EQ(OpenResult(other, writer.Path()), "");
+    EXPECT_FALSE(other.LoadIndex());
+}
+
+TEST_F(RegExLogTest, AStreamWhoseCountDisagreesWithItsSizeIsNotRead)
+{
+    UseProfiles({Type("Line", "L[0-9]+\\n")});
+    Load("L1\nL2\n", log);
+    // A stream that claims a huge count: refused before anything is allocated.
+    platform::StreamWriter stream;
+    ASSERT_TRUE(stream.Create(writer.Path(), RegExLog::kStreamName));
+    const std::uint32_t header[2] = {RegExLog::kStreamMagic, 0xFFFFFFF0u};
+    const regexlog::IndexRecord record{0, 3, 0, 0};
+    ASSERT_TRUE(stream.Write(header, sizeof header) && stream.Write(&record, sizeof record) && stream.Commit());
+    std::vector<XmlRegExProfile> profiles;
+    std::string error;
+    ASSERT_TRUE(LoadRegExProfiles(profiles, error));
+    ASSERT_TRUE(SaveIndexWriterRecord(writer.Path(), {log.GetTypeName(), HashProfile(RegExProfilesText(profiles))}));
+    EXPECT_FALSE(log.LoadIndex());
+
+    // Records beyond the file are dropped.
+    platform::StreamWriter beyond;
+    ASSERT_TRUE(beyond.Create(writer.Path(), RegExLog::kStreamName));
+    const std::uint32_t two[2] = {RegExLog::kStreamMagic, 2};
+    const regexlog::IndexRecord records[2] = {{0, 3, 0, 0}, {3, 100, 0, 0}};
+    ASSERT_TRUE(beyond.Write(two, sizeof two) && beyond.Write(records, sizeof records) && beyond.Commit());
+    EXPECT_TRUE(log.LoadIndex());
+    EXPECT_EQ(log.GetEntryCount(), 1u);
+}
+
+TEST_F(RegExLogTest, AnEntryOfATypeNoLongerInTheProfilesReadsAsAMarker)
+{
+    UseProfiles({Type("A", "a+"), Type("B", "b+")});
+    Load("aaa bbb", log);
+    ASSERT_EQ(log.GetEntryCount(), 2u);
+    UseProfiles({Type("A", "a+")});
+    ASSERT_EQ(OpenResult(log, writer.Path()), ""); // the index stays
+    const Rows rows = ReadRows(log);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1][3], "[ERROR: Entry type 1 is not in the profiles]");
+}
+
+TEST_F(RegExLogTest, AnEntryThatNoLongerMatchesSaysSo)
+{
+    UseProfiles({Type("A", "a+")});
+    Load("aaa", log);
+    writer.Replace("xyz");
+    LogEntry* entry = log.CreateEntry();
+    ASSERT_EQ(OpenResult(log, writer.Path()), "");
+    ASSERT_TRUE(log.ReadEntry(0, entry, -1));
+    EXPECT_STREQ(entry->GetColumnText(3), "[ERROR: No regex match found in entry]");
+    writer.Truncate(0);
+    ASSERT_EQ(OpenResult(log, writer.Path()), "");
+    EXPECT_FALSE(log.ReadEntry(0, entry, -1));
+    EXPECT_STREQ(entry->GetColumnText(3), "[EOF reached while reading raw message.]");
+    log.DeleteEntry(entry);
+}
+
+TEST_F(RegExLogTest, ABacktrackingProfileOverAMegabyteEndsInSeconds)
+{
+    UseProfiles({Type("Slow", "(\\w*)*\\d"), Type("Line", "L\\n")});
+    const auto start = std::chrono::steady_clock::now();
+    const Rows rows = Load(std::string(1 << 20, 'a') + "L\n", log);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(rows, (Rows{{"1048576", "2", "1", "L\n"}}));
+}
+
+TEST_F(RegExLogTest, Properties)
+{
+    UseProfiles({Type("Line", "L\\n")});
+    Load("L\nL\n", log);
+    EXPECT_STREQ(log.GetPropertyName(4), "Index Size");
+    EXPECT_STREQ(log.GetPropertyValue(3), "4 bytes");
+    EXPECT_STREQ(log.GetPropertyValue(5), "2 bytes");
+    const std::string created = log.GetPropertyValue(0);
+    EXPECT_EQ(created.substr(created.size() - 4), " UTC");
+}

@@ -1,0 +1,470 @@
+// The view's commands in a frame under Xvfb: copying to the clipboard (read back), the question
+// before a large copy, Copy Column, Filter By, the enable rules, the navigation commands'
+// settings and reports, and the settings stored when the source closes.
+
+#include "ViewTestFrame.h"
+
+#include "controls/UiText.h"
+#include "core/MessageBox.h"
+#include "platform/AtomicFile.h"
+#include "platform/Profile.h"
+#include "view/data/SelectionWriters.h"
+
+#include "helpers/StubLogSource.h"
+#include "helpers/TempFolder.h"
+#include "ui/ClipboardLock.h"
+#include "ui/UiTest.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/dialog.h>
+#include <wx/fontenum.h>
+#include <wx/listbox.h>
+#include <wx/spinctrl.h>
+#include <wx/timer.h>
+
+#include <sstream>
+
+namespace {
+
+using uitest::PumpEvents;
+
+struct NavRow {
+    std::vector<std::string> texts;
+    int type = 0;
+    int indent = 0;
+};
+
+class NavEntry : public LogEntry {
+public:
+    const NavRow* row = nullptr;
+    void Clear() override { row = nullptr; }
+    const char* GetColumnText(int i) override
+    {
+        return row && i >= 0 && std::size_t(i) < row->texts.size() ? row->texts[std::size_t(i)].c_str() : "";
+    }
+    const char* GetColumnHtml(int) override { return nullptr; }
+    int GetEntryType() override { return row ? row->type : 0; }
+    int GetIndent() override { return row ? row->indent : 0; }
+    EntryTime GetTime() override { return 0; }
+    int GetSequence() override { return 0; }
+};
+
+// Time, Thread (the context column) and Message; entry types "Note" and "Error".
+class NavSource : public StubLogSource {
+public:
+    std::vector<NavRow> rows;
+    int contextColumn = 1;
+
+    const char* GetTypeName() override { return "NavTest"; }
+    const char* GetPath() override { return "/logs/nav.log"; }
+    int GetColumnCount() override { return 3; }
+    const char* GetColumnName(int i) override
+    {
+        static const char* const names[] = {"Time", "Thread Id", "Message"};
+        return i >= 0 && i < 3 ? names[i] : "";
+    }
+    int GetColumnWidth(int) override { return 80; }
+    int GetTimeColumn() override { return 0; }
+    int GetMessageColumn() override { return 2; }
+    int GetContextColumn() override { return contextColumn; }
+    LogEntry* CreateEntry() override { return new NavEntry; }
+    unsigned GetEntryCount() override { return unsigned(rows.size()); }
+    bool ReadEntry(unsigned index, LogEntry* entry, int) override
+    {
+        auto* e = static_cast<NavEntry*>(entry);
+        e->row = index < rows.size() ? &rows[index] : nullptr;
+        return e->row != nullptr;
+    }
+    int GetEntryTypeCount() override { return 2; }
+    const char* GetEntryTypeName(int t) override { return t == 0 ? "Note" : "Error"; }
+    int CountEntriesOfType(int t) override
+    {
+        int n = 0;
+        for (const NavRow& row : rows)
+            n += row.type == t;
+        return n;
+    }
+    int GetDefaultNavigationType() override { return 1; }
+    bool UseFixedFont() override { return fixedFont; }
+    bool fixedFont = false;
+};
+
+std::unique_ptr<NavSource> MakeSource(int count = 6)
+{
+    auto source = std::make_unique<NavSource>();
+    for (int i = 0; i < count; ++i) {
+        const std::string n = std::to_string(i);
+        source->rows.push_back({{"12:00:0" + std::to_string(i % 10), i % 2 ? "t1" : "t2", "message <" + n + "> & more"},
+                                i % 3 == 0 ? 1 : 0,
+                                i % 4});
+    }
+    return source;
+}
+
+class ViewCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previousBox = SetMessageBoxHandler([this](const std::string& text, unsigned) {
+            boxes.push_back(text);
+            return boxAnswer;
+        });
+        frame = new ViewTestFrame;
+    }
+    void TearDown() override
+    {
+        frame->CloseSource();
+        owned.reset();
+        frame->Destroy();
+        PumpEvents();
+        SetMessageBoxHandler(previousBox);
+    }
+    TestView& View() { return *frame->view; }
+    NavSource* Open(std::unique_ptr<NavSource> source)
+    {
+        NavSource* opened = source.get();
+        owned = std::move(source);
+        frame->Open(opened);
+        EXPECT_TRUE(uitest::PumpUntil([&] { return frame->indexDone > 0; }, 10000));
+        return opened;
+    }
+    void Select(std::initializer_list<long> items)
+    {
+        View().ClearSelection();
+        for (long item : items)
+            View().SetItemState(item, ListStateSelected, ListStateSelected);
+    }
+    // The command's enabled and checked state as the menus see it.
+    std::pair<bool, bool> UpdateOf(int id)
+    {
+        wxUpdateUIEvent event(id);
+        event.SetEventObject(&View());
+        View().GetEventHandler()->ProcessEvent(event);
+        return {event.GetEnabled(), event.GetChecked()};
+    }
+    void Command(int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(&View());
+        View().GetEventHandler()->ProcessEvent(event);
+    }
+    std::string Written(void (ViewLogFile::*writer)(std::ostream&, int, const char*), int count = -1)
+    {
+        std::ostringstream out;
+        (View().*writer)(out, count, "\r\n");
+        return out.str();
+    }
+
+    std::unique_ptr<LogSource> owned;
+    ViewTestFrame* frame = nullptr;
+    MessageBoxHandler previousBox;
+    std::vector<std::string> boxes;
+    int boxAnswer = IDYES;
+};
+
+std::string ClipboardText()
+{
+    std::string text;
+    if (wxTheClipboard->Open()) {
+        wxTextDataObject data;
+        if (wxTheClipboard->GetData(data))
+            text = ToUtf8(data.GetText());
+        wxTheClipboard->Close();
+    }
+    return text;
+}
+
+std::string ClipboardBytes(const wxDataFormat& format)
+{
+    std::string bytes;
+    if (wxTheClipboard->Open()) {
+        wxCustomDataObject data(format);
+        if (wxTheClipboard->IsSupported(format) && wxTheClipboard->GetData(data))
+            bytes.assign(static_cast<const char*>(data.GetData()), data.GetSize());
+        wxTheClipboard->Close();
+    }
+    return bytes;
+}
+
+std::string ClipboardHtml()
+{
+    std::string html;
+    if (wxTheClipboard->Open()) {
+        wxHTMLDataObject data;
+        if (wxTheClipboard->GetData(data))
+            html = ToUtf8(data.GetHTML());
+        wxTheClipboard->Close();
+    }
+    return html;
+}
+
+void PutText(const std::string& text)
+{
+    if (wxTheClipboard->Open()) {
+        wxTheClipboard->SetData(new wxTextDataObject(ToWxString(text)));
+        wxTheClipboard->Close();
+    }
+}
+
+TEST_F(ViewCommandsTest, CopyPlacesHtmlRtfAndTextAndCopyAsOneFormat)
+{
+    uitest::ClipboardLock lock;
+    Open(MakeSource());
+    Select({1, 3});
+    const std::string text = Written(&ViewLogFile::WriteSelectionText);
+    const std::string html = Written(&ViewLogFile::WriteSelectionHtml);
+    const std::string rtf = Written(&ViewLogFile::WriteSelectionRtf);
+    EXPECT_EQ(text, "12:00:01[t1]message <1> & more\r\n12:00:03[t1]message <3> & more\r\n");
+
+    Command(ID_VIEW_COPY);
+    EXPECT_EQ(ClipboardText(), text);
+    EXPECT_EQ(ClipboardHtml(), html);
+    EXPECT_EQ(ClipboardBytes(wxDataFormat("text/rtf")), rtf);
+    EXPECT_NE(rtf.find("Snippet from /logs/nav.log"), std::string::npos);
+
+    std::ostringstream csv;
+    View().WriteSelectionCsv(csv, true, -1, "\r\n");
+    Command(ID_VIEW_COPY_AS_CSV);
+    EXPECT_EQ(ClipboardText(), csv.str());
+    Command(ID_VIEW_COPY_AS_XML);
+    EXPECT_EQ(ClipboardText(), Written(&ViewLogFile::WriteSelectionXml));
+    Command(ID_VIEW_COPY_AS_TEXT);
+    EXPECT_EQ(ClipboardText(), text);
+    Command(ID_VIEW_COPY_AS_RTF);
+    EXPECT_EQ(ClipboardBytes(wxDataFormat("text/rtf")), rtf);
+    Command(ID_VIEW_COPY_AS_HTML);
+    EXPECT_EQ(ClipboardHtml(), html);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ViewCommandsTest, MoreThanAThousandAskFirstAndCopyColumnTakesEveryRow)
+{
+    uitest::ClipboardLock lock;
+    Open(MakeSource(1500));
+    View().SelectAllItems();
+    for (long item = 1001; item < 1500; ++item)
+        View().SetItemState(item, 0, ListStateSelected);
+    ASSERT_EQ(View().GetSelectedCount(), 1001);
+
+    PutText("before");
+    boxAnswer = IDNO;
+    Command(ID_VIEW_COPY);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], "1,001 entries are selected and a maximum of 1000 entries can be copied at one time.\n"
+                        "Do you want to continue with the first 1000 entries?");
+    EXPECT_EQ(boxes[1], "You may save your selection as a file from the 'File' menu.");
+    EXPECT_EQ(ClipboardText(), "before");
+
+    boxes.clear();
+    boxAnswer = IDYES;
+    Command(ID_VIEW_COPY_AS_TEXT);
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::string copied = ClipboardText();
+    EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), 1000);
+    EXPECT_EQ(copied.rfind("12:00:09[t1]message <999> & more\r\n"), copied.size() - 34);
+
+    // Copy Column: every selected row, CR LF between them and none after the last.
+    boxes.clear();
+    View().SelectAllItems();
+    Command(ID_VIEW_COPY_COLUMN_FIRST + 2);
+    const std::string column = ClipboardText();
+    EXPECT_EQ(std::count(column.begin(), column.end(), '\n'), 1499);
+    EXPECT_EQ(column.rfind("message <0> & more\r\nmessage <1> & more\r\n", 0), 0u);
+    const std::string last = "\r\nmessage <1499> & more";
+    EXPECT_EQ(column.rfind(last), column.size() - last.size());
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ViewCommandsTest, EnableRulesFollowItemsSelectionAndColumns)
+{
+    NavSource* source = Open(MakeSource());
+    Select({});
+    EXPECT_TRUE(UpdateOf(ID_VIEW_SELECT_ALL).first);
+    EXPECT_FALSE(UpdateOf(ID_VIEW_COPY).first);
+    EXPECT_FALSE(UpdateOf(ID_VIEW_COPY_AS_XML).first);
+    EXPECT_FALSE(UpdateOf(ID_VIEW_NEXT_SIBLING).first);
+    EXPECT_FALSE(UpdateOf(ID_VIEW_FILTER_BY_FIRST + 1).first);
+    EXPECT_TRUE(UpdateOf(ID_VIEW_TYPE_FIRST).first);
+    EXPECT_FALSE(UpdateOf(ID_VIEW_SORT_FILTER).first);
+    EXPECT_TRUE(UpdateOf(ID_VIEW_INDENTING).second);
+
+    Select({2});
+    EXPECT_TRUE(UpdateOf(ID_VIEW_COPY).first);
+    EXPECT_TRUE(UpdateOf(ID_VIEW_ENTRY_DETAILS).first);
+    EXPECT_TRUE(UpdateOf(ID_VIEW_COPY_COLUMN_FIRST).first);
+    EXPECT_TRUE(UpdateOf(ID_VIEW_NEXT_PARENT).first);
+    EXPECT_TRUE(UpdateOf(ID_VIEW_FILTER_BY_FIRST + 1).first);
+    source->rows[2].texts[1].clear();
+    View().Refresh();
+    EXPECT_FALSE(UpdateOf(ID_VIEW_FILTER_BY_FIRST + 1).first);
+    EXPECT_FALSE(UpdateOf(ID_VIEW_COPY_COLUMN_FIRST + 1).first);
+    // The type drop-down's items: enabled for types with entries, ticked for the current one.
+    EXPECT_EQ(UpdateOf(ID_VIEW_FIND_TYPE_FIRST + 1), std::make_pair(true, true));
+    EXPECT_EQ(UpdateOf(ID_VIEW_FIND_TYPE_FIRST), std::make_pair(true, false));
+
+    Command(ID_VIEW_INDENTING);
+    EXPECT_FALSE(View().GetIndenting());
+    EXPECT_FALSE(UpdateOf(ID_VIEW_INDENTING).second);
+
+    source->contextColumn = -1;
+    EXPECT_FALSE(UpdateOf(ID_VIEW_NEXT_SIBLING).first);
+}
+
+TEST_F(ViewCommandsTest, FilterByAppliesEachDistinctValueOnce)
+{
+    Open(MakeSource());
+    Select({1, 2, 3});
+    Command(ID_VIEW_FILTER_BY_FIRST + 1);
+    ASSERT_EQ(frame->quickFilters.size(), 1u);
+    EXPECT_EQ(frame->quickFilters[0], "$(Thread Id) == \"t1\"\n OR $(Thread Id) == \"t2\"\n");
+    Select({});
+    Command(ID_VIEW_FILTER_BY_FIRST + 2);
+    EXPECT_EQ(frame->quickFilters.back(), "");
+
+    std::vector<std::string> labels;
+    Select({0, 1});
+    View().GetColumnMenuLabels(labels);
+    EXPECT_EQ(labels, (std::vector<std::string>{"Time:  {12:00:00, 12:00:01...}", "Thread Id:  {t2, t1...}",
+                                                "Message:  {message <0> & more, message <1> & more...}"}));
+}
+
+// Rows 0 to 5: threads t2, t1, t2, t1, t2, t1; indents 0, 1, 2, 3, 0, 1; rows 0 and 3 are
+// errors (the navigation type).
+TEST_F(ViewCommandsTest, NavigationByTypeAndContextFindsItsEntries)
+{
+    Open(MakeSource());
+    View().GetFindSettings().text = "user text";
+    View().GetFindSettings().column = 2;
+    struct Case {
+        std::vector<long> selected;
+        int command;
+        std::vector<long> expected;
+        const char* status;
+    };
+    const Case cases[] = {
+        {{}, ID_VIEW_TYPE_FIRST, {0}, ""},
+        {{4}, ID_VIEW_TYPE_FIRST, {0}, ""},
+        {{}, ID_VIEW_TYPE_LAST, {3}, ""},
+        {{0}, ID_VIEW_TYPE_NEXT, {3}, ""},
+        {{3}, ID_VIEW_TYPE_NEXT, {3}, "Message type 'Error' not found."},
+        {{3}, ID_VIEW_TYPE_PREVIOUS, {0}, ""},
+        {{0}, ID_VIEW_TYPE_PREVIOUS, {0}, "Message type 'Error' not found."},
+        {{}, ID_VIEW_TYPE_PREVIOUS, {3}, ""},
+        {{}, ID_VIEW_TYPE_NEXT, {0}, ""},
+        {{1}, ID_VIEW_NEXT_SIBLING, {5}, ""},
+        {{1}, ID_VIEW_NEXT_CHILD, {3}, ""},
+        {{3}, ID_VIEW_PREV_PARENT, {1}, ""},
+        {{2}, ID_VIEW_PREV_SIBLING, {0}, ""},
+        {{5}, ID_VIEW_NEXT_PARENT, {5}, "Match not found: \"t1 \" in Thread Id, Match Case, Whole Word"},
+        {{4}, ID_VIEW_PREV_PARENT, {4}, "At top level"},
+        {{1}, ID_VIEW_NEXT_SIBLING_KEEP, {1, 5}, ""},
+        {{3, 4}, ID_VIEW_PREV_PARENT_KEEP, {1, 3, 4}, ""},
+        {{}, ID_VIEW_NEXT_SIBLING, {}, ""},
+    };
+    for (const Case& c : cases) {
+        View().ClearSelection();
+        for (long item : c.selected)
+            View().SetItemState(item, ListStateSelected, ListStateSelected);
+        frame->statusText.clear();
+        Command(c.command);
+        std::vector<long> selected;
+        for (long item = View().GetNextItem(-1, ListNextSelected); item >= 0;
+             item = View().GetNextItem(item, ListNextSelected))
+            selected.push_back(item);
+        EXPECT_EQ(selected, c.expected) << "command " << c.command << " from " << c.selected.size();
+        // Found entries are only selected: no "Found" report, the selection's own status text.
+        if (*c.status)
+            EXPECT_EQ(frame->statusText, c.status) << "command " << c.command;
+        else
+            EXPECT_EQ(frame->statusText.find("Found"), std::string::npos) << frame->statusText;
+        // The user's own search is left as it was.
+        EXPECT_EQ(View().GetFindSettings().text, "user text");
+        EXPECT_EQ(View().GetFindSettings().column, 2);
+    }
+    const FindSettings& parent = View().GetLastNavigation();
+    EXPECT_EQ(parent.text, "t1");
+    EXPECT_EQ(parent.maximumIndent, 2);
+    EXPECT_TRUE(parent.searchUp && parent.matchCase && parent.wholeWord && !parent.wrapSearch);
+}
+
+TEST_F(ViewCommandsTest, SettingsAreStoredWhenTheSourceCloses)
+{
+    Open(MakeSource());
+    View().SetIndenting(false);
+    View().SetFonts("Mono Face", 80, "Prop Face", 95);
+    EXPECT_EQ(View().GetMonoFontSize(), 85);
+    EXPECT_EQ(GetProfileInt("Settings", "Monospaced Font Size", 0), 85);
+    EXPECT_EQ(GetProfileString("Settings", "Proportion Font Name"), "Prop Face");
+    frame->CloseSource();
+    EXPECT_EQ(GetProfileString("Settings", "Indent"), "N");
+    EXPECT_EQ(GetProfileString("Settings", "Outline"), "N");
+    EXPECT_EQ(GetProfileInt("Sources\\NavTest", "Navigation Type", -5), 1);
+    EXPECT_NE(GetProfileString("Sources\\NavTest", "Column Order").find("Thread Id"), std::string::npos);
+    // The next source reads them back.
+    Open(MakeSource());
+    EXPECT_FALSE(View().GetIndenting());
+    EXPECT_EQ(View().GetPropFontName(), "Prop Face");
+    View().SetIndenting(true);
+}
+
+// A fixed-font source's font dialog lists fixed-width faces only; 8 points become 8.5 in the
+// list while the settings keep 8.
+TEST_F(ViewCommandsTest, FormatFontOfAFixedFontSourceOffersFixedWidthFaces)
+{
+    auto made = MakeSource();
+    made->fixedFont = true;
+    Open(std::move(made));
+    const wxArrayString fixedFaces = wxFontEnumerator::GetFacenames(wxFONTENCODING_SYSTEM, true);
+    if (fixedFaces.empty())
+        GTEST_SKIP() << "no fixed-width face on this display";
+    std::vector<std::string> listed;
+    wxTimer answer;
+    answer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<wxDialog*>(window);
+            if (!dialog || !dialog->IsModal())
+                continue;
+            for (wxWindow* child : dialog->GetChildren()) {
+                if (auto* faces = dynamic_cast<wxListBox*>(child)) {
+                    for (unsigned i = 0; i < faces->GetCount(); ++i)
+                        listed.push_back(ToUtf8(faces->GetString(i)));
+                    faces->SetSelection(0);
+                }
+                if (auto* size = dynamic_cast<wxSpinCtrlDouble*>(child))
+                    size->SetValue(8.0);
+            }
+            answer.Stop();
+            dialog->EndModal(wxID_OK);
+        }
+    });
+    answer.Start(50);
+    Command(ID_VIEW_FORMAT_FONT);
+    ASSERT_FALSE(listed.empty());
+    for (const std::string& face : listed)
+        EXPECT_NE(fixedFaces.Index(ToWxString(face)), wxNOT_FOUND) << face;
+    EXPECT_EQ(View().GetMonoFontName(), listed[0]);
+    EXPECT_EQ(View().GetMonoFontSize(), 85);
+    EXPECT_EQ(GetProfileInt("Settings", "Monospaced Font Size", 0), 8);
+}
+
+TEST_F(ViewCommandsTest, ASavedSelectionStreamsToItsFileWithCrLf)
+{
+    testhelpers::TempFolder folder;
+    Open(MakeSource());
+    Select({0, 5});
+    const std::string path = folder.Path() + "/saved.xml";
+    AtomicFileWriter file;
+    ASSERT_TRUE(file.Create(path, AtomicFileWriter::Mode::Text));
+    View().WriteSelectionXml(file.Stream(), -1, "\n");
+    ASSERT_TRUE(file.Commit());
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(path, bytes));
+    EXPECT_EQ(bytes, Written(&ViewLogFile::WriteSelectionXml));
+    EXPECT_NE(bytes.find("<Entry id='1' Time='12:00:05' ThreadId='t1' Indent='1'>message &lt;5&gt; &amp; more"),
+              std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,395 @@
+// The selection writers byte for byte: each format over a small fixture with CR LF and with
+// LF, the escapes (HTML entities, RTF characters beyond ASCII, XML attribute names), hidden
+// and reordered columns, counts, indentation and a cancelled walk.
+
+#include "view/data/SelectionWriters.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Row {
+    std::vector<std::string> texts;
+    int indent = 0;
+    COLORREF color = RGB(255, 255, 255);
+};
+
+class RowEntry : public LogEntry {
+public:
+    const Row* row = nullptr;
+    void Clear() override { row = nullptr; }
+    const char* GetColumnText(int i) override
+    {
+        return row && i >= 0 && std::size_t(i) < row->texts.size() ? row->texts[std::size_t(i)].c_str() : "";
+    }
+    const char* GetColumnHtml(int) override { return nullptr; }
+    int GetEntryType() override { return 0; }
+    int GetIndent() override { return row ? row->indent : 0; }
+    EntryTime GetTime() override { return 0; }
+    int GetSequence() override { return 0; }
+};
+
+class FakeProgress : public SelectionProgress {
+public:
+    FakeProgress(std::vector<std::string>& titles, int cancelAt) : titles_(titles), cancelAt_(cancelAt) {}
+    void SetText(const std::string& text) override { titles_.push_back(text); }
+    void SetRange(int) override {}
+    bool Step(int position) override { return cancelAt_ < 0 || position < cancelAt_; }
+
+private:
+    std::vector<std::string>& titles_;
+    int cancelAt_;
+};
+
+class FakeSelection : public SelectionSource {
+public:
+    SelectionLayout layout;
+    std::vector<Row> rows;
+    std::vector<int> selected;
+    std::vector<std::string> progressTitles;
+    int cancelAt = -1;
+
+    SelectionLayout GetLayout() override { return layout; }
+    int GetSelectedCount() override { return int(selected.size()); }
+    int NextSelected(int item) override
+    {
+        for (int s : selected) {
+            if (s > item)
+                return s;
+        }
+        return -1;
+    }
+    LogEntry* ReadItem(int item) override
+    {
+        entry.row = &rows[std::size_t(item)];
+        return &entry;
+    }
+    COLORREF GetRowColor(int item, LogEntry&) override { return rows[std::size_t(item)].color; }
+    std::unique_ptr<SelectionProgress> MakeProgress(const std::string& title) override
+    {
+        progressTitles.push_back(title);
+        return std::make_unique<FakeProgress>(progressTitles, cancelAt);
+    }
+
+private:
+    RowEntry entry;
+};
+
+// Time, Thread Id (right-aligned, the context) and Message; two selected rows, the second dark.
+FakeSelection Fixture()
+{
+    FakeSelection s;
+    s.layout.columns = {{"Time", 80, 0, true}, {"Thread Id", 50, 1, true}, {"Message", 200, 0, true}};
+    s.layout.displayOrder = {0, 1, 2};
+    s.layout.timeColumn = 0;
+    s.layout.contextColumn = 1;
+    s.layout.messageColumn = 2;
+    s.layout.title = "/logs/a.log";
+    s.layout.tableColor = RGB(236, 233, 216);
+    s.rows = {{{"12:00:01", "7", "Start <up> & go"}, 1, RGB(255, 255, 255)},
+              {{"12:00:02", "8,9", "Line1\nLine2 \"q\""}, 0, RGB(0, 0, 128)},
+              {{"12:00:03", "7", "not selected"}, 0, RGB(255, 255, 255)}};
+    s.selected = {0, 1};
+    return s;
+}
+
+using Writer = void (*)(SelectionSource&, std::ostream&, int, const char*);
+
+void CsvNormal(SelectionSource& s, std::ostream& o, int n, const char* eol)
+{
+    WriteSelectionCsv(s, o, true, n, eol);
+}
+void CsvCStyle(SelectionSource& s, std::ostream& o, int n, const char* eol)
+{
+    WriteSelectionCsv(s, o, false, n, eol);
+}
+
+std::string Write(Writer writer, FakeSelection& s, int count = -1, const char* eol = "\r\n")
+{
+    std::ostringstream out;
+    writer(s, out, count, eol);
+    return out.str();
+}
+
+bool EndsWith(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::string WithLf(std::string text)
+{
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
+        text.replace(at, 2, "\n");
+    return text;
+}
+
+const std::string Borders = "\\clbrdrt\\brdrs\\brdrw10\\brdrcf2\\clbrdrl\\brdrs\\brdrw10\\brdrcf2"
+                            "\\clbrdrb\\brdrs\\brdrw10\\brdrcf2\\clbrdrr\\brdrs\\brdrw10\\brdrcf2";
+const std::string RowStart = "\\trowd\\trgaph10\\trpaddl10\\trpaddr10\\trpaddfl3\\trpaddfr3";
+
+std::string RtfCells(int pattern)
+{
+    const std::string k = std::to_string(pattern);
+    return Borders + "\\clcbpat" + k + "\\cellx1200" + Borders + "\\clcbpat" + k + "\\cellx1950" + Borders +
+           "\\clcbpat" + k + "\\cellx4950";
+}
+
+struct Golden {
+    const char* name;
+    Writer writer;
+    std::string expected;
+};
+
+std::vector<Golden> Goldens()
+{
+    const std::string html =
+        "<!DOCTYPE HTML PUBLIC '-//W3C//DTD HTML 4.0 Transitional//EN'>\r\n"
+        "<html>\r\n\t<head>\r\n\t\t<title>Log file snippet</title>\r\n"
+        "\t\t<meta name='GENERATOR' content='Varnex.exe'>\r\n\t</head>\r\n\t<body>\r\n"
+        "\t\t<table width='330' border='0' cellspacing='1' cellpadding='0' bgColor='#ece9d8'>\r\n"
+        "<caption>Snippet from /logs/a.log</caption>\r\n"
+        "<tr bgcolor='#EBEADB'>\r\n"
+        "<th width='80'><font face='Tahoma' size='2'>Time</font></th>\r\n"
+        "<th width='50'><font face='Tahoma' size='2'>Thread Id</font></th>\r\n"
+        "<th width='200'><font face='Tahoma' size='2'>Message</font></th>\r\n"
+        "</tr>\r\n"
+        "<tr bgColor='#ffffff'>"
+        "<td noWrap vAlign='top' align='left' width='80'><font face='Tahoma' size='2' "
+        "color=black>12:00:01</font></td>\r\n"
+        "<td noWrap vAlign='top' align='right' width='50'><font face='Tahoma' size='2' color=black>7</font></td>\r\n"
+        "<td noWrap vAlign='top' width='200'><font face='Tahoma' size='2' color=black>&nbsp&nbsp&nbsp&nbsp"
+        "Start &lt;up&gt; &amp; go</font></td>\r\n"
+        "</tr>\r\n"
+        "<tr bgColor='#000080'>"
+        "<td noWrap vAlign='top' align='left' width='80'><font face='Tahoma' size='2' "
+        "color=white>12:00:02</font></td>\r\n"
+        "<td noWrap vAlign='top' align='right' width='50'><font face='Tahoma' size='2' color=white>8,9</font></td>\r\n"
+        "<td noWrap vAlign='top' width='200'><font face='Tahoma' size='2' color=white>Line1</br>Line2 \"q\""
+        "</font></td>\r\n"
+        "</tr>\r\n"
+        "\t\t</table><br/>\r\n\t</body>\r\n</html>\r\n";
+    const std::string rtf =
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033\\deflangfe1033\r\n"
+        "{\\fonttbl{\\f0\\fswiss\\fprq2\\fcharset0 Tahoma;}}\r\n"
+        "{\\colortbl ;\\red255\\green255\\blue255;\\red235\\green234\\blue219;"
+        "\\red255\\green255\\blue255;\\red0\\green0\\blue128;}\r\n"
+        "\\viewkind4\\uc1\\pard\\qc\\f0\\fs20 Snippet from /logs/a.log \\par\r\n" +
+        RowStart + "\r\n" + RtfCells(2) +
+        "\\pard\\intbl\\qc\\b Time\\cell Thread Id\\cell Message\\cell\\pard\\intbl\\b0\\row\r\n" + RowStart +
+        RtfCells(3) + " \\cf0 12:00:01\\cell\\pard\\intbl\\qr 7\\cell\\pard\\intbl   Start <up> & go\\cell\\row " +
+        RowStart + RtfCells(4) +
+        " \\cf1 12:00:02\\cell\\pard\\intbl\\qr 8,9\\cell\\pard\\intbl Line1\\par Line2 \"q\"\\cell\\row "
+        "\\pard\\bgdkfdiag\\cfpat2\\shading55295\\par\r\n}\r\n";
+    return {
+        {"text", WriteSelectionText, "12:00:01[7]Start <up> & go\r\n12:00:02[\"8,9\"]Line1\nLine2 \"q\"\r\n"},
+        {"csv", CsvNormal,
+         "Time,Thread Id,Message\r\n12:00:01,7,Start <up> & go\r\n12:00:02,\"8,9\",\"Line1\nLine2 \"\"q\"\"\"\r\n"},
+        {"csv C style", CsvCStyle,
+         "Time,Thread Id,Message\r\n12:00:01,7,Start <up> & go\r\n12:00:02,\"8,9\",\"Line1\\nLine2 \\\"q\\\"\"\r\n"},
+        {"xml", WriteSelectionXml,
+         "<?xml version=\"1.0\"?>\r\n<!-- This file was generated by Varnex. -->\r\n"
+         "<LogSnippet numAttributes='4' numEntries='2'>\r\n"
+         "   <Entry id='0' Time='12:00:01' ThreadId='7' Indent='1'>Start &lt;up&gt; &amp; go</Entry>\r\n"
+         "   <Entry id='1' Time='12:00:02' ThreadId='8,9' Indent='0'>Line1&#10;Line2 &quot;q&quot;</Entry>\r\n"
+         "</LogSnippet>\r\n"},
+        {"html", WriteSelectionHtml, html},
+        {"rtf", WriteSelectionRtf, rtf},
+    };
+}
+
+TEST(SelectionWriters, EachFormatByteForByteWithCrLfAndWithLf)
+{
+    for (const Golden& golden : Goldens()) {
+        FakeSelection s = Fixture();
+        EXPECT_EQ(Write(golden.writer, s, -1, "\r\n"), golden.expected) << golden.name;
+        EXPECT_EQ(Write(golden.writer, s, -1, "\n"), WithLf(golden.expected)) << golden.name;
+        EXPECT_TRUE(s.progressTitles.empty()) << golden.name;
+    }
+}
+
+TEST(SelectionWriters, AnEmptySelectionWritesOnlyTheFixedParts)
+{
+    for (const Golden& golden : Goldens()) {
+        FakeSelection s = Fixture();
+        s.selected.clear();
+        const std::string written = Write(golden.writer, s);
+        const std::string name = golden.name;
+        if (name == "text") {
+            EXPECT_EQ(written, "");
+        } else if (name.rfind("csv", 0) == 0) {
+            EXPECT_EQ(written, "Time,Thread Id,Message\r\n");
+        } else if (name == "xml") {
+            EXPECT_EQ(written, "<?xml version=\"1.0\"?>\r\n<!-- This file was generated by Varnex. -->\r\n"
+                               "<LogSnippet numAttributes='4' numEntries='0'>\r\n</LogSnippet>\r\n");
+        } else {
+            EXPECT_EQ(written.find("12:00"), std::string::npos) << name;
+        }
+        if (name == "html") {
+            EXPECT_NE(written.find("</tr>\r\n\t\t</table><br/>\r\n\t</body>\r\n</html>\r\n"), std::string::npos);
+        }
+        if (name == "rtf") {
+            EXPECT_NE(written.find("\\row\r\n\\pard\\bgdkfdiag"), std::string::npos);
+        }
+    }
+}
+
+TEST(SelectionWriters, HiddenAndReorderedColumns)
+{
+    FakeSelection s = Fixture();
+    s.layout.columns[0].visible = false;
+    s.layout.displayOrder = {2, 0, 1};
+    // CSV keeps index order and starts with the first visible column.
+    EXPECT_EQ(Write(CsvNormal, s), "Thread Id,Message\r\n7,Start <up> & go\r\n\"8,9\",\"Line1\nLine2 \"\"q\"\"\"\r\n");
+    // XML and HTML follow the display order.
+    const std::string xml = Write(WriteSelectionXml, s);
+    EXPECT_NE(xml.find("<Entry id='0' ThreadId='7' Indent='1'>"), std::string::npos) << xml;
+    const std::string html = Write(WriteSelectionHtml, s);
+    EXPECT_LT(html.find(">Message</font></th>"), html.find(">Thread Id</font></th>"));
+    EXPECT_EQ(html.find(">Time</font></th>"), std::string::npos);
+    // A hidden message column gives no element text.
+    s.layout.columns[2].visible = false;
+    EXPECT_NE(Write(WriteSelectionXml, s).find("<Entry id='0' ThreadId='7' Indent='1'/>"), std::string::npos);
+}
+
+TEST(SelectionWriters, IndentationIsClampedTo24Levels)
+{
+    FakeSelection s = Fixture();
+    s.rows[0].indent = 30;
+    std::string nbsp;
+    for (int i = 0; i < 96; ++i)
+        nbsp += "&nbsp";
+    EXPECT_NE(Write(WriteSelectionHtml, s).find("color=black>" + nbsp + "Start"), std::string::npos);
+    EXPECT_NE(Write(WriteSelectionRtf, s).find("\\pard\\intbl " + std::string(48, ' ') + "Start"), std::string::npos);
+    EXPECT_NE(Write(WriteSelectionXml, s).find("Indent='30'"), std::string::npos);
+    s.layout.indent = false;
+    EXPECT_NE(Write(WriteSelectionHtml, s).find("color=black>Start"), std::string::npos);
+    EXPECT_NE(Write(WriteSelectionRtf, s).find("\\pard\\intbl Start"), std::string::npos);
+}
+
+TEST(SelectionWriters, CountLimitsTheEntriesFromTheTopAndLongWalksShowProgress)
+{
+    FakeSelection s = Fixture();
+    s.rows.assign(1500, Row{{"t", "c", "m"}, 0, RGB(200, 220, 255)});
+    s.selected.clear();
+    for (int i = 0; i < 1500; ++i)
+        s.selected.push_back(i);
+    const std::string text = Write(WriteSelectionText, s, 1000);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1000);
+    const std::string xml = Write(WriteSelectionXml, s, 1000);
+    EXPECT_NE(xml.find("numEntries='1000'"), std::string::npos);
+    EXPECT_NE(xml.find("<Entry id='999'"), std::string::npos);
+    EXPECT_EQ(xml.find("<Entry id='1000'"), std::string::npos);
+    const std::string rtf = Write(WriteSelectionRtf, s, 1000);
+    EXPECT_EQ(s.progressTitles.back(), "Step 2 of 2: Formatting selection as rich searchText(rtf).");
+    // One colour shared by every row: one table entry.
+    EXPECT_NE(rtf.find("\\red200\\green220\\blue255;}"), std::string::npos);
+    s.progressTitles.clear();
+    Write(WriteSelectionHtml, s, 999);
+    EXPECT_TRUE(s.progressTitles.empty());
+}
+
+TEST(SelectionWriters, ACancelledWalkStillClosesTheDocument)
+{
+    FakeSelection s = Fixture();
+    s.rows.assign(2000, Row{{"t", "c", "m"}, 0, RGB(255, 255, 255)});
+    s.selected.clear();
+    for (int i = 0; i < 2000; ++i)
+        s.selected.push_back(i);
+    s.cancelAt = 10;
+    const std::string xml = Write(WriteSelectionXml, s);
+    EXPECT_NE(xml.find("<Entry id='9'"), std::string::npos);
+    EXPECT_EQ(xml.find("<Entry id='10'"), std::string::npos);
+    EXPECT_TRUE(EndsWith(xml, "</LogSnippet>\r\n"));
+    // RTF: cancelled in the colour pass, no rows at all.
+    const std::string rtf = Write(WriteSelectionRtf, s);
+    EXPECT_EQ(rtf.find(RowStart + Borders + "\\clcbpat3"), std::string::npos);
+    EXPECT_TRUE(EndsWith(rtf, "\\pard\\intbl\\b0\\row\r\n\\pard\\bgdkfdiag\\cfpat2\\shading55295\\par\r\n}\r\n"));
+    const std::string html = Write(WriteSelectionHtml, s);
+    EXPECT_TRUE(EndsWith(html, "</html>\r\n"));
+}
+
+TEST(SelectionWriters, HtmlEscapesTitleHeaderAndCellsWithAmpersands)
+{
+    FakeSelection s = Fixture();
+    s.layout.title = "/logs/a&b<1>.log [Filtered with \"x & y\"]";
+    s.layout.columns[0].name = "T<i>me & Date";
+    const std::string html = Write(WriteSelectionHtml, s);
+    EXPECT_NE(html.find("<caption>Snippet from /logs/a&amp;b&lt;1&gt;.log [Filtered with \"x &amp; y\"]</caption>"),
+              std::string::npos);
+    EXPECT_NE(html.find(">T&lt;i&gt;me &amp; Date</font></th>"), std::string::npos);
+    std::ostringstream attribute;
+    WriteHtmlText(attribute, "a'b\"c&\r\n", true);
+    EXPECT_EQ(attribute.str(), "a&#39;b&quot;c&amp;</br>");
+}
+
+TEST(SelectionWriters, RtfWritesCharactersBeyondAsciiAsUnicodeEscapes)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain {x} \\ y\r\n", "plain \\{x\\} \\\\ y\\par "},
+        {"\xC3\xA9", "\\u233?"},
+        {"\xE2\x82\xAC", "\\u8364?"},
+        {"\xEF\xBF\xBD", "\\u-3?"},
+        {"\xF0\x9F\x98\x80", "\\u-10179?\\u-8704?"},
+        {"a\xFF"
+         "b",
+         "a\\u-3?b"},
+        {"\xC3", "\\u-3?"},
+    };
+    for (const auto& [text, expected] : cases) {
+        std::ostringstream out;
+        WriteRtfText(out, text.c_str());
+        EXPECT_EQ(out.str(), expected) << text;
+    }
+    FakeSelection s = Fixture();
+    s.layout.title = "caf\xC3\xA9";
+    EXPECT_NE(Write(WriteSelectionRtf, s).find("Snippet from caf\\u233? \\par"), std::string::npos);
+}
+
+TEST(SelectionWriters, XmlAttributeNamesAreValidAndUnique)
+{
+    SelectionLayout layout;
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"Thread Id", "ThreadId"},
+        {"id", "id2"},
+        {"Indent", "Indent2"},
+        {"1st", "_1st"},
+        {"a<b>=c", "a_b__c"},
+        {"x:y", "x_y"},
+        {"", "_"},
+        {"Gr\xC3\xB6\xC3\x9F"
+         "e",
+         "Gr\xC3\xB6\xC3\x9F"
+         "e"},
+        {"A B", "AB"},
+        {"AB", "AB2"},
+        {"-x", "_-x"},
+        {"Message", ""},
+    };
+    for (const auto& c : cases)
+        layout.columns.push_back({c.first, 10, 0, true});
+    layout.columns.push_back({"hidden", 10, 0, false});
+    for (std::size_t i = 0; i < layout.columns.size(); ++i)
+        layout.displayOrder.push_back(int(i));
+    layout.messageColumn = int(cases.size()) - 1;
+    const std::vector<std::string> names = XmlAttributeNames(layout);
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(names[i], cases[i].second) << cases[i].first;
+    EXPECT_EQ(names.back(), "");
+}
+
+TEST(SelectionWriters, PlainTextQuotesAContextWithACommaOrQuote)
+{
+    FakeSelection s = Fixture();
+    s.rows[0].texts[1] = "say \"hi\"";
+    EXPECT_EQ(Write(WriteSelectionText, s).rfind("12:00:01[\"say \"\"hi\"\"\"]Start <", 0), 0u);
+    s.layout.timeColumn = -1;
+    s.layout.contextColumn = -1;
+    EXPECT_EQ(Write(WriteSelectionText, s), "Start <up> & go\r\nLine1\nLine2 \"q\"\r\n");
+}
+
+} // namespace

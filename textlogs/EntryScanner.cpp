@@ -1,0 +1,93 @@
+#include "textlogs/EntryScanner.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+EntryScanner::EntryScanner(const ParserChain& chain, MmioFile& file, std::uint64_t offset, std::size_t firstRead)
+    : chain_(chain), file_(file), capacity_(std::clamp<std::size_t>(firstRead, 1, kMaxEntryBytes)), base_(offset)
+{
+    buffer_.reset(new char[capacity_]);
+}
+
+bool EntryScanner::Fill()
+{
+    // Keep the entry being measured at the front; double the buffer when it fills it.
+    if (begin_ > 0) {
+        std::memmove(buffer_.get(), buffer_.get() + begin_, held_ - begin_);
+        held_ -= begin_;
+        base_ += begin_;
+        begin_ = 0;
+    }
+    if (held_ == capacity_) {
+        const std::size_t grown = std::min(capacity_ * 2, kMaxEntryBytes);
+        std::unique_ptr<char[]> bigger(new char[grown]);
+        std::memcpy(bigger.get(), buffer_.get(), held_);
+        buffer_ = std::move(bigger);
+        capacity_ = grown;
+    }
+    const std::size_t want = capacity_ - held_;
+    if (!file_.Seek(base_ + held_)) {
+        failed_ = true;
+        return false;
+    }
+    errno = 0;
+    const std::size_t got = file_.Read(buffer_.get() + held_, want);
+    held_ += got;
+    if (got < want) {
+        eof_ = true;
+        failed_ = got == 0 && errno != 0;
+    }
+    return got > 0;
+}
+
+EntryScanner::Result EntryScanner::Next(std::uint64_t& offset, std::uint64_t& length)
+{
+    // An entry is measured over a short text first, which bounds what its expressions search.
+    std::size_t limit = kFirstMeasure;
+    for (;;) {
+        const std::size_t available = held_ - begin_;
+        const std::size_t tried = std::min(available, limit);
+        if (tried > 0) {
+            const char* start = buffer_.get() + begin_;
+            const char* cursor = start;
+            if (chain_.SkipAll(cursor, tried)) {
+                const auto used = static_cast<std::size_t>(cursor - start);
+                if (used == 0)
+                    return End;
+                offset = base_ + begin_;
+                length = used;
+                begin_ += used;
+                return Found;
+            }
+        }
+        limit = std::min(std::max(limit, tried) * 2, kMaxEntryBytes);
+        if (tried < available)
+            continue;
+        if (eof_) {
+            if (available == 0)
+                return End;
+            // A last entry still being written holds no line end yet; anything else that
+            // reaches the end of the file without fitting does not fit the profile.
+            const char* start = buffer_.get() + begin_;
+            const bool lineEnd = std::memchr(start, '\n', available) || std::memchr(start, '\r', available);
+            return lineEnd ? Unfit : End;
+        }
+        if (available >= kMaxEntryBytes)
+            return Unfit;
+        if (!Fill() && failed_)
+            return ReadError;
+    }
+}
+
+std::string EntryScanner::HeldText(std::size_t limit) const
+{
+    return std::string(buffer_.get() + begin_, std::min(limit, held_ - begin_));
+}
+
+bool MeasureEntry(const ParserChain& chain, MmioFile& file, std::uint64_t offset, std::uint64_t& length)
+{
+    EntryScanner scanner(chain, file, offset, 256);
+    std::uint64_t at = 0;
+    return scanner.Next(at, length) == EntryScanner::Found;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// Finds where the entries of a field profile end: the chain's skip pass over the text from
+// each entry's start. The text is read into one buffer a large read at a time; an entry that
+// does not fit gets twice the text, up to kMaxEntryBytes, so a line that does not match costs a
+// few passes instead of one per 256 bytes to the end of the file.
+
+#include "core/MmioFile.h"
+#include "textlogs/FieldParsers.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class EntryScanner {
+public:
+    // The longest entry; a text that does not fit the profile within it stops the scan.
+    static constexpr std::size_t kMaxEntryBytes = 1 << 20;
+    // Each entry is first measured over this much text, then over twice as much while it does
+    // not fit.
+    static constexpr std::size_t kFirstMeasure = 4096;
+
+    enum Result {
+        // An entry: its offset and length are set.
+        Found,
+        // The end of the file, or a last entry that the file does not finish yet.
+        End,
+        // Text that does not fit the profile (within kMaxEntryBytes or before the end of a
+        // file that goes on after it).
+        Unfit,
+        // The file cannot be read.
+        ReadError,
+    };
+
+    // Scans file from offset on, reading firstRead bytes at first and then as much as the
+    // buffer holds.
+    EntryScanner(const ParserChain& chain, MmioFile& file, std::uint64_t offset, std::size_t firstRead);
+
+    // The next entry. A date that does not match its format throws strsystime_error.
+    Result Next(std::uint64_t& offset, std::uint64_t& length);
+
+    // Where the next entry begins, and the bytes held from there (the text that did not fit).
+    std::uint64_t Position() const { return base_ + begin_; }
+    std::string HeldText(std::size_t limit) const;
+
+private:
+    bool Fill();
+
+    const ParserChain& chain_;
+    MmioFile& file_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_;
+    std::size_t begin_ = 0;
+    std::size_t held_ = 0;
+    // The file offset of buffer_[0].
+    std::uint64_t base_;
+    bool eof_ = false;
+    bool failed_ = false;
+};
+
+// The length of the one entry at offset (measured with 256 bytes first); false when there is
+// none or it cannot be read. A date that does not match throws strsystime_error.
+bool MeasureEntry(const ParserChain& chain, MmioFile& file, std::uint64_t offset, std::uint64_t& length);

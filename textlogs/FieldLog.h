@@ -1,0 +1,106 @@
+#pragma once
+// A text log cut into fields by a text-log profile: every entry is the stretch of text that
+// the profile's fields cover, one after the other, and every field that is not excluded is a
+// column. The index keeps the offset of every entry (OffsetIndex, files of any size); an entry
+// is read by parsing the bytes up to the next offset. The index is built a large window at a
+// time without the lock and can be kept in the file's "VarnexIndex" stream, which is loaded
+// only when its writer record names this type and this profile.
+
+#include "core/ImageList.h"
+#include "core/MmioFile.h"
+#include "formats/FileLogSource.h"
+#include "textlogs/FieldParsers.h"
+#include "textlogs/TextLogProfile.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class FieldLog : public IndexedFileLog {
+public:
+    using Profile = TextLogProfile;
+
+    static constexpr std::uint64_t kGrowthThreshold = 0x100000;
+    // Spare index room given back above this (fixed).
+    static constexpr std::uint64_t kSpareLimitBytes = 4000 * 1024;
+    // A build saves the stream only when it added more entries than this.
+    static constexpr std::size_t kSaveThreshold = 102400;
+
+    explicit FieldLog(const Profile& profile);
+    ~FieldLog() override;
+
+    const char* GetTypeName() override { return "Text Log File"; }
+    const char* Open(const char* path) override;
+    const char* Reopen(const char* path) override { return Open(path); }
+    bool IsOpen() override;
+    void Close() override;
+    bool BuildIndex(bool incremental, IndexProgressFn progress, void* context) override;
+
+    int GetPropertyCount() override { return 6; }
+    const char* GetPropertyName(int i) override;
+    const char* GetPropertyValue(int i) override;
+
+    int GetOptionCount() override { return 1; }
+    const char* GetOptionName(int i) override;
+    const char* GetOptionValue(int i) override;
+    void SetOptionValue(int i, const char* value) override;
+    int GetOptionChoiceCount(int i) override { return i == 0 ? 2 : 0; }
+    const char* GetOptionChoice(int i, int k) override;
+
+    int GetColumnCount() override;
+    const char* GetColumnName(int i) override;
+    const char* GetColumnLabel(int i) override { return GetColumnName(i); }
+    int GetColumnWidth(int i) override;
+    int GetColumnAlignment(int i) override;
+    int GetColumnOrder(int i) override { return i; }
+    Icon* GetColumnIcon(int i) override;
+    Icon* GetColumnAltIcon(int i) override;
+    int GetTimeColumn() override;
+    int GetMessageColumn() override;
+    int GetContextColumn() override { return -1; }
+
+    LogEntry* CreateEntry() override;
+    void DeleteEntry(LogEntry* entry) override;
+    bool ReadEntry(unsigned index, LogEntry* entry, int column) override;
+
+    int GetEntryTypeCount() override { return 1; }
+    int GetDefaultNavigationType() override { return 0; }
+    const char* GetEntryTypeName(int t) override { return t == 0 ? "Row" : ""; }
+    Icon* GetEntryTypeIcon(int t) override { return typeImages_.GetIcon(t); }
+    int CountEntriesOfType(int t) override { return static_cast<int>(GetEntryCount()); }
+
+    bool UseFixedFont() override { return false; }
+
+    int CheckFileChange() override;
+
+    // The file's creation time, which entries of a profile without a time column show.
+    FILETIME GetCreationTime();
+    const Profile& GetProfile() const { return profile_; }
+    std::uint64_t GetDataStart();
+
+private:
+    bool ReadFileInfo();
+    void BuildColumns();
+    // Scans from offset to the end of the file; see the .cpp.
+    void IndexEntries(ScopedLock& lock, MmioFile& file, std::uint64_t offset, IndexProgressFn progress, void* context);
+    IndexWriterRecord IndexWriter() override { return {GetTypeName(), profileHash_}; }
+
+    const Profile profile_;
+    // Hash of the profile: an index stream is loaded only when this profile wrote it.
+    const std::string profileHash_;
+    ImageList columnImages_;
+    ImageList typeImages_;
+    MmioFile reader_;
+    ParserChain chain_;
+    int lineEndings_ = 0;
+    std::uint64_t dataStart_ = 0;
+    int messageColumn_ = 0;
+    int timeField_ = -1;
+    int timeColumn_ = -1;
+    bool loadSaveIndex_ = false;
+    std::string readBuffer_;
+
+    std::vector<std::string> columnNames_;
+    std::vector<int> columnWidths_;
+    std::vector<int> columnAlignments_;
+};

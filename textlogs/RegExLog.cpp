@@ -1,0 +1,557 @@
+#include "textlogs/RegExLog.h"
+
+#include "core/Formatting.h"
+#include "core/MessageBox.h"
+#include "core/ReturnedText.h"
+#include "formats/ByteSizeText.h"
+#include "formats/IndexWriterRecord.h"
+#include "formats/OptionText.h"
+#include "platform/StreamStore.h"
+#include "platform/TickCount.h"
+#include "textlogs/RegExLogEntry.h"
+#include "textlogs/XmlRegExProfile.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <sstream>
+
+namespace regexlog {
+
+namespace {
+
+// Windows slide over a buffer of at least this size, read at once.
+constexpr std::size_t kReadBuffer = 1 << 20;
+// A fresh build reserves one record per this many bytes of file.
+constexpr std::uint64_t kBytesPerReservedRecord = 80;
+// Progress is reported only once a build has run this long.
+constexpr DWORD kQuietMs = 500;
+
+// The number of '(' not followed by '?': the groups the columns are made for.
+int CountGroups(const std::string& expression)
+{
+    int groups = 0;
+    for (std::size_t i = 0; i < expression.size(); ++i)
+        if (expression[i] == '(' && (i + 1 >= expression.size() || expression[i + 1] != '?'))
+            ++groups;
+    return groups;
+}
+
+bool IsNetworkPath(const std::string& path)
+{
+    return path.size() >= 2 && path[0] == '\\' && path[1] == '\\';
+}
+
+} // namespace
+
+RegExLog::RegExLog() : columnImages_(IDB_COLUMN_IMAGES), typeImages_(IDB_LINE_TYPE_IMAGES)
+{
+}
+
+RegExLog::~RegExLog()
+{
+    Close();
+}
+
+std::string RegExLog::LoadProfiles()
+{
+    types_.clear();
+    std::vector<XmlRegExProfile> profiles;
+    std::string error;
+    if (!LoadRegExProfiles(profiles, error))
+        return error.empty() ? "No regular expression profiles found: " + RegExProfilesPath() : error;
+    // The type is one byte in a record.
+    if (profiles.size() > kMaxEntryTypes)
+        profiles.resize(kMaxEntryTypes);
+    int groups = 1;
+    for (const XmlRegExProfile& profile : profiles) {
+        try {
+            types_.push_back(MakeEntryType(profile.label, profile.regEx, profile.color));
+        } catch (const boost::regex_error& e) {
+            types_.clear();
+            const int code = RegexErrorCode(e.code());
+            return "Error compiling the regular expression of entry type \"" + profile.label +
+                   "\": " + (code <= 14 ? RegexErrorText(code) : "Unrecognized error.");
+        }
+        groups = std::max(groups, CountGroups(profile.regEx));
+    }
+    profilesHash_ = HashProfile(RegExProfilesText(profiles));
+    columns_ = {{"File Offset", 75, 0, 0}, {"Match Length", 75, 0, 1}, {"RegEx ID", 75, 0, 2}, {"Message", 500, 0, 3}};
+    for (int n = 4; n <= groups + 2; ++n)
+        columns_.push_back({"Column " + std::to_string(n), -1, 0, n});
+    messageColumn_ = 3;
+    return {};
+}
+
+const char* RegExLog::Open(const char* path)
+{
+    ScopedLock lock(section_);
+    Close();
+    path_ = path ? path : "";
+    const std::string error = LoadProfiles();
+    if (!error.empty())
+        return Fail(error);
+    if (!RefreshFileInfo())
+        return Fail(FileOpenFailureText("Error opening log file: ", path_, errno));
+    if (!reader_.Open(path_))
+        return Fail("Unknown error opening log file: " + path_);
+    return nullptr;
+}
+
+bool RegExLog::IsOpen()
+{
+    ScopedLock lock(section_);
+    return reader_.IsOpen();
+}
+
+void RegExLog::Close()
+{
+    ScopedLock lock(section_);
+    if (reader_.IsOpen()) {
+        reader_.Close();
+        file_.Clear();
+    }
+}
+
+std::size_t RegExLog::GetWindowSize()
+{
+    ScopedLock lock(section_);
+    // Below 64 KiB, so that every recorded length fits 16 bits.
+    return std::min<std::size_t>(2 * maxMatchSize_, 0xFFFF);
+}
+
+bool RegExLog::BuildIndex(bool incremental, IndexProgressFn progress, void* context)
+{
+    ScopedLock lock(section_);
+    std::size_t startCount = 0;
+    if (!incremental) {
+        index_.clear();
+        if (!(loadSaveIndex_ && LoadIndex())) {
+            index_.clear();
+            try {
+                index_.reserve(static_cast<std::size_t>(std::min(file_.size, kIndexLimit) / kBytesPerReservedRecord));
+            } catch (const std::exception&) {
+                // Grown as the records come instead.
+            }
+        }
+    }
+    startCount = index_.size();
+    const std::uint64_t start = index_.empty() ? 0 : std::uint64_t(index_.back().offset) + index_.back().length;
+    IndexRecords(lock, start, progress, context);
+    if ((index_.capacity() - index_.size()) * sizeof(IndexRecord) >
+        static_cast<std::size_t>(std::max(reserveKB_, 0)) * 1024)
+        index_.shrink_to_fit();
+    const bool save = loadSaveIndex_ && index_.size() - startCount > kSaveThreshold;
+    lock.Unlock();
+    if (save)
+        SaveIndex();
+    return true;
+}
+
+// Slides the windows over a buffer read a large block at a time, with a reader and the entry
+// types of the build's own and without the lock, which is taken to append each block's records
+// and to read the count for a progress call.
+void RegExLog::IndexRecords(ScopedLock& lock, std::uint64_t start, IndexProgressFn progress, void* context)
+{
+    MmioFile file;
+    if (!file.Open(path_))
+        return;
+    const std::vector<EntryType> types = types_;
+    const std::size_t window = GetWindowSize();
+    const std::uint64_t size = file_.size;
+    const std::uint64_t limit = std::min(size, kIndexLimit);
+    if (size > kIndexLimit && !limitNoticeGiven_.exchange(true))
+        PostMessageBox("Only the first 4 GB of this file are indexed:\n" + path_, MB_ICONINFORMATION);
+    const std::size_t capacity = std::max(kReadBuffer, 2 * window);
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[capacity]);
+    if (!buffer)
+        return;
+    WindowScanner scanner(types);
+    std::vector<WindowMatch> matches;
+    std::vector<IndexRecord> found;
+    const DWORD began = GetTickCount();
+    std::uint64_t position = start;
+    std::uint64_t bufferStart = position;
+    std::size_t held = 0;
+    bool shortRead = false;
+    lock.Unlock();
+    while (position < limit) {
+        if (position + std::min<std::uint64_t>(window, limit - position) > bufferStart + held) {
+            // The block is done: its records go in, then the buffer is read again from here.
+            if (held > 0) {
+                lock.Lock();
+                const bool appended = Append(found);
+                const auto count = static_cast<unsigned>(index_.size());
+                lock.Unlock();
+                found.clear();
+                if (!appended || (progress && GetTickCount() - began > kQuietMs &&
+                                  progress(IndexPercent(position, size), count, context) == 0))
+                    break;
+            }
+            bufferStart = position;
+            const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, limit - position));
+            held = file.Seek(position) ? file.Read(buffer.get(), want) : 0;
+            shortRead = held < want;
+            if (held == 0)
+                break;
+        }
+        const auto at = static_cast<std::size_t>(position - bufferStart);
+        const std::size_t n = std::min(window, held - at);
+        const bool atEnd = position + n >= limit || (shortRead && at + n >= held);
+        std::size_t advance = 0;
+        try {
+            matches.clear();
+            advance = scanner.Scan(buffer.get() + at, n, atEnd, matches);
+            for (const WindowMatch& m : matches)
+                found.push_back({static_cast<std::uint32_t>(position + m.start), static_cast<std::uint16_t>(m.length),
+                                 static_cast<std::uint8_t>(m.type), 0});
+        } catch (const std::bad_alloc&) {
+            break; // out of memory: the index ends here
+        }
+        if (advance == 0)
+            break;
+        position += advance;
+    }
+    lock.Lock();
+    Append(found);
+}
+
+bool RegExLog::Append(const std::vector<IndexRecord>& records)
+{
+    try {
+        index_.insert(index_.end(), records.begin(), records.end());
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+LogEntry* RegExLog::CreateEntry()
+{
+    return new (std::nothrow) RegExLogEntry(this);
+}
+
+void RegExLog::DeleteEntry(LogEntry* entry)
+{
+    delete static_cast<RegExLogEntry*>(entry);
+}
+
+unsigned RegExLog::GetEntryCount()
+{
+    ScopedLock lock(section_);
+    return static_cast<unsigned>(index_.size());
+}
+
+bool RegExLog::ReadEntry(unsigned index, LogEntry* entry, int column)
+{
+    if (!entry)
+        return false;
+    auto* e = static_cast<RegExLogEntry*>(entry);
+    ScopedLock lock(section_);
+    e->Clear();
+    if (index_.empty())
+        return true;
+    if (index >= index_.size())
+        return false;
+    const IndexRecord record = index_[index];
+    e->SetType(record.type);
+    std::vector<std::string>& columns = e->Columns();
+    columns.assign(columns_.size(), std::string());
+    if (columns.size() < 4)
+        columns.resize(4);
+    if (!reader_.Seek(record.offset))
+        return false;
+    std::string& message = columns[3];
+    message.resize(record.length);
+    errno = 0;
+    const std::size_t got = record.length ? reader_.Read(message.data(), record.length) : 0;
+    if (got == 0 && record.length > 0) {
+        const int error = errno;
+        if (error == 0) {
+            message = "[EOF reached while reading raw message.]";
+        } else {
+            message = "[Reading raw message failed, result=-1, msgLength=" + std::to_string(record.length) +
+                      ", error=" + std::to_string(error) + "]";
+        }
+        return false;
+    }
+    message.resize(got);
+    columns[0] = std::to_string(record.offset);
+    columns[1] = std::to_string(record.length);
+    columns[2] = std::to_string(record.type);
+    if (record.type >= types_.size()) {
+        message = "[ERROR: Entry type " + std::to_string(record.type) + " is not in the profiles]";
+        return true;
+    }
+    const EntryType& type = types_[record.type];
+    // The text up to its first zero byte, matched as a whole.
+    const std::size_t textLength = std::strlen(message.c_str());
+    try {
+        boost::cmatch match;
+        const char* text = message.c_str();
+        if (boost::regex_match(text, text + textLength, match, type.expression)) {
+            if (match.size() <= 1) {
+                message = match[0].str();
+            } else {
+                std::vector<std::string> groups;
+                for (std::size_t k = 1; k < match.size() && 2 + k < columns.size(); ++k)
+                    groups.push_back(match[k].str());
+                for (std::size_t k = 0; k < groups.size(); ++k)
+                    columns[3 + k] = std::move(groups[k]);
+            }
+        } else {
+            message = "[ERROR: No regex match found in entry]";
+        }
+    } catch (const boost::regex_error& error) {
+        message += std::string("\n[VARNEX: GetEntry bad expression, ") + error.what() + "]";
+    } catch (const std::exception& error) {
+        message += std::string("\n[VARNEX: GetEntry Error, ") + error.what() + "]";
+    }
+    return true;
+}
+
+void RegExLog::ClearIndex()
+{
+    ScopedLock lock(section_);
+    index_.clear();
+}
+
+bool RegExLog::SaveIndex()
+{
+    ScopedLock lock(section_);
+    if (index_.empty() || IsNetworkPath(path_))
+        return false;
+    const std::string path = path_;
+    const IndexWriterRecord writer{GetTypeName(), profilesHash_};
+    // Never another writer's record beside these records, even for a moment.
+    DeleteIndexWriterRecord(path);
+    platform::StreamWriter stream;
+    if (!stream.Create(path, kStreamName))
+        return false;
+    const std::size_t count = index_.size();
+    const std::uint32_t header[2] = {kStreamMagic, static_cast<std::uint32_t>(count)};
+    bool ok = stream.Write(header, sizeof header);
+    lock.Unlock();
+    sched_yield();
+    lock.Lock();
+    // The records the header counted; an index emptied meanwhile fails the save.
+    ok = ok && index_.size() >= count && stream.Write(index_.data(), count * sizeof(IndexRecord));
+    ok = ok && stream.Commit();
+    if (!ok) {
+        stream.Discard();
+        platform::DeleteStream(path, kStreamName);
+        return false;
+    }
+    return SaveIndexWriterRecord(path, writer);
+}
+
+bool RegExLog::LoadIndex()
+{
+    ScopedLock lock(section_);
+    if (!IndexWriterRecordMatches(path_, {GetTypeName(), profilesHash_}))
+        return false;
+    platform::StreamReader stream;
+    if (!stream.Open(path_, kStreamName))
+        return false;
+    std::uint32_t header[2];
+    const std::uint64_t size = stream.Size();
+    if (size < sizeof header || stream.Read(header, sizeof header) != sizeof header || header[0] != kStreamMagic)
+        return false;
+    // The count must agree with the stream's size before anything is allocated.
+    const std::uint64_t count = header[1];
+    if (size != sizeof header + count * sizeof(IndexRecord))
+        return false;
+    std::vector<IndexRecord> records;
+    try {
+        records.resize(static_cast<std::size_t>(count));
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (count &&
+        stream.Read(records.data(), records.size() * sizeof(IndexRecord)) != records.size() * sizeof(IndexRecord))
+        return false;
+    // Records in file order within the file; from the first that is not, none is kept.
+    std::uint64_t previousEnd = 0;
+    std::size_t keep = 0;
+    for (; keep < records.size(); ++keep) {
+        const IndexRecord& r = records[keep];
+        const std::uint64_t end = std::uint64_t(r.offset) + r.length;
+        if (r.offset < previousEnd || end > file_.size)
+            break;
+        previousEnd = end;
+    }
+    records.resize(keep);
+    index_ = std::move(records);
+    return true;
+}
+
+int RegExLog::CheckFileChange()
+{
+    ScopedLock lock(section_);
+    const std::uint64_t oldSize = file_.size;
+    if (!RefreshFileInfo())
+        return -1;
+    return FileGrowthAnswer(oldSize, file_.size, kGrowthThreshold);
+}
+
+const char* RegExLog::GetPropertyName(int i)
+{
+    return FilePropertyName(i);
+}
+
+const char* RegExLog::GetPropertyValue(int i)
+{
+    ScopedLock lock(section_);
+    std::ostringstream os;
+    switch (i) {
+    case 0:
+        return ReturnText(FileTimeText(file_.created) + " UTC");
+    case 1:
+        return ReturnText(FileTimeText(file_.lastWrite) + " UTC");
+    case 2:
+        return ReturnText(FileTimeText(file_.lastAccess) + " UTC");
+    case 3:
+        WriteByteSize64(file_.size, os);
+        break;
+    case 4:
+        WriteByteSize64(sizeof(IndexRecord) * index_.size(), os);
+        os << '(';
+        WriteByteSize64(sizeof(IndexRecord) * index_.capacity(), os);
+        os << " reserved)";
+        break;
+    case 5:
+        WriteByteSize64(index_.empty() ? file_.size : file_.size / index_.size(), os);
+        break;
+    default:
+        return "";
+    }
+    return ReturnText(os.str());
+}
+
+const char* RegExLog::GetOptionName(int i)
+{
+    static const char* const names[] = {"Load / Save Full Index", "Free Index Reserve >(KB)", "Max Match Size(KB)"};
+    return i >= 0 && i < 3 ? names[i] : "Invalid Option";
+}
+
+const char* RegExLog::GetOptionValue(int i)
+{
+    ScopedLock lock(section_);
+    switch (i) {
+    case 0:
+        return loadSaveIndex_ ? "Yes" : "No";
+    case 1:
+        return ReturnText(std::to_string(reserveKB_));
+    case 2:
+        return ReturnText(std::to_string(maxMatchSize_ / 1024));
+    default:
+        return "Invalid Option";
+    }
+}
+
+void RegExLog::SetOptionValue(int i, const char* value)
+{
+    ScopedLock lock(section_);
+    const char* text = value ? value : "";
+    switch (i) {
+    case 0:
+        loadSaveIndex_ = std::strcmp(text, "Yes") == 0;
+        break;
+    case 1:
+        reserveKB_ = ParseLeadingInt(text);
+        break;
+    case 2:
+        // Lengths are 16-bit: windows of twice the size must stay below 64 KiB.
+        maxMatchSize_ = static_cast<std::size_t>(std::clamp(ParseLeadingInt(text), 1, kMaxMatchSizeKB)) * 1024;
+        break;
+    default:
+        break;
+    }
+}
+
+const char* RegExLog::GetOptionChoice(int i, int k)
+{
+    switch (i) {
+    case 0:
+        return k == 0 ? "Yes" : "No";
+    case 1:
+    case 2:
+        return "0";
+    default:
+        return "";
+    }
+}
+
+int RegExLog::GetColumnCount()
+{
+    ScopedLock lock(section_);
+    return static_cast<int>(columns_.size());
+}
+
+const char* RegExLog::GetColumnName(int i)
+{
+    ScopedLock lock(section_);
+    return i >= 0 && static_cast<std::size_t>(i) < columns_.size()
+               ? ReturnText(columns_[static_cast<std::size_t>(i)].name)
+               : "";
+}
+
+int RegExLog::GetColumnWidth(int i)
+{
+    ScopedLock lock(section_);
+    return i >= 0 && static_cast<std::size_t>(i) < columns_.size() ? columns_[static_cast<std::size_t>(i)].width : 0;
+}
+
+int RegExLog::GetColumnAlignment(int i)
+{
+    ScopedLock lock(section_);
+    return i >= 0 && static_cast<std::size_t>(i) < columns_.size() ? columns_[static_cast<std::size_t>(i)].alignment
+                                                                   : 0;
+}
+
+int RegExLog::GetColumnOrder(int i)
+{
+    ScopedLock lock(section_);
+    return i >= 0 && static_cast<std::size_t>(i) < columns_.size() ? columns_[static_cast<std::size_t>(i)].order : i;
+}
+
+Icon* RegExLog::GetColumnIcon(int i)
+{
+    return columnImages_.GetIcon(std::min(i, 32));
+}
+
+Icon* RegExLog::GetColumnAltIcon(int i)
+{
+    return columnImages_.GetIcon(i < 32 ? i + 33 : 65);
+}
+
+int RegExLog::GetMessageColumn()
+{
+    ScopedLock lock(section_);
+    return messageColumn_;
+}
+
+int RegExLog::GetEntryTypeCount()
+{
+    ScopedLock lock(section_);
+    return static_cast<int>(types_.size());
+}
+
+const char* RegExLog::GetEntryTypeName(int t)
+{
+    ScopedLock lock(section_);
+    return t >= 0 && static_cast<std::size_t>(t) < types_.size() ? ReturnText(types_[static_cast<std::size_t>(t)].name)
+                                                                 : "";
+}
+
+COLORREF RegExLog::GetEntryTypeColor(int t)
+{
+    ScopedLock lock(section_);
+    return t >= 0 && static_cast<std::size_t>(t) < types_.size() ? types_[static_cast<std::size_t>(t)].color : 0;
+}
+
+} // namespace regexlog

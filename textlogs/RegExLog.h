@@ -1,0 +1,128 @@
+#pragma once
+// A text log cut into entries by regular expressions: the entry types of "RegExProfiles.xml"
+// (a name, a colour and an expression each). The log is read in windows of twice the maximum
+// match size that slide over one large buffer; every match is an entry of its type and the
+// expression's groups are columns. Records are 8 bytes (32-bit offset, 16-bit length, type),
+// so only the first 4 GiB of a file are indexed, and only the first 256 entry types are used.
+// The records can be kept in the file's "VarnexData" stream, loaded only when its writer
+// record names this type and these profiles.
+
+#include "core/ImageList.h"
+#include "core/MmioFile.h"
+#include "formats/FileLogSource.h"
+#include "textlogs/RegExWindowScanner.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace regexlog {
+
+struct IndexRecord {
+    std::uint32_t offset;
+    std::uint16_t length;
+    std::uint8_t type;
+    std::uint8_t reserved;
+};
+static_assert(sizeof(IndexRecord) == 8);
+
+struct ColumnInfo {
+    std::string name;
+    int width;
+    int alignment;
+    int order;
+};
+
+class RegExLog : public FileLogSource {
+public:
+    static constexpr std::uint64_t kGrowthThreshold = 0x100000;
+    // The largest "Max Match Size(KB)": windows stay below 64 KiB, so lengths fit 16 bits.
+    static constexpr int kMaxMatchSizeKB = 32;
+    static constexpr std::size_t kMaxEntryTypes = 256;
+    // Records are 32-bit offsets: the scan ends here.
+    static constexpr std::uint64_t kIndexLimit = 0x100000000ull;
+    // A build saves the stream only when it added more records than this.
+    static constexpr std::size_t kSaveThreshold = 1000;
+    static constexpr char kStreamName[] = "VarnexData";
+    static constexpr std::uint32_t kStreamMagic = 0x20041124;
+
+    RegExLog();
+    ~RegExLog() override;
+
+    const char* GetTypeName() override { return "Regular Expression Parsed Logs"; }
+    const char* Open(const char* path) override;
+    const char* Reopen(const char* path) override { return Open(path); }
+    bool IsOpen() override;
+    void Close() override;
+    bool BuildIndex(bool incremental, IndexProgressFn progress, void* context) override;
+
+    int GetPropertyCount() override { return 6; }
+    const char* GetPropertyName(int i) override;
+    const char* GetPropertyValue(int i) override;
+
+    int GetOptionCount() override { return 3; }
+    const char* GetOptionName(int i) override;
+    const char* GetOptionValue(int i) override;
+    void SetOptionValue(int i, const char* value) override;
+    int GetOptionChoiceCount(int i) override { return i == 0 ? 2 : 0; }
+    const char* GetOptionChoice(int i, int k) override;
+
+    int GetColumnCount() override;
+    const char* GetColumnName(int i) override;
+    const char* GetColumnLabel(int i) override { return GetColumnName(i); }
+    int GetColumnWidth(int i) override;
+    int GetColumnAlignment(int i) override;
+    int GetColumnOrder(int i) override;
+    Icon* GetColumnIcon(int i) override;
+    Icon* GetColumnAltIcon(int i) override;
+    int GetTimeColumn() override { return -1; }
+    int GetMessageColumn() override;
+    int GetContextColumn() override { return -1; }
+
+    LogEntry* CreateEntry() override;
+    void DeleteEntry(LogEntry* entry) override;
+    unsigned GetEntryCount() override;
+    bool ReadEntry(unsigned index, LogEntry* entry, int column) override;
+
+    int GetEntryTypeCount() override;
+    int GetDefaultNavigationType() override { return 0; }
+    const char* GetEntryTypeName(int t) override;
+    Icon* GetEntryTypeIcon(int t) override { return typeImages_.GetIcon(0); }
+    int CountEntriesOfType(int t) override { return -1; }
+
+    int CheckFileChange() override;
+    bool UseFixedFont() override { return false; }
+
+    COLORREF GetEntryTypeColor(int t);
+    // The window size of the index build: twice the maximum match size.
+    std::size_t GetWindowSize();
+
+    bool SaveIndex();
+    bool LoadIndex();
+    void ClearIndex();
+
+private:
+    // Reads the profiles again; an empty text on success, else the open's error.
+    std::string LoadProfiles();
+    void IndexRecords(ScopedLock& lock, std::uint64_t start, IndexProgressFn progress, void* context);
+    // Appends the records under the lock; false when memory runs out.
+    bool Append(const std::vector<IndexRecord>& records);
+
+    ImageList columnImages_;
+    ImageList typeImages_;
+    MmioFile reader_;
+    bool loadSaveIndex_ = true;
+    int reserveKB_ = 4000;
+    std::size_t maxMatchSize_ = 4096;
+    std::vector<EntryType> types_;
+    // A hash of the profiles the types came from: an index stream of other profiles is not loaded.
+    std::string profilesHash_;
+    std::vector<IndexRecord> index_;
+    std::vector<ColumnInfo> columns_;
+    int messageColumn_ = -1;
+    // The notice that only the first 4 GiB are indexed is given once.
+    std::atomic<bool> limitNoticeGiven_{false};
+};
+
+} // namespace regexlog
