@@ -154,17 +154,32 @@ FilterExpression::FilterExpression(const FilterExpression& other)
     : text(other.text), column(other.column), columnName(other.columnName), matchCase(other.matchCase),
       matchWholeWord(other.matchWholeWord), exclusive(other.exclusive), regularExpression(other.regularExpression),
       enabled(other.enabled), chained(other.chained), olderNumbering(other.olderNumbering),
-      next(other.next ? std::make_unique<FilterExpression>(*other.next) : nullptr), m_regexSeen(other.m_regexSeen)
+      m_regexSeen(other.m_regexSeen)
 {
+    // A chain may be long: copied link by link, not by recursion.
+    FilterExpression* tail = this;
+    for (const FilterExpression* from = other.next.get(); from; from = from->next.get()) {
+        tail->next = std::make_unique<FilterExpression>();
+        tail = tail->next.get();
+        tail->text = from->text;
+        tail->column = from->column;
+        tail->columnName = from->columnName;
+        tail->matchCase = from->matchCase;
+        tail->matchWholeWord = from->matchWholeWord;
+        tail->exclusive = from->exclusive;
+        tail->regularExpression = from->regularExpression;
+        tail->enabled = from->enabled;
+        tail->chained = from->chained;
+        tail->olderNumbering = from->olderNumbering;
+        tail->m_regexSeen = from->m_regexSeen;
+    }
 }
 
-FilterExpression& FilterExpression::operator=(const FilterExpression& other)
+FilterExpression::~FilterExpression()
 {
-    if (this != &other) {
-        FilterExpression copy(other);
-        *this = std::move(copy);
-    }
-    return *this;
+    // Unlinked one by one, so a long chain does not recurse through its destructors.
+    for (std::unique_ptr<FilterExpression> link = std::move(next); link;)
+        link = std::move(link->next);
 }
 
 bool FilterExpression::OnAttribute(const char* name, const char* value)
@@ -203,11 +218,12 @@ XmlElement* FilterExpression::OnChildElement(const char* name)
 {
     if (!IsExpressionElement(name))
         return nullptr;
-    FilterExpression* last = this;
-    while (last->next)
-        last = last->next.get();
-    last->next = NewExpression(name, true);
-    return last->next.get();
+    if (!m_tail)
+        m_tail = this;
+    while (m_tail->next)
+        m_tail = m_tail->next.get();
+    m_tail->next = NewExpression(name, true);
+    return m_tail->next.get();
 }
 
 void FilterExpression::ResolveColumn(LogSource* source)
@@ -283,12 +299,12 @@ std::string firstversion::ConvertFirstVersionValue(const std::string& text, bool
     return "\"" + EscapeStringLiteral(converted) + "\"";
 }
 
-std::string firstversion::ConvertFirstVersionExpression(const FilterExpression& expression)
+namespace {
+
+// One expression without its chain.
+std::string ConvertOne(const FilterExpression& expression)
 {
     std::string out;
-    const bool chain = expression.next != nullptr;
-    if (chain)
-        out += '(';
     // A bare word that the grammar would take for a keyword keeps its meaning in the explicit
     // form.
     const bool explicitForm = expression.columnName != "Message" || expression.matchWholeWord ||
@@ -305,12 +321,23 @@ std::string firstversion::ConvertFirstVersionExpression(const FilterExpression& 
         else
             out += expression.matchCase ? " ~ " : " icontains ";
     }
-    out += ConvertFirstVersionValue(expression.text, expression.matchWholeWord, explicitForm || expression.matchCase);
-    for (const FilterExpression* follower = expression.next.get(); follower; follower = follower->next.get())
-        out += " AND " + ConvertFirstVersionExpression(*follower);
-    if (chain)
-        out += ')';
+    out += firstversion::ConvertFirstVersionValue(expression.text, expression.matchWholeWord,
+                                                  explicitForm || expression.matchCase);
     return out;
+}
+
+} // namespace
+
+std::string firstversion::ConvertFirstVersionExpression(const FilterExpression& expression)
+{
+    if (!expression.next)
+        return ConvertOne(expression);
+    // Every follower once: written inside each other, a chain would double its text with every
+    // link, and the repeats do not change what it means.
+    std::string out = "(" + ConvertOne(expression);
+    for (const FilterExpression* follower = expression.next.get(); follower; follower = follower->next.get())
+        out += " AND " + ConvertOne(*follower);
+    return out + ")";
 }
 
 std::string firstversion::ConvertSet(const FilterSet& set)

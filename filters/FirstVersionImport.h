@@ -21,7 +21,8 @@ class FilterExpression : public XmlElement {
 public:
     FilterExpression() = default;
     FilterExpression(const FilterExpression& other);
-    FilterExpression& operator=(const FilterExpression& other);
+    ~FilterExpression();
+    FilterExpression& operator=(const FilterExpression&) = delete;
 
     // "text", "column", "columnName" and the Boolean flags; others are ignored.
     bool OnAttribute(const char* name, const char* value) override;
@@ -46,6 +47,8 @@ public:
 private:
     // "regexp" clears "matchwholeword" in whichever order they come.
     bool m_regexSeen = false;
+    // The chain's last link as far as known (appending stays linear).
+    FilterExpression* m_tail = nullptr;
 };
 
 class FilterSet : public XmlElement {

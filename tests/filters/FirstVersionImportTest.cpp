@@ -117,7 +117,7 @@ const ConversionCase ConversionCases[] = {
     {"chain of three",
      "<FilterExp2 columnName='Message' text='aa'><FilterExp2 columnName='Message' text='bb' enabled='n'/>"
      "<FilterExp2 columnName='Message' text='cc'/></FilterExp2>",
-     "(aa AND (bb AND cc) AND cc)\n"},
+     "(aa AND bb AND cc)\n"},
     {"older numbering", "<FilterExp column='4' text='x1'/><FilterExp2 column='4' text='x2'/>",
      "$(Ctx Attrib 1) icontains \"x1\"\nOR $File icontains \"x2\"\n"},
     {"older numbering other values",
@@ -152,6 +152,26 @@ TEST(FirstVersionConversion, ColumnNumbersFollowTheOpenSource)
     // No log open: only names read from the file are known.
     EXPECT_EQ(ConvertSetXml("<FilterExp2 column='0' text='aa'/>"), "$([UNKNOWN 0]) icontains \"aa\"\n");
     EXPECT_EQ(ConvertSetXml("<FilterExp2 column='-2' columnName='Topic' text='aa'/>"), "$Topic icontains \"aa\"\n");
+}
+
+// A long chain (links as siblings or nested) is read, copied, converted and freed in linear time
+// and without deep recursion.
+TEST(FirstVersionConversion, ALongChainWritesEachLinkOnce)
+{
+    std::string xml = "<FilterDoc><FilterSet><FilterExp2 columnName='Message' text='aa'>";
+    for (int i = 0; i < 100000; ++i)
+        xml += "<FilterExp2 columnName='Message' text='bb'/>";
+    for (int i = 0; i < 200; ++i)
+        xml += "<FilterExp2 columnName='Message' text='cc'>";
+    for (int i = 0; i < 200; ++i)
+        xml += "</FilterExp2>";
+    xml += "</FilterExp2></FilterSet></FilterDoc>";
+    XmlFilterDoc doc = ParseDoc(xml);
+    const FilterExpression copy = *doc.sets[0]->expressions[0];
+    const std::string text = ConvertFirstVersionExpression(copy);
+    EXPECT_EQ(text.size(), std::string("(aa)").size() + 100200 * std::string(" AND bb").size());
+    EXPECT_EQ(text.rfind("(aa AND bb AND bb", 0), 0u);
+    EXPECT_EQ(text.substr(text.size() - 8), " AND cc)");
 }
 
 TEST(FirstVersionConversion, LabelsComeFromTheFileNameAndTheDescription)
