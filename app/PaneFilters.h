@@ -169,6 +169,8 @@ private:
     void ShowQuickFilter();
     std::shared_ptr<FilterMgr::FilterExpressionInfo> SharedFilter(const FilterMgr::FilterExpressionInfo* filter) const;
     void OnBeginDrag(wxDataViewEvent& event);
+    // Follows the row under the drag; false (vetoed) when no drag of a row is on.
+    bool TrackDropTarget(wxDataViewEvent& event);
     void OnDropPossible(wxDataViewEvent& event);
     void OnDrop(wxDataViewEvent& event);
     void EndDrag();

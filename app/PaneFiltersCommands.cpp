@@ -167,30 +167,30 @@ void PaneFilters::OnBeginDrag(wxDataViewEvent& event)
     event.SetDragFlags(wxDrag_DefaultMove);
 }
 
-void PaneFilters::OnDropPossible(wxDataViewEvent& event)
+bool PaneFilters::TrackDropTarget(wxDataViewEvent& event)
 {
     if (!m_dragging) {
         event.Veto();
-        return;
+        return false;
     }
     // A point on no row (or on a header) leaves the target as it was.
     FilterListModel::Node* node = FilterListModel::NodeOf(event.GetItem());
     if (node && !node->isGroup)
         m_dropTarget = m_model->RowOf(node);
-    event.SetDropEffect(wxDragMove);
+    return true;
+}
+
+void PaneFilters::OnDropPossible(wxDataViewEvent& event)
+{
+    if (TrackDropTarget(event))
+        event.SetDropEffect(wxDragMove);
 }
 
 void PaneFilters::OnDrop(wxDataViewEvent& event)
 {
-    if (!m_dragging) {
-        event.Veto();
-        return;
-    }
-    FilterListModel::Node* node = FilterListModel::NodeOf(event.GetItem());
-    if (node && !node->isGroup)
-        m_dropTarget = m_model->RowOf(node);
     // The move changes the list; the toolkit finishes its drop first.
-    CallAfter([this] { EndDrag(); });
+    if (TrackDropTarget(event))
+        CallAfter([this] { EndDrag(); });
 }
 
 void PaneFilters::EndDrag()

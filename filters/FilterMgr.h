@@ -151,6 +151,9 @@ public:
     std::string GetFiltersFolder();
     void WriteSampleFilterFile(const std::string& folder);
     void LoadGroups();
+    // The regular files of the folder (ending in "/") whose names end in suffix, in any letter
+    // case, in name order.
+    static std::vector<std::string> ListFolderFiles(const std::string& folder, const std::string& suffix);
     bool ReadGroupFile(const std::string& path, FilterGroupInfo& group);
     void WriteGroupXml(std::ostream& out, const FilterGroupInfo& group);
     // Writes the group's file. Does not change modified; false when the file was not written.

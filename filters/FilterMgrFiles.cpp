@@ -177,14 +177,14 @@ void FilterMgr::WriteSampleFilterFile(const std::string& folder)
         ShowMessageBox(SystemErrorLine("Error saving sample filter file: ", path), MB_ICONERROR);
 }
 
-void FilterMgr::LoadGroups()
+std::vector<std::string> FilterMgr::ListFolderFiles(const std::string& folder, const std::string& suffix)
 {
-    const std::string folder = GetFiltersFolder();
     std::vector<std::string> names;
     if (DIR* dir = ::opendir(folder.c_str())) {
         while (const dirent* found = ::readdir(dir)) {
             const std::string name = found->d_name;
-            if (name.size() < 5 || ::strcasecmp(name.c_str() + name.size() - 5, ".fltx") != 0)
+            if (name.size() < suffix.size() ||
+                ::strcasecmp(name.c_str() + name.size() - suffix.size(), suffix.c_str()) != 0)
                 continue;
             struct stat st {};
             if (::stat((folder + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
@@ -194,7 +194,13 @@ void FilterMgr::LoadGroups()
     }
     // In name order, as the original file system lists them, whatever the directory's order.
     std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
+    return names;
+}
+
+void FilterMgr::LoadGroups()
+{
+    const std::string folder = GetFiltersFolder();
+    for (const std::string& name : ListFolderFiles(folder, ".fltx")) {
         // A group in memory that owns the file already is that file's group.
         if (FileNameTaken(name, nullptr, false))
             continue;

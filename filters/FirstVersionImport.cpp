@@ -16,9 +16,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -442,21 +439,7 @@ bool firstversion::ImportFirstVersionFile(FilterMgr& filters, const std::string&
 void firstversion::ImportFirstVersionFilters(FilterMgr& filters, LogSource* source)
 {
     const std::string folder = filters.GetFiltersFolder();
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* found = ::readdir(dir)) {
-            const std::string name = found->d_name;
-            static constexpr std::size_t suffix = 8; // ".Flt.xml", in any letter case
-            if (name.size() < suffix || ::strcasecmp(name.c_str() + name.size() - suffix, ".flt.xml") != 0)
-                continue;
-            struct stat st {};
-            if (::stat((folder + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
-                names.push_back(name);
-        }
-        ::closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
+    for (const std::string& name : FilterMgr::ListFolderFiles(folder, ".Flt.xml")) {
         // Kept until its group is safely written, so a failed import loses nothing.
         if (ImportFirstVersionFile(filters, folder + name, source))
             ::unlink((folder + name).c_str());
