@@ -174,7 +174,10 @@ void PaneFilters::LoadFilters()
 void PaneFilters::FillFilterList()
 {
     m_model->Clear();
-    m_shown = nullptr;
+    if (m_shown) {
+        // The filter it showed may be gone: its text is not stored anywhere.
+        ShowQuickFilter();
+    }
     for (FilterMgr::FilterGroupInfo& group : FilterMgr::Instance().GetGroups()) {
         FilterListModel::Node* node = m_model->AddGroup(group.id, group.label);
         for (const auto& filter : group.filters)

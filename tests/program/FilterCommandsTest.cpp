@@ -209,6 +209,21 @@ TEST_F(FilterCommandsTest, DeletingAFilterShowsTheQuickFilterAndNeedsASelection)
     EXPECT_EQ(Headers(), (std::vector<std::string>{"First*", "Second"}));
 }
 
+// New empties the editor for the new filter; the filter that was shown keeps its edited text
+// and the quick filter keeps its own.
+TEST_F(FilterCommandsTest, NewKeepsTheShownFiltersText)
+{
+    StartWithGroups();
+    const std::string quick = pane->GetQuickFilterText();
+    pane->SelectRow(0);
+    pane->GetEditor()->SetText("// A\nkeep\n");
+    PaneCommand(PaneFilters::ID_NEW_FILTER);
+    EXPECT_EQ(FilterMgr::Instance().FindGroup(first)->filters[0]->text, "// A\nkeep\n");
+    EXPECT_EQ(pane->GetQuickFilterText(), quick);
+    EXPECT_EQ(pane->GetRowLabel(pane->GetSelectedRow()), "[Unnamed Filter]");
+    EXPECT_EQ(EditorText(), "// [Unnamed Filter]\n");
+}
+
 TEST_F(FilterCommandsTest, NewRenameAndDeleteGroupsWithTheirFiles)
 {
     StartWithGroups();
