@@ -1,6 +1,7 @@
 // Fuzzes the reader of first-version filter files and the conversion of their sets: no input
 // crashes, and every set with an enabled condition whose texts the language can hold (printable
-// ASCII, column names without ")", no pattern of the user's own) converts to a text that parses.
+// ASCII, column names without ")", no pattern of the user's own, no "%" in a whole word)
+// converts to a text that parses.
 
 #include "core/XmlParserError.h"
 #include "filterlang/BoolExp.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -31,6 +33,10 @@ bool Representable(const FilterSet& set, bool& anyEnabled)
             if (!Printable(e->text) || !Printable(e->columnName) || e->columnName.find(')') != std::string::npos ||
                 e->regularExpression)
                 return false;
+        // In a pattern, a "%" the language reads as a variable takes the characters after
+        // it (an escaping backslash too) as the variable's name.
+        if (e->matchWholeWord && e->text.find('%') != std::string::npos)
+            return false;
     }
     return true;
 }
@@ -56,8 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         bel::BoolExp expression(symbols);
         bel::ParseErrors errors;
-        if (!expression.Parse(text, errors))
+        if (!expression.Parse(text, errors)) {
+            std::fprintf(stderr, "converted text does not parse:\n%s\n%s\n", text.c_str(),
+                         bel::FormatParseErrors(errors).c_str());
             std::abort();
+        }
     }
     return 0;
 }
