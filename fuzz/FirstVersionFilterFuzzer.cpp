@@ -28,15 +28,16 @@ bool Representable(const FilterSet& set, bool& anyEnabled)
     anyEnabled = false;
     for (const auto& top : set.expressions) {
         anyEnabled = anyEnabled || top->enabled;
-        for (const FilterExpression* e = top.get(); e; e = e->next.get())
+        for (const FilterExpression* e = top.get(); e; e = e->next.get()) {
             // A first-version pattern is the user's own; one the regex engine refuses fails later.
             if (!Printable(e->text) || !Printable(e->columnName) || e->columnName.find(')') != std::string::npos ||
                 e->regularExpression)
                 return false;
-        // In a pattern, a "%" the language reads as a variable takes the characters after
-        // it (an escaping backslash too) as the variable's name.
-        if (e->matchWholeWord && e->text.find('%') != std::string::npos)
-            return false;
+            // In a pattern, a "%" the language reads as a variable takes the characters after
+            // it (an escaping backslash too) as the variable's name.
+            if (e->matchWholeWord && e->text.find('%') != std::string::npos)
+                return false;
+        }
     }
     return true;
 }
