@@ -3,6 +3,8 @@
 #include "app/PaneFilters.h"
 #include "controls/UiText.h"
 
+#include <algorithm>
+
 void FilterListModel::Clear()
 {
     m_groups.clear();
@@ -42,6 +44,41 @@ FilterListModel::Node* FilterListModel::FindGroup(int groupId) const
         if (group->groupId == groupId)
             return group.get();
     return nullptr;
+}
+
+void FilterListModel::RemoveFilter(Node* node)
+{
+    Node* group = node->parent;
+    if (!group)
+        return;
+    auto& children = group->children;
+    const auto it = std::find_if(children.begin(), children.end(), [node](const auto& c) { return c.get() == node; });
+    if (it == children.end())
+        return;
+    std::unique_ptr<Node> removed = std::move(*it);
+    children.erase(it);
+    ItemDeleted(ItemOf(group), ItemOf(node));
+}
+
+void FilterListModel::RemoveGroup(Node* group)
+{
+    const auto it =
+        std::find_if(m_groups.begin(), m_groups.end(), [group](const auto& g) { return g.get() == group; });
+    if (it == m_groups.end())
+        return;
+    while (!group->children.empty())
+        RemoveFilter(group->children.back().get());
+    std::unique_ptr<Node> removed = std::move(*it);
+    m_groups.erase(it);
+    ItemDeleted(wxDataViewItem(), ItemOf(group));
+}
+
+void FilterListModel::SwapFilters(Node* a, Node* b)
+{
+    std::swap(a->filter, b->filter);
+    std::swap(a->checked, b->checked);
+    ItemChanged(ItemOf(a));
+    ItemChanged(ItemOf(b));
 }
 
 int FilterListModel::RowCount() const

@@ -33,6 +33,12 @@ public:
     // index -1 appends.
     Node* InsertFilter(Node* group, int index, FilterMgr::FilterExpressionInfo* filter);
     Node* FindGroup(int groupId) const;
+    // Removes the filter's row (not the filter).
+    void RemoveFilter(Node* node);
+    // Removes the group's header and every row in it.
+    void RemoveGroup(Node* group);
+    // Two rows of one group exchange their filters and check boxes.
+    void SwapFilters(Node* a, Node* b);
     const std::vector<std::unique_ptr<Node>>& Groups() const { return m_groups; }
 
     int RowCount() const;

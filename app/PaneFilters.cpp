@@ -5,6 +5,7 @@
 
 #include "app/CommandImages.h"
 #include "app/FilterApplyRules.h"
+#include "app/FilterFileDialogsWx.h"
 #include "app/FilterListModel.h"
 #include "app/FrameIds.h"
 #include "controls/ControlImages.h"
@@ -31,7 +32,11 @@ void CustomComboList::OnValueChanged(int)
 
 PaneFilters::PaneFilters() = default;
 
-PaneFilters::~PaneFilters() = default;
+PaneFilters::~PaneFilters()
+{
+    if (m_fileDialogs)
+        FilterMgr::Instance().SetFileDialogs(nullptr);
+}
 
 void PaneFilters::Attach(ViewLogFile* view, ViewHost* host, FilterNotifySink* sink)
 {
@@ -75,6 +80,10 @@ bool PaneFilters::Create(wxWindow* parent, wxWindowID id)
     wxDataViewColumn* name =
         m_list->AppendTextColumn("Name", FilterListModel::ColumnLabel, wxDATAVIEW_CELL_EDITABLE, 100);
     m_list->SetExpanderColumn(name);
+    m_list->EnableDragSource(wxDF_UNICODETEXT);
+    m_list->EnableDropTarget(wxDF_UNICODETEXT);
+    m_fileDialogs = std::make_unique<FilterFileDialogsWx>(wxGetTopLevelParent(parent));
+    FilterMgr::Instance().SetFileDialogs(m_fileDialogs.get());
     LoadFilters();
 
     m_variables = new CustomComboList;
@@ -107,6 +116,9 @@ bool PaneFilters::Create(wxWindow* parent, wxWindowID id)
     m_list->Bind(wxEVT_DATAVIEW_ITEM_START_EDITING, &PaneFilters::OnStartEditing, this);
     m_list->Bind(wxEVT_DATAVIEW_ITEM_EDITING_DONE, &PaneFilters::OnEditingDone, this);
     m_list->Bind(wxEVT_DATAVIEW_ITEM_CONTEXT_MENU, &PaneFilters::OnContextMenu, this);
+    m_list->Bind(wxEVT_DATAVIEW_ITEM_BEGIN_DRAG, &PaneFilters::OnBeginDrag, this);
+    m_list->Bind(wxEVT_DATAVIEW_ITEM_DROP_POSSIBLE, &PaneFilters::OnDropPossible, this);
+    m_list->Bind(wxEVT_DATAVIEW_ITEM_DROP, &PaneFilters::OnDrop, this);
     m_list->Bind(wxEVT_DATAVIEW_ITEM_ACTIVATED, [this](wxDataViewEvent& event) {
         FilterListModel::Node* node = FilterListModel::NodeOf(event.GetItem());
         if (node && !node->isGroup)
@@ -154,7 +166,7 @@ void PaneFilters::AdjustLayout()
 
 void PaneFilters::LoadFilters()
 {
-    // First-version filter files have their own import; nothing of that kind is read here yet.
+    ImportFirstVersionFilters();
     FilterMgr::Instance().LoadGroups();
     FillFilterList();
 }
@@ -162,7 +174,10 @@ void PaneFilters::LoadFilters()
 void PaneFilters::FillFilterList()
 {
     m_model->Clear();
-    m_shown = nullptr;
+    if (m_shown) {
+        // The filter it showed may be gone: its text is not stored anywhere.
+        ShowQuickFilter();
+    }
     for (FilterMgr::FilterGroupInfo& group : FilterMgr::Instance().GetGroups()) {
         FilterListModel::Node* node = m_model->AddGroup(group.id, group.label);
         for (const auto& filter : group.filters)
@@ -313,10 +328,7 @@ void PaneFilters::ApplySelection(int row)
         StoreEditorText(m_model->RowOfFilter(m_shown));
         m_shown = nullptr;
         if (!filter) {
-            if (m_quickText.compare(0, 2, "//") != 0)
-                m_quickText = "// Quick(ad hoc) filter\n" + m_quickText;
-            m_quickText = filterapply::WithLineFeed(m_quickText);
-            ShowInEditor(m_quickText);
+            ShowQuickFilter();
             return;
         }
     } else if (filter) {
@@ -328,6 +340,15 @@ void PaneFilters::ApplySelection(int row)
     // The comment line and the final line feed change the text in memory only.
     filter->text = filterapply::WithCommentLine(filter->label, filter->text);
     ShowInEditor(filter->text);
+}
+
+void PaneFilters::ShowQuickFilter()
+{
+    m_shown = nullptr;
+    if (m_quickText.compare(0, 2, "//") != 0)
+        m_quickText = "// Quick(ad hoc) filter\n" + m_quickText;
+    m_quickText = filterapply::WithLineFeed(m_quickText);
+    ShowInEditor(m_quickText);
 }
 
 void PaneFilters::StoreEditorText(int row)
@@ -503,7 +524,14 @@ void PaneFilters::NewFilter()
     if (!group)
         return;
     m_list->SetFocus();
-    m_editor->SetText(wxEmptyString);
+    if (m_shown) {
+        // The shown filter keeps its text; only the quick filter's text is emptied by New.
+        StoreEditorText(-1);
+        m_shown = nullptr;
+        m_editor->SetText(ToWxString(m_quickText));
+    } else {
+        m_editor->SetText(wxEmptyString);
+    }
     const auto filter = filters.AddFilter(group->groupId, "[Unnamed Filter]", std::string());
     if (!filter)
         return;
@@ -636,12 +664,22 @@ void PaneFilters::OnCommand(wxCommandEvent& event)
         RenameSelectedFilter();
         break;
     case ID_DELETE_FILTER:
+        DeleteSelectedFilter();
+        break;
     case ID_NEW_GROUP:
+        NewGroup();
+        break;
     case ID_RENAME_GROUP:
+        RenameGroup();
+        break;
     case ID_DELETE_GROUP:
+        DeleteGroup();
+        break;
     case ID_IMPORT_GROUP:
+        ImportGroup();
+        break;
     case ID_EXPORT_GROUP:
-        // The remaining group and filter commands are not part of the pane yet.
+        ExportGroup();
         break;
     default:
         if (event.GetId() == ID_EDIT_UNDO || event.GetId() == ID_EDIT_REDO || event.GetId() == ID_EDIT_CUT ||

@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 
+class FilterFileDialogs;
 class FilterListModel;
 class FilterNotifySink;
 class ViewHost;
@@ -100,6 +101,29 @@ public:
     void NewFilter();
     void QuickFilter();
 
+    // ---- Filter and group commands (the group ones act on the context group)
+    void DeleteSelectedFilter();
+    void NewGroup();
+    void RenameGroup();
+    void DeleteGroup();
+    void ImportGroup();
+    void ExportGroup();
+    // Moves the dragged row onto the drop target: step by step within a group; into another
+    // group it is re-created at the end of that group.
+    void MoveDraggedRow();
+    void SwapRows(int row, int neighbour);
+    // Every group is written, whatever "Filters Autosave" says (the frame's Save).
+    void SaveAllGroups();
+    // Drops every row, header and group from memory without writing anything.
+    void ClearFilterList();
+    // Turns the first version's filter files into groups (before the groups are loaded).
+    void ImportFirstVersionFilters();
+    void SetContextGroup(int groupId) { m_contextGroup = groupId; }
+    int GetContextGroup() const { return m_contextGroup; }
+    // The drag's rows, as the list's drag notifications set them.
+    int GetDragSourceRow() const { return m_dragSource; }
+    int GetDropTargetRow() const { return m_dropTarget; }
+
     // ---- State, for the frame and tests
     CtrlBelEdit* GetEditor() const { return m_editor; }
     wxDataViewCtrl* GetFilterList() const { return m_list; }
@@ -141,6 +165,15 @@ private:
     // The prompt as the settings (or a forced prompt) ask, then StartFilter.
     void ApplyWithPrompts(const std::string& key, const std::string& text, bool forcePrompt);
     void RenameSelectedFilter();
+    // The editor shows the quick filter; its text was already stored where it belongs.
+    void ShowQuickFilter();
+    std::shared_ptr<FilterMgr::FilterExpressionInfo> SharedFilter(const FilterMgr::FilterExpressionInfo* filter) const;
+    void OnBeginDrag(wxDataViewEvent& event);
+    // Follows the row under the drag; false (vetoed) when no drag of a row is on.
+    bool TrackDropTarget(wxDataViewEvent& event);
+    void OnDropPossible(wxDataViewEvent& event);
+    void OnDrop(wxDataViewEvent& event);
+    void EndDrag();
     void SelectEditorText();
     FilterMgr::FilterExpressionInfo* RowFilter(int row) const;
 
@@ -164,5 +197,9 @@ private:
     // The filter whose text the editor shows; null for the quick filter.
     FilterMgr::FilterExpressionInfo* m_shown = nullptr;
     int m_contextGroup = -1;
+    bool m_dragging = false;
+    int m_dragSource = -1;
+    int m_dropTarget = -1;
+    std::unique_ptr<FilterFileDialogs> m_fileDialogs;
     bool m_settingSelection = false;
 };

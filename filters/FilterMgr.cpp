@@ -431,13 +431,24 @@ void FilterMgr::AutosaveGroups()
         SaveModifiedGroups();
 }
 
-void FilterMgr::SaveModifiedGroups()
+bool FilterMgr::SaveModifiedGroups()
 {
+    bool saved = true;
     for (auto& group : groups) {
         // A group whose file could not be written stays modified.
-        if (group.modified && SaveGroup(group))
+        if (!group.modified)
+            continue;
+        if (SaveGroup(group))
             group.modified = false;
+        else
+            saved = false;
     }
+    return saved;
+}
+
+void FilterMgr::ClearGroups()
+{
+    groups.clear();
 }
 
 // --- Settings.

@@ -135,6 +135,12 @@ public:
     bool HasModifiedGroups() const;
     void AutosaveGroups();
 
+    // Saves every modified group, clearing the flag of those written; false when one of them
+    // could not be written (it stays modified).
+    bool SaveModifiedGroups();
+    // Drops every group from memory without writing any file.
+    void ClearGroups();
+
     std::vector<FilterGroupInfo>& GetGroups() { return groups; }
     const std::vector<FilterGroupInfo>& GetGroups() const { return groups; }
     FilterGroupInfo* FindGroup(int id);
@@ -145,6 +151,9 @@ public:
     std::string GetFiltersFolder();
     void WriteSampleFilterFile(const std::string& folder);
     void LoadGroups();
+    // The regular files of the folder (ending in "/") whose names end in suffix, in any letter
+    // case, in name order.
+    static std::vector<std::string> ListFolderFiles(const std::string& folder, const std::string& suffix);
     bool ReadGroupFile(const std::string& path, FilterGroupInfo& group);
     void WriteGroupXml(std::ostream& out, const FilterGroupInfo& group);
     // Writes the group's file. Does not change modified; false when the file was not written.
@@ -197,8 +206,6 @@ private:
     // A file name for the label that no other group's file and no foreign file has.
     std::string UniqueFileName(const std::string& label, const FilterGroupInfo* owner);
     bool FileNameTaken(const std::string& fileName, const FilterGroupInfo* owner, bool checkDisk);
-    // Saves every modified group, clearing the flag of those written.
-    void SaveModifiedGroups();
 
     UserVariables userVariables;
     bool variablesChanged = false;

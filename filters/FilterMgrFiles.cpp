@@ -177,14 +177,14 @@ void FilterMgr::WriteSampleFilterFile(const std::string& folder)
         ShowMessageBox(SystemErrorLine("Error saving sample filter file: ", path), MB_ICONERROR);
 }
 
-void FilterMgr::LoadGroups()
+std::vector<std::string> FilterMgr::ListFolderFiles(const std::string& folder, const std::string& suffix)
 {
-    const std::string folder = GetFiltersFolder();
     std::vector<std::string> names;
     if (DIR* dir = ::opendir(folder.c_str())) {
         while (const dirent* found = ::readdir(dir)) {
             const std::string name = found->d_name;
-            if (name.size() < 5 || ::strcasecmp(name.c_str() + name.size() - 5, ".fltx") != 0)
+            if (name.size() < suffix.size() ||
+                ::strcasecmp(name.c_str() + name.size() - suffix.size(), suffix.c_str()) != 0)
                 continue;
             struct stat st {};
             if (::stat((folder + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
@@ -194,7 +194,16 @@ void FilterMgr::LoadGroups()
     }
     // In name order, as the original file system lists them, whatever the directory's order.
     std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
+    return names;
+}
+
+void FilterMgr::LoadGroups()
+{
+    const std::string folder = GetFiltersFolder();
+    for (const std::string& name : ListFolderFiles(folder, ".fltx")) {
+        // A group in memory that owns the file already is that file's group.
+        if (FileNameTaken(name, nullptr, false))
+            continue;
         FilterGroupInfo group(name.substr(0, name.size() - 5), nextGroupId++);
         group.fileName = name;
         if (ReadGroupFile(folder + name, group))
@@ -289,6 +298,15 @@ bool FilterMgr::RenameGroup(int id, const std::string& newLabel)
     const std::string oldPath = GetGroupFilePath(*group);
     const std::string oldName = oldPath.substr(folder.size());
     std::string newName = SanitizedLabel(newLabel) + ".fltx";
+    if (!PathExists(oldPath)) {
+        // A group without a file yet: only its label changes; its next save writes the file.
+        if (FileNameTaken(newName, group, true))
+            newName = UniqueFileName(newLabel, group);
+        group->label = newLabel;
+        group->fileName = newName;
+        group->modified = true;
+        return true;
+    }
     if (newName != oldName) {
         if (FileNameTaken(newName, group, true))
             newName = UniqueFileName(newLabel, group);
@@ -296,11 +314,6 @@ bool FilterMgr::RenameGroup(int id, const std::string& newLabel)
             ShowMessageBox(SystemErrorLine("Error renaming filter file: ", oldPath), MB_ICONERROR);
             return false;
         }
-    } else if (!PathExists(oldPath)) {
-        // The group has no file yet: there is nothing to rename.
-        errno = ENOENT;
-        ShowMessageBox(SystemErrorLine("Error renaming filter file: ", oldPath), MB_ICONERROR);
-        return false;
     }
     group->label = newLabel;
     group->fileName = newName;
@@ -313,7 +326,8 @@ bool FilterMgr::DeleteGroup(int id)
     if (!group)
         return false;
     const std::string path = GetGroupFilePath(*group);
-    if (::unlink(path.c_str()) != 0) {
+    // A group that was never saved has no file to delete.
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
         ShowMessageBox(SystemErrorLine("Error deleting filter file: ", path), MB_ICONERROR);
         return false;
     }

@@ -17,6 +17,7 @@ namespace {
 using namespace filtertest;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 namespace fs = std::filesystem;
 
 std::string Read(const std::string& path)
@@ -208,16 +209,24 @@ TEST_F(FilterFilesTest, LabelsLoseTheCharactersFileNamesCannotHoldAndRenameAndDe
     EXPECT_FALSE(mgr.DeleteGroup(id));
 }
 
-TEST_F(FilterFilesTest, AGroupWithoutAFileCannotBeRenamedOrDeleted)
+// A group that was never saved has no file: renaming and deleting it succeed without one, and a
+// renamed one is written under its new name by the next save.
+TEST_F(FilterFilesTest, AGroupWithoutAFileIsRenamedAndDeletedWithoutOne)
 {
     const int id = mgr.AddGroup("Unsaved");
+    mgr.AddFilter(id, "f", "1");
     MessageBoxRecorder boxes;
-    EXPECT_FALSE(mgr.RenameGroup(id, "Other"));
-    EXPECT_FALSE(mgr.DeleteGroup(id));
-    EXPECT_EQ(mgr.FindGroup(id)->label, "Unsaved");
-    EXPECT_THAT(boxes.Texts(),
-                ElementsAre(HasSubstr("Error renaming filter file: " + home.Filters() + "Unsaved.fltx\n"),
-                            HasSubstr("Error deleting filter file: " + home.Filters() + "Unsaved.fltx\n")));
+    EXPECT_TRUE(mgr.RenameGroup(id, "Other"));
+    EXPECT_EQ(mgr.FindGroup(id)->label, "Other");
+    EXPECT_TRUE(mgr.FindGroup(id)->modified);
+    EXPECT_TRUE(mgr.SaveGroup(*mgr.FindGroup(id)));
+    EXPECT_FALSE(fs::exists(home.Filters() + "Unsaved.fltx"));
+    EXPECT_THAT(Read(home.Filters() + "Other.fltx"), HasSubstr("label='f'"));
+
+    const int second = mgr.AddGroup("Never saved");
+    EXPECT_TRUE(mgr.DeleteGroup(second));
+    EXPECT_FALSE(mgr.FindGroup(second));
+    EXPECT_THAT(boxes.Texts(), IsEmpty());
 }
 
 // Two labels that lose different characters would name one file: the second gets a file of
