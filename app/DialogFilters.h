@@ -1,5 +1,5 @@
 #pragma once
-// The file type lists of the Open and Save dialogs. The registry and the design write them as
+// The file type lists of the Open and Save dialogs. The plug-in registry writes them as
 // "text|pattern|...|" lists ending in "||"; the dialogs take them without the empty end, and
 // the Open dialog's patterns match extensions without regard to case, since the desktop's file
 // chooser compares patterns case by case.

@@ -56,7 +56,7 @@ private:
     int column;
     FilterNotifySink* notifyWindow;
     std::uint32_t first;
-    // The design's start: the first entry to read (the agent's start() starts the thread).
+    // The first entry to read (the agent's start() is what starts the thread).
     std::uint32_t startEntry;
     std::uint32_t last;
     std::uint32_t holeFirst = 0xFFFFFFFFu;

@@ -1,7 +1,7 @@
 #pragma once
 // Agents as the pipelines use them: an object whose run() executes on a thread of its own once
 // started and that reports when it has ended; others wait for that. The names follow the
-// agents library the design was drawn for (start, run, done, wait, status).
+// agents library of the original platform (start, run, done, wait, status).
 //
 // An owner must see the agent end (wait) before it destroys it; the destructors of derived
 // agents call wait() themselves, so that their run() never outlives their members.
