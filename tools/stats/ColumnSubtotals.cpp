@@ -11,7 +11,9 @@ std::optional<std::string_view> CaptureSingleGroup(const boost::regex& expressio
         return std::nullopt;
     if (!match[1].matched)
         return std::string_view();
-    return std::string_view(&*match[1].first, static_cast<std::size_t>(match[1].length()));
+    // By offset: an empty capture at the very end has no character to take the address of.
+    return text.substr(static_cast<std::size_t>(match[1].first - text.begin()),
+                       static_cast<std::size_t>(match[1].length()));
 }
 
 bool CountSubtotal(SubtotalTable& table, const boost::regex& expression, std::string_view text, std::uint32_t entry)
