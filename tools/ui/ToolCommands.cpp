@@ -8,8 +8,10 @@
 #include "tools/ToolProfileStage.h"
 #include "tools/ToolRegex.h"
 #include "tools/ToolText.h"
+#include "tools/stats/NumericStatistics.h"
 #include "tools/ui/DlgEntryResults.h"
 #include "tools/ui/DlgPairToolInput.h"
+#include "tools/ui/DlgToolsNumericStatistics.h"
 #include "tools/ui/DlgToolsProfilerResults.h"
 #include "tools/ui/ToolUi.h"
 #include "view/ViewLogFile.h"
@@ -238,4 +240,91 @@ void OnToolsOpenScopes(ViewLogFile& view)
         ApplyChosenEntries(view, chosen, bookmarkAll, [&table](unsigned entry) {
             return "[Open Scope " + std::to_string(OpenScopeIndentOf(table, entry)) + "]";
         });
+}
+
+namespace {
+
+// Samples the capture group of each row's column text and shows the statistics; the progress
+// window from threshold rows on, with its cancel giving the partial result.
+void ComputeStatistics(ViewLogFile& view, int column, const boost::regex& re, NumberType type)
+{
+    if (!toolui::WaitForFilterPipeline(&view))
+        return;
+    LogSource* source = view.GetSource();
+    const std::string columnName = toolui::ColumnNameOf(source, column);
+    const bool real = type == NumberType::Real;
+    const int rows =
+        FilterMgr::Instance().GetCurrentResultSet() ? int(ViewLogFile::GetFilterResultCount()) : view.GetRangeCount();
+    DlgStatus status;
+    bool shown = false;
+    if (rows >= (real ? 500 : 1000)) {
+        status.SetRange(rows);
+        shown = status.Create(&view, "Accumulating statistics for values in column \"" + columnName + "\"");
+    }
+    StatisticsAccumulator acc(real);
+    bool interrupted = false;
+    for (int i = 0; i < rows; ++i) {
+        if (i % 500 == 0) {
+            status.SetProgress(i);
+            if (shown) {
+                status.PumpMessages();
+                if (status.IsCancelled()) {
+                    interrupted = true;
+                    break;
+                }
+            }
+        }
+        try {
+            LogEntry* entry = nullptr;
+            view.GetItemEntry(i, &entry);
+            if (!entry)
+                continue;
+            const char* text = entry->GetColumnText(column);
+            boost::cmatch match;
+            if (!text || !boost::regex_search(text, match, re) || match.size() != 2)
+                continue;
+            const std::string_view captured(match[1].first, std::size_t(match[1].length()));
+            if (real)
+                acc.AddReal(ConvertCapturedReal(captured));
+            else
+                acc.AddInteger(ConvertCapturedInteger(captured, type));
+        } catch (const std::exception&) {
+            // An entry that cannot be read or searched is left out.
+        }
+    }
+    if (shown)
+        status.Destroy();
+    toolui::ToolMessageBox(&view, StatisticsResultText(acc, columnName, interrupted), "Numeric Statistics",
+                           toolui::BoxOk);
+}
+
+} // namespace
+
+void OnToolsStatistics(ViewLogFile& view)
+{
+    LogSource* source = view.GetSource();
+    if (!source)
+        return;
+    std::string text;
+    int column = 0;
+    int type = 0;
+    {
+        DlgToolsNumericStatistics dialog(&view, source);
+        if (dialog.ShowModal() != wxID_OK)
+            return;
+        text = dialog.GetRegEx();
+        column = dialog.GetColumn();
+        type = dialog.GetNumberType();
+    }
+    if (!toolui::WaitForFilterPipeline(&view))
+        return;
+    boost::regex re;
+    std::string error;
+    if (!CompileToolRegex(text, re, error)) {
+        toolui::ShowRegexError(&view, error);
+        return;
+    }
+    if (type < int(NumberType::AutoBase) || type > int(NumberType::Real))
+        return;
+    ComputeStatistics(view, column, re, NumberType(type));
 }

@@ -12,6 +12,7 @@
 #include "tools/ToolRegex.h"
 #include "tools/ui/DlgEntryResults.h"
 #include "tools/ui/DlgPairToolInput.h"
+#include "tools/ui/DlgToolsNumericStatistics.h"
 #include "tools/ui/DlgToolsProfilerResults.h"
 #include "tools/ui/ToolCommands.h"
 #include "tools/ui/ToolResultList.h"
@@ -54,6 +55,18 @@ std::function<void(wxDialog&)> PairInputOk(const char* first, const char* second
 void SelectItem(CListCtrlEx& list, long item)
 {
     list.SetItemState(item, ListStateSelected | ListStateFocused, ListStateSelected | ListStateFocused);
+}
+
+// Fills the statistics dialog (column Message) and presses OK.
+std::function<void(wxDialog&)> StatisticsInputOk(const char* expression, int type)
+{
+    return [=](wxDialog& d) {
+        auto& input = As<DlgToolsNumericStatistics>(d);
+        input.GetColumnCombo()->SetSelection(0);
+        input.GetTypeCombo()->SetSelection(type);
+        input.GetRegexField()->SetValue(expression);
+        ClickOk(d);
+    };
 }
 
 } // namespace
@@ -336,4 +349,80 @@ TEST_F(ToolUiFixture, GivingUpTheWaitForTheFilterEndsTheCommandSilently)
     canceller.Stop();
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(modal.unexpected.empty());
+}
+
+TEST_F(ToolUiFixture, StatisticsSampleTheCaptureGroupOfEachRowAndShowTheResult)
+{
+    AddRow("took 5 ms", 0);
+    AddRow("noise", 1);
+    AddRow("took 10 ms", 2);
+    AddRow("took 40 ms", 3);
+    AddRow("took 0x10 ms", 4); // decimal reads the 0 before the x
+    Open();
+    modal.handlers.push_back([](wxDialog& d) {
+        auto& input = As<DlgToolsNumericStatistics>(d);
+        EXPECT_EQ(ToUtf8(input.GetTitle()), "Numerical Statistics");
+        EXPECT_EQ(input.GetColumnCombo()->GetSelection(), 0);
+        StatisticsInputOk("took (\\w+) ms", 1)(d);
+    });
+    OnToolsStatistics(*frame->view);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Numeric Statistics");
+    EXPECT_EQ(boxes[0].text.rfind("Results of column \"Message\":\n    count = 4\n    sum = 55\n    min = 0(0)\n"
+                                  "    max = 40(0x28)\n    average = 13.750\n    median = 40.000\n",
+                                  0),
+              0u)
+        << boxes[0].text;
+    EXPECT_EQ(GetProfileInt(DlgToolsNumericStatistics::Section, "Number Type", -1), 1);
+    EXPECT_EQ(GetProfileString(DlgToolsNumericStatistics::Section, "Column Name", ""), "Message");
+    EXPECT_EQ(GetProfileInt(DlgToolsNumericStatistics::Section, "Column", 0), -1);
+    RecentFindList history(std::string(DlgToolsNumericStatistics::Section) + "\\Recent RegEx List");
+    history.ReadList();
+    EXPECT_EQ(history[0], "took (\\w+) ms");
+
+    // Two groups count no row; the dialog came back with the last expression and type.
+    boxes.clear();
+    modal.handlers.push_back([](wxDialog& d) {
+        auto& input = As<DlgToolsNumericStatistics>(d);
+        EXPECT_EQ(ToUtf8(input.GetRegexField()->GetValue()), "took (\\w+) ms");
+        EXPECT_EQ(input.GetTypeCombo()->GetSelection(), 1);
+        StatisticsInputOk("(took) (\\d+)", 3)(d);
+    });
+    OnToolsStatistics(*frame->view);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Results of column \"Message\":\nNo matches found!");
+
+    // A bad expression keeps the dialog open with the error box; Cancel then ends the command.
+    boxes.clear();
+    modal.handlers.push_back([](wxDialog& d) {
+        As<DlgToolsNumericStatistics>(d).GetRegexField()->SetValue("(unclosed");
+        ClickOk(d);
+        EXPECT_TRUE(d.IsShown());
+        d.EndModal(wxID_CANCEL);
+    });
+    OnToolsStatistics(*frame->view);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, toolui::RegexErrorCaption);
+    EXPECT_TRUE(modal.unexpected.empty());
+}
+
+TEST_F(ToolUiFixture, StatisticsCancelledInTheProgressWindowShowTheRowsReadSoFar)
+{
+    source.rows.assign(60000, ToolRow{"v 7", "T", 0, 0});
+    source.readDelayUs = 20;
+    Open();
+    modal.handlers.push_back(StatisticsInputOk("v (\\d+)", 0));
+    wxTimer canceller;
+    canceller.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* status = dynamic_cast<DlgStatus*>(w); status && status->IsShown() && source.reads > 5000)
+                uitest::ClickButton(status, DlgStatus::IDC_CANCEL);
+    });
+    canceller.Start(20);
+    OnToolsStatistics(*frame->view);
+    canceller.Stop();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("Calculation interrupted\nResults of column \"Message\":\n    count = ", 0), 0u)
+        << boxes[0].text;
+    EXPECT_EQ(boxes[0].text.find("count = 60,000"), std::string::npos);
 }
