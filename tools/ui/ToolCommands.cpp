@@ -8,7 +8,7 @@
 #include "tools/ToolProfileStage.h"
 #include "tools/ToolRegex.h"
 #include "tools/ToolText.h"
-#include "tools/stats/NumericStatistics.h"
+#include "tools/stats/ColumnSubtotals.h"
 #include "tools/ui/DlgEntryResults.h"
 #include "tools/ui/DlgPairToolInput.h"
 #include "tools/ui/DlgToolsNumericStatistics.h"
@@ -279,15 +279,8 @@ void ComputeStatistics(ViewLogFile& view, int column, const boost::regex& re, Nu
             view.GetItemEntry(i, &entry);
             if (!entry)
                 continue;
-            const char* text = entry->GetColumnText(column);
-            boost::cmatch match;
-            if (!text || !boost::regex_search(text, match, re) || match.size() != 2)
-                continue;
-            const std::string_view captured(match[1].first, std::size_t(match[1].length()));
-            if (real)
-                acc.AddReal(ConvertCapturedReal(captured));
-            else
-                acc.AddInteger(ConvertCapturedInteger(captured, type));
+            if (const char* text = entry->GetColumnText(column))
+                AccumulateCaptured(acc, re, text, type);
         } catch (const std::exception&) {
             // An entry that cannot be read or searched is left out.
         }
