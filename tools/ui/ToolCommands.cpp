@@ -11,7 +11,7 @@
 #include "tools/stats/ColumnSubtotals.h"
 #include "tools/ui/DlgEntryResults.h"
 #include "tools/ui/DlgPairToolInput.h"
-#include "tools/ui/DlgToolsNumericStatistics.h"
+#include "tools/ui/DlgCaptureToolInput.h"
 #include "tools/ui/DlgToolsProfilerResults.h"
 #include "tools/ui/ToolUi.h"
 #include "view/ViewLogFile.h"

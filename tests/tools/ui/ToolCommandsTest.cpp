@@ -12,7 +12,7 @@
 #include "tools/ToolRegex.h"
 #include "tools/ui/DlgEntryResults.h"
 #include "tools/ui/DlgPairToolInput.h"
-#include "tools/ui/DlgToolsNumericStatistics.h"
+#include "tools/ui/DlgCaptureToolInput.h"
 #include "tools/ui/DlgToolsProfilerResults.h"
 #include "tools/ui/ToolCommands.h"
 #include "tools/ui/ToolResultList.h"

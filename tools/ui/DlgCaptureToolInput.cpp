@@ -1,4 +1,4 @@
-#include "tools/ui/DlgToolsNumericStatistics.h"
+#include "tools/ui/DlgCaptureToolInput.h"
 
 #include "controls/CtrlBanner.h"
 #include "controls/UiText.h"
@@ -13,26 +13,18 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-namespace {
-
-const std::string HistorySection = std::string(DlgToolsNumericStatistics::Section) + "\\Recent RegEx List";
-
-} // namespace
-
-DlgToolsNumericStatistics::DlgToolsNumericStatistics(wxWindow* parent, LogSource* source)
-    : wxDialog(parent, wxID_ANY, "Numerical Statistics", wxDefaultPosition, wxDefaultSize,
+DlgCaptureToolInput::DlgCaptureToolInput(wxWindow* parent, LogSource* source, Texts texts)
+    : wxDialog(parent, wxID_ANY, texts.caption, wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER | wxMAXIMIZE_BOX),
-      source_(source)
+      source_(source), texts_(texts), historySection_(std::string(texts.section) + "\\Recent RegEx List")
 {
-    const wxIcon icon = toolui::ToolIcon(33100);
+    const wxIcon icon = toolui::ToolIcon(texts_.iconCommand);
     if (icon.IsOk())
         SetIcon(icon);
 
     banner_ = new CtrlBanner;
     banner_->Create(0, wxRect(), this, IDC_BANNER);
-    banner_->SetLabel("Define numeric matches to sample using a regular expression\nEnter the expression that each log "
-                      "entry should be evaulated against.  The first matching group($1) designates the numerical "
-                      "value to be sampled.");
+    banner_->SetLabel(texts_.banner);
     // Made with an empty rectangle, the band would keep a minimum size of nothing.
     banner_->SetInitialSize(wxDefaultSize);
 
@@ -52,8 +44,12 @@ DlgToolsNumericStatistics::DlgToolsNumericStatistics(wxWindow* parent, LogSource
     regexRow->Add(menu_, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 4);
     fields->Add(new wxStaticText(this, wxID_ANY, "Expression:"), 0, wxALIGN_CENTER_VERTICAL);
     fields->Add(regexRow, 1, wxEXPAND);
-    fields->Add(new wxStaticText(this, wxID_ANY, "Type:"), 0, wxALIGN_CENTER_VERTICAL);
-    fields->Add(typeCombo_, 1, wxEXPAND);
+    if (texts_.withType) {
+        fields->Add(new wxStaticText(this, wxID_ANY, "Type:"), 0, wxALIGN_CENTER_VERTICAL);
+        fields->Add(typeCombo_, 1, wxEXPAND);
+    } else {
+        typeCombo_->Hide();
+    }
     fields->Add(new wxStaticText(this, wxID_ANY, "Column:"), 0, wxALIGN_CENTER_VERTICAL);
     fields->Add(columnCombo_, 1, wxEXPAND);
 
@@ -71,12 +67,12 @@ DlgToolsNumericStatistics::DlgToolsNumericStatistics(wxWindow* parent, LogSource
     SetSizerAndFit(top);
 
     // The column by name; an unknown name falls back to a stored index, then the message column.
-    const int storedIndex = GetProfileInt(Section, "Column", -1);
-    const std::string name = GetProfileString(Section, "Column Name", "");
+    const int storedIndex = GetProfileInt(texts_.section, "Column", -1);
+    const std::string name = GetProfileString(texts_.section, "Column Name", "");
     column_ = toolui::ResolveStoredColumn(source_, name, false);
     if (toolui::ColumnNameOf(source_, column_) != name && storedIndex >= 0 && storedIndex < source_->GetColumnCount())
         column_ = storedIndex;
-    numberType_ = GetProfileInt(Section, "Number Type", 0);
+    numberType_ = texts_.withType ? GetProfileInt(texts_.section, "Number Type", 0) : -1;
 
     toolui::FillColumnCombo(columnCombo_, source_, false);
     if (column_ >= 0 && column_ < int(columnCombo_->GetCount()))
@@ -85,22 +81,22 @@ DlgToolsNumericStatistics::DlgToolsNumericStatistics(wxWindow* parent, LogSource
         typeCombo_->Append(text);
     if (numberType_ >= 0 && numberType_ < int(typeCombo_->GetCount()))
         typeCombo_->SetSelection(numberType_);
-    toolui::LoadHistory(regexField_, HistorySection, "(\\d+)");
+    toolui::LoadHistory(regexField_, historySection_, texts_.defaultRegex);
     regexChecked_ = ToUtf8(regexField_->GetValue());
 
     menu_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { toolui::RunRegexMenu(menu_, regexField_); });
-    Bind(wxEVT_BUTTON, &DlgToolsNumericStatistics::OnOk, this, wxID_OK);
-    regexField_->Bind(wxEVT_KILL_FOCUS, &DlgToolsNumericStatistics::OnRegExKillFocus, this);
-    WindowPlacement(this, Section).Restore();
+    Bind(wxEVT_BUTTON, &DlgCaptureToolInput::OnOk, this, wxID_OK);
+    regexField_->Bind(wxEVT_KILL_FOCUS, &DlgCaptureToolInput::OnRegExKillFocus, this);
+    WindowPlacement(this, texts_.section).Restore();
 }
 
-DlgToolsNumericStatistics::~DlgToolsNumericStatistics() = default;
+DlgCaptureToolInput::~DlgCaptureToolInput() = default;
 
-void DlgToolsNumericStatistics::EndModal(int code)
+void DlgCaptureToolInput::EndModal(int code)
 {
     if (!placementSaved_) {
         placementSaved_ = true;
-        WindowPlacement(this, Section).Save();
+        WindowPlacement(this, texts_.section).Save();
     }
     // Tests drive a dialog that is not running modally too.
     if (IsModal())
@@ -109,7 +105,7 @@ void DlgToolsNumericStatistics::EndModal(int code)
         SetReturnCode(code);
 }
 
-bool DlgToolsNumericStatistics::CheckRegexField()
+bool DlgCaptureToolInput::CheckRegexField()
 {
     const std::string text = ToUtf8(regexField_->GetValue());
     if (text == regexChecked_)
@@ -125,7 +121,7 @@ bool DlgToolsNumericStatistics::CheckRegexField()
     return false;
 }
 
-void DlgToolsNumericStatistics::OnRegExKillFocus(wxFocusEvent& event)
+void DlgCaptureToolInput::OnRegExKillFocus(wxFocusEvent& event)
 {
     event.Skip();
     // Not while the dialog closes: OK checks the expression anyway.
@@ -133,7 +129,7 @@ void DlgToolsNumericStatistics::OnRegExKillFocus(wxFocusEvent& event)
         CallAfter([this] { CheckRegexField(); });
 }
 
-void DlgToolsNumericStatistics::OnOk(wxCommandEvent&)
+void DlgCaptureToolInput::OnOk(wxCommandEvent&)
 {
     regex_ = ToUtf8(regexField_->GetValue());
     column_ = columnCombo_->GetSelection();
@@ -143,13 +139,37 @@ void DlgToolsNumericStatistics::OnOk(wxCommandEvent&)
     boost::regex compiled;
     std::string error;
     if (!CompileToolRegex(regex_, compiled, error)) {
-        toolui::ShowRegexError(this, error);
+        if (texts_.errorIconAtOk)
+            toolui::ShowRegexError(this, error);
+        else
+            toolui::ToolMessageBox(this, error, toolui::RegexErrorCaption, toolui::BoxOk);
         regexField_->SetFocus();
         return;
     }
-    WriteProfileInt(Section, "Column", -1);
-    WriteProfileInt(Section, "Number Type", numberType_);
-    WriteProfileString(Section, "Column Name", toolui::ColumnNameOf(source_, column_));
-    toolui::SaveHistory(HistorySection, regex_);
+    WriteProfileInt(texts_.section, "Column", -1);
+    if (texts_.withType)
+        WriteProfileInt(texts_.section, "Number Type", numberType_);
+    WriteProfileString(texts_.section, "Column Name", toolui::ColumnNameOf(source_, column_));
+    toolui::SaveHistory(historySection_, regex_);
     EndModal(wxID_OK);
+}
+
+DlgToolsNumericStatistics::DlgToolsNumericStatistics(wxWindow* parent, LogSource* source)
+    : DlgCaptureToolInput(parent, source,
+                          {"Numerical Statistics",
+                           "Define numeric matches to sample using a regular expression\nEnter the expression that "
+                           "each log entry should be evaulated against.  The first matching group($1) designates the "
+                           "numerical value to be sampled.",
+                           Section, "(\\d+)", 33100, true, true})
+{
+}
+
+DlgToolsColumnSubtotals::DlgToolsColumnSubtotals(wxWindow* parent, LogSource* source)
+    : DlgCaptureToolInput(parent, source,
+                          {"Column Subtotals",
+                           "Define matches to subtotal using a regular expression\nEnter the expression that each log "
+                           "entry should be evaulated against.  The first matching group($1) designates the items to "
+                           "be counted.",
+                           Section, "(.*)", 33032, false, false})
+{
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The input dialog of Numeric Statistics: an expression whose one capture group is the sample,
-// the column it searches and how the captured text converts to a number.
+// The input dialogs of Numeric Statistics and Column Subtotals: an expression whose one capture
+// group is the sample or the value counted, the column it searches and, for the statistics, how
+// the captured text converts to a number.
 
 #include <wx/dialog.h>
 
@@ -12,9 +13,8 @@ class wxBitmapComboBox;
 class wxButton;
 class wxFocusEvent;
 
-class DlgToolsNumericStatistics : public wxDialog {
+class DlgCaptureToolInput : public wxDialog {
 public:
-    static constexpr const char* Section = "Numeric Statistics Dialog";
     enum {
         IDC_BANNER = 1080,
         IDC_MENU = 1018,
@@ -23,13 +23,24 @@ public:
         IDC_TYPE = 1100,
     };
 
-    DlgToolsNumericStatistics(wxWindow* parent, LogSource* source);
-    ~DlgToolsNumericStatistics() override;
+    struct Texts {
+        const char* caption;
+        const char* banner;
+        const char* section;
+        const char* defaultRegex;
+        int iconCommand;
+        bool withType;
+        // The box of a bad expression at OK: with the error icon or without one.
+        bool errorIconAtOk;
+    };
+
+    DlgCaptureToolInput(wxWindow* parent, LogSource* source, Texts texts);
+    ~DlgCaptureToolInput() override;
     void EndModal(int code) override;
 
     std::string GetRegEx() const { return regex_; }
     int GetColumn() const { return column_; }
-    // A NumberType value, or -1 when the type field has no selection.
+    // A NumberType value, or -1 when the type field has no selection (or there is none).
     int GetNumberType() const { return numberType_; }
 
     wxBitmapComboBox* GetRegexField() const { return regexField_; }
@@ -45,6 +56,8 @@ private:
     void OnRegExKillFocus(wxFocusEvent& event);
 
     LogSource* source_;
+    Texts texts_;
+    std::string historySection_;
     CtrlBanner* banner_ = nullptr;
     wxBitmapComboBox* regexField_ = nullptr;
     wxButton* menu_ = nullptr;
@@ -55,4 +68,16 @@ private:
     int numberType_ = 0;
     std::string regexChecked_;
     bool placementSaved_ = false;
+};
+
+class DlgToolsNumericStatistics : public DlgCaptureToolInput {
+public:
+    static constexpr const char* Section = "Numeric Statistics Dialog";
+    DlgToolsNumericStatistics(wxWindow* parent, LogSource* source);
+};
+
+class DlgToolsColumnSubtotals : public DlgCaptureToolInput {
+public:
+    static constexpr const char* Section = "Column Subtotals Dialog";
+    DlgToolsColumnSubtotals(wxWindow* parent, LogSource* source);
 };
