@@ -81,6 +81,8 @@ void FrameMain::OnToolsCommand(wxCommandEvent& event)
         OnToolsOpenScopes(*m_view);
     else if (event.GetId() == ID_TOOL_STATISTICS)
         OnToolsStatistics(*m_view);
+    else if (event.GetId() == ID_TOOL_SUBTOTALS)
+        OnToolsSubtotals(*m_view);
 }
 
 void FrameMain::OnFilterSettings(wxCommandEvent&)

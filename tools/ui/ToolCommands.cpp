@@ -9,9 +9,10 @@
 #include "tools/ToolRegex.h"
 #include "tools/ToolText.h"
 #include "tools/stats/ColumnSubtotals.h"
+#include "tools/ui/DlgCaptureToolInput.h"
+#include "tools/ui/DlgDataTable.h"
 #include "tools/ui/DlgEntryResults.h"
 #include "tools/ui/DlgPairToolInput.h"
-#include "tools/ui/DlgCaptureToolInput.h"
 #include "tools/ui/DlgToolsProfilerResults.h"
 #include "tools/ui/ToolUi.h"
 #include "view/ViewLogFile.h"
@@ -244,6 +245,13 @@ void OnToolsOpenScopes(ViewLogFile& view)
 
 namespace {
 
+// The rows a scan reads: the filter result's when one is active, else the visible range's.
+int ScanRowCount(ViewLogFile& view)
+{
+    return FilterMgr::Instance().GetCurrentResultSet() ? int(ViewLogFile::GetFilterResultCount())
+                                                       : view.GetRangeCount();
+}
+
 // Samples the capture group of each row's column text and shows the statistics; the progress
 // window from threshold rows on, with its cancel giving the partial result.
 void ComputeStatistics(ViewLogFile& view, int column, const boost::regex& re, NumberType type)
@@ -320,4 +328,73 @@ void OnToolsStatistics(ViewLogFile& view)
     if (type < int(NumberType::AutoBase) || type > int(NumberType::Real))
         return;
     ComputeStatistics(view, column, re, NumberType(type));
+}
+
+void OnToolsSubtotals(ViewLogFile& view)
+{
+    LogSource* source = view.GetSource();
+    if (!source)
+        return;
+    std::string text;
+    int column = 0;
+    {
+        DlgToolsColumnSubtotals dialog(&view, source);
+        if (dialog.ShowModal() != wxID_OK)
+            return;
+        text = dialog.GetRegEx();
+        column = dialog.GetColumn();
+    }
+    if (!toolui::WaitForFilterPipeline(&view))
+        return;
+    boost::regex re;
+    std::string error;
+    if (!CompileToolRegex(text, re, error)) {
+        toolui::ToolMessageBox(&view, error, "Regular parsing expression error", toolui::BoxError);
+        return;
+    }
+    const int rows = ScanRowCount(view);
+    DlgStatus status;
+    bool shown = false;
+    if (rows >= 2000) {
+        status.SetRange(rows);
+        shown = status.Create(&view, "Counting values in column \"" + toolui::ColumnNameOf(source, column) + "\"");
+    }
+    SubtotalTable table;
+    bool interrupted = false;
+    for (int i = 0; i < rows; ++i) {
+        if (i % 1000 == 0) {
+            status.SetProgress(i);
+            if (shown) {
+                status.PumpMessages();
+                if (status.IsCancelled()) {
+                    interrupted = true;
+                    break;
+                }
+            }
+        }
+        try {
+            LogEntry* entry = nullptr;
+            const unsigned number = view.GetItemEntry(i, &entry);
+            if (!entry)
+                continue;
+            if (const char* columnText = entry->GetColumnText(column))
+                CountSubtotal(table, re, columnText, number);
+        } catch (const std::exception&) {
+            // An entry that cannot be read or searched is left out.
+        }
+    }
+    if (shown)
+        status.Destroy();
+    if (interrupted)
+        toolui::ToolMessageBox(&view, "Calculation interrupted", "Column Subtotals", toolui::BoxOk);
+    unsigned chosen = DlgDataTable::NoEntry;
+    {
+        DlgDataTable dialog(&view);
+        dialog.Table().swap(table);
+        if (dialog.ShowModal() != wxID_OK)
+            return;
+        chosen = dialog.GetChosenEntry();
+    }
+    if (chosen != DlgDataTable::NoEntry)
+        view.GoToEntry(chosen, true);
 }

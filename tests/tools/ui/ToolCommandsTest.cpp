@@ -3,6 +3,7 @@
 
 #include "ToolUiTestSupport.h"
 
+#include "controls/CtrlChart.h"
 #include "controls/DlgStatus.h"
 #include "controls/DlgWait.h"
 #include "controls/UiText.h"
@@ -10,9 +11,10 @@
 #include "platform/Profile.h"
 #include "tools/ToolMatchStage.h"
 #include "tools/ToolRegex.h"
+#include "tools/ui/DlgCaptureToolInput.h"
+#include "tools/ui/DlgDataTable.h"
 #include "tools/ui/DlgEntryResults.h"
 #include "tools/ui/DlgPairToolInput.h"
-#include "tools/ui/DlgCaptureToolInput.h"
 #include "tools/ui/DlgToolsProfilerResults.h"
 #include "tools/ui/ToolCommands.h"
 #include "tools/ui/ToolResultList.h"
@@ -425,4 +427,62 @@ TEST_F(ToolUiFixture, StatisticsCancelledInTheProgressWindowShowTheRowsReadSoFar
     EXPECT_EQ(boxes[0].text.rfind("Calculation interrupted\nResults of column \"Message\":\n    count = ", 0), 0u)
         << boxes[0].text;
     EXPECT_EQ(boxes[0].text.find("count = 60,000"), std::string::npos);
+}
+
+TEST_F(ToolUiFixture, SubtotalsCountEachValueInByteOrderAndABarDoubleClickGoesToItsFirstEntry)
+{
+    AddRow("id=B", 0);
+    AddRow("id=10", 1);
+    AddRow("id=a", 2);
+    AddRow("id=9", 3);
+    AddRow("id=B", 4);
+    AddRow("id=", 5); // the optional group takes no part: the empty value
+    Open();
+    modal.handlers.push_back([](wxDialog& d) {
+        auto& input = As<DlgToolsColumnSubtotals>(d);
+        EXPECT_EQ(ToUtf8(input.GetTitle()), "Column Subtotals");
+        EXPECT_EQ(ToUtf8(input.GetRegexField()->GetValue()), "(.*)");
+        EXPECT_FALSE(input.GetTypeCombo()->IsShown());
+        input.GetColumnCombo()->SetSelection(0);
+        input.GetRegexField()->SetValue("id=(\\w+)?");
+        ClickOk(d);
+    });
+    modal.handlers.push_back([](wxDialog& d) {
+        auto& table = As<DlgDataTable>(d);
+        ToolResultList* list = table.GetList();
+        EXPECT_TRUE(list->IsShown());
+        std::vector<std::string> rows;
+        for (long i = 0; i < list->GetItemCount(); ++i)
+            rows.push_back(ToUtf8(list->GetItemText(i, 0)) + "|" + ToUtf8(list->GetItemText(i, 1)) + "|" +
+                           ToUtf8(list->GetItemText(i, 2)) + "|" + std::to_string(list->GetItemData(i)));
+        EXPECT_EQ(rows, (std::vector<std::string>{"|1|16.667|5", "10|1|16.667|1", "9|1|16.667|3", "B|2|33.333|0",
+                                                  "a|1|16.667|2"}));
+        // The bar chart: one bar per row, a double-click on the bar of B chooses its first entry.
+        table.GetViewChoice()->SetStringSelection("Bar Chart");
+        table.ShowView();
+        CtrlChart* chart = table.GetChart();
+        EXPECT_TRUE(chart->IsShown());
+        EXPECT_FALSE(list->IsShown());
+        ASSERT_EQ(chart->GetItemCount(), 5);
+        ChartItem bar;
+        ASSERT_TRUE(chart->GetItem(3, bar));
+        EXPECT_EQ(bar.tip, "Data Value:  B\nCount:  2\n% of Total:  33.33");
+        chart->SetSize(600, 400);
+        wxPoint hit;
+        for (int y = 0; y < 400 && hit == wxPoint(); y += 2)
+            for (int x = 0; x < 600; x += 2)
+                if (chart->HitTest(wxPoint(x, y), nullptr) == 3) {
+                    hit = wxPoint(x, y);
+                    break;
+                }
+        ASSERT_NE(hit, wxPoint());
+        ChartClickEvent click(wxEVT_CTRLCHART_DBLCLICK, DlgDataTable::IDC_CHART);
+        click.info.pt = POINT{hit.x, hit.y};
+        table.OnChartDoubleClick(click);
+    });
+    OnToolsSubtotals(*frame->view);
+    EXPECT_EQ(SelectedItems(), std::vector<long>{0});
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(modal.unexpected.empty());
+    EXPECT_EQ(GetProfileString(DlgToolsColumnSubtotals::Section, "Column Name", ""), "Message");
 }
