@@ -19,6 +19,8 @@
 
 #include <wx/app.h>
 
+#include <functional>
+
 namespace {
 
 // The summary's note for a cancelled run, which shows what was gathered until then.
@@ -252,6 +254,45 @@ int ScanRowCount(ViewLogFile& view)
                                                        : view.GetRangeCount();
 }
 
+// Reads the rows through the view, with the progress window from showFrom rows on and its
+// cancel checked every `every` rows; an entry that cannot be read or searched is left out.
+// False when cancelled.
+bool ScanViewRows(ViewLogFile& view, int showFrom, int every, const std::string& progressText,
+                  const std::function<void(unsigned number, LogEntry& entry)>& visit)
+{
+    const int rows = ScanRowCount(view);
+    DlgStatus status;
+    bool shown = false;
+    if (rows >= showFrom) {
+        status.SetRange(rows);
+        shown = status.Create(&view, progressText);
+    }
+    bool complete = true;
+    for (int i = 0; i < rows; ++i) {
+        if (i % every == 0) {
+            status.SetProgress(i);
+            if (shown) {
+                status.PumpMessages();
+                if (status.IsCancelled()) {
+                    complete = false;
+                    break;
+                }
+            }
+        }
+        try {
+            LogEntry* entry = nullptr;
+            const unsigned number = view.GetItemEntry(i, &entry);
+            if (entry)
+                visit(number, *entry);
+        } catch (const std::exception&) {
+            // The row is skipped; the scan goes on.
+        }
+    }
+    if (shown)
+        status.Destroy();
+    return complete;
+}
+
 // Samples the capture group of each row's column text and shows the statistics; the progress
 // window from threshold rows on, with its cancel giving the partial result.
 void ComputeStatistics(ViewLogFile& view, int column, const boost::regex& re, NumberType type)
@@ -261,40 +302,13 @@ void ComputeStatistics(ViewLogFile& view, int column, const boost::regex& re, Nu
     LogSource* source = view.GetSource();
     const std::string columnName = toolui::ColumnNameOf(source, column);
     const bool real = type == NumberType::Real;
-    const int rows =
-        FilterMgr::Instance().GetCurrentResultSet() ? int(ViewLogFile::GetFilterResultCount()) : view.GetRangeCount();
-    DlgStatus status;
-    bool shown = false;
-    if (rows >= (real ? 500 : 1000)) {
-        status.SetRange(rows);
-        shown = status.Create(&view, "Accumulating statistics for values in column \"" + columnName + "\"");
-    }
     StatisticsAccumulator acc(real);
-    bool interrupted = false;
-    for (int i = 0; i < rows; ++i) {
-        if (i % 500 == 0) {
-            status.SetProgress(i);
-            if (shown) {
-                status.PumpMessages();
-                if (status.IsCancelled()) {
-                    interrupted = true;
-                    break;
-                }
-            }
-        }
-        try {
-            LogEntry* entry = nullptr;
-            view.GetItemEntry(i, &entry);
-            if (!entry)
-                continue;
-            if (const char* text = entry->GetColumnText(column))
-                AccumulateCaptured(acc, re, text, type);
-        } catch (const std::exception&) {
-            // An entry that cannot be read or searched is left out.
-        }
-    }
-    if (shown)
-        status.Destroy();
+    const bool interrupted = !ScanViewRows(view, real ? 500 : 1000, 500,
+                                           "Accumulating statistics for values in column \"" + columnName + "\"",
+                                           [&](unsigned, LogEntry& entry) {
+                                               if (const char* text = entry.GetColumnText(column))
+                                                   AccumulateCaptured(acc, re, text, type);
+                                           });
     toolui::ToolMessageBox(&view, StatisticsResultText(acc, columnName, interrupted), "Numeric Statistics",
                            toolui::BoxOk);
 }
@@ -352,39 +366,13 @@ void OnToolsSubtotals(ViewLogFile& view)
         toolui::ToolMessageBox(&view, error, "Regular parsing expression error", toolui::BoxError);
         return;
     }
-    const int rows = ScanRowCount(view);
-    DlgStatus status;
-    bool shown = false;
-    if (rows >= 2000) {
-        status.SetRange(rows);
-        shown = status.Create(&view, "Counting values in column \"" + toolui::ColumnNameOf(source, column) + "\"");
-    }
     SubtotalTable table;
-    bool interrupted = false;
-    for (int i = 0; i < rows; ++i) {
-        if (i % 1000 == 0) {
-            status.SetProgress(i);
-            if (shown) {
-                status.PumpMessages();
-                if (status.IsCancelled()) {
-                    interrupted = true;
-                    break;
-                }
-            }
-        }
-        try {
-            LogEntry* entry = nullptr;
-            const unsigned number = view.GetItemEntry(i, &entry);
-            if (!entry)
-                continue;
-            if (const char* columnText = entry->GetColumnText(column))
-                CountSubtotal(table, re, columnText, number);
-        } catch (const std::exception&) {
-            // An entry that cannot be read or searched is left out.
-        }
-    }
-    if (shown)
-        status.Destroy();
+    const bool interrupted =
+        !ScanViewRows(view, 2000, 1000, "Counting values in column \"" + toolui::ColumnNameOf(source, column) + "\"",
+                      [&](unsigned number, LogEntry& entry) {
+                          if (const char* text = entry.GetColumnText(column))
+                              CountSubtotal(table, re, text, number);
+                      });
     if (interrupted)
         toolui::ToolMessageBox(&view, "Calculation interrupted", "Column Subtotals", toolui::BoxOk);
     unsigned chosen = DlgDataTable::NoEntry;
