@@ -107,18 +107,7 @@ void DlgCaptureToolInput::EndModal(int code)
 
 bool DlgCaptureToolInput::CheckRegexField()
 {
-    const std::string text = ToUtf8(regexField_->GetValue());
-    if (text == regexChecked_)
-        return true;
-    regexChecked_ = text;
-    boost::regex compiled;
-    std::string error;
-    if (CompileToolRegex(text, compiled, error))
-        return true;
-    if (toolui::ToolMessageBox(this, error, toolui::RegexErrorCaption, toolui::BoxRetryCancel | toolui::BoxError) ==
-        toolui::AnswerRetry)
-        CallAfter([this] { regexField_->SetFocus(); });
-    return false;
+    return toolui::CheckLeftExpression(this, regexField_, regexChecked_, false);
 }
 
 void DlgCaptureToolInput::OnRegExKillFocus(wxFocusEvent& event)
