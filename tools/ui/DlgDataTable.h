@@ -33,7 +33,7 @@ public:
     void EndModal(int code) override;
 
     SubtotalTable& Table() { return table_; }
-    // Fills the views once the table is in place; ShowModal does it too.
+    // Fills list and chart from the table moved in, then runs modally.
     int ShowModal() override;
 
     unsigned GetChosenEntry() const { return chosen_; }
