@@ -21,8 +21,6 @@ bool IsCommandNotYetAvailable(int id)
 {
     switch (id) {
     case ID_TOOL_HISTOGRAM:
-    case ID_TOOL_SUBTOTALS:
-    case ID_TOOL_STATISTICS:
         return true;
     default:
         return false;
@@ -74,6 +72,9 @@ std::optional<CommandUiState> FrameCommandUi(int id, const FrameCommandFacts& f)
     case ID_TOOL_PROFILER:
     case ID_TOOL_UNMATCHED_PAIRS:
         return Enabled(ToolRuleB(ToolFacts{f.entryCount, f.indexRunning, f.filterActive, f.contextColumn}));
+    case ID_TOOL_SUBTOTALS:
+    case ID_TOOL_STATISTICS:
+        return Enabled(ToolRuleA(ToolFacts{f.entryCount, f.indexRunning, f.filterActive, f.contextColumn}));
     case ID_TOOL_OPEN_SCOPES:
         return Enabled(ToolRuleC(ToolFacts{f.entryCount, f.indexRunning, f.filterActive, f.contextColumn}));
     default:

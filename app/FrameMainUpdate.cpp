@@ -79,6 +79,10 @@ void FrameMain::OnToolsCommand(wxCommandEvent& event)
         OnToolsUnmatchedPairs(*m_view);
     else if (event.GetId() == ID_TOOL_OPEN_SCOPES)
         OnToolsOpenScopes(*m_view);
+    else if (event.GetId() == ID_TOOL_STATISTICS)
+        OnToolsStatistics(*m_view);
+    else if (event.GetId() == ID_TOOL_SUBTOTALS)
+        OnToolsSubtotals(*m_view);
 }
 
 void FrameMain::OnFilterSettings(wxCommandEvent&)

@@ -123,18 +123,7 @@ bool DlgPairToolInput::OnCloseDialog()
 
 bool DlgPairToolInput::CheckSecondField()
 {
-    const std::string text = ToUtf8(secondField_->GetValue());
-    if (text == secondChecked_)
-        return true;
-    secondChecked_ = text;
-    boost::regex compiled;
-    std::string error;
-    if (text.empty() || CompileToolRegex(text, compiled, error))
-        return true;
-    if (toolui::ToolMessageBox(this, error, toolui::RegexErrorCaption, toolui::BoxRetryCancel | toolui::BoxError) ==
-        toolui::AnswerRetry)
-        CallAfter([this] { secondField_->SetFocus(); });
-    return false;
+    return toolui::CheckLeftExpression(this, secondField_, secondChecked_, true);
 }
 
 void DlgPairToolInput::OnSecondKillFocus(wxFocusEvent& event)

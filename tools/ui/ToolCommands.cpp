@@ -8,6 +8,9 @@
 #include "tools/ToolProfileStage.h"
 #include "tools/ToolRegex.h"
 #include "tools/ToolText.h"
+#include "tools/stats/ColumnSubtotals.h"
+#include "tools/ui/DlgCaptureToolInput.h"
+#include "tools/ui/DlgDataTable.h"
 #include "tools/ui/DlgEntryResults.h"
 #include "tools/ui/DlgPairToolInput.h"
 #include "tools/ui/DlgToolsProfilerResults.h"
@@ -15,6 +18,8 @@
 #include "view/ViewLogFile.h"
 
 #include <wx/app.h>
+
+#include <functional>
 
 namespace {
 
@@ -238,4 +243,146 @@ void OnToolsOpenScopes(ViewLogFile& view)
         ApplyChosenEntries(view, chosen, bookmarkAll, [&table](unsigned entry) {
             return "[Open Scope " + std::to_string(OpenScopeIndentOf(table, entry)) + "]";
         });
+}
+
+namespace {
+
+// The rows a scan reads: the filter result's when one is active, else the visible range's.
+int ScanRowCount(ViewLogFile& view)
+{
+    return FilterMgr::Instance().GetCurrentResultSet() ? int(ViewLogFile::GetFilterResultCount())
+                                                       : view.GetRangeCount();
+}
+
+// Reads the rows through the view, with the progress window from showFrom rows on and its
+// cancel checked every `every` rows; an entry that cannot be read or searched is left out.
+// False when cancelled.
+bool ScanViewRows(ViewLogFile& view, int showFrom, int every, const std::string& progressText,
+                  const std::function<void(unsigned number, LogEntry& entry)>& visit)
+{
+    const int rows = ScanRowCount(view);
+    DlgStatus status;
+    bool shown = false;
+    if (rows >= showFrom) {
+        status.SetRange(rows);
+        shown = status.Create(&view, progressText);
+    }
+    bool complete = true;
+    for (int i = 0; i < rows; ++i) {
+        if (i % every == 0) {
+            status.SetProgress(i);
+            if (shown) {
+                status.PumpMessages();
+                if (status.IsCancelled()) {
+                    complete = false;
+                    break;
+                }
+            }
+        }
+        try {
+            LogEntry* entry = nullptr;
+            const unsigned number = view.GetItemEntry(i, &entry);
+            if (entry)
+                visit(number, *entry);
+        } catch (const std::exception&) {
+            // The row is skipped; the scan goes on.
+        }
+    }
+    if (shown)
+        status.Destroy();
+    return complete;
+}
+
+// Samples the capture group of each row's column text and shows the statistics; the progress
+// window from threshold rows on, with its cancel giving the partial result.
+void ComputeStatistics(ViewLogFile& view, int column, const boost::regex& re, NumberType type)
+{
+    if (!toolui::WaitForFilterPipeline(&view))
+        return;
+    LogSource* source = view.GetSource();
+    const std::string columnName = toolui::ColumnNameOf(source, column);
+    const bool real = type == NumberType::Real;
+    StatisticsAccumulator acc(real);
+    const bool interrupted = !ScanViewRows(view, real ? 500 : 1000, 500,
+                                           "Accumulating statistics for values in column \"" + columnName + "\"",
+                                           [&](unsigned, LogEntry& entry) {
+                                               if (const char* text = entry.GetColumnText(column))
+                                                   AccumulateCaptured(acc, re, text, type);
+                                           });
+    toolui::ToolMessageBox(&view, StatisticsResultText(acc, columnName, interrupted), "Numeric Statistics",
+                           toolui::BoxOk);
+}
+
+} // namespace
+
+void OnToolsStatistics(ViewLogFile& view)
+{
+    LogSource* source = view.GetSource();
+    if (!source)
+        return;
+    std::string text;
+    int column = 0;
+    int type = 0;
+    {
+        DlgToolsNumericStatistics dialog(&view, source);
+        if (dialog.ShowModal() != wxID_OK)
+            return;
+        text = dialog.GetRegEx();
+        column = dialog.GetColumn();
+        type = dialog.GetNumberType();
+    }
+    if (!toolui::WaitForFilterPipeline(&view))
+        return;
+    boost::regex re;
+    std::string error;
+    if (!CompileToolRegex(text, re, error)) {
+        toolui::ShowRegexError(&view, error);
+        return;
+    }
+    if (type < int(NumberType::AutoBase) || type > int(NumberType::Real))
+        return;
+    ComputeStatistics(view, column, re, NumberType(type));
+}
+
+void OnToolsSubtotals(ViewLogFile& view)
+{
+    LogSource* source = view.GetSource();
+    if (!source)
+        return;
+    std::string text;
+    int column = 0;
+    {
+        DlgToolsColumnSubtotals dialog(&view, source);
+        if (dialog.ShowModal() != wxID_OK)
+            return;
+        text = dialog.GetRegEx();
+        column = dialog.GetColumn();
+    }
+    if (!toolui::WaitForFilterPipeline(&view))
+        return;
+    boost::regex re;
+    std::string error;
+    if (!CompileToolRegex(text, re, error)) {
+        toolui::ToolMessageBox(&view, error, "Regular parsing expression error", toolui::BoxError);
+        return;
+    }
+    SubtotalTable table;
+    const bool interrupted =
+        !ScanViewRows(view, 2000, 1000, "Counting values in column \"" + toolui::ColumnNameOf(source, column) + "\"",
+                      [&](unsigned number, LogEntry& entry) {
+                          if (const char* text = entry.GetColumnText(column))
+                              CountSubtotal(table, re, text, number);
+                      });
+    if (interrupted)
+        toolui::ToolMessageBox(&view, "Calculation interrupted", "Column Subtotals", toolui::BoxOk);
+    unsigned chosen = DlgDataTable::NoEntry;
+    {
+        DlgDataTable dialog(&view);
+        dialog.Table().swap(table);
+        if (dialog.ShowModal() != wxID_OK)
+            return;
+        chosen = dialog.GetChosenEntry();
+    }
+    if (chosen != DlgDataTable::NoEntry)
+        view.GoToEntry(chosen, true);
 }

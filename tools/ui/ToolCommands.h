@@ -1,5 +1,5 @@
 #pragma once
-// The Tools menu's Profiler, Unmatched Pairs and Open Scopes commands over the log view (the
+// The Tools menu's Profiler, Unmatched Pairs, Open Scopes, Statistics and Subtotals commands over the log view (the
 // frame enables them by the rules of tools/ToolRules.h).
 
 class ViewLogFile;
@@ -7,3 +7,5 @@ class ViewLogFile;
 void OnToolsProfiler(ViewLogFile& view);
 void OnToolsUnmatchedPairs(ViewLogFile& view);
 void OnToolsOpenScopes(ViewLogFile& view);
+void OnToolsStatistics(ViewLogFile& view);
+void OnToolsSubtotals(ViewLogFile& view);

@@ -16,6 +16,7 @@
 #include "tools/RegexMenu.h"
 #include "tools/ToolConsumerStage.h"
 #include "tools/ToolLoadStage.h"
+#include "tools/ToolRegex.h"
 #include "view/data/RecentFindList.h"
 
 #include "controls/CommandId.h"
@@ -149,6 +150,21 @@ bool InsertRegexToken(wxTextEntry* field, int command)
     field->GetSelection(&from, &to);
     field->Replace(from, to, ToWxString(token));
     return true;
+}
+
+bool CheckLeftExpression(wxWindow* owner, wxBitmapComboBox* field, std::string& lastChecked, bool emptyIsFine)
+{
+    const std::string text = ToUtf8(field->GetValue());
+    if (text == lastChecked)
+        return true;
+    lastChecked = text;
+    boost::regex compiled;
+    std::string error;
+    if ((emptyIsFine && text.empty()) || CompileToolRegex(text, compiled, error))
+        return true;
+    if (ToolMessageBox(owner, error, RegexErrorCaption, BoxRetryCancel | BoxError) == AnswerRetry)
+        owner->CallAfter([field] { field->SetFocus(); });
+    return false;
 }
 
 void RunRegexMenu(wxButton* button, wxBitmapComboBox* field)

@@ -61,6 +61,11 @@ bool InsertRegexToken(wxTextEntry* field, int command);
 // Drops the syntax menu under the button and inserts the chosen token into the field.
 void RunRegexMenu(wxButton* button, wxBitmapComboBox* field);
 
+// The check of an expression field that lost the focus, once per change of its text (kept in
+// lastChecked): a text that does not compile shows its error with Retry, which puts the focus
+// back, and Cancel. Answers whether it compiled.
+bool CheckLeftExpression(wxWindow* owner, wxBitmapComboBox* field, std::string& lastChecked, bool emptyIsFine);
+
 // Loads a history into the field: every non-empty entry, the first also as the text; the
 // default text when the history is empty.
 void LoadHistory(wxBitmapComboBox* field, const std::string& section, const std::string& defaultText);

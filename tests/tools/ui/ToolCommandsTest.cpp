@@ -3,6 +3,7 @@
 
 #include "ToolUiTestSupport.h"
 
+#include "controls/CtrlChart.h"
 #include "controls/DlgStatus.h"
 #include "controls/DlgWait.h"
 #include "controls/UiText.h"
@@ -10,6 +11,8 @@
 #include "platform/Profile.h"
 #include "tools/ToolMatchStage.h"
 #include "tools/ToolRegex.h"
+#include "tools/ui/DlgCaptureToolInput.h"
+#include "tools/ui/DlgDataTable.h"
 #include "tools/ui/DlgEntryResults.h"
 #include "tools/ui/DlgPairToolInput.h"
 #include "tools/ui/DlgToolsProfilerResults.h"
@@ -54,6 +57,18 @@ std::function<void(wxDialog&)> PairInputOk(const char* first, const char* second
 void SelectItem(CListCtrlEx& list, long item)
 {
     list.SetItemState(item, ListStateSelected | ListStateFocused, ListStateSelected | ListStateFocused);
+}
+
+// Fills the statistics dialog (column Message) and presses OK.
+std::function<void(wxDialog&)> StatisticsInputOk(const char* expression, int type)
+{
+    return [=](wxDialog& d) {
+        auto& input = As<DlgToolsNumericStatistics>(d);
+        input.GetColumnCombo()->SetSelection(0);
+        input.GetTypeCombo()->SetSelection(type);
+        input.GetRegexField()->SetValue(expression);
+        ClickOk(d);
+    };
 }
 
 } // namespace
@@ -336,4 +351,138 @@ TEST_F(ToolUiFixture, GivingUpTheWaitForTheFilterEndsTheCommandSilently)
     canceller.Stop();
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(modal.unexpected.empty());
+}
+
+TEST_F(ToolUiFixture, StatisticsSampleTheCaptureGroupOfEachRowAndShowTheResult)
+{
+    AddRow("took 5 ms", 0);
+    AddRow("noise", 1);
+    AddRow("took 10 ms", 2);
+    AddRow("took 40 ms", 3);
+    AddRow("took 0x10 ms", 4); // decimal reads the 0 before the x
+    Open();
+    modal.handlers.push_back([](wxDialog& d) {
+        auto& input = As<DlgToolsNumericStatistics>(d);
+        EXPECT_EQ(ToUtf8(input.GetTitle()), "Numerical Statistics");
+        EXPECT_EQ(input.GetColumnCombo()->GetSelection(), 0);
+        StatisticsInputOk("took (\\w+) ms", 1)(d);
+    });
+    OnToolsStatistics(*frame->view);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Numeric Statistics");
+    EXPECT_EQ(boxes[0].text.rfind("Results of column \"Message\":\n    count = 4\n    sum = 55\n    min = 0(0)\n"
+                                  "    max = 40(0x28)\n    average = 13.750\n    median = 40.000\n",
+                                  0),
+              0u)
+        << boxes[0].text;
+    EXPECT_EQ(GetProfileInt(DlgToolsNumericStatistics::Section, "Number Type", -1), 1);
+    EXPECT_EQ(GetProfileString(DlgToolsNumericStatistics::Section, "Column Name", ""), "Message");
+    EXPECT_EQ(GetProfileInt(DlgToolsNumericStatistics::Section, "Column", 0), -1);
+    RecentFindList history(std::string(DlgToolsNumericStatistics::Section) + "\\Recent RegEx List");
+    history.ReadList();
+    EXPECT_EQ(history[0], "took (\\w+) ms");
+
+    // Two groups count no row; the dialog came back with the last expression and type.
+    boxes.clear();
+    modal.handlers.push_back([](wxDialog& d) {
+        auto& input = As<DlgToolsNumericStatistics>(d);
+        EXPECT_EQ(ToUtf8(input.GetRegexField()->GetValue()), "took (\\w+) ms");
+        EXPECT_EQ(input.GetTypeCombo()->GetSelection(), 1);
+        StatisticsInputOk("(took) (\\d+)", 3)(d);
+    });
+    OnToolsStatistics(*frame->view);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Results of column \"Message\":\nNo matches found!");
+
+    // A bad expression keeps the dialog open with the error box; Cancel then ends the command.
+    boxes.clear();
+    modal.handlers.push_back([](wxDialog& d) {
+        As<DlgToolsNumericStatistics>(d).GetRegexField()->SetValue("(unclosed");
+        ClickOk(d);
+        EXPECT_TRUE(d.IsShown());
+        d.EndModal(wxID_CANCEL);
+    });
+    OnToolsStatistics(*frame->view);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, toolui::RegexErrorCaption);
+    EXPECT_TRUE(modal.unexpected.empty());
+}
+
+TEST_F(ToolUiFixture, StatisticsCancelledInTheProgressWindowShowTheRowsReadSoFar)
+{
+    source.rows.assign(60000, ToolRow{"v 7", "T", 0, 0});
+    source.readDelayUs = 20;
+    Open();
+    modal.handlers.push_back(StatisticsInputOk("v (\\d+)", 0));
+    wxTimer canceller;
+    canceller.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* status = dynamic_cast<DlgStatus*>(w); status && status->IsShown() && source.reads > 5000)
+                uitest::ClickButton(status, DlgStatus::IDC_CANCEL);
+    });
+    canceller.Start(20);
+    OnToolsStatistics(*frame->view);
+    canceller.Stop();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind("Calculation interrupted\nResults of column \"Message\":\n    count = ", 0), 0u)
+        << boxes[0].text;
+    EXPECT_EQ(boxes[0].text.find("count = 60,000"), std::string::npos);
+}
+
+TEST_F(ToolUiFixture, SubtotalsCountEachValueInByteOrderAndABarDoubleClickGoesToItsFirstEntry)
+{
+    AddRow("id=B", 0);
+    AddRow("id=10", 1);
+    AddRow("id=a", 2);
+    AddRow("id=9", 3);
+    AddRow("id=B", 4);
+    AddRow("id=", 5); // the optional group takes no part: the empty value
+    Open();
+    modal.handlers.push_back([](wxDialog& d) {
+        auto& input = As<DlgToolsColumnSubtotals>(d);
+        EXPECT_EQ(ToUtf8(input.GetTitle()), "Column Subtotals");
+        EXPECT_EQ(ToUtf8(input.GetRegexField()->GetValue()), "(.*)");
+        EXPECT_FALSE(input.GetTypeCombo()->IsShown());
+        input.GetColumnCombo()->SetSelection(0);
+        input.GetRegexField()->SetValue("id=(\\w+)?");
+        ClickOk(d);
+    });
+    modal.handlers.push_back([](wxDialog& d) {
+        auto& table = As<DlgDataTable>(d);
+        ToolResultList* list = table.GetList();
+        EXPECT_TRUE(list->IsShown());
+        std::vector<std::string> rows;
+        for (long i = 0; i < list->GetItemCount(); ++i)
+            rows.push_back(ToUtf8(list->GetItemText(i, 0)) + "|" + ToUtf8(list->GetItemText(i, 1)) + "|" +
+                           ToUtf8(list->GetItemText(i, 2)) + "|" + std::to_string(list->GetItemData(i)));
+        EXPECT_EQ(rows, (std::vector<std::string>{"|1|16.667|5", "10|1|16.667|1", "9|1|16.667|3", "B|2|33.333|0",
+                                                  "a|1|16.667|2"}));
+        // The bar chart: one bar per row, a double-click on the bar of B chooses its first entry.
+        table.GetViewChoice()->SetStringSelection("Bar Chart");
+        table.ShowView();
+        CtrlChart* chart = table.GetChart();
+        EXPECT_TRUE(chart->IsShown());
+        EXPECT_FALSE(list->IsShown());
+        ASSERT_EQ(chart->GetItemCount(), 5);
+        ChartItem bar;
+        ASSERT_TRUE(chart->GetItem(3, bar));
+        EXPECT_EQ(bar.tip, "Data Value:  B\nCount:  2\n% of Total:  33.33");
+        chart->SetSize(600, 400);
+        wxPoint hit;
+        for (int y = 0; y < 400 && hit == wxPoint(); y += 2)
+            for (int x = 0; x < 600; x += 2)
+                if (chart->HitTest(wxPoint(x, y), nullptr) == 3) {
+                    hit = wxPoint(x, y);
+                    break;
+                }
+        ASSERT_NE(hit, wxPoint());
+        ChartClickEvent click(wxEVT_CTRLCHART_DBLCLICK, DlgDataTable::IDC_CHART);
+        click.info.pt = POINT{hit.x, hit.y};
+        table.OnChartDoubleClick(click);
+    });
+    OnToolsSubtotals(*frame->view);
+    EXPECT_EQ(SelectedItems(), std::vector<long>{0});
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(modal.unexpected.empty());
+    EXPECT_EQ(GetProfileString(DlgToolsColumnSubtotals::Section, "Column Name", ""), "Message");
 }
