@@ -145,9 +145,101 @@ void AppendNumber(std::string& out, unsigned value, int width)
         out += digits[--n];
 }
 
+// The common pictures, of numbers and literal characters only, read as plain digits into a copy
+// that is kept only when the whole picture matched. Anything else (white space or a sign before
+// a number, a long number, another conversion, a mismatch) answers null, and the general reader
+// below then reads the text from the start with the same result it always had.
+const char* ParseNumericPicture(const char* text, const char* format, SYSTEMTIME& time)
+{
+    SYSTEMTIME t = time;
+    const char* cursor = text;
+    // Up to nine digits: the value fits a long and needs no saturation.
+    auto digits = [&cursor](WORD& field) {
+        if (*cursor < '0' || *cursor > '9')
+            return false;
+        unsigned v = 0;
+        int n = 0;
+        for (; *cursor >= '0' && *cursor <= '9'; ++cursor, ++n) {
+            if (n == 9)
+                return false;
+            v = v * 10 + static_cast<unsigned>(*cursor - '0');
+        }
+        field = static_cast<WORD>(v);
+        return true;
+    };
+    for (const char* f = format; *f; ++f) {
+        if (*f != '%' || f[1] == 0) {
+            if (*cursor != *f || *cursor == 0)
+                return nullptr;
+            ++cursor;
+            continue;
+        }
+        switch (*++f) {
+        case 'Y':
+            if (!digits(t.wYear))
+                return nullptr;
+            break;
+        case 'm':
+            if (!digits(t.wMonth))
+                return nullptr;
+            break;
+        case 'd':
+            if (!digits(t.wDay))
+                return nullptr;
+            break;
+        case 'H':
+            if (!digits(t.wHour))
+                return nullptr;
+            break;
+        case 'M':
+            if (!digits(t.wMinute))
+                return nullptr;
+            break;
+        case 'S':
+            if (!digits(t.wSecond))
+                return nullptr;
+            break;
+        case 'O': {
+            if (f[1] != 'S')
+                return nullptr;
+            ++f;
+            if (!digits(t.wSecond))
+                return nullptr;
+            if (*cursor == '.') {
+                ++cursor;
+                if (*cursor < '0' || *cursor > '9')
+                    return nullptr;
+                unsigned ms = 0;
+                int n = 0;
+                for (; *cursor >= '0' && *cursor <= '9'; ++cursor, ++n)
+                    if (n < 3)
+                        ms = ms * 10 + static_cast<unsigned>(*cursor - '0');
+                for (; n < 3; ++n)
+                    ms *= 10;
+                t.wMilliseconds = static_cast<WORD>(ms);
+            }
+            break;
+        }
+        default:
+            return nullptr;
+        }
+    }
+    time = t;
+    return cursor;
+}
+
 } // namespace
 
 const char* ParseSystemTime(const char* text, const char* format, SYSTEMTIME& time)
+{
+    if (!text || !format)
+        return nullptr;
+    if (const char* end = ParseNumericPicture(text, format, time))
+        return end;
+    return ParseSystemTimeGeneral(text, format, time);
+}
+
+const char* ParseSystemTimeGeneral(const char* text, const char* format, SYSTEMTIME& time)
 {
     if (!text || !format)
         return nullptr;

@@ -27,5 +27,9 @@ private:
 // throws strsystime_error, leaving the fields set so far.
 const char* ParseSystemTime(const char* text, const char* format, SYSTEMTIME& time);
 
+// The same reader without the shortcut ParseSystemTime takes for pictures of numbers and
+// literal characters; the tests compare the two.
+const char* ParseSystemTimeGeneral(const char* text, const char* format, SYSTEMTIME& time);
+
 // Appends time written under format to out. Never fails.
 void FormatSystemTime(std::string& out, const char* format, const SYSTEMTIME& time);

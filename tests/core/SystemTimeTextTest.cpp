@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
 
 namespace {
@@ -299,4 +301,61 @@ TEST(SystemTimeText, FormattedTextsParseBack)
     SYSTEMTIME c{};
     ASSERT_NE(ParseSystemTime("1:2:3", "%H:%M:%S", c), nullptr);
     EXPECT_EQ(Format("%H:%M:%S", c), "01:02:03");
+}
+
+// The shortcut for numeric pictures must answer exactly what the general reader does: the same
+// end, the same fields, the same failure text and dump, over random pictures and texts near them.
+TEST(SystemTimeText, TheNumericShortcutAgreesWithTheGeneralReader)
+{
+    const char* const pieces[] = {"%Y", "%m", "%d", "%H", "%M", "%S", "%OS", "%y", "%T", "%b", "%%",
+                                  "-",  ":",  " ",  ".",  "T",  "/",  "%",   "%j", "%O", "%Ox"};
+    const char* const noise[] = {"", " ", "+", "-", "x", ".", ":", "0", "1234567890123", "12", "Jan", "%", "\t"};
+    std::mt19937 random(20241214);
+    auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    for (int round = 0; round < 20000; ++round) {
+        std::string format;
+        const std::size_t parts = 1 + pick(7);
+        for (std::size_t i = 0; i < parts; ++i)
+            format += pieces[pick(std::size(pieces))];
+        // A text written under the picture from a random date, then perhaps spoilt.
+        SYSTEMTIME source{};
+        source.wYear = static_cast<WORD>(pick(3000));
+        source.wMonth = static_cast<WORD>(pick(14));
+        source.wDay = static_cast<WORD>(pick(33));
+        source.wHour = static_cast<WORD>(pick(25));
+        source.wMinute = static_cast<WORD>(pick(61));
+        source.wSecond = static_cast<WORD>(pick(61));
+        source.wMilliseconds = static_cast<WORD>(pick(1000));
+        std::string text;
+        FormatSystemTime(text, format.c_str(), source);
+        if (pick(3) == 0 && !text.empty()) {
+            const std::size_t at = pick(text.size() + 1);
+            if (pick(2) == 0)
+                text.insert(at, noise[pick(std::size(noise))]);
+            else
+                text.erase(at, 1 + pick(3));
+        }
+        SYSTEMTIME fast{}, general{};
+        fast.wDayOfWeek = general.wDayOfWeek = 3;
+        std::string fastError = "none", generalError = "none", fastDump, generalDump;
+        std::ptrdiff_t fastEnd = -1, generalEnd = -1;
+        try {
+            if (const char* end = ParseSystemTime(text.c_str(), format.c_str(), fast))
+                fastEnd = end - text.c_str();
+        } catch (const strsystime_error& e) {
+            fastError = e.what();
+            fastDump = e.HexDump();
+        }
+        try {
+            if (const char* end = ParseSystemTimeGeneral(text.c_str(), format.c_str(), general))
+                generalEnd = end - text.c_str();
+        } catch (const strsystime_error& e) {
+            generalError = e.what();
+            generalDump = e.HexDump();
+        }
+        ASSERT_EQ(fastEnd, generalEnd) << '"' << text << "\" under \"" << format << '"';
+        ASSERT_EQ(fastError, generalError) << '"' << text << "\" under \"" << format << '"';
+        ASSERT_EQ(fastDump, generalDump) << '"' << text << "\" under \"" << format << '"';
+        ASSERT_EQ(Of(fast), Of(general)) << '"' << text << "\" under \"" << format << '"';
+    }
 }
