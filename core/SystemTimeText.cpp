@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -145,83 +146,94 @@ void AppendNumber(std::string& out, unsigned value, int width)
         out += digits[--n];
 }
 
-// The common pictures, of numbers and literal characters only, read as plain digits into a copy
-// that is kept only when the whole picture matched. Anything else (white space or a sign before
-// a number, a long number, another conversion, a mismatch) answers null, and the general reader
-// below then reads the text from the start with the same result it always had.
-const char* ParseNumericPicture(const char* text, const char* format, SYSTEMTIME& time)
+using Step = SystemTimePicture::Step;
+
+// The steps of a picture of numbers and literal characters, given to add one by one; false for
+// any other picture, or when add refuses a step.
+template <class Add>
+bool CompileNumericPicture(const char* format, Add add)
+{
+    for (const char* f = format; *f; ++f) {
+        Step step{Step::Literal, *f, nullptr};
+        if (*f == '%' && f[1] != 0) {
+            switch (*++f) {
+            case 'Y':
+                step = {Step::Number, 0, &SYSTEMTIME::wYear};
+                break;
+            case 'm':
+                step = {Step::Number, 0, &SYSTEMTIME::wMonth};
+                break;
+            case 'd':
+                step = {Step::Number, 0, &SYSTEMTIME::wDay};
+                break;
+            case 'H':
+                step = {Step::Number, 0, &SYSTEMTIME::wHour};
+                break;
+            case 'M':
+                step = {Step::Number, 0, &SYSTEMTIME::wMinute};
+                break;
+            case 'S':
+                step = {Step::Number, 0, &SYSTEMTIME::wSecond};
+                break;
+            case 'O':
+                if (f[1] != 'S')
+                    return false;
+                ++f;
+                step = {Step::Seconds, 0, &SYSTEMTIME::wSecond};
+                break;
+            default:
+                return false;
+            }
+        }
+        if (!add(step))
+            return false;
+    }
+    return true;
+}
+
+// Up to nine digits, which fit a long and need no saturation; false for anything else.
+bool ReadDigits(const char*& cursor, WORD& field)
+{
+    if (*cursor < '0' || *cursor > '9')
+        return false;
+    unsigned v = 0;
+    for (int n = 0; *cursor >= '0' && *cursor <= '9'; ++cursor, ++n) {
+        if (n == 9)
+            return false;
+        v = v * 10 + static_cast<unsigned>(*cursor - '0');
+    }
+    field = static_cast<WORD>(v);
+    return true;
+}
+
+// Numeric pictures read as plain digits into a copy kept only when the whole picture matched.
+// Anything else (white space or a sign before a number, a long number, a mismatch) answers
+// null, and the general reader then reads the text from the start with the same result.
+const char* RunNumericPicture(const Step* step, const Step* end, const char* text, SYSTEMTIME& time)
 {
     SYSTEMTIME t = time;
     const char* cursor = text;
-    // Up to nine digits: the value fits a long and needs no saturation.
-    auto digits = [&cursor](WORD& field) {
-        if (*cursor < '0' || *cursor > '9')
-            return false;
-        unsigned v = 0;
-        int n = 0;
-        for (; *cursor >= '0' && *cursor <= '9'; ++cursor, ++n) {
-            if (n == 9)
-                return false;
-            v = v * 10 + static_cast<unsigned>(*cursor - '0');
-        }
-        field = static_cast<WORD>(v);
-        return true;
-    };
-    for (const char* f = format; *f; ++f) {
-        if (*f != '%' || f[1] == 0) {
-            if (*cursor != *f || *cursor == 0)
+    for (; step != end; ++step) {
+        if (step->kind == Step::Literal) {
+            if (*cursor != step->literal || *cursor == 0)
                 return nullptr;
             ++cursor;
             continue;
         }
-        switch (*++f) {
-        case 'Y':
-            if (!digits(t.wYear))
-                return nullptr;
-            break;
-        case 'm':
-            if (!digits(t.wMonth))
-                return nullptr;
-            break;
-        case 'd':
-            if (!digits(t.wDay))
-                return nullptr;
-            break;
-        case 'H':
-            if (!digits(t.wHour))
-                return nullptr;
-            break;
-        case 'M':
-            if (!digits(t.wMinute))
-                return nullptr;
-            break;
-        case 'S':
-            if (!digits(t.wSecond))
-                return nullptr;
-            break;
-        case 'O': {
-            if (f[1] != 'S')
-                return nullptr;
-            ++f;
-            if (!digits(t.wSecond))
-                return nullptr;
-            if (*cursor == '.') {
-                ++cursor;
-                if (*cursor < '0' || *cursor > '9')
-                    return nullptr;
-                unsigned ms = 0;
-                int n = 0;
-                for (; *cursor >= '0' && *cursor <= '9'; ++cursor, ++n)
-                    if (n < 3)
-                        ms = ms * 10 + static_cast<unsigned>(*cursor - '0');
-                for (; n < 3; ++n)
-                    ms *= 10;
-                t.wMilliseconds = static_cast<WORD>(ms);
-            }
-            break;
-        }
-        default:
+        if (!ReadDigits(cursor, t.*step->field))
             return nullptr;
+        if (step->kind == Step::Seconds && *cursor == '.') {
+            ++cursor;
+            if (*cursor < '0' || *cursor > '9')
+                return nullptr;
+            unsigned ms = 0;
+            int n = 0;
+            for (; *cursor >= '0' && *cursor <= '9'; ++cursor, ++n)
+                if (n < 3)
+                    ms = ms * 10 + static_cast<unsigned>(*cursor - '0');
+            for (; n < 3; ++n)
+                ms *= 10;
+            t.wMilliseconds = static_cast<WORD>(ms);
         }
     }
     time = t;
@@ -234,9 +246,36 @@ const char* ParseSystemTime(const char* text, const char* format, SYSTEMTIME& ti
 {
     if (!text || !format)
         return nullptr;
-    if (const char* end = ParseNumericPicture(text, format, time))
-        return end;
+    Step steps[32];
+    std::size_t n = 0;
+    const bool numeric = CompileNumericPicture(format, [&](const Step& step) {
+        if (n == std::size(steps))
+            return false;
+        steps[n++] = step;
+        return true;
+    });
+    if (numeric)
+        if (const char* end = RunNumericPicture(steps, steps + n, text, time))
+            return end;
     return ParseSystemTimeGeneral(text, format, time);
+}
+
+SystemTimePicture::SystemTimePicture(std::string format) : format_(std::move(format))
+{
+    numeric_ = CompileNumericPicture(format_.c_str(), [this](const Step& step) {
+        steps_.push_back(step);
+        return true;
+    });
+}
+
+const char* SystemTimePicture::Parse(const char* text, SYSTEMTIME& time) const
+{
+    if (!text)
+        return nullptr;
+    if (numeric_)
+        if (const char* end = RunNumericPicture(steps_.data(), steps_.data() + steps_.size(), text, time))
+            return end;
+    return ParseSystemTimeGeneral(text, format_.c_str(), time);
 }
 
 const char* ParseSystemTimeGeneral(const char* text, const char* format, SYSTEMTIME& time)

@@ -303,8 +303,9 @@ TEST(SystemTimeText, FormattedTextsParseBack)
     EXPECT_EQ(Format("%H:%M:%S", c), "01:02:03");
 }
 
-// The shortcut for numeric pictures must answer exactly what the general reader does: the same
-// end, the same fields, the same failure text and dump, over random pictures and texts near them.
+// The shortcut for numeric pictures, taken by each call or worked out once for a picture, must
+// answer exactly what the general reader does: the same end, fields, failure text and dump,
+// over random pictures and texts near them.
 TEST(SystemTimeText, TheNumericShortcutAgreesWithTheGeneralReader)
 {
     const char* const pieces[] = {"%Y", "%m", "%d", "%H", "%M", "%S", "%OS", "%y", "%T", "%b", "%%",
@@ -335,27 +336,36 @@ TEST(SystemTimeText, TheNumericShortcutAgreesWithTheGeneralReader)
             else
                 text.erase(at, 1 + pick(3));
         }
-        SYSTEMTIME fast{}, general{};
-        fast.wDayOfWeek = general.wDayOfWeek = 3;
-        std::string fastError = "none", generalError = "none", fastDump, generalDump;
-        std::ptrdiff_t fastEnd = -1, generalEnd = -1;
-        try {
-            if (const char* end = ParseSystemTime(text.c_str(), format.c_str(), fast))
-                fastEnd = end - text.c_str();
-        } catch (const strsystime_error& e) {
-            fastError = e.what();
-            fastDump = e.HexDump();
+        struct Answer {
+            std::ptrdiff_t end = -1;
+            std::string error = "none", dump;
+            Fields fields;
+        };
+        auto answer = [&text](auto parse) {
+            Answer a;
+            SYSTEMTIME t{};
+            t.wDayOfWeek = 3;
+            try {
+                if (const char* end = parse(text.c_str(), t))
+                    a.end = end - text.c_str();
+            } catch (const strsystime_error& e) {
+                a.error = e.what();
+                a.dump = e.HexDump();
+            }
+            a.fields = Of(t);
+            return a;
+        };
+        const SystemTimePicture picture(format);
+        const Answer general =
+            answer([&](const char* s, SYSTEMTIME& t) { return ParseSystemTimeGeneral(s, format.c_str(), t); });
+        const Answer shortcut =
+            answer([&](const char* s, SYSTEMTIME& t) { return ParseSystemTime(s, format.c_str(), t); });
+        const Answer compiled = answer([&](const char* s, SYSTEMTIME& t) { return picture.Parse(s, t); });
+        for (const Answer* a : {&shortcut, &compiled}) {
+            ASSERT_EQ(a->end, general.end) << '"' << text << "\" under \"" << format << '"';
+            ASSERT_EQ(a->error, general.error) << '"' << text << "\" under \"" << format << '"';
+            ASSERT_EQ(a->dump, general.dump) << '"' << text << "\" under \"" << format << '"';
+            ASSERT_EQ(a->fields, general.fields) << '"' << text << "\" under \"" << format << '"';
         }
-        try {
-            if (const char* end = ParseSystemTimeGeneral(text.c_str(), format.c_str(), general))
-                generalEnd = end - text.c_str();
-        } catch (const strsystime_error& e) {
-            generalError = e.what();
-            generalDump = e.HexDump();
-        }
-        ASSERT_EQ(fastEnd, generalEnd) << '"' << text << "\" under \"" << format << '"';
-        ASSERT_EQ(fastError, generalError) << '"' << text << "\" under \"" << format << '"';
-        ASSERT_EQ(fastDump, generalDump) << '"' << text << "\" under \"" << format << '"';
-        ASSERT_EQ(Of(fast), Of(general)) << '"' << text << "\" under \"" << format << '"';
     }
 }
