@@ -146,6 +146,20 @@ void AppendNumber(std::string& out, unsigned value, int width)
         out += digits[--n];
 }
 
+// The digits of a fraction of a second: the first three are milliseconds, missing ones count
+// as zeros, further ones are passed over.
+WORD ReadMilliseconds(const char*& cursor)
+{
+    unsigned ms = 0;
+    int digits = 0;
+    for (; *cursor >= '0' && *cursor <= '9'; ++cursor, ++digits)
+        if (digits < 3)
+            ms = ms * 10 + static_cast<unsigned>(*cursor - '0');
+    for (; digits < 3; ++digits)
+        ms *= 10;
+    return static_cast<WORD>(ms);
+}
+
 using Step = SystemTimePicture::Step;
 
 // The steps of a picture of numbers and literal characters, given to add one by one; false for
@@ -226,14 +240,7 @@ const char* RunNumericPicture(const Step* step, const Step* end, const char* tex
             ++cursor;
             if (*cursor < '0' || *cursor > '9')
                 return nullptr;
-            unsigned ms = 0;
-            int n = 0;
-            for (; *cursor >= '0' && *cursor <= '9'; ++cursor, ++n)
-                if (n < 3)
-                    ms = ms * 10 + static_cast<unsigned>(*cursor - '0');
-            for (; n < 3; ++n)
-                ms *= 10;
-            t.wMilliseconds = static_cast<WORD>(ms);
+            t.wMilliseconds = ReadMilliseconds(cursor);
         }
     }
     time = t;
@@ -382,15 +389,7 @@ const char* ParseSystemTimeGeneral(const char* text, const char* format, SYSTEMT
                     ++cursor;
                     if (*cursor < '0' || *cursor > '9')
                         Fail("expected numeric optional second format with fraction (00.000 - 59.999)", cursor);
-                    // The first three digits are milliseconds; missing ones count as zeros.
-                    unsigned ms = 0;
-                    int digits = 0;
-                    for (; *cursor >= '0' && *cursor <= '9'; ++cursor, ++digits)
-                        if (digits < 3)
-                            ms = ms * 10 + static_cast<unsigned>(*cursor - '0');
-                    for (; digits < 3; ++digits)
-                        ms *= 10;
-                    time.wMilliseconds = static_cast<WORD>(ms);
+                    time.wMilliseconds = ReadMilliseconds(cursor);
                 }
             } else if (f[1] != 0) {
                 ++f; // another letter after O is skipped
