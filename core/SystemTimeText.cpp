@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -145,9 +146,146 @@ void AppendNumber(std::string& out, unsigned value, int width)
         out += digits[--n];
 }
 
+// The digits of a fraction of a second: the first three are milliseconds, missing ones count
+// as zeros, further ones are passed over.
+WORD ReadMilliseconds(const char*& cursor)
+{
+    unsigned ms = 0;
+    int digits = 0;
+    for (; *cursor >= '0' && *cursor <= '9'; ++cursor, ++digits)
+        if (digits < 3)
+            ms = ms * 10 + static_cast<unsigned>(*cursor - '0');
+    for (; digits < 3; ++digits)
+        ms *= 10;
+    return static_cast<WORD>(ms);
+}
+
+using Step = SystemTimePicture::Step;
+
+// The steps of a picture of numbers and literal characters, given to add one by one; false for
+// any other picture, or when add refuses a step.
+template <class Add>
+bool CompileNumericPicture(const char* format, Add add)
+{
+    for (const char* f = format; *f; ++f) {
+        Step step{Step::Literal, *f, nullptr};
+        if (*f == '%' && f[1] != 0) {
+            switch (*++f) {
+            case 'Y':
+                step = {Step::Number, 0, &SYSTEMTIME::wYear};
+                break;
+            case 'm':
+                step = {Step::Number, 0, &SYSTEMTIME::wMonth};
+                break;
+            case 'd':
+                step = {Step::Number, 0, &SYSTEMTIME::wDay};
+                break;
+            case 'H':
+                step = {Step::Number, 0, &SYSTEMTIME::wHour};
+                break;
+            case 'M':
+                step = {Step::Number, 0, &SYSTEMTIME::wMinute};
+                break;
+            case 'S':
+                step = {Step::Number, 0, &SYSTEMTIME::wSecond};
+                break;
+            case 'O':
+                if (f[1] != 'S')
+                    return false;
+                ++f;
+                step = {Step::Seconds, 0, &SYSTEMTIME::wSecond};
+                break;
+            default:
+                return false;
+            }
+        }
+        if (!add(step))
+            return false;
+    }
+    return true;
+}
+
+// Up to nine digits, which fit a long and need no saturation; false for anything else.
+bool ReadDigits(const char*& cursor, WORD& field)
+{
+    if (*cursor < '0' || *cursor > '9')
+        return false;
+    unsigned v = 0;
+    for (int n = 0; *cursor >= '0' && *cursor <= '9'; ++cursor, ++n) {
+        if (n == 9)
+            return false;
+        v = v * 10 + static_cast<unsigned>(*cursor - '0');
+    }
+    field = static_cast<WORD>(v);
+    return true;
+}
+
+// Numeric pictures read as plain digits into a copy kept only when the whole picture matched.
+// Anything else (white space or a sign before a number, a long number, a mismatch) answers
+// null, and the general reader then reads the text from the start with the same result.
+const char* RunNumericPicture(const Step* step, const Step* end, const char* text, SYSTEMTIME& time)
+{
+    SYSTEMTIME t = time;
+    const char* cursor = text;
+    for (; step != end; ++step) {
+        if (step->kind == Step::Literal) {
+            if (*cursor != step->literal || *cursor == 0)
+                return nullptr;
+            ++cursor;
+            continue;
+        }
+        if (!ReadDigits(cursor, t.*step->field))
+            return nullptr;
+        if (step->kind == Step::Seconds && *cursor == '.') {
+            ++cursor;
+            if (*cursor < '0' || *cursor > '9')
+                return nullptr;
+            t.wMilliseconds = ReadMilliseconds(cursor);
+        }
+    }
+    time = t;
+    return cursor;
+}
+
 } // namespace
 
 const char* ParseSystemTime(const char* text, const char* format, SYSTEMTIME& time)
+{
+    if (!text || !format)
+        return nullptr;
+    Step steps[32];
+    std::size_t n = 0;
+    const bool numeric = CompileNumericPicture(format, [&](const Step& step) {
+        if (n == std::size(steps))
+            return false;
+        steps[n++] = step;
+        return true;
+    });
+    if (numeric)
+        if (const char* end = RunNumericPicture(steps, steps + n, text, time))
+            return end;
+    return ParseSystemTimeGeneral(text, format, time);
+}
+
+SystemTimePicture::SystemTimePicture(std::string format) : format_(std::move(format))
+{
+    numeric_ = CompileNumericPicture(format_.c_str(), [this](const Step& step) {
+        steps_.push_back(step);
+        return true;
+    });
+}
+
+const char* SystemTimePicture::Parse(const char* text, SYSTEMTIME& time) const
+{
+    if (!text)
+        return nullptr;
+    if (numeric_)
+        if (const char* end = RunNumericPicture(steps_.data(), steps_.data() + steps_.size(), text, time))
+            return end;
+    return ParseSystemTimeGeneral(text, format_.c_str(), time);
+}
+
+const char* ParseSystemTimeGeneral(const char* text, const char* format, SYSTEMTIME& time)
 {
     if (!text || !format)
         return nullptr;
@@ -251,15 +389,7 @@ const char* ParseSystemTime(const char* text, const char* format, SYSTEMTIME& ti
                     ++cursor;
                     if (*cursor < '0' || *cursor > '9')
                         Fail("expected numeric optional second format with fraction (00.000 - 59.999)", cursor);
-                    // The first three digits are milliseconds; missing ones count as zeros.
-                    unsigned ms = 0;
-                    int digits = 0;
-                    for (; *cursor >= '0' && *cursor <= '9'; ++cursor, ++digits)
-                        if (digits < 3)
-                            ms = ms * 10 + static_cast<unsigned>(*cursor - '0');
-                    for (; digits < 3; ++digits)
-                        ms *= 10;
-                    time.wMilliseconds = static_cast<WORD>(ms);
+                    time.wMilliseconds = ReadMilliseconds(cursor);
                 }
             } else if (f[1] != 0) {
                 ++f; // another letter after O is skipped

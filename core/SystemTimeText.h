@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 // A failed parse: what() is the failure text of the conversion; HexDump() is the hexadecimal
 // dump of the input from where parsing failed (at most 48 bytes).
@@ -26,6 +27,31 @@ private:
 // conversion letter it does not know or a "%T" that misses a colon. Every other failure
 // throws strsystime_error, leaving the fields set so far.
 const char* ParseSystemTime(const char* text, const char* format, SYSTEMTIME& time);
+
+// The same reader without the shortcut ParseSystemTime takes for pictures of numbers and
+// literal characters; the tests compare the two.
+const char* ParseSystemTimeGeneral(const char* text, const char* format, SYSTEMTIME& time);
+
+// A picture read many times: the answers of ParseSystemTime, with the work of reading the
+// picture done once.
+class SystemTimePicture {
+public:
+    explicit SystemTimePicture(std::string format);
+    const char* Parse(const char* text, SYSTEMTIME& time) const;
+    const std::string& Format() const { return format_; }
+
+    // One step of a picture of numbers and literal characters.
+    struct Step {
+        enum Kind : char { Literal, Number, Seconds } kind;
+        char literal;
+        WORD SYSTEMTIME::*field;
+    };
+
+private:
+    std::string format_;
+    std::vector<Step> steps_;
+    bool numeric_ = false;
+};
 
 // Appends time written under format to out. Never fails.
 void FormatSystemTime(std::string& out, const char* format, const SYSTEMTIME& time);

@@ -299,7 +299,7 @@ char DateTimeParser::Run(const char*& cursor, std::size_t available, std::string
     copy[n] = 0;
     const char* stop;
     try {
-        stop = ParseSystemTime(copy, format_.c_str(), time);
+        stop = format_.Parse(copy, time);
     } catch (const strsystime_error& e) {
         // Failing where the text ends means the date is cut short, not that it is wrong.
         if (e.HexDump().empty())

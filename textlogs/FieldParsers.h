@@ -8,6 +8,7 @@
 // Every parse answers the character that ended the field (a delimiter, a line feed, or the
 // character after the field), or 0 when the field does not fit the text.
 
+#include "core/SystemTimeText.h"
 #include "platform/WinTypes.h"
 
 #include <boost/regex.hpp>
@@ -122,7 +123,7 @@ public:
 private:
     char Run(const char*& cursor, std::size_t available, std::string* out, SYSTEMTIME& time) const;
 
-    std::string format_;
+    SystemTimePicture format_;
     std::string outputFormat_;
 };
 

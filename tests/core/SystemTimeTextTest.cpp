@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
 
 namespace {
@@ -299,4 +301,71 @@ TEST(SystemTimeText, FormattedTextsParseBack)
     SYSTEMTIME c{};
     ASSERT_NE(ParseSystemTime("1:2:3", "%H:%M:%S", c), nullptr);
     EXPECT_EQ(Format("%H:%M:%S", c), "01:02:03");
+}
+
+// The shortcut for numeric pictures, taken by each call or worked out once for a picture, must
+// answer exactly what the general reader does: the same end, fields, failure text and dump,
+// over random pictures and texts near them.
+TEST(SystemTimeText, TheNumericShortcutAgreesWithTheGeneralReader)
+{
+    const char* const pieces[] = {"%Y", "%m", "%d", "%H", "%M", "%S", "%OS", "%y", "%T", "%b", "%%",
+                                  "-",  ":",  " ",  ".",  "T",  "/",  "%",   "%j", "%O", "%Ox"};
+    const char* const noise[] = {"", " ", "+", "-", "x", ".", ":", "0", "1234567890123", "12", "Jan", "%", "\t"};
+    std::mt19937 random(20241214);
+    auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    for (int round = 0; round < 20000; ++round) {
+        std::string format;
+        const std::size_t parts = 1 + pick(7);
+        for (std::size_t i = 0; i < parts; ++i)
+            format += pieces[pick(std::size(pieces))];
+        // A text written under the picture from a random date, then perhaps spoilt.
+        SYSTEMTIME source{};
+        source.wYear = static_cast<WORD>(pick(3000));
+        source.wMonth = static_cast<WORD>(pick(14));
+        source.wDay = static_cast<WORD>(pick(33));
+        source.wHour = static_cast<WORD>(pick(25));
+        source.wMinute = static_cast<WORD>(pick(61));
+        source.wSecond = static_cast<WORD>(pick(61));
+        source.wMilliseconds = static_cast<WORD>(pick(1000));
+        std::string text;
+        FormatSystemTime(text, format.c_str(), source);
+        if (pick(3) == 0 && !text.empty()) {
+            const std::size_t at = pick(text.size() + 1);
+            if (pick(2) == 0)
+                text.insert(at, noise[pick(std::size(noise))]);
+            else
+                text.erase(at, 1 + pick(3));
+        }
+        struct Answer {
+            std::ptrdiff_t end = -1;
+            std::string error = "none", dump;
+            Fields fields;
+        };
+        auto answer = [&text](auto parse) {
+            Answer a;
+            SYSTEMTIME t{};
+            t.wDayOfWeek = 3;
+            try {
+                if (const char* end = parse(text.c_str(), t))
+                    a.end = end - text.c_str();
+            } catch (const strsystime_error& e) {
+                a.error = e.what();
+                a.dump = e.HexDump();
+            }
+            a.fields = Of(t);
+            return a;
+        };
+        const SystemTimePicture picture(format);
+        const Answer general =
+            answer([&](const char* s, SYSTEMTIME& t) { return ParseSystemTimeGeneral(s, format.c_str(), t); });
+        const Answer shortcut =
+            answer([&](const char* s, SYSTEMTIME& t) { return ParseSystemTime(s, format.c_str(), t); });
+        const Answer compiled = answer([&](const char* s, SYSTEMTIME& t) { return picture.Parse(s, t); });
+        for (const Answer* a : {&shortcut, &compiled}) {
+            ASSERT_EQ(a->end, general.end) << '"' << text << "\" under \"" << format << '"';
+            ASSERT_EQ(a->error, general.error) << '"' << text << "\" under \"" << format << '"';
+            ASSERT_EQ(a->dump, general.dump) << '"' << text << "\" under \"" << format << '"';
+            ASSERT_EQ(a->fields, general.fields) << '"' << text << "\" under \"" << format << '"';
+        }
+    }
 }
