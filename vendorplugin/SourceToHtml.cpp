@@ -5,6 +5,7 @@
 #include "platform/CodePage.h"
 #include "platform/DebugOut.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -201,6 +202,20 @@ bool Digit(char c)
     return c >= '0' && c <= '9';
 }
 
+// Longest comment or literal the quick path takes: far below the search's backtracking limit,
+// so a longer one still goes to the search and gives up where the search alone would.
+constexpr std::ptrdiff_t kQuickSpan = 4096;
+
+// Whether text holds no control characters but tabs and line feeds (others may count as line
+// breaks to the pattern's dot).
+bool PlainControls(std::string_view text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n')
+            return false;
+    return true;
+}
+
 // What the pattern matches at p, told without the search for the common cases: group 1-8 and
 // its end, group 0 when nothing starts before `to`, or group -1 when only the search can tell
 // (numbers, literals, comments, preprocessor lines, bytes whose class depends on the locale).
@@ -246,8 +261,36 @@ QuickMatch MatchAt(const char* begin, const char* p, const char* end)
     }
     if (c == '\n')
         return {0, p + 1};
+    // A number may start here only after a word character; otherwise these are operators.
+    if (c == '+' || c == '-' || c == '.')
+        return prevKnown && !prevWord ? QuickMatch{7, p + 1} : QuickMatch{-1, p};
+    const std::string_view rest(p, static_cast<std::size_t>(std::min<std::ptrdiff_t>(end - p, kQuickSpan)));
+    if (rest.starts_with("//")) {
+        const std::size_t lineEnd = rest.find('\n');
+        if (lineEnd == std::string_view::npos && rest.size() == kQuickSpan)
+            return {-1, p};
+        return {3, p + std::min(lineEnd, rest.size())};
+    }
+    if (rest.starts_with("/*")) {
+        const std::size_t close = rest.find("*/", 2);
+        if (close == std::string_view::npos || !PlainControls(rest.substr(0, close)))
+            return {-1, p};
+        return {3, p + close + 2};
+    }
+    if (c == '"' || c == '\'') {
+        // Ends at the first quote not escaped; an escape of a line break or an unclosed literal
+        // is left to the search.
+        for (std::size_t i = 1; i < rest.size(); ++i) {
+            if (rest[i] == static_cast<char>(c))
+                return {5, p + i + 1};
+            if (rest[i] == '\\') {
+                if (++i == rest.size() || (static_cast<unsigned char>(rest[i]) < 0x20 && rest[i] != '\t'))
+                    return {-1, p};
+            }
+        }
+        return {-1, p};
+    }
     if (c == '&') {
-        const std::string_view rest(p, static_cast<std::size_t>(end - p));
         return {7, p + (rest.starts_with("&lt;") || rest.starts_with("&gt;") ? 4 : 1)};
     }
     if (c != 0 && std::string_view("!%^*()={}|~[]\\;:?,@$").find(static_cast<char>(c)) != std::string_view::npos)

@@ -179,12 +179,19 @@ TEST(SourcePage, QuickPathColoursAsTheSearchAlone)
     for (const char* edge : edges)
         for (std::uint16_t line : {0, 1, 2})
             check(edge, line);
+    // Comments and literals on either side of the longest span the quick path takes.
+    for (std::size_t length : {4000, 4093, 4094, 4095, 4096, 5000}) {
+        check("a /*" + std::string(length, 'x') + "*/ b", 1);
+        check("a \"" + std::string(length, 'y') + "\" b", 1);
+        check("a //" + std::string(length, 'z') + "\nb", 1);
+        check("a //" + std::string(length, 'z'), 1);
+    }
 
     const char* pieces[] = {
-        "int", "x",   "_y1", " ",    "\t",     "\n",          "#",   "define", "\\", "\\\n",     "/*",   "*/",
-        "//",  "\"",  "'",   "0x1f", "12",     "3.5",         "e+4", "u",      "L",  "+",        "-",    ".",
-        "&",   "lt;", "<",   ">",    "`",      "0001:",       ";",   "(",      ")",  "\xc3\xa9", "\xe9", "\r\n",
-        "{",   "}",   "?",   ":",    "return", "static_cast", "@",   "$",      "~",  "\f"};
+        "int", "x",      "_y1",         " ",     "\t",  "\n",  "#",  "define",   "\\",   "\\\n", "/*",  "*/", "//",
+        "\"",  "'",      "0x1f",        "12",    "3.5", "e+4", "u",  "L",        "+",    "-",    ".",   "&",  "lt;",
+        "<",   ">",      "`",           "0001:", ";",   "(",   ")",  "\xc3\xa9", "\xe9", "\r\n", "{",   "}",  "?",
+        ":",   "return", "static_cast", "@",     "$",   "~",   "\f", "\x01",     "\\\"", "\\\n", "\\'", "*",  "/"};
     std::uint32_t seed = 12345;
     for (int round = 0; round < 3000; ++round) {
         std::string source;
