@@ -187,11 +187,12 @@ TEST(SourcePage, QuickPathColoursAsTheSearchAlone)
         check("a //" + std::string(length, 'z'), 1);
     }
 
-    const char* pieces[] = {
-        "int", "x",      "_y1",         " ",     "\t",  "\n",  "#",  "define",   "\\",   "\\\n", "/*",  "*/", "//",
-        "\"",  "'",      "0x1f",        "12",    "3.5", "e+4", "u",  "L",        "+",    "-",    ".",   "&",  "lt;",
-        "<",   ">",      "`",           "0001:", ";",   "(",   ")",  "\xc3\xa9", "\xe9", "\r\n", "{",   "}",  "?",
-        ":",   "return", "static_cast", "@",     "$",   "~",   "\f", "\x01",     "\\\"", "\\\n", "\\'", "*",  "/"};
+    const char* pieces[] = {"int",  "x",    "_y1",   " ",    "\t",     "\n",          "#",        "define",  "\\",
+                            "\\\n", "/*",   "*/",    "//",   "\"",     "'",           "0x1f",     "12",      "3.5",
+                            "e+4",  "u",    "L",     "+",    "-",      ".",           "&",        "lt;",     "<",
+                            ">",    "`",    "0001:", ";",    "(",      ")",           "\xc3\xa9", "\xe9",    "\r\n",
+                            "{",    "}",    "?",     ":",    "return", "static_cast", "@",        "$",       "~",
+                            "\f",   "\x01", "\\\"",  "\\\n", "\\'",    "*",           "/",        "\xc3\x85"};
     std::uint32_t seed = 12345;
     for (int round = 0; round < 3000; ++round) {
         std::string source;
