@@ -248,7 +248,9 @@ QuickMatch MatchAt(const char* begin, const char* p, const char* end)
     }
     if (c == ' ' || c == '\t') {
         const char* q = p;
-        while (q < end && (*q == ' ' || *q == '\t'))
+        // The pattern's blanks may take vertical tabs and the like too: any of them before a
+        // '#' is left to the search.
+        while (q < end && (*q == ' ' || *q == '\t' || *q == '\v' || *q == '\f' || *q == '\r'))
             ++q;
         if (q < end && *q == '#')
             return {-1, p}; // a preprocessor line

@@ -175,6 +175,7 @@ TEST(SourcePage, QuickPathColoursAsTheSearchAlone)
         "x = y ? z : w; @$ ~!%^*()={}|[];,",
         "'unterminated\n\"also",
         "/* open",
+        "k\n   \v#de\n \f#x\n\t\r#y",
     };
     for (const char* edge : edges)
         for (std::uint16_t line : {0, 1, 2})
@@ -187,12 +188,12 @@ TEST(SourcePage, QuickPathColoursAsTheSearchAlone)
         check("a //" + std::string(length, 'z'), 1);
     }
 
-    const char* pieces[] = {"int",  "x",    "_y1",   " ",    "\t",     "\n",          "#",        "define",  "\\",
-                            "\\\n", "/*",   "*/",    "//",   "\"",     "'",           "0x1f",     "12",      "3.5",
-                            "e+4",  "u",    "L",     "+",    "-",      ".",           "&",        "lt;",     "<",
-                            ">",    "`",    "0001:", ";",    "(",      ")",           "\xc3\xa9", "\xe9",    "\r\n",
-                            "{",    "}",    "?",     ":",    "return", "static_cast", "@",        "$",       "~",
-                            "\f",   "\x01", "\\\"",  "\\\n", "\\'",    "*",           "/",        "\xc3\x85"};
+    const char* pieces[] = {"int",  "x",    "_y1",   " ",    "\t",     "\n",          "#",        "define",   "\\",
+                            "\\\n", "/*",   "*/",    "//",   "\"",     "'",           "0x1f",     "12",       "3.5",
+                            "e+4",  "u",    "L",     "+",    "-",      ".",           "&",        "lt;",      "<",
+                            ">",    "`",    "0001:", ";",    "(",      ")",           "\xc3\xa9", "\xe9",     "\r\n",
+                            "{",    "}",    "?",     ":",    "return", "static_cast", "@",        "$",        "~",
+                            "\f",   "\x01", "\\\"",  "\\\n", "\\'",    "*",           "/",        "\xc3\x85", "\v"};
     std::uint32_t seed = 12345;
     for (int round = 0; round < 3000; ++round) {
         std::string source;
