@@ -155,6 +155,10 @@ void MeasureSourcePage()
                 pageSize / 1024);
     std::printf("  page              %.1f ms (worst %.1f)   escape and numbering %.2f ms   ratio %.1fx (goal 20x)\n",
                 page.median, page.worst, passes.median, page.median / passes.median);
+    const std::string numbered = NumberSourceLines(source, 10000);
+    const bool same = SourceToHtml::Shared().ColouredForCheck(numbered, false) ==
+                      SourceToHtml::Shared().ColouredForCheck(numbered, true);
+    std::printf("  colouring the same as the search alone: %s\n", same ? "yes" : "NO");
 }
 
 } // namespace

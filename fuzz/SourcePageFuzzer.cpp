@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <sstream>
+#include <string>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -15,5 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data + 2), size - 2);
     std::ostringstream out;
     SourceToHtml::Shared().FormatText("/src/fuzz.cpp", text, line, out);
+    // The quick path colours exactly as the search alone.
+    const std::string numbered = NumberSourceLines(SourceTextAsUtf8(std::string(text)), line);
+    if (SourceToHtml::Shared().ColouredForCheck(numbered, false) !=
+        SourceToHtml::Shared().ColouredForCheck(numbered, true))
+        __builtin_trap();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "platform/CodePage.h"
 #include "platform/DebugOut.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -189,7 +190,155 @@ void SourceToHtml::FormatText(std::string_view path, std::string_view fileText, 
     out << "\n</pre>\n</body>\n";
 }
 
-bool SourceToHtml::Colour(const std::string& numbered, std::ostream& out) const
+namespace {
+
+bool AsciiWord(unsigned char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+bool Digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Longest comment or literal the quick path takes: far below the search's backtracking limit,
+// so a longer one still goes to the search and gives up where the search alone would.
+constexpr std::ptrdiff_t kQuickSpan = 4096;
+
+// Whether text holds no control characters but tabs and line feeds (others may count as line
+// breaks to the pattern's dot).
+bool PlainControls(std::string_view text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n')
+            return false;
+    return true;
+}
+
+// What the pattern matches at p, told without the search for the common cases: group 1-8 and
+// its end, group 0 when nothing starts before `to`, or group -1 when only the search can tell
+// (numbers, literals, comments, preprocessor lines, bytes whose class depends on the locale).
+struct QuickMatch {
+    int group;
+    const char* to;
+};
+
+QuickMatch MatchAt(const char* begin, const char* p, const char* end)
+{
+    const auto c = static_cast<unsigned char>(*p);
+    const bool prevWord = p != begin && AsciiWord(static_cast<unsigned char>(p[-1]));
+    const bool prevKnown = p == begin || static_cast<unsigned char>(p[-1]) < 0x80;
+    if (Digit(*p)) {
+        if ((p == begin || p[-1] == '\n') && end - p >= 5 && Digit(p[1]) && Digit(p[2]) && Digit(p[3]) && p[4] == ':')
+            return {1, p + 5};
+        return {-1, p};
+    }
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_') {
+        if (!prevKnown)
+            return {-1, p};
+        if (prevWord)
+            return {0, p + 1};
+        const char* q = p + 1;
+        while (q < end && AsciiWord(static_cast<unsigned char>(*q)))
+            ++q;
+        if (q < end && static_cast<unsigned char>(*q) >= 0x80)
+            return {-1, p};
+        return {6, q};
+    }
+    if (c == ' ' || c == '\t') {
+        const char* q = p;
+        // The pattern's blanks may take vertical tabs and the like too: any of them before a
+        // '#' is left to the search.
+        while (q < end && (*q == ' ' || *q == '\t' || *q == '\v' || *q == '\f' || *q == '\r'))
+            ++q;
+        if (q < end && *q == '#')
+            return {-1, p}; // a preprocessor line
+        if (c == '\t')
+            return {8, p + 1};
+        const char* spaces = p;
+        while (spaces < q && *spaces == ' ')
+            ++spaces;
+        return {0, spaces};
+    }
+    if (c == '\n')
+        return {0, p + 1};
+    // A number may start here only after a word character; otherwise these are operators.
+    if (c == '+' || c == '-' || c == '.')
+        return prevKnown && !prevWord ? QuickMatch{7, p + 1} : QuickMatch{-1, p};
+    const std::string_view rest(p, static_cast<std::size_t>(std::min<std::ptrdiff_t>(end - p, kQuickSpan)));
+    if (rest.starts_with("//")) {
+        const std::size_t lineEnd = rest.find('\n');
+        if (lineEnd == std::string_view::npos && rest.size() == kQuickSpan)
+            return {-1, p};
+        return {3, p + std::min(lineEnd, rest.size())};
+    }
+    if (rest.starts_with("/*")) {
+        const std::size_t close = rest.find("*/", 2);
+        if (close == std::string_view::npos || !PlainControls(rest.substr(0, close)))
+            return {-1, p};
+        return {3, p + close + 2};
+    }
+    if (c == '"' || c == '\'') {
+        // Ends at the first quote not escaped; an escape of a line break or an unclosed literal
+        // is left to the search.
+        for (std::size_t i = 1; i < rest.size(); ++i) {
+            if (rest[i] == static_cast<char>(c))
+                return {5, p + i + 1};
+            if (rest[i] == '\\') {
+                if (++i == rest.size() || (static_cast<unsigned char>(rest[i]) < 0x20 && rest[i] != '\t'))
+                    return {-1, p};
+            }
+        }
+        return {-1, p};
+    }
+    if (c == '&') {
+        return {7, p + (rest.starts_with("&lt;") || rest.starts_with("&gt;") ? 4 : 1)};
+    }
+    if (c != 0 && std::string_view("!%^*()={}|~[]\\;:?,@$").find(static_cast<char>(c)) != std::string_view::npos)
+        return {7, p + 1};
+    return {-1, p};
+}
+
+void AppendMatch(int group, std::string_view whole, std::string_view marked, std::string& coloured)
+{
+    switch (group) {
+    case 1:
+        coloured.append("<span class='l'>").append(whole).append("</span>");
+        break;
+    case 2:
+        coloured.append("<b>").append(whole).append("</b>");
+        break;
+    case 3:
+        coloured.append("<i class='c'>").append(whole).append("</i>");
+        break;
+    case 4:
+        coloured.append("<span class='n'>").append(whole).append("</span>");
+        break;
+    case 5:
+        coloured.append("<span class='s'>").append(whole).append("</span>");
+        break;
+    case 6:
+        if (IsKeyword(whole))
+            coloured.append("<span class='k'>").append(whole).append("</span>");
+        else
+            coloured.append(whole);
+        break;
+    case 7:
+        coloured.append("<span class='o'>").append(whole).append("</span>");
+        break;
+    case 8:
+        coloured.append("    ");
+        break;
+    default:
+        coloured.append("<a name='gotoLineNbr'></a><span class='highlight'>").append(marked).append("</span>");
+        break;
+    }
+}
+
+} // namespace
+
+bool SourceToHtml::Colour(const std::string& numbered, std::ostream& out, bool searchOnly) const
 {
     if (!ready_)
         return false;
@@ -197,59 +346,48 @@ bool SourceToHtml::Colour(const std::string& numbered, std::ostream& out) const
     coloured.reserve(numbered.size() * 2);
     const char* const begin = numbered.data();
     const char* const end = begin + numbered.size();
-    const char* copied = begin;
+    const char* p = begin;
+    boost::cmatch match;
     try {
-        boost::cregex_iterator it(begin, end, colour_);
-        for (const boost::cregex_iterator last; it != last; ++it) {
-            const boost::cmatch& match = *it;
+        while (p < end) {
+            const QuickMatch quick = searchOnly ? QuickMatch{-1, p} : MatchAt(begin, p, end);
+            if (quick.group == 0) {
+                coloured.append(p, quick.to);
+                p = quick.to;
+                continue;
+            }
+            if (quick.group > 0) {
+                AppendMatch(quick.group, std::string_view(p, static_cast<std::size_t>(quick.to - p)), {}, coloured);
+                p = quick.to;
+                continue;
+            }
+            // The same search the library's match iterator makes from here.
+            if (!boost::regex_search(p, end, match, colour_, boost::match_default, begin))
+                break;
             const char* const from = match[0].first;
             const char* const to = match[0].second;
-            coloured.append(copied, from);
-            copied = to;
+            coloured.append(p, from);
             int group = 1;
             while (group <= 9 && !match[group].matched)
                 ++group;
-            const std::string_view whole(from, static_cast<std::size_t>(to - from));
-            switch (group) {
-            case 1:
-                coloured.append("<span class='l'>").append(whole).append("</span>");
-                break;
-            case 2:
-                coloured.append("<b>").append(whole).append("</b>");
-                break;
-            case 3:
-                coloured.append("<i class='c'>").append(whole).append("</i>");
-                break;
-            case 4:
-                coloured.append("<span class='n'>").append(whole).append("</span>");
-                break;
-            case 5:
-                coloured.append("<span class='s'>").append(whole).append("</span>");
-                break;
-            case 6:
-                if (IsKeyword(whole))
-                    coloured.append("<span class='k'>").append(whole).append("</span>");
-                else
-                    coloured.append(whole);
-                break;
-            case 7:
-                coloured.append("<span class='o'>").append(whole).append("</span>");
-                break;
-            case 8:
-                coloured.append("    ");
-                break;
-            default:
-                coloured.append("<a name='gotoLineNbr'></a><span class='highlight'>")
-                    .append(match[9].first, match[9].second)
-                    .append("</span>");
-                break;
-            }
+            AppendMatch(group, std::string_view(from, static_cast<std::size_t>(to - from)),
+                        std::string_view(match[9].first, static_cast<std::size_t>(match[9].second - match[9].first)),
+                        coloured);
+            p = to;
         }
     } catch (const std::runtime_error&) {
         // The search gave up (Boost's complexity limit): the caller shows the text uncoloured.
         return false;
     }
-    coloured.append(copied, end);
+    coloured.append(p, end);
     out << coloured;
     return true;
+}
+
+std::string SourceToHtml::ColouredForCheck(const std::string& numbered, bool searchOnly) const
+{
+    std::ostringstream out;
+    if (!Colour(numbered, out, searchOnly))
+        return "(gave up)";
+    return out.str();
 }

@@ -23,9 +23,13 @@ public:
     // The plug-in's one object, made on first use (the plug-in makes it when it loads).
     static const SourceToHtml& Shared();
 
+    // The colouring of numbered text, or "(gave up)"; searchOnly runs the pattern's search at
+    // every token, which the quick path must match byte for byte (tests and fuzzing compare).
+    std::string ColouredForCheck(const std::string& numbered, bool searchOnly) const;
+
 private:
     // Writes the coloured numbered text; false, with nothing written, when the search gave up.
-    bool Colour(const std::string& numbered, std::ostream& out) const;
+    bool Colour(const std::string& numbered, std::ostream& out, bool searchOnly = false) const;
 
     boost::regex colour_;
     bool ready_ = false;

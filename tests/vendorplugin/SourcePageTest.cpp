@@ -145,3 +145,64 @@ TEST(SourcePage, ReadsTheFileAndCountsAnUnreadableOneAsEmpty)
     SourceToHtml::Shared().Format((folder / "none.cpp").c_str(), 1, missing);
     EXPECT_EQ(Body(missing.str()), "`<span class='n'>0001</span><span class='o'>:</span>");
 }
+
+// The quick path tells most tokens without the search; it must colour exactly as the search
+// alone does, on hand-picked edges and on random C++-like text.
+TEST(SourcePage, QuickPathColoursAsTheSearchAlone)
+{
+    const auto check = [](const std::string& source, std::uint16_t line) {
+        const std::string numbered = NumberSourceLines(SourceTextAsUtf8(source), line);
+        EXPECT_EQ(SourceToHtml::Shared().ColouredForCheck(numbered, false),
+                  SourceToHtml::Shared().ColouredForCheck(numbered, true))
+            << source;
+    };
+    const char* edges[] = {
+        "#define A 1 \\\n  + 2\nx",
+        "// c\n/* a\nb */",
+        "0x1F 2.5e-3 7uint64 9L",
+        R"('\'' "a\"b")",
+        "return intx",
+        "a<b;",
+        "\tx",
+        "a+5 b-1 c.5 .5e3",
+        "1abc x1 _a9 a_b",
+        "  \t #if X\n\t#endif\n",
+        "&lt; &gt; &amp && &",
+        "caf\xe9 na\xc3\xafve \xc3\xa9t\xc3\xa9",
+        "`0001:x\n",
+        "a\\\nb\\",
+        "\f#x \v\x01 \x7f",
+        "x = y ? z : w; @$ ~!%^*()={}|[];,",
+        "'unterminated\n\"also",
+        "/* open",
+        "k\n   \v#de\n \f#x\n\t\r#y",
+    };
+    for (const char* edge : edges)
+        for (std::uint16_t line : {0, 1, 2})
+            check(edge, line);
+    // Comments and literals on either side of the longest span the quick path takes.
+    for (std::size_t length : {4000, 4093, 4094, 4095, 4096, 5000}) {
+        check("a /*" + std::string(length, 'x') + "*/ b", 1);
+        check("a \"" + std::string(length, 'y') + "\" b", 1);
+        check("a //" + std::string(length, 'z') + "\nb", 1);
+        check("a //" + std::string(length, 'z'), 1);
+    }
+
+    const char* pieces[] = {"int",  "x",    "_y1",   " ",    "\t",     "\n",          "#",        "define",   "\\",
+                            "\\\n", "/*",   "*/",    "//",   "\"",     "'",           "0x1f",     "12",       "3.5",
+                            "e+4",  "u",    "L",     "+",    "-",      ".",           "&",        "lt;",      "<",
+                            ">",    "`",    "0001:", ";",    "(",      ")",           "\xc3\xa9", "\xe9",     "\r\n",
+                            "{",    "}",    "?",     ":",    "return", "static_cast", "@",        "$",        "~",
+                            "\f",   "\x01", "\\\"",  "\\\n", "\\'",    "*",           "/",        "\xc3\x85", "\v"};
+    std::uint32_t seed = 12345;
+    for (int round = 0; round < 3000; ++round) {
+        std::string source;
+        seed = seed * 1664525u + 1013904223u;
+        const int count = static_cast<int>(seed >> 26);
+        for (int i = 0; i < count; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            source += pieces[(seed >> 8) % std::size(pieces)];
+        }
+        check(source, static_cast<std::uint16_t>(round % 4));
+    }
+}
