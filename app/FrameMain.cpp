@@ -266,13 +266,13 @@ bool FrameMain::CreateToolbars()
     UpdateSourceImages();
     int row = 0;
     for (int which = 0; which < ToolbarCount; ++which) {
-        const ToolbarSpec& spec = Toolbars[which];
+        const ToolbarSpec& layout = Toolbars[which];
         auto* bar = new wxAuiToolBar(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                      wxAUI_TB_DEFAULT_STYLE | wxAUI_TB_GRIPPER);
-        bar->SetName(spec.name);
+        bar->SetName(layout.name);
         bar->SetToolBitmapSize(wxSize(16, 16));
-        for (std::size_t i = 0; i < spec.count; ++i) {
-            const ToolButton& button = spec.buttons[i];
+        for (std::size_t i = 0; i < layout.count; ++i) {
+            const ToolButton& button = layout.buttons[i];
             if (button.group && i > 0)
                 bar->AddSeparator();
             const wxBitmap image = button.id == ID_TYPE_DROPDOWN && m_userImages.GetImageCount() > 0
@@ -286,8 +286,8 @@ bool FrameMain::CreateToolbars()
         bar->Bind(wxEVT_AUITOOLBAR_TOOL_DROPDOWN, &FrameMain::OnToolDropDown, this);
         m_toolbars[which] = bar;
         if (!m_aui.AddPane(bar, wxAuiPaneInfo()
-                                    .Name(spec.name)
-                                    .Caption(spec.name)
+                                    .Name(layout.name)
+                                    .Caption(layout.name)
                                     .ToolbarPane()
                                     .Top()
                                     .Row(0)

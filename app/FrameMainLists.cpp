@@ -32,12 +32,12 @@ bool TakePlaceholder(wxMenu* menu, int placeholder)
 
 void AppendItems(wxMenu* menu, const std::vector<MenuItemSpec>& items, wxImageList* images)
 {
-    for (const MenuItemSpec& spec : items) {
-        if (spec.separatorBefore)
+    for (const MenuItemSpec& row : items) {
+        if (row.separatorBefore)
             menu->AppendSeparator();
-        auto* item = new wxMenuItem(menu, spec.id, ToWxString(spec.text));
-        if (images && spec.image >= 0 && spec.image < images->GetImageCount())
-            item->SetBitmap(images->GetBitmap(spec.image));
+        auto* item = new wxMenuItem(menu, row.id, ToWxString(row.text));
+        if (images && row.image >= 0 && row.image < images->GetImageCount())
+            item->SetBitmap(images->GetBitmap(row.image));
         menu->Append(item);
     }
 }
@@ -47,10 +47,10 @@ std::vector<MenuItemSpec> HistoryItems(ViewLogFile& view, const std::vector<unsi
 {
     std::vector<MenuItemSpec> items;
     for (std::size_t k = 0; k < entries.size() && static_cast<int>(k) <= lastId - firstId; ++k) {
-        MenuItemSpec spec;
-        spec.id = firstId + static_cast<int>(k);
-        view.FormatEntryLabel(spec.text, entries[k], spec.image);
-        items.push_back(std::move(spec));
+        MenuItemSpec row;
+        row.id = firstId + static_cast<int>(k);
+        view.FormatEntryLabel(row.text, entries[k], row.image);
+        items.push_back(std::move(row));
     }
     return items;
 }
@@ -131,11 +131,11 @@ void FrameMain::FillBookmarksMenu(wxMenu* menu)
     for (const Bookmark& bookmark : bookmarks) {
         if (k > ID_GOTO_BOOKMARK_LAST - ID_GOTO_BOOKMARK_FIRST)
             break;
-        MenuItemSpec spec;
-        spec.id = ID_GOTO_BOOKMARK_FIRST + k++;
-        m_view->FormatEntryLabel(spec.text, static_cast<unsigned>(bookmark.entryNumber), spec.image);
-        spec.text += " - " + bookmark.description;
-        items.push_back(std::move(spec));
+        MenuItemSpec row;
+        row.id = ID_GOTO_BOOKMARK_FIRST + k++;
+        m_view->FormatEntryLabel(row.text, static_cast<unsigned>(bookmark.entryNumber), row.image);
+        row.text += " - " + bookmark.description;
+        items.push_back(std::move(row));
     }
     AppendItems(menu, items, &m_userImages);
 }
