@@ -4,6 +4,8 @@
 // the items that menus fill when they open.
 
 #include "controls/CommandId.h"
+#include "view/ViewCommandIds.h"
+#include "view/ViewNavCommands.h"
 
 // File
 constexpr int ID_FILE_NEW_PROFILE = CommandId(57600);
@@ -20,49 +22,49 @@ constexpr int ID_PLACEHOLDER_NAMED_SOURCES = CommandId(33021);
 constexpr int ID_PLACEHOLDER_RECENT_FILES = CommandId(33065);
 
 // Edit
-constexpr int ID_EDIT_COPY = CommandId(57634);
+constexpr int ID_EDIT_COPY = ID_VIEW_COPY;
 constexpr int ID_EDIT_CUT = CommandId(57635);
 constexpr int ID_EDIT_PASTE = CommandId(57637);
 constexpr int ID_EDIT_UNDO = CommandId(57643);
 constexpr int ID_EDIT_REDO = CommandId(57644);
-constexpr int ID_COPY_AS_TEXT = CommandId(33022);
-constexpr int ID_COPY_AS_CSV = CommandId(32968);
-constexpr int ID_COPY_AS_RTF = CommandId(32973);
-constexpr int ID_COPY_AS_HTML = CommandId(32898);
-constexpr int ID_COPY_AS_XML = CommandId(32969);
-constexpr int ID_PLACEHOLDER_COPY_COLUMN = CommandId(34500);
+constexpr int ID_COPY_AS_TEXT = ID_VIEW_COPY_AS_TEXT;
+constexpr int ID_COPY_AS_CSV = ID_VIEW_COPY_AS_CSV;
+constexpr int ID_COPY_AS_RTF = ID_VIEW_COPY_AS_RTF;
+constexpr int ID_COPY_AS_HTML = ID_VIEW_COPY_AS_HTML;
+constexpr int ID_COPY_AS_XML = ID_VIEW_COPY_AS_XML;
+constexpr int ID_PLACEHOLDER_COPY_COLUMN = ID_VIEW_COPY_COLUMN_FIRST;
 constexpr int ID_EDIT_SELECT_ALL = CommandId(57642);
 constexpr int ID_EDIT_FIND = CommandId(57636);
 constexpr int ID_EDIT_FIND_BACKWARD = CommandId(33130);
 constexpr int ID_FIND_NEXT = CommandId(32769);
 constexpr int ID_FIND_PREVIOUS = CommandId(32770);
-constexpr int ID_GOTO_ENTRY = CommandId(32767);
+constexpr int ID_GOTO_ENTRY = viewcmd::GoToEntry;
 constexpr int ID_GOTO_TIME = 32766;
-constexpr int ID_GOTO_BACKWARD = CommandId(32810);
-constexpr int ID_GOTO_FORWARD = CommandId(32811);
-constexpr int ID_BOOKMARK_SETTINGS = CommandId(32791);
-constexpr int ID_BOOKMARK_TOGGLE = 147;
-constexpr int ID_BOOKMARK_NEXT = CommandId(32792);
-constexpr int ID_BOOKMARK_PREVIOUS = CommandId(32793);
-constexpr int ID_BOOKMARK_CLEAR_ALL = 146;
-constexpr int ID_CONTEXT_NEXT_SIBLING = CommandId(32805);
-constexpr int ID_CONTEXT_PREV_SIBLING = CommandId(32806);
-constexpr int ID_CONTEXT_CHILD = CommandId(32802);
-constexpr int ID_CONTEXT_PARENT = CommandId(32803);
-constexpr int ID_CONTEXT_NEXT_PARENT = CommandId(32980);
-constexpr int ID_CONTEXT_PREV_PARENT = CommandId(32983);
+constexpr int ID_GOTO_BACKWARD = viewcmd::Backward;
+constexpr int ID_GOTO_FORWARD = viewcmd::Forward;
+constexpr int ID_BOOKMARK_SETTINGS = viewcmd::BookmarkSettings;
+constexpr int ID_BOOKMARK_TOGGLE = viewcmd::BookmarkToggle;
+constexpr int ID_BOOKMARK_NEXT = viewcmd::BookmarkNext;
+constexpr int ID_BOOKMARK_PREVIOUS = viewcmd::BookmarkPrevious;
+constexpr int ID_BOOKMARK_CLEAR_ALL = viewcmd::BookmarkClearAll;
+constexpr int ID_CONTEXT_NEXT_SIBLING = ID_VIEW_NEXT_SIBLING;
+constexpr int ID_CONTEXT_PREV_SIBLING = ID_VIEW_PREV_SIBLING;
+constexpr int ID_CONTEXT_CHILD = ID_VIEW_NEXT_CHILD;
+constexpr int ID_CONTEXT_PARENT = ID_VIEW_PREV_CHILD;
+constexpr int ID_CONTEXT_NEXT_PARENT = ID_VIEW_NEXT_PARENT;
+constexpr int ID_CONTEXT_PREV_PARENT = ID_VIEW_PREV_PARENT;
 // The same keeping the selection (keys only).
-constexpr int ID_CONTEXT_NEXT_SIBLING_KEEP = CommandId(33138);
-constexpr int ID_CONTEXT_PREV_SIBLING_KEEP = CommandId(33139);
-constexpr int ID_CONTEXT_CHILD_KEEP = CommandId(33142);
-constexpr int ID_CONTEXT_PARENT_KEEP = CommandId(33143);
-constexpr int ID_CONTEXT_NEXT_PARENT_KEEP = CommandId(33144);
-constexpr int ID_CONTEXT_PREV_PARENT_KEEP = CommandId(33145);
-constexpr int ID_TYPE_FIRST = CommandId(32878);
-constexpr int ID_TYPE_PREVIOUS = CommandId(32879);
-constexpr int ID_TYPE_DROPDOWN = CommandId(32880);
-constexpr int ID_TYPE_NEXT = CommandId(32881);
-constexpr int ID_TYPE_LAST = CommandId(32882);
+constexpr int ID_CONTEXT_NEXT_SIBLING_KEEP = ID_VIEW_NEXT_SIBLING_KEEP;
+constexpr int ID_CONTEXT_PREV_SIBLING_KEEP = ID_VIEW_PREV_SIBLING_KEEP;
+constexpr int ID_CONTEXT_CHILD_KEEP = ID_VIEW_NEXT_CHILD_KEEP;
+constexpr int ID_CONTEXT_PARENT_KEEP = ID_VIEW_PREV_CHILD_KEEP;
+constexpr int ID_CONTEXT_NEXT_PARENT_KEEP = ID_VIEW_NEXT_PARENT_KEEP;
+constexpr int ID_CONTEXT_PREV_PARENT_KEEP = ID_VIEW_PREV_PARENT_KEEP;
+constexpr int ID_TYPE_FIRST = ID_VIEW_TYPE_FIRST;
+constexpr int ID_TYPE_PREVIOUS = ID_VIEW_TYPE_PREVIOUS;
+constexpr int ID_TYPE_DROPDOWN = ID_VIEW_TYPE_DROPDOWN;
+constexpr int ID_TYPE_NEXT = ID_VIEW_TYPE_NEXT;
+constexpr int ID_TYPE_LAST = ID_VIEW_TYPE_LAST;
 constexpr int ID_NEXT_PANE = CommandId(57680);
 constexpr int ID_PREV_PANE = CommandId(57681);
 
@@ -70,12 +72,12 @@ constexpr int ID_PREV_PANE = CommandId(57681);
 constexpr int ID_VIEW_REFRESH = CommandId(32797);
 constexpr int ID_VIEW_AUTO_REFRESH = CommandId(32939);
 constexpr int ID_VIEW_SYNCHRONIZE = CommandId(32886);
-constexpr int ID_RANGE_SETTINGS = 206;
-constexpr int ID_RANGE_SET_BEGIN = 107;
-constexpr int ID_RANGE_CLEAR_BEGIN = CommandId(32958);
-constexpr int ID_RANGE_SET_END = 108;
-constexpr int ID_RANGE_CLEAR_END = CommandId(32959);
-constexpr int ID_RANGE_CLEAR_ALL = 212;
+constexpr int ID_RANGE_SETTINGS = viewcmd::RangeSettings;
+constexpr int ID_RANGE_SET_BEGIN = viewcmd::RangeSetBegin;
+constexpr int ID_RANGE_CLEAR_BEGIN = viewcmd::RangeClearBegin;
+constexpr int ID_RANGE_SET_END = viewcmd::RangeSetEnd;
+constexpr int ID_RANGE_CLEAR_END = viewcmd::RangeClearEnd;
+constexpr int ID_RANGE_CLEAR_ALL = viewcmd::RangeClearAll;
 constexpr int ID_VIEW_FULLSCREEN = CommandId(33069);
 constexpr int ID_ENTRY_DETAILS = 110;
 constexpr int ID_PLACEHOLDER_TOOLBARS = 150;
@@ -86,17 +88,17 @@ constexpr int ID_VIEW_BAR_FIRST = CommandId(37000);
 constexpr int ID_VIEW_BAR_LAST = CommandId(37006);
 
 // Color
-constexpr int ID_COLOR_NONE = CommandId(32786);
-constexpr int ID_COLOR_TOGGLE = CommandId(33061);
+constexpr int ID_COLOR_NONE = viewcmd::ColorNone;
+constexpr int ID_COLOR_TOGGLE = viewcmd::ColorToggle;
 constexpr int ID_PLACEHOLDER_COLOR_COLUMN = CommandId(33094);
-constexpr int ID_COLOR_ALTERNATING = CommandId(33105);
-constexpr int ID_COLOR_INDENT = CommandId(32942);
-constexpr int ID_COLOR_REGEX = CommandId(33024);
-constexpr int ID_COLOR_FILTER_RESULT = 211;
-constexpr int ID_COLOR_BY_HOURS = CommandId(32954);
-constexpr int ID_COLOR_BY_MINUTES = CommandId(32955);
-constexpr int ID_COLOR_BY_SECONDS = CommandId(32956);
-constexpr int ID_COLOR_BY_MILLISECONDS = CommandId(32957);
+constexpr int ID_COLOR_ALTERNATING = viewcmd::ColorAlternating;
+constexpr int ID_COLOR_INDENT = viewcmd::ColorIndent;
+constexpr int ID_COLOR_REGEX = viewcmd::ColorRegex;
+constexpr int ID_COLOR_FILTER_RESULT = viewcmd::ColorFilterResult;
+constexpr int ID_COLOR_BY_HOURS = viewcmd::ColorHours;
+constexpr int ID_COLOR_BY_MINUTES = viewcmd::ColorMinutes;
+constexpr int ID_COLOR_BY_SECONDS = viewcmd::ColorSeconds;
+constexpr int ID_COLOR_BY_MILLISECONDS = viewcmd::ColorMilliseconds;
 
 // Filter
 constexpr int ID_FILTER_SETTINGS = CommandId(33125);
@@ -104,14 +106,14 @@ constexpr int ID_FILTER_SAVE = CommandId(32819);
 constexpr int ID_FILTER_TOGGLE = CommandId(32796);
 constexpr int ID_FILTER_TOGGLE_SHIFT = CommandId(33160);
 constexpr int ID_PLACEHOLDER_FILTER_SETS = CommandId(33096);
-constexpr int ID_PLACEHOLDER_FILTER_BY = CommandId(34300);
+constexpr int ID_PLACEHOLDER_FILTER_BY = ID_VIEW_FILTER_BY_FIRST;
 constexpr int ID_FILTER_INCLUDE_BOOKMARKS = CommandId(33134);
 constexpr int ID_FILTER_NONE = CommandId(40026);
 constexpr int ID_FILTER_FIRST = CommandId(40027);
 constexpr int ID_FILTER_LAST = CommandId(40076);
 
 // Tools
-constexpr int ID_TOOL_HISTOGRAM = CommandId(32978);
+constexpr int ID_TOOL_HISTOGRAM = ID_VIEW_HISTOGRAM;
 constexpr int ID_TOOL_SUBTOTALS = CommandId(33032);
 constexpr int ID_TOOL_STATISTICS = CommandId(33100);
 constexpr int ID_TOOL_PROFILER = CommandId(33124);
@@ -143,16 +145,16 @@ constexpr int ID_HISTORY_FORWARD_FIRST = CommandId(34100);
 constexpr int ID_HISTORY_FORWARD_LAST = CommandId(34199);
 constexpr int ID_GOTO_BOOKMARK_FIRST = CommandId(34200);
 constexpr int ID_GOTO_BOOKMARK_LAST = CommandId(34299);
-constexpr int ID_FILTER_BY_FIRST = CommandId(34300);
-constexpr int ID_FILTER_BY_LAST = CommandId(34499);
-constexpr int ID_COPY_COLUMN_FIRST = CommandId(34500);
-constexpr int ID_COPY_COLUMN_LAST = CommandId(34999);
-constexpr int ID_COLOR_COLUMN_FIRST = CommandId(35000);
-constexpr int ID_COLOR_COLUMN_LAST = CommandId(35499);
+constexpr int ID_FILTER_BY_FIRST = ID_VIEW_FILTER_BY_FIRST;
+constexpr int ID_FILTER_BY_LAST = ID_VIEW_FILTER_BY_LAST;
+constexpr int ID_COPY_COLUMN_FIRST = ID_VIEW_COPY_COLUMN_FIRST;
+constexpr int ID_COPY_COLUMN_LAST = ID_VIEW_COPY_COLUMN_LAST;
+constexpr int ID_COLOR_COLUMN_FIRST = viewcmd::ColorColumnFirst;
+constexpr int ID_COLOR_COLUMN_LAST = viewcmd::ColorColumnLast;
 constexpr int ID_NAMED_SOURCE_FIRST = CommandId(35500);
 constexpr int ID_NAMED_SOURCE_LAST = CommandId(35999);
-constexpr int ID_FIND_TYPE_FIRST = CommandId(36000);
-constexpr int ID_FIND_TYPE_LAST = CommandId(36099);
+constexpr int ID_FIND_TYPE_FIRST = ID_VIEW_FIND_TYPE_FIRST;
+constexpr int ID_FIND_TYPE_LAST = ID_VIEW_FIND_TYPE_LAST;
 
 // Toolbar resources, which name the drop-down menus of their buttons.
 constexpr int IDR_TOOLBAR_STANDARD = 128;
