@@ -17,20 +17,8 @@ CommandUiState Ticked(bool enabled, bool checked)
 
 } // namespace
 
-bool IsCommandNotYetAvailable(int id)
-{
-    switch (id) {
-    case ID_TOOL_HISTOGRAM:
-        return true;
-    default:
-        return false;
-    }
-}
-
 std::optional<CommandUiState> FrameCommandUi(int id, const FrameCommandFacts& f)
 {
-    if (IsCommandNotYetAvailable(id))
-        return Enabled(false);
     if (id >= ID_FILTER_FIRST && id <= ID_FILTER_LAST)
         return Enabled(f.filterPaneReady && f.sourceOpen);
     if (id >= ID_NAMED_SOURCE_FIRST && id <= ID_NAMED_SOURCE_LAST)
@@ -75,6 +63,8 @@ std::optional<CommandUiState> FrameCommandUi(int id, const FrameCommandFacts& f)
     case ID_TOOL_SUBTOTALS:
     case ID_TOOL_STATISTICS:
         return Enabled(ToolRuleA(ToolFacts{f.entryCount, f.indexRunning, f.filterActive, f.contextColumn}));
+    case ID_TOOL_HISTOGRAM:
+        return Enabled(f.entryCount != 0 && f.hasTimeColumn);
     case ID_TOOL_OPEN_SCOPES:
         return Enabled(ToolRuleC(ToolFacts{f.entryCount, f.indexRunning, f.filterActive, f.contextColumn}));
     default:

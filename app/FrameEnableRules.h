@@ -35,6 +35,3 @@ struct CommandUiState {
 // The frame's rule for a command; none when the frame has no rule for it (whoever handles the
 // command decides).
 std::optional<CommandUiState> FrameCommandUi(int id, const FrameCommandFacts& facts);
-
-// Commands that the menus show but whose work is not part of the program yet: always disabled.
-bool IsCommandNotYetAvailable(int id);

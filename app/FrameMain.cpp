@@ -211,8 +211,8 @@ bool FrameMain::Create(wxWindow* parent)
     // The frame's commands and their enable rules (FrameMainUpdate.cpp).
     Bind(wxEVT_UPDATE_UI, &FrameMain::ApplyCommandUi, this);
     Bind(wxEVT_MENU, &FrameMain::OnFind, this, ID_EDIT_FIND);
-    for (int id :
-         {ID_TOOL_PROFILER, ID_TOOL_UNMATCHED_PAIRS, ID_TOOL_OPEN_SCOPES, ID_TOOL_STATISTICS, ID_TOOL_SUBTOTALS})
+    for (int id : {ID_TOOL_PROFILER, ID_TOOL_UNMATCHED_PAIRS, ID_TOOL_OPEN_SCOPES, ID_TOOL_STATISTICS,
+                   ID_TOOL_SUBTOTALS, ID_TOOL_HISTOGRAM})
         Bind(wxEVT_MENU, &FrameMain::OnToolsCommand, this, id);
     toolui::SetToolIconProvider([](int command) { return CommandIcon(CommandId(command)); });
     Bind(wxEVT_MENU, &FrameMain::OnFind, this, ID_EDIT_FIND_BACKWARD);

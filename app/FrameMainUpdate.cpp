@@ -83,6 +83,8 @@ void FrameMain::OnToolsCommand(wxCommandEvent& event)
         OnToolsStatistics(*m_view);
     else if (event.GetId() == ID_TOOL_SUBTOTALS)
         OnToolsSubtotals(*m_view);
+    else if (event.GetId() == ID_TOOL_HISTOGRAM)
+        OnToolsHistogram(*m_view);
 }
 
 void FrameMain::OnFilterSettings(wxCommandEvent&)

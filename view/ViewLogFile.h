@@ -275,7 +275,6 @@ public:
     // The texts of one column of every selected item, one a line.
     void CopyColumn(int column);
     void ShowFontDialog();
-    void ShowHistogram();
     // The type navigation commands (First, Previous, Next, Last Type) and the context
     // navigation commands (siblings, children, parents, with or without keeping the selection).
     void NavigateType(int command);

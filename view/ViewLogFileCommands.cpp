@@ -201,11 +201,6 @@ void ViewLogFile::FilterByColumn(int column)
         host_->ApplyQuickFilter(MakeFilterByText(columnName, message, values));
 }
 
-void ViewLogFile::ShowHistogram()
-{
-    // The histogram dialog comes with the analysis tools.
-}
-
 void ViewLogFile::ShowListContextMenu(const wxPoint& point)
 {
     wxMenu menu;

@@ -59,6 +59,10 @@ TEST(FrameRules, EnableAndTickRulesOfTheFramesCommands)
     toolsFiltered.filterActive = true;
     FrameCommandFacts toolsNoContext = toolsReady;
     toolsNoContext.contextColumn = -1;
+    FrameCommandFacts toolsIndexingFiltered = toolsIndexing;
+    toolsIndexingFiltered.filterActive = true;
+    FrameCommandFacts toolsNoTime = toolsReady;
+    toolsNoTime.hasTimeColumn = false;
 
     struct Case {
         const char* what;
@@ -96,7 +100,10 @@ TEST(FrameRules, EnableAndTickRulesOfTheFramesCommands)
         {"options always", ID_VIEW_OPTIONS, idle, true, -1},
         {"new profile with a source", ID_FILE_NEW_PROFILE, open, true, -1},
         {"new profile without one", ID_FILE_NEW_PROFILE, idle, true, -1},
-        {"histogram comes later", ID_TOOL_HISTOGRAM, items, false, -1},
+        {"histogram with entries and a time column", ID_TOOL_HISTOGRAM, toolsReady, true, -1},
+        {"histogram while indexing, under a filter", ID_TOOL_HISTOGRAM, toolsIndexingFiltered, true, -1},
+        {"histogram without entries", ID_TOOL_HISTOGRAM, open, false, -1},
+        {"histogram without a time column", ID_TOOL_HISTOGRAM, toolsNoTime, false, -1},
         {"profiler with entries", ID_TOOL_PROFILER, toolsReady, true, -1},
         {"profiler without entries", ID_TOOL_PROFILER, open, false, -1},
         {"unmatched pairs while indexing", ID_TOOL_UNMATCHED_PAIRS, toolsIndexing, false, -1},

@@ -5,8 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
+#include <string>
 #include <string_view>
 #include <vector>
+
+class LogSource;
 
 // The interval count typed by the user: its absolute value, at most 999; 0 for text that is no number.
 int ParseIntervalCount(std::string_view text);
@@ -72,3 +76,39 @@ std::vector<HistogramInterval> BuildHistogram(const HistogramPlan& plan, std::ui
     }
     return intervals;
 }
+
+// A build over a source: the times of the range's first and last entries, the plan, the bars
+// and how many entries it read.
+struct HistogramBuild {
+    std::uint64_t firstTime = 0;
+    std::uint64_t lastTime = 0;
+    HistogramPlan plan;
+    std::vector<HistogramInterval> intervals;
+    std::uint64_t reads = 0;
+};
+
+// Reads the times of firstEntry and lastEntry and counts the searched positions per interval:
+// every entry of the source, or the entry numbers of a result set (ascending). An entry that
+// cannot be read counts as time 0.
+HistogramBuild BuildSourceHistogram(LogSource& source, unsigned firstEntry, unsigned lastEntry, int requested,
+                                    const std::vector<std::uint32_t>* entries);
+
+// "2012-06-12 14:03:09", with milliseconds "2012-06-12 14:03:09.042"; the ticks as they are,
+// no zone applied. Empty for times the calendar cannot show.
+std::string HistogramDateTime(std::uint64_t ticks, bool milliseconds);
+// The category axis's caption: the first and last time.
+std::string HistogramAxisCaption(std::uint64_t firstTime, std::uint64_t lastTime);
+// The tip of bar number (from 1).
+std::string HistogramTip(int number, const HistogramInterval& interval);
+// The line under the chart: one interval's and the whole span's duration.
+std::string HistogramSpanText(const HistogramPlan& plan);
+
+// One exported bar.
+struct HistogramCsvRow {
+    std::string label;
+    std::uint64_t start = 0;
+    double value = 0;
+};
+// The export's bytes: a header line, then one line per bar (label, start time with
+// milliseconds, count as the stream writes a double), each ending in CR LF.
+void WriteHistogramCsv(std::ostream& os, const std::vector<HistogramCsvRow>& rows);

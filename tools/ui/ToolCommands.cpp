@@ -12,6 +12,7 @@
 #include "tools/ui/DlgCaptureToolInput.h"
 #include "tools/ui/DlgDataTable.h"
 #include "tools/ui/DlgEntryResults.h"
+#include "tools/ui/DlgHistogram.h"
 #include "tools/ui/DlgPairToolInput.h"
 #include "tools/ui/DlgToolsProfilerResults.h"
 #include "tools/ui/ToolUi.h"
@@ -385,4 +386,22 @@ void OnToolsSubtotals(ViewLogFile& view)
     }
     if (chosen != DlgDataTable::NoEntry)
         view.GoToEntry(chosen, true);
+}
+
+void OnToolsHistogram(ViewLogFile& view)
+{
+    LogSource* source = view.GetSource();
+    if (!source)
+        return;
+    FilterMgr& filters = FilterMgr::Instance();
+    std::shared_ptr<ResultSet> set = filters.GetCurrentResultSet();
+    const std::string title = set ? filters.GetCurrentKey() : std::string("All Entries");
+    std::uint64_t time = 0;
+    {
+        DlgHistogram dialog(&view, title, std::move(set), source, view.GetRangeBegin(), view.GetRangeLast());
+        if (dialog.ShowModal() != wxID_OK)
+            return;
+        time = dialog.selectedTime;
+    }
+    view.GoToTime(time);
 }

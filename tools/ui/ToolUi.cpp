@@ -63,14 +63,14 @@ std::function<bool()>& BusyProbe()
     return probe;
 }
 
+} // namespace
+
 bool FilterBusy()
 {
     if (BusyProbe())
         return BusyProbe()();
     return FilterMgr::Instance().IsPipelineRunning();
 }
-
-} // namespace
 
 int ToolMessageBox(wxWindow* owner, const std::string& text, const std::string& caption, unsigned style)
 {
@@ -333,16 +333,22 @@ ToolTimes RunToolAgents(wxWindow* view, int rangeCount, ToolLoadStage& loader, T
     return times;
 }
 
+bool CreateExportFile(AtomicFileWriter& file, wxWindow* owner, const std::string& path)
+{
+    if (file.Create(path, AtomicFileWriter::Mode::Binary))
+        return true;
+    const DWORD code = GetLastError();
+    ToolMessageBox(owner, "Error saving file: " + path + " " + Win32ErrorText(code), "", BoxOk | BoxError);
+    return false;
+}
+
 bool ExportListCsv(CListCtrlEx& list, wxWindow* owner, const std::string& path, bool* cancelled)
 {
     if (cancelled)
         *cancelled = false;
     AtomicFileWriter file;
-    if (!file.Create(path, AtomicFileWriter::Mode::Binary)) {
-        const DWORD code = GetLastError();
-        ToolMessageBox(owner, "Error saving file: " + path + " " + Win32ErrorText(code), "", BoxOk | BoxError);
+    if (!CreateExportFile(file, owner, path))
         return false;
-    }
     const int columns = list.GetColumnCount();
     std::vector<std::string> fields(static_cast<std::size_t>(columns));
     for (int c = 0; c < columns; ++c)
@@ -380,9 +386,9 @@ bool ExportListCsv(CListCtrlEx& list, wxWindow* owner, const std::string& path, 
     return file.Commit();
 }
 
-void RunListExport(CListCtrlEx& list, wxWindow* owner, const std::string& defaultName)
+void RunCsvExport(wxWindow* owner, bool empty, const std::string& defaultName, const CsvWriter& write)
 {
-    if (list.GetItemCount() == 0 &&
+    if (empty &&
         ToolMessageBox(owner, "The list is empty.  Save an empty file?", "", BoxYesNo | BoxWarning) != AnswerYes)
         return;
     std::string path;
@@ -401,12 +407,18 @@ void RunListExport(CListCtrlEx& list, wxWindow* owner, const std::string& defaul
     if (path.empty())
         return;
     bool cancelled = false;
-    if (ExportListCsv(list, owner, path, &cancelled))
+    if (write(path, &cancelled))
         ToolMessageBox(owner, "Export saved successfully.", "", BoxOk | BoxInformation);
     else if (cancelled)
         ToolMessageBox(owner, "Export cancelled; no file was written.", "", BoxOk | BoxInformation);
     else
         ToolMessageBox(owner, "File access error.", "", BoxOk | BoxError);
+}
+
+void RunListExport(CListCtrlEx& list, wxWindow* owner, const std::string& defaultName)
+{
+    RunCsvExport(owner, list.GetItemCount() == 0, defaultName,
+                 [&](const std::string& path, bool* cancelled) { return ExportListCsv(list, owner, path, cancelled); });
 }
 
 void RestoreListColumns(CListCtrlEx& list, const std::string& section)

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+class AtomicFileWriter;
 class CListCtrlEx;
 class LogSource;
 class ToolConsumerStage;
@@ -79,6 +80,8 @@ void FillColumnCombo(wxBitmapComboBox* combo, LogSource* source, bool withNone);
 int ResolveStoredColumn(LogSource* source, const std::string& name, bool emptyIsNone);
 std::string ColumnNameOf(LogSource* source, int column);
 
+// Whether the filter pipeline runs (or the tests' probe says so).
+bool FilterBusy();
 // Waits, under the wait dialog, until the filter pipeline is idle; false when cancelled.
 bool WaitForFilterPipeline(wxWindow* view);
 // Tests make the pipeline look busy until the function answers false.
@@ -89,10 +92,17 @@ void SetFilterBusyProbe(std::function<bool()> probe);
 ToolTimes RunToolAgents(wxWindow* view, int rangeCount, ToolLoadStage& loader, ToolConsumerStage& consumer,
                         const std::string& progressText);
 
+// Starts the export file at path; on failure shows "Error saving file: " with the path and the
+// system's error, and answers false.
+bool CreateExportFile(AtomicFileWriter& file, wxWindow* owner, const std::string& path);
 // The list as CSV into path (atomically); false after any failure, or when cancelled (then
 // the file is left as it was and cancelled is set).
 bool ExportListCsv(CListCtrlEx& list, wxWindow* owner, const std::string& path, bool* cancelled = nullptr);
-// The Export button: the empty-list question, the save dialog, the export and its message.
+// An Export button: the empty-list question, the save dialog, the writer (which answers
+// whether the file is in place, and may set cancelled) and its message.
+using CsvWriter = std::function<bool(const std::string& path, bool* cancelled)>;
+void RunCsvExport(wxWindow* owner, bool empty, const std::string& defaultName, const CsvWriter& write);
+// The Export button of a result list.
 void RunListExport(CListCtrlEx& list, wxWindow* owner, const std::string& defaultName);
 
 // A result list's "Column Order" and "Column Widths" in its dialog's section: applied when
