@@ -1,13 +1,15 @@
 // The analysis tools over a generated log of 10,000,000 entries opened through the real text
 // source, in one run: the load agent with a consumer that only reads each entry (the
 // reference), then the profiler and unmatched pairs with their default expressions, and the
-// open-scope scan over a row accessor. Prints entries per second, each ratio to the reference
+// open-scope scan over a row accessor; then the statistics, subtotal and histogram builds
+// (ToolsBenchStats.cpp). Prints entries per second, each ratio to the reference
 // and the peak resident memory after each step (the goal: agent tools within 2x of the
 // reference, the scan within 1.5x; memory bounded by two batches plus the open pairs).
 //
 //   ToolsBench [data folder]     (default: the build's bench-data folder, or $VARNEX_BENCH_DATA)
 
 #include "BenchCommon.h"
+#include "ToolsBenchStats.h"
 #include "core/LogEntry.h"
 #include "formats/TxtLog.h"
 #include "tools/OpenScopes.h"
@@ -152,5 +154,7 @@ int main(int argc, char** argv)
         [](int) { return true; }, table);
     Report("Open Scopes scan (row accessor)", Seconds(start), referenceSeconds, entries);
     source.DeleteEntry(row.release());
+
+    RunStatsAndHistogramBenches(source, referenceSeconds);
     return 0;
 }

@@ -17,11 +17,12 @@ TEST(ColumnSubtotalsTest, CountsMatchAPlainCount)
     std::mt19937 random(106);
     const std::vector<std::string> names{"ann", "bob", "", "ann2", "zed", "Ann"};
     SubtotalTable table;
+    GroupCapture capture(expression);
     std::unordered_map<std::string, std::uint32_t> counts, first;
     for (std::uint32_t entry = 0; entry < 5000; ++entry) {
         const std::size_t pick = random() % (names.size() + 1);
         const std::string text = pick == names.size() ? "no user here" : "login user=" + names[pick] + " ok";
-        const bool counted = CountSubtotal(table, expression, text, entry * 3);
+        const bool counted = CountSubtotal(table, capture, text, entry * 3);
         EXPECT_EQ(counted, pick != names.size());
         if (pick == names.size())
             continue;
@@ -64,8 +65,10 @@ TEST(ColumnSubtotalsTest, OnlyExpressionsWithOneGroupCount)
         }
     }
     StatisticsAccumulator acc(false);
-    EXPECT_TRUE(AccumulateCaptured(acc, boost::regex("(\\w+)"), "word", NumberType::Decimal));
-    EXPECT_FALSE(AccumulateCaptured(acc, boost::regex("(\\d)(\\d)"), "12", NumberType::Decimal));
+    const boost::regex word("(\\w+)"), twoGroups("(\\d)(\\d)");
+    GroupCapture wordCapture(word), twoCapture(twoGroups);
+    EXPECT_TRUE(AccumulateCaptured(acc, wordCapture, "word", NumberType::Decimal));
+    EXPECT_FALSE(AccumulateCaptured(acc, twoCapture, "12", NumberType::Decimal));
     EXPECT_EQ(acc.Count(), 1u);
     EXPECT_EQ(acc.IntegerSum(), 0); // a word counts as the sample 0
 }
@@ -78,3 +81,33 @@ TEST(ColumnSubtotalsTest, PercentagesAndTips)
 }
 
 } // namespace
+
+TEST(ColumnSubtotalsTest, TheRepeatedCaptureAnswersAsTheSingleOneOnEveryText)
+{
+    // Texts with and without each expression's literals, in every combination the prefilter
+    // decides on; the capture that skips texts must answer exactly as the plain one.
+    const char* expressions[] = {"item (\\d+)", "(T\\d+) ", "user=(\\w*)|name:(x)", "(ab|cd)e", "(?:Enter|Exit) (\\w+)",
+                                 "x(y)?z",      "(.*)",     "\\[(\\w+)\\]"};
+    const char* pieces[] = {"item ", "12",  "T3 ",   "user=", "name:x", "abe", "cde", "Enter ", "Exit ",
+                            "xz",    "xyz", "[tag]", "ite",   "m 7",    " ",   "",    "\n"};
+    std::mt19937 random(5);
+    std::vector<std::string> texts;
+    for (int i = 0; i < 3000; ++i) {
+        std::string text;
+        for (int k = int(random() % 5); k >= 0; --k)
+            text += pieces[random() % std::size(pieces)];
+        texts.push_back(text);
+    }
+    for (const char* pattern : expressions) {
+        const boost::regex expression(pattern);
+        GroupCapture capture(expression);
+        for (const std::string& text : texts) {
+            const auto plain = CaptureSingleGroup(expression, text);
+            const auto repeated = capture(text);
+            ASSERT_EQ(plain.has_value(), repeated.has_value()) << pattern << " on " << text;
+            if (plain) {
+                ASSERT_EQ(*plain, *repeated) << pattern << " on " << text;
+            }
+        }
+    }
+}

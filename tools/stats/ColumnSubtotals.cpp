@@ -4,9 +4,11 @@
 
 #include <sstream>
 
-std::optional<std::string_view> CaptureSingleGroup(const boost::regex& expression, std::string_view text)
+namespace {
+
+std::optional<std::string_view> Capture(const boost::regex& expression, std::string_view text,
+                                        boost::match_results<std::string_view::const_iterator>& match)
 {
-    boost::match_results<std::string_view::const_iterator> match;
     if (!boost::regex_search(text.begin(), text.end(), match, expression) || match.size() != 2)
         return std::nullopt;
     if (!match[1].matched)
@@ -16,9 +18,29 @@ std::optional<std::string_view> CaptureSingleGroup(const boost::regex& expressio
                        static_cast<std::size_t>(match[1].length()));
 }
 
-bool CountSubtotal(SubtotalTable& table, const boost::regex& expression, std::string_view text, std::uint32_t entry)
+} // namespace
+
+std::optional<std::string_view> CaptureSingleGroup(const boost::regex& expression, std::string_view text)
 {
-    const std::optional<std::string_view> value = CaptureSingleGroup(expression, text);
+    boost::match_results<std::string_view::const_iterator> match;
+    return Capture(expression, text, match);
+}
+
+GroupCapture::GroupCapture(const boost::regex& expression) : expression_(expression)
+{
+    prefilter_.Build(expression.str(), true);
+}
+
+std::optional<std::string_view> GroupCapture::operator()(std::string_view text)
+{
+    if (text.size() <= 0xFFFFFFFFu && !prefilter_.MayMatch(text.data(), unsigned(text.size())))
+        return std::nullopt;
+    return Capture(expression_, text, match_);
+}
+
+bool CountSubtotal(SubtotalTable& table, GroupCapture& capture, std::string_view text, std::uint32_t entry)
+{
+    const std::optional<std::string_view> value = capture(text);
     if (!value)
         return false;
     const auto [it, added] = table.try_emplace(std::string(*value), SubtotalRecord{1, entry});
@@ -27,10 +49,9 @@ bool CountSubtotal(SubtotalTable& table, const boost::regex& expression, std::st
     return true;
 }
 
-bool AccumulateCaptured(StatisticsAccumulator& acc, const boost::regex& expression, std::string_view text,
-                        NumberType type)
+bool AccumulateCaptured(StatisticsAccumulator& acc, GroupCapture& capture, std::string_view text, NumberType type)
 {
-    const std::optional<std::string_view> value = CaptureSingleGroup(expression, text);
+    const std::optional<std::string_view> value = capture(text);
     if (!value)
         return false;
     if (acc.IsReal())

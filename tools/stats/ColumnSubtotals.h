@@ -4,6 +4,8 @@
 
 #include "tools/stats/NumericStatistics.h"
 
+#include "filterlang/RegexPrefilter.h"
+
 #include <boost/regex.hpp>
 
 #include <cstdint>
@@ -16,6 +18,19 @@
 // match or the expression has no group or more than one (empty when the group took no part).
 std::optional<std::string_view> CaptureSingleGroup(const boost::regex& expression, std::string_view text);
 
+// The same capture over many texts: a text without the literals every match needs is passed
+// over without running the expression, and the match storage is kept between texts.
+class GroupCapture {
+public:
+    explicit GroupCapture(const boost::regex& expression);
+    std::optional<std::string_view> operator()(std::string_view text);
+
+private:
+    const boost::regex& expression_;
+    bel::impl::RegexPrefilter prefilter_;
+    boost::match_results<std::string_view::const_iterator> match_;
+};
+
 struct SubtotalRecord {
     std::uint32_t count = 0;
     std::uint32_t firstEntry = 0;
@@ -26,11 +41,10 @@ using SubtotalTable = std::map<std::string, SubtotalRecord>;
 
 // Counts a row's captured value; a new value keeps the row's entry number. False when the row
 // counts nothing.
-bool CountSubtotal(SubtotalTable& table, const boost::regex& expression, std::string_view text, std::uint32_t entry);
+bool CountSubtotal(SubtotalTable& table, GroupCapture& capture, std::string_view text, std::uint32_t entry);
 
 // Adds a row's captured number to the statistics. False when the row counts nothing.
-bool AccumulateCaptured(StatisticsAccumulator& acc, const boost::regex& expression, std::string_view text,
-                        NumberType type);
+bool AccumulateCaptured(StatisticsAccumulator& acc, GroupCapture& capture, std::string_view text, NumberType type);
 
 // Sum of all counts.
 std::uint64_t SubtotalTotal(const SubtotalTable& table);

@@ -304,11 +304,12 @@ void ComputeStatistics(ViewLogFile& view, int column, const boost::regex& re, Nu
     const std::string columnName = toolui::ColumnNameOf(source, column);
     const bool real = type == NumberType::Real;
     StatisticsAccumulator acc(real);
+    GroupCapture capture(re);
     const bool interrupted = !ScanViewRows(view, real ? 500 : 1000, 500,
                                            "Accumulating statistics for values in column \"" + columnName + "\"",
                                            [&](unsigned, LogEntry& entry) {
                                                if (const char* text = entry.GetColumnText(column))
-                                                   AccumulateCaptured(acc, re, text, type);
+                                                   AccumulateCaptured(acc, capture, text, type);
                                            });
     toolui::ToolMessageBox(&view, StatisticsResultText(acc, columnName, interrupted), "Numeric Statistics",
                            toolui::BoxOk);
@@ -368,11 +369,12 @@ void OnToolsSubtotals(ViewLogFile& view)
         return;
     }
     SubtotalTable table;
+    GroupCapture capture(re);
     const bool interrupted =
         !ScanViewRows(view, 2000, 1000, "Counting values in column \"" + toolui::ColumnNameOf(source, column) + "\"",
                       [&](unsigned number, LogEntry& entry) {
                           if (const char* text = entry.GetColumnText(column))
-                              CountSubtotal(table, re, text, number);
+                              CountSubtotal(table, capture, text, number);
                       });
     if (interrupted)
         toolui::ToolMessageBox(&view, "Calculation interrupted", "Column Subtotals", toolui::BoxOk);
