@@ -8,7 +8,6 @@
 #include "controls/UiText.h"
 #include "filters/ResultSet.h"
 #include "helpers/TempFolder.h"
-#include "platform/AtomicFile.h"
 #include "platform/Profile.h"
 #include "tools/ui/DlgHistogram.h"
 #include "tools/ui/ToolCommands.h"
@@ -66,13 +65,6 @@ protected:
         return wxPoint((bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2);
     }
 };
-
-std::string Read(const std::string& path)
-{
-    std::string bytes;
-    ReadWholeFile(path, bytes);
-    return bytes;
-}
 
 } // namespace
 
@@ -271,7 +263,7 @@ TEST_F(HistogramTest, ExportWritesTheBarsWithCrLfAtomicallyAndSaysWhenItCannot)
             texts.push_back(box.text);
         EXPECT_EQ(texts, c.boxes) << c.what;
         if (c.bytes) {
-            EXPECT_EQ(Read(c.path), c.bytes) << c.what;
+            EXPECT_EQ(testhelpers::TempFolder::Read(c.path), c.bytes) << c.what;
         } else if (c.path != folder / "taken.csv") {
             EXPECT_FALSE(std::filesystem::exists(c.path)) << c.what;
         }
