@@ -90,9 +90,11 @@ void ReportHistogram(const char* what, double seconds, double reference, unsigne
     std::uint64_t counted = 0;
     for (const HistogramInterval& bar : build.intervals)
         counted += bar.count;
-    std::printf("%-34s %8.4f s %12.0f entries/s  %7.4f%% of reference  read %llu entries, counted %llu\n", what,
-                seconds, double(entries) / seconds, 100 * seconds / reference,
-                static_cast<unsigned long long>(build.reads), static_cast<unsigned long long>(counted));
+    std::printf("%-34s %8.4f s %12.0f entries/s  %7.4f%% of reference  read %llu entries (%.2f us each), "
+                "counted %llu\n",
+                what, seconds, double(entries) / seconds, 100 * seconds / reference,
+                static_cast<unsigned long long>(build.reads), 1e6 * seconds / double(build.reads),
+                static_cast<unsigned long long>(counted));
 }
 
 } // namespace

@@ -86,10 +86,11 @@ TEST(ColumnSubtotalsTest, TheRepeatedCaptureAnswersAsTheSingleOneOnEveryText)
 {
     // Texts with and without each expression's literals, in every combination the prefilter
     // decides on; the capture that skips texts must answer exactly as the plain one.
-    const char* expressions[] = {"item (\\d+)", "(T\\d+) ", "user=(\\w*)|name:(x)", "(ab|cd)e", "(?:Enter|Exit) (\\w+)",
-                                 "x(y)?z",      "(.*)",     "\\[(\\w+)\\]"};
-    const char* pieces[] = {"item ", "12",  "T3 ",   "user=", "name:x", "abe", "cde", "Enter ", "Exit ",
-                            "xz",    "xyz", "[tag]", "ite",   "m 7",    " ",   "",    "\n"};
+    const char* expressions[] = {
+        "item (\\d+)", "(T\\d+) ",     "user=(\\w*)|name:(x)", "(ab|cd)e",       "(?:Enter|Exit) (\\w+)", "x(y)?z",
+        "(.*)",        "\\[(\\w+)\\]", "(?i)ITEM (\\d+)",      "it\\x65m (\\d)", "[i]tem (\\d)"};
+    const char* pieces[] = {"item ", "12",    "T3 ", "user=", "name:x", "abe", "cde", "Enter ", "Exit ", "xz",
+                            "xyz",   "[tag]", "ite", "m 7",   " ",      "",    "\n",  "Item ",  "ITEM "};
     std::mt19937 random(5);
     std::vector<std::string> texts;
     for (int i = 0; i < 3000; ++i) {
