@@ -6,6 +6,7 @@
 #include "controls/CtrlChart.h"
 #include "controls/CtrlDataTip.h"
 #include "controls/UiText.h"
+#include "filters/FilterMgr.h"
 #include "filters/ResultSet.h"
 #include "helpers/TempFolder.h"
 #include "platform/Profile.h"
@@ -139,6 +140,32 @@ TEST_F(HistogramTest, CommandShowsTheViewsEntriesFollowsIntervalChangesAndADoubl
     OnToolsHistogram(*frame->view);
     EXPECT_EQ(SelectedItems(), std::vector<long>{1});
     EXPECT_TRUE(modal.unexpected.empty());
+}
+
+TEST_F(HistogramTest, UnderAFilterTheBarsCountItsResultAndCarryItsName)
+{
+    for (int i = 0; i < 10; ++i)
+        source.rows.push_back({"m", i % 3 == 0 ? "B" : "A", T0 + std::uint64_t(i) * Second, 0});
+    Open();
+    FilterMgr& filters = FilterMgr::Instance();
+    filters.ApplyFilter("Only B", "$Thread == \"B\"", &source, frame, frame->view, 0, 9);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !frame->filterDoneRuns.empty(); }, 10000));
+    ASSERT_NE(filters.GetCurrentResultSet(), nullptr);
+    bool ran = false;
+    modal.handlers.push_back([&](wxDialog& d) {
+        auto& dialog = dynamic_cast<DlgHistogram&>(d);
+        ran = true;
+        EXPECT_EQ(dialog.GetChart()->GetLabel(), "Only B");
+        dialog.GetIntervalsField()->SetValue("3");
+        // Entries 0, 3, 6 and 9 over three intervals of 3 s, each closed at its end.
+        EXPECT_EQ(Values(*dialog.GetChart()), (std::vector<double>{2, 1, 1}));
+        uitest::DoubleClick(dialog.GetChart(), BarCentre(*dialog.GetChart(), 1));
+    });
+    OnToolsHistogram(*frame->view);
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(modal.unexpected.empty());
+    // The second interval starts at 3 s: entry 3, the filter's second row.
+    EXPECT_EQ(SelectedItems(), std::vector<long>{1});
 }
 
 TEST_F(HistogramTest, BarsFollowAGrowingResultSetAndTheCaptionTheFilterRun)
