@@ -19,7 +19,8 @@
 std::optional<std::string_view> CaptureSingleGroup(const boost::regex& expression, std::string_view text);
 
 // The same capture over many texts: a text without the literals every match needs is passed
-// over without running the expression, and the match storage is kept between texts.
+// over without running the expression, and the match storage is kept between texts. The
+// expression must outlive it.
 class GroupCapture {
 public:
     explicit GroupCapture(const boost::regex& expression);

@@ -1,7 +1,8 @@
 #pragma once
 // The histogram's intervals: the time from the first to the last searched entry split into
 // equal intervals, each closed at its end, counted with one binary search per interval over
-// positions in time order (all entries, or a result set's entry numbers).
+// positions in time order (all entries, or a result set's entry numbers); the build over a
+// source, and the texts of the histogram's tips, captions and CSV.
 
 #include <cstddef>
 #include <cstdint>
