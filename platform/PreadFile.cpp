@@ -14,6 +14,15 @@ constexpr std::size_t kCacheSize = 64 * 1024;
 constexpr std::size_t kDirectThreshold = 16 * 1024;
 constexpr std::uint64_t kAlign = 4096;
 
+std::uint64_t AlignDown(std::uint64_t v)
+{
+    return v / kAlign * kAlign;
+}
+std::uint64_t AlignUp(std::uint64_t v)
+{
+    return (v + kAlign - 1) / kAlign * kAlign;
+}
+
 } // namespace
 
 bool PreadFile::Open(const std::string& path)
@@ -81,9 +90,23 @@ std::int64_t PreadFile::ReadAt(void* buffer, std::size_t count, std::uint64_t of
     if (!cached) {
         if (!cache_)
             cache_ = std::make_unique<char[]>(kCacheSize);
-        const std::uint64_t start = offset / kAlign * kAlign;
+        // Reading on from the block, forwards or backwards, fills a whole block; a jump
+        // elsewhere (a binary search, a go-to) fills only the pages it needs, since copying a
+        // whole block per jump costs more than the system call.
+        const bool had = cacheLength_ > 0;
+        const std::uint64_t blockEnd = cacheStart_ + cacheLength_;
+        std::uint64_t start = AlignDown(offset);
+        std::size_t length = kCacheSize;
+        if (had && offset >= cacheStart_ && offset < blockEnd + kCacheSize) {
+            // On forwards from the block's start.
+        } else if (had && offset < cacheStart_ && offset + kCacheSize >= cacheStart_) {
+            const std::uint64_t end = AlignUp(offset + count);
+            start = end > kCacheSize ? end - kCacheSize : 0;
+        } else {
+            length = static_cast<std::size_t>(AlignUp(offset + count) - start);
+        }
         cacheLength_ = 0;
-        const std::int64_t n = ReadDirect(cache_.get(), kCacheSize, start);
+        const std::int64_t n = ReadDirect(cache_.get(), length, start);
         if (n < 0)
             return -1;
         cacheStart_ = start;
