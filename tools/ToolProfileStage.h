@@ -2,7 +2,7 @@
 // The profiler's consumer agent: pairs every end entry with the oldest open begin entry of the
 // same identifier and context and keeps, per identifier, the statistics of the durations.
 
-#include "tools/PairKey.h"
+#include "tools/PairQueues.h"
 #include "tools/ToolConsumerStage.h"
 
 #include <boost/accumulators/accumulators.hpp>
@@ -15,6 +15,8 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 // Durations are FILETIME ticks of 100 ns.
 struct ProfileRecord {
@@ -50,7 +52,6 @@ struct ProfileRecord {
 };
 
 using ProfileTable = std::map<std::string, ProfileRecord>;
-using OpenPairTimes = std::multimap<PairKey, std::uint64_t>;
 
 // The texts of a record's result row in column order: Identifier, Hit Count, Time (%),
 // Longest, Shortest, Average, Median, StdDev. total: the sum over all records.
@@ -67,13 +68,27 @@ public:
     ~ToolProfileStage() override;
 
     // Moves the table out (after the agent has ended).
-    void GetProfileTable(ProfileTable& out) { out.swap(table_); }
+    void GetProfileTable(ProfileTable& out)
+    {
+        records_.clear();
+        out.swap(table_);
+    }
 
 protected:
-    void OnFirstMatch(LogEntry& entry, std::uint32_t number, PairKey&& key) override;
-    void OnSecondMatch(LogEntry& entry, std::uint32_t number, PairKey&& key) override;
+    void OnFirstMatch(LogEntry& entry, std::uint32_t number, std::string_view identifier,
+                      std::string_view context) override;
+    void OnSecondMatch(LogEntry& entry, std::uint32_t number, std::string_view identifier,
+                       std::string_view context) override;
 
 private:
-    OpenPairTimes open_;
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+
+    // The begin times of the open pairs.
+    PairQueues<std::uint64_t> open_;
     ProfileTable table_;
+    // The table's records by identifier, found without making a string.
+    std::unordered_map<std::string, ProfileRecord*, TextHash, std::equal_to<>> records_;
 };
