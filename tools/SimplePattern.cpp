@@ -1,5 +1,6 @@
 #include "tools/SimplePattern.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -147,9 +148,12 @@ bool SimplePattern::Build(const boost::regex& re)
 
 const char* SimplePattern::MatchAt(const char* at, const char* end, std::string_view& group) const
 {
-    const char* groupStart = at;
-    const char* groupStop = at;
-    for (std::size_t k = 0;; ++k) {
+    // The leading text is known to be at at: one character per item.
+    const std::size_t lead = lead_.size();
+    const char* groupStart = at + std::min(groupBegin_, lead);
+    const char* groupStop = at + std::min(groupEnd_, lead);
+    at += lead;
+    for (std::size_t k = lead;; ++k) {
         if (k == groupBegin_)
             groupStart = at;
         if (k == groupEnd_)
@@ -185,13 +189,16 @@ const char* SimplePattern::MatchAt(const char* at, const char* end, std::string_
 
 bool SimplePattern::Search(const char* text, std::size_t length, std::string_view& group) const
 {
-    const char* const end = text + length;
     const std::size_t n = lead_.size();
-    for (const char* from = text; std::size_t(end - from) >= n;) {
-        const auto* hit = static_cast<const char*>(memmem(from, std::size_t(end - from), lead_.data(), n));
+    if (length < n)
+        return false;
+    // Candidates by the first character (a vectorised scan), then the rest of the leading text.
+    const char* const last = text + (length - n); // the last place the leading text fits
+    for (const char* from = text; from <= last;) {
+        const auto* hit = static_cast<const char*>(std::memchr(from, lead_[0], std::size_t(last - from) + 1));
         if (!hit)
             return false;
-        if (MatchAt(hit, end, group))
+        if (std::memcmp(hit + 1, lead_.data() + 1, n - 1) == 0 && MatchAt(hit, text + length, group))
             return true;
         from = hit + 1;
     }

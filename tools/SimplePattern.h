@@ -32,7 +32,8 @@ private:
         std::bitset<256> chars;
         char repeat = '1'; // '1', '?', '*' or '+'
     };
-    // Matches every item from position at on; the end of the match or null.
+    // Matches every item from position at on, where the leading text is; the end of the match
+    // or null.
     const char* MatchAt(const char* at, const char* end, std::string_view& group) const;
 
     std::string lead_;
