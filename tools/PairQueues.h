@@ -5,11 +5,11 @@
 // pairs live in one pool linked per key, so opening and closing allocate nothing once the pool
 // has grown; a key whose last pair closes is dropped, so memory follows the pairs still open.
 
+#include "tools/TextHashMap.h"
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 template <class Value>
@@ -19,27 +19,30 @@ public:
     void Push(std::string_view identifier, std::string_view context, Value value)
     {
         const std::uint32_t node = NewNode(value);
-        const auto [it, added] = queues_.try_emplace(Key(identifier, context), Queue{node, node});
-        if (!added) {
-            nodes_[it->second.tail].next = node;
-            it->second.tail = node;
-        }
+        bool added = false;
+        Queue& queue = queues_.Value(queues_.Get(Key(identifier, context), added));
+        if (added)
+            queue.head = node;
+        else
+            nodes_[queue.tail].next = node;
+        queue.tail = node;
         ++count_;
     }
 
     // Closes the oldest open pair of the key; false when none is open.
     bool TakeOldest(std::string_view identifier, std::string_view context, Value* value = nullptr)
     {
-        const auto it = queues_.find(Key(identifier, context));
-        if (it == queues_.end())
+        const std::size_t slot = queues_.Find(Key(identifier, context));
+        if (slot == queues_.None)
             return false;
-        const std::uint32_t node = it->second.head;
+        Queue& queue = queues_.Value(slot);
+        const std::uint32_t node = queue.head;
         if (value)
             *value = nodes_[node].value;
-        if (node == it->second.tail)
-            queues_.erase(it);
+        if (node == queue.tail)
+            queues_.Erase(slot);
         else
-            it->second.head = nodes_[node].next;
+            queue.head = nodes_[node].next;
         nodes_[node].next = free_;
         free_ = node;
         --count_;
@@ -53,12 +56,13 @@ public:
     template <class Visit>
     void ForEach(Visit&& visit) const
     {
-        for (const auto& [key, queue] : queues_)
+        queues_.ForEach([&](std::string_view, const Queue& queue) {
             for (std::uint32_t node = queue.head;; node = nodes_[node].next) {
                 visit(nodes_[node].value);
                 if (node == queue.tail)
                     break;
             }
+        });
     }
 
 private:
@@ -68,8 +72,8 @@ private:
         std::uint32_t next = None;
     };
     struct Queue {
-        std::uint32_t head;
-        std::uint32_t tail;
+        std::uint32_t head = None;
+        std::uint32_t tail = None;
     };
 
     std::uint32_t NewNode(Value value)
@@ -96,7 +100,7 @@ private:
         return key_;
     }
 
-    std::unordered_map<std::string, Queue> queues_;
+    TextHashMap<Queue> queues_;
     std::vector<Node> nodes_;
     std::uint32_t free_ = None;
     std::size_t count_ = 0;

@@ -101,10 +101,9 @@ void ToolProfileStage::OnSecondMatch(LogEntry& entry, std::uint32_t number, std:
     // An end earlier than its begin closes the pair but is not counted.
     if (time < begin)
         return;
-    auto it = records_.find(identifier);
-    if (it == records_.end()) {
-        ProfileRecord& record = table_.emplace(std::string(identifier), ProfileRecord(number)).first->second;
-        it = records_.emplace(std::string(identifier), &record).first;
-    }
-    it->second->Add(time - begin, number);
+    bool added = false;
+    ProfileRecord*& record = records_.Value(records_.Get(identifier, added));
+    if (added)
+        record = &table_.emplace(std::string(identifier), ProfileRecord(number)).first->second;
+    record->Add(time - begin, number);
 }

@@ -3,6 +3,7 @@
 // same identifier and context and keeps, per identifier, the statistics of the durations.
 
 #include "tools/PairQueues.h"
+#include "tools/TextHashMap.h"
 #include "tools/ToolConsumerStage.h"
 
 #include <boost/accumulators/accumulators.hpp>
@@ -16,7 +17,6 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 // Durations are FILETIME ticks of 100 ns.
 struct ProfileRecord {
@@ -70,7 +70,7 @@ public:
     // Moves the table out (after the agent has ended).
     void GetProfileTable(ProfileTable& out)
     {
-        records_.clear();
+        records_ = {};
         out.swap(table_);
     }
 
@@ -81,14 +81,9 @@ protected:
                        std::string_view context) override;
 
 private:
-    struct TextHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
-    };
-
     // The begin times of the open pairs.
     PairQueues<std::uint64_t> open_;
     ProfileTable table_;
     // The table's records by identifier, found without making a string.
-    std::unordered_map<std::string, ProfileRecord*, TextHash, std::equal_to<>> records_;
+    TextHashMap<ProfileRecord*> records_;
 };

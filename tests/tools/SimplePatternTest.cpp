@@ -1,8 +1,10 @@
-// The regex-free search of simple expressions and the open-pair queues, each checked against
-// the plain thing it stands in for: the regex engine, and a list searched front to back.
+// The regex-free search of simple expressions, the open-pair queues and their hash map, each
+// checked against the plain thing it stands in for: the regex engine, a list searched front to
+// back and the standard library's map.
 
 #include "tools/SimplePattern.h"
 #include "tools/PairQueues.h"
+#include "tools/TextHashMap.h"
 #include "tools/ToolConsumerStage.h"
 #include "tools/ToolRegex.h"
 
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <random>
 #include <tuple>
+#include <unordered_map>
 
 namespace {
 
@@ -45,7 +48,7 @@ TEST(SimplePattern, TakesOnlyExpressionsItSearchesExactly)
         {"(ab)*", false}, // repeated group
         {"(?:ab)c", false},
         {"a[[:alpha:]]", false},
-        {"\\w+x", false}, // no leading text
+        {"\\w+x", false},  // no leading text
         {"(a)\\1", false}, // back reference
     };
     for (const auto& [pattern, usable] : cases) {
@@ -149,6 +152,45 @@ TEST(PairQueues, AgreesWithAPlainListOverRandomKeysAndContexts)
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, expected);
     EXPECT_FALSE(queues.empty());
+}
+
+// Many keys added and removed at random, so that runs of neighbouring slots form, wrap around
+// the table's end and close up again on removal: every key stays found with its value.
+TEST(TextHashMap, AgreesWithTheStandardMapUnderRandomAddsAndRemovals)
+{
+    std::mt19937 random(5);
+    TextHashMap<int> map;
+    std::unordered_map<std::string, int> plain;
+    for (int i = 0; i < 200000; ++i) {
+        // The key range drifts, so the map both grows and empties out.
+        const std::string key = "k" + std::to_string((i / 50 + random() % 700) % 5000);
+        bool added = false;
+        if (random() % 3) {
+            const std::size_t slot = map.Get(key, added);
+            ASSERT_EQ(added, plain.count(key) == 0) << key;
+            if (added)
+                map.Value(slot) = plain[key] = i;
+            ASSERT_EQ(map.Value(slot), plain[key]) << key;
+        } else {
+            const std::size_t slot = map.Find(key);
+            ASSERT_EQ(slot != map.None, plain.count(key) == 1) << key;
+            if (slot != map.None) {
+                EXPECT_EQ(map.Value(slot), plain[key]) << key;
+                map.Erase(slot);
+                plain.erase(key);
+            }
+        }
+        ASSERT_EQ(map.size(), plain.size());
+    }
+    std::size_t seen = 0;
+    map.ForEach([&](std::string_view key, int value) {
+        ++seen;
+        ASSERT_TRUE(plain.count(std::string(key)));
+        EXPECT_EQ(plain.at(std::string(key)), value);
+    });
+    EXPECT_EQ(seen, plain.size());
+    for (const auto& [key, value] : plain)
+        EXPECT_NE(map.Find(key), map.None) << key;
 }
 
 } // namespace
