@@ -113,6 +113,8 @@ bool SimplePattern::Build(const boost::regex& re)
         }
         if (literal >= 0 && !(item.chars.count() == 1 && item.chars[std::size_t(literal)]))
             return false;
+        // A text ends at its first NUL: the engine never sees one.
+        item.chars[0] = false;
         items.push_back(item);
     }
     if (inGroup || items.empty())
@@ -135,7 +137,7 @@ bool SimplePattern::Build(const boost::regex& re)
             if (item.chars[std::size_t(b)])
                 lead += static_cast<char>(b);
     }
-    if (lead.empty())
+    if (lead.empty() || lead.find('\0') != std::string::npos)
         return false;
 
     items_ = std::move(items);
@@ -146,7 +148,7 @@ bool SimplePattern::Build(const boost::regex& re)
     return true;
 }
 
-const char* SimplePattern::MatchAt(const char* at, const char* end, std::string_view& group) const
+const char* SimplePattern::MatchAt(const char* at, std::string_view& group) const
 {
     // The leading text is known to be at at: one character per item.
     const std::size_t lead = lead_.size();
@@ -161,7 +163,7 @@ const char* SimplePattern::MatchAt(const char* at, const char* end, std::string_
         if (k == items_.size())
             break;
         const Item& item = items_[k];
-        const auto in = [&](const char* q) { return q < end && item.chars[static_cast<unsigned char>(*q)]; };
+        const auto in = [&item](const char* q) { return item.chars[static_cast<unsigned char>(*q)]; };
         switch (item.repeat) {
         case '1':
             if (!in(at))
@@ -187,20 +189,20 @@ const char* SimplePattern::MatchAt(const char* at, const char* end, std::string_
     return at;
 }
 
-bool SimplePattern::Search(const char* text, std::size_t length, std::string_view& group) const
+bool SimplePattern::Search(const char* text, std::string_view& group) const
 {
     const std::size_t n = lead_.size();
-    if (length < n)
-        return false;
-    // Candidates by the first character (a vectorised scan), then the rest of the leading text.
-    const char* const last = text + (length - n); // the last place the leading text fits
-    for (const char* from = text; from <= last;) {
-        const auto* hit = static_cast<const char*>(std::memchr(from, lead_[0], std::size_t(last - from) + 1));
+    // Candidates by the first character (a vectorised scan), then the rest of the leading text,
+    // which holds no NUL, so the comparison stops at the text's end.
+    for (const char* from = text;;) {
+        const char* hit = std::strchr(from, lead_[0]);
         if (!hit)
             return false;
-        if (std::memcmp(hit + 1, lead_.data() + 1, n - 1) == 0 && MatchAt(hit, text + length, group))
+        std::size_t k = 1;
+        while (k < n && hit[k] == lead_[k])
+            ++k;
+        if (k == n && MatchAt(hit, group))
             return true;
         from = hit + 1;
     }
-    return false;
 }

@@ -23,9 +23,10 @@ public:
     bool Build(const boost::regex& re);
     bool Usable() const { return !items_.empty(); }
 
-    // The leftmost match in the text: true with group 1 (the empty text when the expression has
-    // no group).
-    bool Search(const char* text, std::size_t length, std::string_view& group) const;
+    // The leftmost match in the text, which ends at its first NUL (as for the engine, which is
+    // given the text up to there): true with group 1 (the empty text when the expression has no
+    // group).
+    bool Search(const char* text, std::string_view& group) const;
 
 private:
     struct Item {
@@ -33,8 +34,8 @@ private:
         char repeat = '1'; // '1', '?', '*' or '+'
     };
     // Matches every item from position at on, where the leading text is; the end of the match
-    // or null.
-    const char* MatchAt(const char* at, const char* end, std::string_view& group) const;
+    // or null. No item matches NUL, so the text's end stops every item.
+    const char* MatchAt(const char* at, std::string_view& group) const;
 
     std::string lead_;
     std::vector<Item> items_; // all items, the leading text's first

@@ -19,13 +19,15 @@ void ToolConsumerStage::Searcher::Build(const boost::regex* expression)
         filter.Build(re->str(), true);
 }
 
-bool ToolConsumerStage::Searcher::Search(const char* text, std::size_t length, boost::cmatch& match,
+bool ToolConsumerStage::Searcher::Search(const char* text, std::size_t& length, boost::cmatch& match,
                                          std::string_view& group) const
 {
     if (simple.Usable())
-        return simple.Search(text, length, group);
+        return simple.Search(text, group);
     if (!re)
         return false;
+    if (length == std::string::npos)
+        length = std::char_traits<char>::length(text);
     if (length <= 0xFFFFFFFFu && !filter.MayMatch(text, unsigned(length)))
         return false;
     if (!boost::regex_search(text, text + length, match, *re))
@@ -58,7 +60,7 @@ void ToolConsumerStage::ProcessEntry(LogEntry& entry, std::uint32_t number)
     const char* text = entry.GetColumnText(searchColumn_);
     if (!text)
         return;
-    const std::size_t length = std::char_traits<char>::length(text);
+    std::size_t length = std::string::npos;
     std::string_view identifier;
     if (firstSearch_.Search(text, length, match_, identifier))
         OnFirstMatch(entry, number, identifier, ContextText(entry));

@@ -66,8 +66,9 @@ private:
         SimplePattern simple;
         bel::impl::RegexPrefilter filter;
         void Build(const boost::regex* expression);
-        // Group 1 of the leftmost match, or the empty text without one.
-        bool Search(const char* text, std::size_t length, boost::cmatch& match, std::string_view& group) const;
+        // Group 1 of the leftmost match, or the empty text without one. length: the text's, or
+        // npos until some search needs it.
+        bool Search(const char* text, std::size_t& length, boost::cmatch& match, std::string_view& group) const;
     };
 
     // Kept between entries so that a search allocates nothing.

@@ -104,7 +104,7 @@ TEST(SimplePattern, AgreesWithTheRegexEngineOnGeneratedExpressionsAndTexts)
             boost::cmatch match;
             const bool expected = boost::regex_search(text.c_str(), text.c_str() + text.size(), match, re);
             std::string_view group1;
-            ASSERT_EQ(simple.Search(text.c_str(), text.size(), group1), expected) << pattern << " in \"" << text << '"';
+            ASSERT_EQ(simple.Search(text.c_str(), group1), expected) << pattern << " in \"" << text << '"';
             if (expected) {
                 ++matched;
                 EXPECT_EQ(group1, MatchIdentifier(match)) << pattern << " in \"" << text << '"';
