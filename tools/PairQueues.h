@@ -4,15 +4,18 @@
 // order, so the pair a close takes is the oldest open one of its key. Keys are hashed, and the
 // pairs live in one pool linked per key, so opening and closing allocate nothing once the pool
 // has grown; a key whose last pair closes is dropped, so memory follows the pairs still open.
+// A key may carry a tag of the caller's (Tag() when the key opens), kept while it has pairs
+// open.
 
 #include "tools/TextHashMap.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
-template <class Value>
+template <class Value, class Tag = char>
 class PairQueues {
 public:
     // Opens a pair behind the open pairs of the same key.
@@ -29,8 +32,9 @@ public:
         ++count_;
     }
 
-    // Closes the oldest open pair of the key; false when none is open.
-    bool TakeOldest(std::string_view identifier, std::string_view context, Value* value = nullptr)
+    // Closes the oldest open pair of the key; false when none is open. tag: the key's tag, to
+    // read or set (setting it is lost when that was the key's last open pair).
+    bool TakeOldest(std::string_view identifier, std::string_view context, Value* value = nullptr, Tag** tag = nullptr)
     {
         const std::size_t slot = queues_.Find(Key(identifier, context));
         if (slot == queues_.None)
@@ -39,10 +43,16 @@ public:
         const std::uint32_t node = queue.head;
         if (value)
             *value = nodes_[node].value;
-        if (node == queue.tail)
+        if (node == queue.tail) {
+            spareTag_ = queue.tag;
             queues_.Erase(slot);
-        else
+            if (tag)
+                *tag = &spareTag_;
+        } else {
             queue.head = nodes_[node].next;
+            if (tag)
+                *tag = &queue.tag;
+        }
         nodes_[node].next = free_;
         free_ = node;
         --count_;
@@ -74,6 +84,7 @@ private:
     struct Queue {
         std::uint32_t head = None;
         std::uint32_t tail = None;
+        Tag tag{};
     };
 
     std::uint32_t NewNode(Value value)
@@ -105,4 +116,5 @@ private:
     std::uint32_t free_ = None;
     std::size_t count_ = 0;
     std::string key_;
+    Tag spareTag_{};
 };

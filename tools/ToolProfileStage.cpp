@@ -95,15 +95,20 @@ void ToolProfileStage::OnSecondMatch(LogEntry& entry, std::uint32_t number, std:
                                      std::string_view context)
 {
     std::uint64_t begin = 0;
-    if (!open_.TakeOldest(identifier, context, &begin))
+    ProfileRecord** known = nullptr;
+    if (!open_.TakeOldest(identifier, context, &begin, &known))
         return;
     const std::uint64_t time = entry.GetTime();
     // An end earlier than its begin closes the pair but is not counted.
     if (time < begin)
         return;
-    bool added = false;
-    ProfileRecord*& record = records_.Value(records_.Get(identifier, added));
-    if (added)
-        record = &table_.emplace(std::string(identifier), ProfileRecord(number)).first->second;
+    ProfileRecord*& record = *known;
+    if (!record) {
+        bool added = false;
+        ProfileRecord*& found = records_.Value(records_.Get(identifier, added));
+        if (added)
+            found = &table_.emplace(std::string(identifier), ProfileRecord(number)).first->second;
+        record = found;
+    }
     record->Add(time - begin, number);
 }

@@ -70,6 +70,8 @@ public:
     // Moves the table out (after the agent has ended).
     void GetProfileTable(ProfileTable& out)
     {
+        // The open keys' tags point into the table.
+        open_ = {};
         records_ = {};
         out.swap(table_);
     }
@@ -81,8 +83,8 @@ protected:
                        std::string_view context) override;
 
 private:
-    // The begin times of the open pairs.
-    PairQueues<std::uint64_t> open_;
+    // The begin times of the open pairs; each key's tag is its identifier's record once known.
+    PairQueues<std::uint64_t, ProfileRecord*> open_;
     ProfileTable table_;
     // The table's records by identifier, found without making a string.
     TextHashMap<ProfileRecord*> records_;
