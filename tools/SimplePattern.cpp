@@ -11,6 +11,11 @@ constexpr std::string_view IdentityEscapes = "[](){}.*+?^$|\\/:-_!\"#%&,;=@~ ";
 constexpr std::string_view ClassEscapes = "wWdDsS";
 constexpr std::string_view Special = "^$\\.*+?()[]{}|";
 
+bool IsOneOf(char c, std::string_view set)
+{
+    return set.find(c) != std::string_view::npos;
+}
+
 // The end of the bracket expression opened at i (the position of its "]"), or npos for one the
 // search does not take: empty, with "[" inside (named classes, collating elements) or open.
 std::size_t BracketEnd(const std::string& p, std::size_t i)
@@ -59,20 +64,20 @@ bool SimplePattern::Build(const boost::regex& re)
             continue;
         }
         if (c == ')') {
-            if (!inGroup || (i + 1 < p.size() && std::strchr("*+?{", p[i + 1])))
+            if (!inGroup || (i + 1 < p.size() && IsOneOf(p[i + 1], "*+?{")))
                 return false;
             inGroup = false;
             groupEnd = items.size();
             ++i;
             continue;
         }
-        std::string atom;
+        std::size_t atomLength = 1;
         int literal = -1; // the character a plain or escaped literal stands for
         if (c == '[') {
             const std::size_t end = BracketEnd(p, i);
             if (end == std::string::npos)
                 return false;
-            atom = p.substr(i, end + 1 - i);
+            atomLength = end + 1 - i;
         } else if (c == '\\') {
             if (i + 1 >= p.size())
                 return false;
@@ -81,29 +86,27 @@ bool SimplePattern::Build(const boost::regex& re)
                 literal = static_cast<unsigned char>(e);
             else if (ClassEscapes.find(e) == std::string_view::npos)
                 return false;
-            atom = p.substr(i, 2);
-        } else if (c == '.') {
-            atom = ".";
-        } else if (Special.find(c) != std::string_view::npos) {
+            atomLength = 2;
+        } else if (c != '.' && Special.find(c) != std::string_view::npos) {
             return false;
-        } else {
-            atom = std::string(1, c);
+        } else if (c != '.') {
             literal = static_cast<unsigned char>(c);
         }
-        i += atom.size();
+        const std::string_view atom(p.data() + i, atomLength);
+        i += atomLength;
 
         Item item;
-        if (i < p.size() && std::strchr("*+?", p[i])) {
+        if (i < p.size() && IsOneOf(p[i], "*+?")) {
             item.repeat = p[i++];
             // Lazy and possessive forms and counted repeats are not taken.
-            if (i < p.size() && std::strchr("*+?{", p[i]))
+            if (i < p.size() && IsOneOf(p[i], "*+?{"))
                 return false;
         } else if (i < p.size() && p[i] == '{') {
             return false;
         }
         boost::regex one;
         try {
-            one.assign(atom, flags);
+            one.assign(atom.data(), atom.data() + atom.size(), flags);
         } catch (const boost::regex_error&) {
             return false;
         }
