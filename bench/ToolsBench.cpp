@@ -81,8 +81,14 @@ protected:
     }
 };
 
+// Besides the wall time, the busy time of each agent (its waits left out) shows which one
+// bounds the run.
+struct AgentRun {
+    double seconds, loaderBusy, consumerBusy;
+};
+
 template <class Stage>
-double RunAgents(LogSource& source, Stage& stage)
+AgentRun RunAgents(LogSource& source, Stage& stage)
 {
     const auto start = Clock::now();
     ToolLoadStage loader(&source, 0, 0, source.GetEntryCount() - 1);
@@ -92,13 +98,19 @@ double RunAgents(LogSource& source, Stage& stage)
     stage.start();
     loader.wait();
     stage.wait();
-    return Seconds(start);
+    return {Seconds(start), loader.GetRunTime(), stage.GetRunTime()};
 }
 
 void Report(const char* what, double seconds, double reference, unsigned entries)
 {
     std::printf("%-34s %8.2f s %12.0f entries/s  %5.2fx reference  peak %ld MiB\n", what, seconds,
                 double(entries) / seconds, seconds / reference, PeakKiB() / 1024);
+}
+
+void Report(const char* what, const AgentRun& run, double reference, unsigned entries)
+{
+    Report(what, run.seconds, reference, entries);
+    std::printf("  busy: loader %.2f s, consumer %.2f s\n", run.loaderBusy, run.consumerBusy);
 }
 
 } // namespace
@@ -127,16 +139,16 @@ int main(int argc, char** argv)
     CompileToolRegex("\\[Exit\\] (\\w*\\:\\:\\w*)", unmatchedSecond, text);
 
     ReadOnlyStage reference(&source, 0, &begin, &end, -1);
-    const double referenceSeconds = RunAgents(source, reference);
-    Report("loader + reading consumer", referenceSeconds, referenceSeconds, entries);
+    const AgentRun referenceRun = RunAgents(source, reference);
+    const double referenceSeconds = referenceRun.seconds;
+    Report("loader + reading consumer", referenceRun, referenceSeconds, entries);
 
     ToolProfileStage profile(&source, 0, &begin, &end, -1);
     Report("Profiler", RunAgents(source, profile), referenceSeconds, entries);
 
     OpenPairs open;
     ToolMatchStage match(&source, 0, &unmatchedFirst, &unmatchedSecond, -1, &open);
-    const double matchSeconds = RunAgents(source, match);
-    Report("Unmatched Pairs", matchSeconds, referenceSeconds, entries);
+    Report("Unmatched Pairs", RunAgents(source, match), referenceSeconds, entries);
     std::printf("  %zu pairs left open of %llu first matches\n", open.size(),
                 static_cast<unsigned long long>(match.GetMatchCount()));
 

@@ -52,7 +52,7 @@ void BinaryFile::Close()
     ScopedLock lock(section_);
     if (reader_.IsOpen()) {
         reader_.Close();
-        file_.Clear();
+        ClearFileState();
     }
 }
 

@@ -18,13 +18,20 @@ const char* FileLogSource::GetDescription()
 bool FileLogSource::RefreshFileInfo()
 {
     ScopedLock lock(section_);
-    return ::RefreshFileInfo(path_, file_);
+    const bool ok = ::RefreshFileInfo(path_, file_);
+    lastWrite_ = FileTimeToU64(file_.lastWrite);
+    return ok;
+}
+
+void FileLogSource::ClearFileState()
+{
+    file_.Clear();
+    lastWrite_ = FileTimeToU64(file_.lastWrite);
 }
 
 FILETIME FileLogSource::GetLastWriteTime()
 {
-    ScopedLock lock(section_);
-    return file_.lastWrite;
+    return U64ToFileTime(lastWrite_.load());
 }
 
 const char* FileLogSource::Fail(std::string text)

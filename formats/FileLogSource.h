@@ -9,6 +9,7 @@
 #include "formats/OffsetIndex.h"
 #include "platform/CriticalSection.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -23,15 +24,24 @@ public:
 
     // Reads the size and times of the file again; false when it cannot be read.
     bool RefreshFileInfo();
+    // Takes no lock: entries without a time of their own ask for it, each of them, while a
+    // reader may hold the lock for a whole batch.
     FILETIME GetLastWriteTime();
 
 protected:
     // A failure text built for this call alone, in storage of the calling thread.
     static const char* Fail(std::string text);
+    // Forgets the file state when the file is closed.
+    void ClearFileState();
 
     CriticalSection section_;
     std::string path_;
+    // Written only through RefreshFileInfo and ClearFileState, which keep lastWrite_ equal to
+    // its last write time.
     FileState file_;
+
+private:
+    std::atomic<std::uint64_t> lastWrite_{0};
 };
 
 class IndexedFileLog : public FileLogSource {

@@ -45,7 +45,7 @@ void RowIndexedLog::Close()
     ScopedLock lock(section_);
     if (reader_.IsOpen()) {
         reader_.Close();
-        file_.Clear();
+        ClearFileState();
     }
 }
 

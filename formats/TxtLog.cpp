@@ -294,7 +294,7 @@ void TxtLog::Close()
     ScopedLock lock(section_);
     if (reader_.IsOpen()) {
         reader_.Close();
-        file_.Clear();
+        ClearFileState();
     }
 }
 

@@ -123,7 +123,7 @@ void FieldLog::Close()
     ScopedLock lock(section_);
     if (reader_.IsOpen()) {
         reader_.Close();
-        file_.Clear();
+        ClearFileState();
     }
 }
 

@@ -113,7 +113,7 @@ void RegExLog::Close()
     ScopedLock lock(section_);
     if (reader_.IsOpen()) {
         reader_.Close();
-        file_.Clear();
+        ClearFileState();
     }
 }
 

@@ -2,8 +2,11 @@
 
 #include "core/LogEntry.h"
 
-void ApplyScopeRow(OpenScopeTable& table, const std::string& context, int indent, unsigned entry)
+void ApplyScopeRow(OpenScopeTable& table, std::string_view context, int indent, unsigned entry)
 {
+    // Most rows close nothing and open nothing.
+    if (indent <= 0 && table.empty())
+        return;
     const auto it = table.find(context);
     if (it != table.end()) {
         if (indent > 0)
@@ -11,7 +14,7 @@ void ApplyScopeRow(OpenScopeTable& table, const std::string& context, int indent
         else
             table.erase(it);
     } else if (indent > 0) {
-        table.emplace(context, OpenScopeRecord{indent, entry});
+        table.emplace(std::string(context), OpenScopeRecord{indent, entry});
     }
 }
 
@@ -26,7 +29,7 @@ bool ScanOpenScopes(int rows, int contextColumn, const ScopeRowReader& read, con
         if (!entry)
             continue;
         const char* text = entry->GetColumnText(contextColumn);
-        ApplyScopeRow(table, text ? std::string(text) : std::string(), entry->GetIndent(), number);
+        ApplyScopeRow(table, text ? std::string_view(text) : std::string_view(), entry->GetIndent(), number);
     }
     return true;
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 class LogEntry;
 
@@ -14,7 +15,8 @@ struct OpenScopeRecord {
     unsigned entry = 0;
 };
 
-using OpenScopeTable = std::map<std::string, OpenScopeRecord>;
+// Ordered by context; looked up by a row's text without copying it.
+using OpenScopeTable = std::map<std::string, OpenScopeRecord, std::less<>>;
 
 // The row's entry (null: the row is skipped) and its entry number.
 using ScopeRowReader = std::function<LogEntry*(int row, unsigned& entryNumber)>;
@@ -26,7 +28,7 @@ bool ScanOpenScopes(int rows, int contextColumn, const ScopeRowReader& read, con
                     OpenScopeTable& table);
 
 // One row's effect on the table.
-void ApplyScopeRow(OpenScopeTable& table, const std::string& context, int indent, unsigned entry);
+void ApplyScopeRow(OpenScopeTable& table, std::string_view context, int indent, unsigned entry);
 
 // The indent of the first record in table order whose entry is the given one; 0 when none.
 int OpenScopeIndentOf(const OpenScopeTable& table, unsigned entry);

@@ -6,32 +6,34 @@ ToolConsumerStage::ToolConsumerStage(LogSource* source, int searchColumn, const 
                                      const boost::regex* second, int contextColumn)
     : source_(source), searchColumn_(searchColumn), first_(first), second_(second), contextColumn_(contextColumn)
 {
-    if (first_)
-        firstFilter_.Build(first_->str(), true);
-    if (second_)
-        secondFilter_.Build(second_->str(), true);
+    firstSearch_.Build(first_);
+    secondSearch_.Build(second_);
 }
 
-namespace {
-
-bool Search(const boost::regex& re, const bel::impl::RegexPrefilter& filter, const char* text, std::size_t length,
-            boost::cmatch& match)
+void ToolConsumerStage::Searcher::Build(const boost::regex* expression)
 {
+    re = expression;
+    if (!re)
+        return;
+    if (!simple.Build(*re))
+        filter.Build(re->str(), true);
+}
+
+bool ToolConsumerStage::Searcher::Search(const char* text, std::size_t& length, boost::cmatch& match,
+                                         std::string_view& group) const
+{
+    if (simple.Usable())
+        return simple.Search(text, group);
+    if (!re)
+        return false;
+    if (length == std::string::npos)
+        length = std::char_traits<char>::length(text);
     if (length <= 0xFFFFFFFFu && !filter.MayMatch(text, unsigned(length)))
         return false;
-    return boost::regex_search(text, text + length, match, re);
-}
-
-} // namespace
-
-bool ToolConsumerStage::SearchFirst(const char* text, std::size_t length, boost::cmatch& match) const
-{
-    return Search(*first_, firstFilter_, text, length, match);
-}
-
-bool ToolConsumerStage::SearchSecond(const char* text, std::size_t length, boost::cmatch& match) const
-{
-    return Search(*second_, secondFilter_, text, length, match);
+    if (!boost::regex_search(text, text + length, match, *re))
+        return false;
+    group = MatchIdentifier(match);
+    return true;
 }
 
 ToolConsumerStage::~ToolConsumerStage()
@@ -45,12 +47,12 @@ AgentStatus ToolConsumerStage::Cancel()
     return wait();
 }
 
-std::string ToolConsumerStage::ContextText(LogEntry& entry) const
+std::string_view ToolConsumerStage::ContextText(LogEntry& entry) const
 {
     if (contextColumn_ < 0)
-        return std::string();
+        return std::string_view();
     const char* text = entry.GetColumnText(contextColumn_);
-    return text ? std::string(text) : std::string();
+    return text ? std::string_view(text) : std::string_view();
 }
 
 void ToolConsumerStage::ProcessEntry(LogEntry& entry, std::uint32_t number)
@@ -58,11 +60,12 @@ void ToolConsumerStage::ProcessEntry(LogEntry& entry, std::uint32_t number)
     const char* text = entry.GetColumnText(searchColumn_);
     if (!text)
         return;
-    const std::size_t length = std::char_traits<char>::length(text);
-    if (SearchFirst(text, length, match_))
-        OnFirstMatch(entry, number, PairKey{MatchIdentifier(match_), ContextText(entry)});
-    else if (SearchSecond(text, length, match_))
-        OnSecondMatch(entry, number, PairKey{MatchIdentifier(match_), ContextText(entry)});
+    std::size_t length = std::string::npos;
+    std::string_view identifier;
+    if (firstSearch_.Search(text, length, match_, identifier))
+        OnFirstMatch(entry, number, identifier, ContextText(entry));
+    else if (secondSearch_.Search(text, length, match_, identifier))
+        OnSecondMatch(entry, number, identifier, ContextText(entry));
 }
 
 void ToolConsumerStage::run()
@@ -89,9 +92,9 @@ void ToolConsumerStage::run()
     done();
 }
 
-std::string MatchIdentifier(const boost::cmatch& match)
+std::string_view MatchIdentifier(const boost::cmatch& match)
 {
     if (match.size() < 2 || !match[1].matched)
-        return std::string();
-    return match[1].str();
+        return std::string_view();
+    return std::string_view(match[1].first, std::size_t(match[1].second - match[1].first));
 }

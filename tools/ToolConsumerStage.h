@@ -5,7 +5,7 @@
 
 #include "filters/Stopwatch.h"
 #include "platform/Agent.h"
-#include "tools/PairKey.h"
+#include "tools/SimplePattern.h"
 #include "tools/ToolLoadStage.h"
 
 #include "filterlang/RegexPrefilter.h"
@@ -13,6 +13,7 @@
 #include <boost/regex.hpp>
 
 #include <cstdint>
+#include <string_view>
 
 class LogEntry;
 class LogSource;
@@ -37,14 +38,18 @@ protected:
     // The work on one entry; an exception skips the rest of that entry's work. The pair tools'
     // own: a first match opens, otherwise a second match closes, each under its key.
     virtual void ProcessEntry(LogEntry& entry, std::uint32_t number);
-    virtual void OnFirstMatch(LogEntry& entry, std::uint32_t number, PairKey&& key) {}
-    virtual void OnSecondMatch(LogEntry& entry, std::uint32_t number, PairKey&& key) {}
+    // The key of a match: its identifier (group 1) and the context column's text, both valid
+    // until the entry is cleared.
+    virtual void OnFirstMatch(LogEntry& entry, std::uint32_t number, std::string_view identifier,
+                              std::string_view context)
+    {
+    }
+    virtual void OnSecondMatch(LogEntry& entry, std::uint32_t number, std::string_view identifier,
+                               std::string_view context)
+    {
+    }
     // The context column's text, or the empty text without a context column.
-    std::string ContextText(LogEntry& entry) const;
-    // Searches the first or the second expression in the text; texts without the literals
-    // every match needs are rejected before the expression runs (the same answer, sooner).
-    bool SearchFirst(const char* text, std::size_t length, boost::cmatch& match) const;
-    bool SearchSecond(const char* text, std::size_t length, boost::cmatch& match) const;
+    std::string_view ContextText(LogEntry& entry) const;
 
     LogSource* source_;
     int searchColumn_;
@@ -53,14 +58,27 @@ protected:
     int contextColumn_;
 
 private:
+    // One expression's search: its simple form where it has one, else the engine behind the
+    // literal prefilter (texts without the literals every match needs are rejected before the
+    // expression runs). Either gives the engine's answer.
+    struct Searcher {
+        const boost::regex* re = nullptr;
+        SimplePattern simple;
+        bel::impl::RegexPrefilter filter;
+        void Build(const boost::regex* expression);
+        // Group 1 of the leftmost match, or the empty text without one. length: the text's, or
+        // npos until some search needs it.
+        bool Search(const char* text, std::size_t& length, boost::cmatch& match, std::string_view& group) const;
+    };
+
     // Kept between entries so that a search allocates nothing.
     boost::cmatch match_;
-    bel::impl::RegexPrefilter firstFilter_;
-    bel::impl::RegexPrefilter secondFilter_;
+    Searcher firstSearch_;
+    Searcher secondSearch_;
     ToolBuffer* input_ = nullptr;
     ToolBuffer output_;
     Stopwatch stopwatch_;
 };
 
 // Group 1 of a match, or the empty text when the expression has none or it took no part.
-std::string MatchIdentifier(const boost::cmatch& match);
+std::string_view MatchIdentifier(const boost::cmatch& match);

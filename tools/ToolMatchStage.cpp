@@ -15,23 +15,23 @@ ToolMatchStage::~ToolMatchStage()
     wait();
 }
 
-void ToolMatchStage::OnFirstMatch(LogEntry&, std::uint32_t number, PairKey&& key)
+void ToolMatchStage::OnFirstMatch(LogEntry&, std::uint32_t number, std::string_view identifier,
+                                  std::string_view context)
 {
     ++matchCount_;
-    open_->emplace(std::move(key), number);
+    open_->Push(identifier, context, number);
 }
 
-void ToolMatchStage::OnSecondMatch(LogEntry&, std::uint32_t, PairKey&& key)
+void ToolMatchStage::OnSecondMatch(LogEntry&, std::uint32_t, std::string_view identifier, std::string_view context)
 {
-    TakeOldest(*open_, key);
+    open_->TakeOldest(identifier, context);
 }
 
 std::vector<std::uint32_t> SortedOpenEntries(const OpenPairs& open)
 {
     std::vector<std::uint32_t> entries;
     entries.reserve(open.size());
-    for (const auto& [key, entry] : open)
-        entries.push_back(entry);
+    open.ForEach([&entries](std::uint32_t entry) { entries.push_back(entry); });
     std::sort(entries.begin(), entries.end());
     return entries;
 }

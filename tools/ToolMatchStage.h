@@ -2,14 +2,14 @@
 // The unmatched-pairs consumer agent: a first match opens a pair under its key, a second match
 // closes the oldest open pair of its key; what stays open is the result.
 
-#include "tools/PairKey.h"
+#include "tools/PairQueues.h"
 #include "tools/ToolConsumerStage.h"
 
 #include <cstdint>
-#include <map>
 #include <vector>
 
-using OpenPairs = std::multimap<PairKey, std::uint32_t>;
+// The entry numbers of the open first matches.
+using OpenPairs = PairQueues<std::uint32_t>;
 
 class ToolMatchStage : public ToolConsumerStage {
 public:
@@ -21,8 +21,10 @@ public:
     std::uint64_t GetMatchCount() const { return matchCount_; }
 
 protected:
-    void OnFirstMatch(LogEntry& entry, std::uint32_t number, PairKey&& key) override;
-    void OnSecondMatch(LogEntry& entry, std::uint32_t number, PairKey&& key) override;
+    void OnFirstMatch(LogEntry& entry, std::uint32_t number, std::string_view identifier,
+                      std::string_view context) override;
+    void OnSecondMatch(LogEntry& entry, std::uint32_t number, std::string_view identifier,
+                       std::string_view context) override;
 
 private:
     OpenPairs* open_;

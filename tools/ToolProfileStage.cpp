@@ -85,22 +85,30 @@ ToolProfileStage::~ToolProfileStage()
     wait();
 }
 
-void ToolProfileStage::OnFirstMatch(LogEntry& entry, std::uint32_t, PairKey&& key)
+void ToolProfileStage::OnFirstMatch(LogEntry& entry, std::uint32_t, std::string_view identifier,
+                                    std::string_view context)
 {
-    open_.emplace(std::move(key), entry.GetTime());
+    open_.Push(identifier, context, entry.GetTime());
 }
 
-void ToolProfileStage::OnSecondMatch(LogEntry& entry, std::uint32_t number, PairKey&& key)
+void ToolProfileStage::OnSecondMatch(LogEntry& entry, std::uint32_t number, std::string_view identifier,
+                                     std::string_view context)
 {
     std::uint64_t begin = 0;
-    if (!TakeOldest(open_, key, &begin))
+    ProfileRecord** known = nullptr;
+    if (!open_.TakeOldest(identifier, context, &begin, &known))
         return;
     const std::uint64_t time = entry.GetTime();
     // An end earlier than its begin closes the pair but is not counted.
     if (time < begin)
         return;
-    auto it = table_.find(key.identifier);
-    if (it == table_.end())
-        it = table_.emplace(std::move(key.identifier), ProfileRecord(number)).first;
-    it->second.Add(time - begin, number);
+    ProfileRecord*& record = *known;
+    if (!record) {
+        bool added = false;
+        ProfileRecord*& found = records_.Value(records_.Get(identifier, added));
+        if (added)
+            found = &table_.emplace(std::string(identifier), ProfileRecord(number)).first->second;
+        record = found;
+    }
+    record->Add(time - begin, number);
 }

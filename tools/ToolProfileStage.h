@@ -2,7 +2,8 @@
 // The profiler's consumer agent: pairs every end entry with the oldest open begin entry of the
 // same identifier and context and keeps, per identifier, the statistics of the durations.
 
-#include "tools/PairKey.h"
+#include "tools/PairQueues.h"
+#include "tools/TextHashMap.h"
 #include "tools/ToolConsumerStage.h"
 
 #include <boost/accumulators/accumulators.hpp>
@@ -15,6 +16,7 @@
 #include <limits>
 #include <map>
 #include <string>
+#include <string_view>
 
 // Durations are FILETIME ticks of 100 ns.
 struct ProfileRecord {
@@ -50,7 +52,6 @@ struct ProfileRecord {
 };
 
 using ProfileTable = std::map<std::string, ProfileRecord>;
-using OpenPairTimes = std::multimap<PairKey, std::uint64_t>;
 
 // The texts of a record's result row in column order: Identifier, Hit Count, Time (%),
 // Longest, Shortest, Average, Median, StdDev. total: the sum over all records.
@@ -67,13 +68,24 @@ public:
     ~ToolProfileStage() override;
 
     // Moves the table out (after the agent has ended).
-    void GetProfileTable(ProfileTable& out) { out.swap(table_); }
+    void GetProfileTable(ProfileTable& out)
+    {
+        // The open keys' tags point into the table.
+        open_ = {};
+        records_ = {};
+        out.swap(table_);
+    }
 
 protected:
-    void OnFirstMatch(LogEntry& entry, std::uint32_t number, PairKey&& key) override;
-    void OnSecondMatch(LogEntry& entry, std::uint32_t number, PairKey&& key) override;
+    void OnFirstMatch(LogEntry& entry, std::uint32_t number, std::string_view identifier,
+                      std::string_view context) override;
+    void OnSecondMatch(LogEntry& entry, std::uint32_t number, std::string_view identifier,
+                       std::string_view context) override;
 
 private:
-    OpenPairTimes open_;
+    // The begin times of the open pairs; each key's tag is its identifier's record once known.
+    PairQueues<std::uint64_t, ProfileRecord*> open_;
     ProfileTable table_;
+    // The table's records by identifier, found without making a string.
+    TextHashMap<ProfileRecord*> records_;
 };

@@ -315,4 +315,82 @@ TEST(PairTools, GeneratedEntriesAgreeWithAPlainScan)
     }
 }
 
+// The stages with the default expressions against the regex engine run on every entry and a
+// plain list of open pairs, over random identifiers (some the expressions take only in part or
+// not at all), text around the markers and random contexts.
+TEST(PairTools, DefaultExpressionsAgreeWithTheEngineOverRandomKeysAndContexts)
+{
+    const char* const ids[] = {"a::f", "a::g", "A::f", "::", "a:b", "x::y z", "a::f::g", "", "_$~::1"};
+    const char* const before[] = {"", "12:00 ", "[Exit] ", "[Enter]"};
+    const char* const contexts[] = {"", "1", "2", "12"};
+    std::mt19937 random(17);
+    ToolTestSource source;
+    std::uint64_t time = 1000;
+    for (int i = 0; i < 30011; ++i) {
+        const unsigned r = random();
+        std::string message = before[(r >> 2) % 4];
+        message += r % 2 ? "[Enter] " : (r % 3 ? "[Exit] " : "[Exit]");
+        message += ids[(r >> 5) % 9];
+        if ((r >> 9) % 5 == 0)
+            message += " done";
+        time = (r >> 12) % 40 == 0 ? time - std::min<std::uint64_t>(time, 25) : time + (r >> 14) % 90;
+        source.rows.push_back({message, contexts[(r >> 20) % 4], time, 0});
+    }
+    const std::pair<std::string, std::string> expressions[] = {
+        {DefaultBegin, DefaultEnd}, {"\\[Enter\\] (\\w*\\:\\:\\w*)", "\\[Exit\\] (\\w*\\:\\:\\w*)"}};
+    for (const auto& [first, second] : expressions) {
+        for (bool withContext : {false, true}) {
+            SCOPED_TRACE(first + (withContext ? " with context" : ""));
+            const Compiled re(first, second);
+            struct Open {
+                std::string id, context;
+                std::uint32_t entry;
+                std::uint64_t time;
+            };
+            std::vector<Open> open;
+            std::map<std::string, std::pair<std::uint64_t, std::uint64_t>> profile;
+            std::uint64_t firstMatches = 0;
+            for (std::uint32_t i = 0; i < source.rows.size(); ++i) {
+                const ToolRow& row = source.rows[i];
+                const std::string context = withContext ? row.thread : "";
+                boost::smatch m;
+                if (boost::regex_search(row.message, m, re.first)) {
+                    ++firstMatches;
+                    open.push_back({m[1].str(), context, i, row.time});
+                } else if (boost::regex_search(row.message, m, re.second)) {
+                    const auto it = std::find_if(open.begin(), open.end(), [&](const Open& o) {
+                        return o.id == m[1].str() && o.context == context;
+                    });
+                    if (it == open.end())
+                        continue;
+                    if (row.time >= it->time) {
+                        auto& p = profile[it->id];
+                        ++p.first;
+                        p.second += row.time - it->time;
+                    }
+                    open.erase(it);
+                }
+            }
+            std::vector<std::uint32_t> expectedOpen;
+            for (const Open& o : open)
+                expectedOpen.push_back(o.entry);
+            std::sort(expectedOpen.begin(), expectedOpen.end());
+            ASSERT_FALSE(expectedOpen.empty());
+            ASSERT_FALSE(profile.empty());
+
+            const int context = withContext ? 1 : -1;
+            std::uint64_t matches = 0;
+            EXPECT_EQ(Unmatched(source, context, &matches, first, second), expectedOpen);
+            EXPECT_EQ(matches, firstMatches);
+            const ProfileTable table = Profile(source, context, first, second);
+            ASSERT_EQ(table.size(), profile.size());
+            for (const auto& [id, p] : profile) {
+                ASSERT_TRUE(table.count(id)) << id;
+                EXPECT_EQ(table.at(id).count, p.first) << id;
+                EXPECT_EQ(table.at(id).sum, p.second) << id;
+            }
+        }
+    }
+}
+
 } // namespace

@@ -105,7 +105,7 @@ TEST(ToolAgents, TheLastEntryOfTenThousandAndOneIsMatched)
     ToolMatchStage matcher(&source, 0, &first, &second, -1, &open);
     RunToolStages(source, loader, matcher);
     ASSERT_EQ(open.size(), 1u);
-    EXPECT_EQ(open.begin()->second, 10000u);
+    EXPECT_EQ(SortedOpenEntries(open), std::vector<std::uint32_t>{10000u});
 }
 
 TEST(ToolAgents, AnEmptySourceReadsNothingAndEnds)
