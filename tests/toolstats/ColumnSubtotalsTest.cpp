@@ -86,9 +86,21 @@ TEST(ColumnSubtotalsTest, TheRepeatedCaptureAnswersAsTheSingleOneOnEveryText)
 {
     // Texts with and without each expression's literals, in every combination the prefilter
     // decides on; the capture that skips texts must answer exactly as the plain one.
-    const char* expressions[] = {
-        "item (\\d+)", "(T\\d+) ",     "user=(\\w*)|name:(x)", "(ab|cd)e",       "(?:Enter|Exit) (\\w+)", "x(y)?z",
-        "(.*)",        "\\[(\\w+)\\]", "(?i)ITEM (\\d+)",      "it\\x65m (\\d)", "[i]tem (\\d)"};
+    const char* expressions[] = {"item (\\d+)",
+                                 "(T\\d+) ",
+                                 "user=(\\w*)|name:(x)",
+                                 "(ab|cd)e",
+                                 "(?:Enter|Exit) (\\w+)",
+                                 "x(y)?z",
+                                 "(.*)",
+                                 "\\[(\\w+)\\]",
+                                 "(?i)ITEM (\\d+)",
+                                 "it\\x65m (\\d)",
+                                 "[i]tem (\\d)",
+                                 "item \\d+",
+                                 "(T)(\\d+)",
+                                 "T(\\d*)x",
+                                 "m (\\d+) "};
     const char* pieces[] = {"item ", "12",    "T3 ", "user=", "name:x", "abe", "cde", "Enter ", "Exit ", "xz",
                             "xyz",   "[tag]", "ite", "m 7",   " ",      "",    "\n",  "Item ",  "ITEM "};
     std::mt19937 random(5);
@@ -104,10 +116,12 @@ TEST(ColumnSubtotalsTest, TheRepeatedCaptureAnswersAsTheSingleOneOnEveryText)
         GroupCapture capture(expression);
         for (const std::string& text : texts) {
             const auto plain = CaptureSingleGroup(expression, text);
-            const auto repeated = capture(text);
-            ASSERT_EQ(plain.has_value(), repeated.has_value()) << pattern << " on " << text;
-            if (plain) {
-                ASSERT_EQ(*plain, *repeated) << pattern << " on " << text;
+            // Both as a view and as a column's text that ends at its NUL.
+            for (const auto& repeated : {capture(std::string_view(text)), capture(text.c_str())}) {
+                ASSERT_EQ(plain.has_value(), repeated.has_value()) << pattern << " on " << text;
+                if (plain) {
+                    ASSERT_EQ(*plain, *repeated) << pattern << " on " << text;
+                }
             }
         }
     }

@@ -29,6 +29,9 @@ std::optional<std::string_view> CaptureSingleGroup(const boost::regex& expressio
 GroupCapture::GroupCapture(const boost::regex& expression) : expression_(expression)
 {
     prefilter_.Build(expression.str(), true);
+    // The fast search answers group 1, so only for an expression with exactly that group.
+    if (expression.mark_count() != 1 || !simple_.Build(expression))
+        simple_ = SimplePattern();
 }
 
 std::optional<std::string_view> GroupCapture::operator()(std::string_view text)
@@ -38,20 +41,31 @@ std::optional<std::string_view> GroupCapture::operator()(std::string_view text)
     return Capture(expression_, text, match_);
 }
 
-bool CountSubtotal(SubtotalTable& table, GroupCapture& capture, std::string_view text, std::uint32_t entry)
+std::optional<std::string_view> GroupCapture::operator()(const char* text)
 {
-    const std::optional<std::string_view> value = capture(text);
+    if (!simple_.Usable())
+        return (*this)(std::string_view(text));
+    std::string_view group;
+    if (!simple_.Search(text, group))
+        return std::nullopt;
+    return group;
+}
+
+namespace {
+
+bool CountValue(SubtotalTable& table, const std::optional<std::string_view>& value, std::uint32_t entry)
+{
     if (!value)
         return false;
-    const auto [it, added] = table.try_emplace(std::string(*value), SubtotalRecord{1, entry});
-    if (!added)
+    if (const auto it = table.find(*value); it != table.end())
         ++it->second.count;
+    else
+        table.emplace(std::string(*value), SubtotalRecord{1, entry});
     return true;
 }
 
-bool AccumulateCaptured(StatisticsAccumulator& acc, GroupCapture& capture, std::string_view text, NumberType type)
+bool AccumulateValue(StatisticsAccumulator& acc, const std::optional<std::string_view>& value, NumberType type)
 {
-    const std::optional<std::string_view> value = capture(text);
     if (!value)
         return false;
     if (acc.IsReal())
@@ -59,6 +73,28 @@ bool AccumulateCaptured(StatisticsAccumulator& acc, GroupCapture& capture, std::
     else
         acc.AddInteger(ConvertCapturedInteger(*value, type));
     return true;
+}
+
+} // namespace
+
+bool CountSubtotal(SubtotalTable& table, GroupCapture& capture, std::string_view text, std::uint32_t entry)
+{
+    return CountValue(table, capture(text), entry);
+}
+
+bool CountSubtotal(SubtotalTable& table, GroupCapture& capture, const char* text, std::uint32_t entry)
+{
+    return CountValue(table, capture(text), entry);
+}
+
+bool AccumulateCaptured(StatisticsAccumulator& acc, GroupCapture& capture, std::string_view text, NumberType type)
+{
+    return AccumulateValue(acc, capture(text), type);
+}
+
+bool AccumulateCaptured(StatisticsAccumulator& acc, GroupCapture& capture, const char* text, NumberType type)
+{
+    return AccumulateValue(acc, capture(text), type);
 }
 
 std::uint64_t SubtotalTotal(const SubtotalTable& table)
