@@ -10,9 +10,10 @@
 
 #include "core/ImageList.h"
 #include "core/LogSource.h"
-#include "core/MmioFile.h"
+#include "formats/OffsetIndex.h"
 #include "platform/CriticalSection.h"
 #include "vendorplugin/RarIviFormat.h"
+#include "vendorplugin/RarIviWindow.h"
 
 #include <atomic>
 #include <cstdint>
@@ -106,11 +107,11 @@ public:
 
 private:
     // Line headers (RarIviRead.cpp). 1 read, 0 nothing (more) to read, -1 corrupt.
-    int ReadLineHeader(MmioFile& stream, std::uint32_t offset, RarIviLine& line, LineInfo& info);
-    int ReadLineHeaderV8(MmioFile& stream, RarIviLine& line, LineInfo& info);
-    int ReadLineHeaderV9(MmioFile& stream, RarIviLine& line, LineInfo& info);
-    int ReadLineHeaderV10(MmioFile& stream, std::uint32_t offset, RarIviLine& line, LineInfo& info);
-    int ReadCorruptLineHeaderV10(MmioFile& stream, std::uint32_t offset, RarIviLine& line, LineInfo& info);
+    int ReadLineHeader(RarIviWindow& file, std::uint32_t offset, RarIviLine& line, LineInfo& info);
+    int ReadLineHeaderV8(RarIviWindow& file, std::uint32_t offset, RarIviLine& line, LineInfo& info);
+    int ReadLineHeaderV9(RarIviWindow& file, std::uint32_t offset, RarIviLine& line, LineInfo& info);
+    int ReadLineHeaderV10(RarIviWindow& file, std::uint32_t offset, RarIviLine& line, LineInfo& info);
+    int ReadCorruptLineHeaderV10(RarIviWindow& file, std::uint32_t offset, RarIviLine& line, LineInfo& info);
     bool GetLineHeader(std::uint32_t offset, RarIviLine& line, LineInfo& info);
     bool ResolveName(std::uint32_t reference, std::unordered_map<std::uint32_t, std::string>& cache, bool file,
                      RarIviLine& line);
@@ -130,7 +131,8 @@ private:
 
     CriticalSection section_;
     std::string path_;
-    MmioFile stream_;
+    // Entries are read where the view asks, forwards or backwards.
+    RarIviWindow stream_{64 * 1024, 32 * 1024};
     std::uint8_t header_[rarivi::kFileHeaderSize] = {};
     std::uint16_t version_ = 0;
     std::uint32_t fileSize_ = 0;
@@ -138,7 +140,8 @@ private:
     FILETIME lastWriteTime_;
     FILETIME creationTime_;
 
-    std::vector<std::uint32_t> lineOffsets_;
+    // Offsets below 4 GiB only: a scan ends before that.
+    OffsetIndex lineOffsets_;
     std::uint32_t typeCounts_[rarivi::kTypeCount] = {};
     std::map<std::int16_t, std::string> topics_;
     std::multimap<std::uint32_t, std::pair<std::uint32_t, std::string>> threadNames_;

@@ -88,5 +88,7 @@ inline bool ReadVarInt(const std::uint8_t* p, std::size_t n, std::size_t& pos, s
 
 // Windows-1252 bytes as UTF-8.
 std::string CodePageToUtf8(std::string_view bytes);
+// The same in place: ASCII text, the usual case, is left as it is.
+void ToUtf8(std::string& text);
 
 } // namespace rarivi
