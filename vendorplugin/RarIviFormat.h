@@ -86,6 +86,88 @@ inline bool ReadVarInt(const std::uint8_t* p, std::size_t n, std::size_t& pos, s
     return true;
 }
 
+// What the index scan takes of a line.
+struct ScannedLine {
+    std::uint32_t headerLength = 0;
+    std::uint32_t messageLength = 0;
+    int type = 0;
+    std::uint16_t topicId = 0;
+    std::uint32_t threadId = 0;
+};
+
+// The index scan's quick reading of a version 10 line header at p, with n bytes of the file
+// there: the common line, sound, whole within the n bytes and with no format text of its own,
+// gives what the full reader would. False for any other line (corrupt, an integer of an
+// unknown form, a format text to keep, or bytes beyond n), which the full reader then takes.
+[[gnu::always_inline]] inline bool ScanLineV10(const std::uint8_t* p, std::size_t n, ScannedLine& out)
+{
+    if (n < 20)
+        return false;
+    const std::uint32_t length = U16(p);
+    const std::uint32_t w = U32(p + 6);
+    const std::uint32_t total = w & 0xFFFFF;
+    if (length > 1206 || length < 20 || length > total || length > n || !IsValidCheckWord(w))
+        return false;
+    const std::uint8_t* q = p + 20;
+    const std::uint8_t* const end = p + length;
+    // A variable integer; the forms above 5 are left to the full reader, which reports them.
+    auto varInt = [&](std::uint32_t& value) {
+        if (q >= end)
+            return false;
+        const unsigned b0 = *q;
+        const unsigned form = b0 >> 4;
+        if (form == 0) {
+            value = b0;
+            ++q;
+            return true;
+        }
+        if (form > 5 || static_cast<std::size_t>(end - q) < form)
+            return false;
+        if (form == 5) {
+            value = std::uint32_t{q[1]} << 24 | std::uint32_t{q[2]} << 16 | std::uint32_t{q[3]} << 8 | q[4];
+        } else {
+            value = b0 & 0xFu;
+            for (unsigned i = 1; i < form; ++i)
+                value = value << 8 | q[i];
+        }
+        q += form;
+        return true;
+    };
+    std::uint32_t indent, threadId, ignored;
+    if (!varInt(indent) || !varInt(threadId) || q >= end)
+        return false;
+    for (unsigned mask = *q++; mask != 0; mask &= mask - 1)
+        if (!varInt(ignored))
+            return false;
+    if (end - q < 8)
+        return false;
+    q += 8;
+    if (const std::uint32_t fileReference = U32(p + 14); fileReference <= kMaxInlineName) {
+        if (static_cast<std::size_t>(end - q) < fileReference)
+            return false;
+        q += fileReference;
+    }
+    if (end - q < 4)
+        return false;
+    const std::uint32_t functionReference = U32(q);
+    q += 4;
+    if (functionReference >= 1 && functionReference <= kMaxInlineName) {
+        if (static_cast<std::size_t>(end - q) < functionReference)
+            return false;
+        q += functionReference;
+    }
+    if (p[12] & 0x80) {
+        if (end - q < 5 || (q[0] != 0 && U32(q + 1) != 0))
+            return false;
+    }
+    out.headerLength = length;
+    out.messageLength = total - length;
+    out.type = TypeOfCode(p[13]);
+    out.topicId = U16(p + 10);
+    out.threadId = threadId;
+    return true;
+}
+
 // Windows-1252 bytes as UTF-8.
 std::string CodePageToUtf8(std::string_view bytes);
 // The same in place: ASCII text, the usual case, is left as it is.

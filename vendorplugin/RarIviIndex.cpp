@@ -18,7 +18,7 @@ constexpr std::size_t kStreamHeader = 132;
 constexpr std::uint32_t kProgressEvery = 24576;
 constexpr std::uint32_t kMaxNameMessage = 384;
 constexpr std::size_t kBatch = 1024;
-constexpr std::size_t kScanWindow = 1 << 20;
+constexpr std::size_t kScanWindow = 1 << 19;
 // Line offsets are 32 bits wide: nothing at or beyond 4 GiB is indexed.
 constexpr std::uint64_t kOffsetLimit = 0xFFFFFFFFull;
 // Texts of the stream's records carry a signed 16-bit length.
@@ -133,27 +133,31 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
         std::string text;
     };
     std::vector<std::uint64_t> offsets;
-    std::vector<std::uint8_t> types;
+    std::uint32_t counts[kTypeCount] = {};
+    std::vector<std::uint32_t> startStop; // places in the batch
     std::vector<Named> named;
     offsets.reserve(kBatch + 1);
-    types.reserve(kBatch + 1);
     bool full = false;
+    auto add = [&](std::uint64_t offset, int type) {
+        if (type == 0 || type == 1)
+            startStop.push_back(static_cast<std::uint32_t>(offsets.size()));
+        ++counts[type];
+        offsets.push_back(offset);
+    };
     auto flush = [&] {
         ScopedLock batch(section_);
         const auto base = static_cast<std::uint32_t>(lineOffsets_.Size());
-        // Out of memory: the lines that fit stay indexed and the scan ends.
+        // Out of memory: the batch is dropped and the scan ends.
         if (!lineOffsets_.Append(offsets.data(), offsets.size())) {
             full = true;
-            types.resize(lineOffsets_.Size() - base);
-            named.erase(
-                std::remove_if(named.begin(), named.end(), [&](const Named& n) { return n.at >= types.size(); }),
-                named.end());
+            startStop.clear();
+            named.clear();
+            std::fill(std::begin(counts), std::end(counts), 0u);
         }
-        for (std::size_t i = 0; i < types.size(); ++i) {
-            ++typeCounts_[types[i]];
-            if (types[i] == 0 || types[i] == 1)
-                startStopEntries_.insert(base + static_cast<std::uint32_t>(i));
-        }
+        for (int t = 0; t < kTypeCount; ++t)
+            typeCounts_[t] += counts[t];
+        for (std::uint32_t at : startStop)
+            startStopEntries_.insert(base + at);
         for (Named& n : named) {
             if (n.type == 2)
                 topics_[static_cast<std::int16_t>(n.id)] = std::move(n.text);
@@ -161,7 +165,8 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
                 threadNames_.emplace(n.id, std::make_pair(base + static_cast<std::uint32_t>(n.at), std::move(n.text)));
         }
         offsets.clear();
-        types.clear();
+        std::fill(std::begin(counts), std::end(counts), 0u);
+        startStop.clear();
         named.clear();
         return static_cast<unsigned>(lineOffsets_.Size());
     };
@@ -169,18 +174,28 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
     std::uint32_t lines = 0;
     std::string message;
     while (position < kOffsetLimit && !full) {
-        int read;
-        try {
-            read = ReadLineHeader(scan, static_cast<std::uint32_t>(position), line, info);
-        } catch (...) {
-            read = -1;
+        int read = 1;
+        std::size_t held;
+        const std::uint8_t* bytes = scan.Held(position, held);
+        if (ScannedLine quick; version_ > 9 && ScanLineV10(bytes, held, quick)) {
+            info = LineInfo{};
+            info.headerLength = quick.headerLength;
+            info.messageLength = quick.messageLength;
+            line.type = quick.type;
+            line.topicId = quick.topicId;
+            line.threadId = quick.threadId;
+        } else {
+            try {
+                read = ReadLineHeader(scan, static_cast<std::uint32_t>(position), line, info);
+            } catch (...) {
+                read = -1;
+            }
         }
         const std::uint64_t next = position + info.headerLength + info.messageLength + info.trailerLength;
         if (read == 0 || (read == 1 && next > kOffsetLimit))
             break;
         if (read < 0) {
-            offsets.push_back(static_cast<std::uint32_t>(position));
-            types.push_back(kCorruptMessage);
+            add(position, kCorruptMessage);
             const unsigned count = flush();
             if (progress)
                 progress(-1, count, context);
@@ -201,8 +216,7 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
             }
             named.push_back({offsets.size(), line.type, line.type == 2 ? line.topicId : line.threadId, message});
         }
-        offsets.push_back(static_cast<std::uint32_t>(position));
-        types.push_back(static_cast<std::uint8_t>(line.type));
+        add(position, line.type);
         position = next;
         if (++lines % kProgressEvery == 0) {
             const unsigned count = flush();

@@ -32,6 +32,14 @@ public:
         return Refill(offset, count, got);
     }
 
+    // The bytes the window holds from offset on, without reading (none outside it).
+    const std::uint8_t* Held(std::uint64_t offset, std::size_t& held) const
+    {
+        const bool in = offset >= start_ && offset - start_ < length_;
+        held = in ? length_ - static_cast<std::size_t>(offset - start_) : 0;
+        return in ? buffer_.data() + (offset - start_) : nullptr;
+    }
+
 private:
     const std::uint8_t* Refill(std::uint64_t offset, std::size_t count, std::size_t& got);
 
