@@ -25,11 +25,33 @@ void RarIviLine::Clear()
     text.clear();
 }
 
-const char* RarIviLine::Store(std::string_view value)
+namespace {
+
+// Decimal digits, '0' in front up to minDigits (as printf's "%02u" and "%.03d" write them).
+char* PutDecimal(char* out, std::uint32_t value, std::uint32_t minDigits)
+{
+    char reversed[10];
+    std::uint32_t n = 0;
+    do {
+        reversed[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    for (; minDigits > n; --minDigits)
+        *out++ = '0';
+    while (n > 0)
+        *out++ = reversed[--n];
+    return out;
+}
+
+} // namespace
+
+const char* RarIviLine::Store(std::string_view value, std::string_view more)
 {
     const std::size_t n = std::min(value.size(), buffer_.size() - 1);
     std::memcpy(buffer_.data(), value.data(), n);
-    buffer_[n] = '\0';
+    const std::size_t m = std::min(more.size(), buffer_.size() - 1 - n);
+    std::memcpy(buffer_.data() + n, more.data(), m);
+    buffer_[n + m] = '\0';
     return buffer_.data();
 }
 
@@ -51,16 +73,22 @@ const char* RarIviLine::GetColumnText(int column)
     }
     case 2: {
         const EntryTime local = GetTime();
-        SYSTEMTIME st;
+        // A time beyond what the clock can show reads as midnight.
+        SYSTEMTIME st{};
         FileTimeToSystemTime(U64ToFileTime(local), st);
         char value[48];
-        if (source->SequenceNumbers())
-            std::snprintf(value, sizeof value, "%02u:%02u:%02u.%.03d_%.04d", st.wHour, st.wMinute, st.wSecond,
-                          st.wMilliseconds, static_cast<int>(time % 10000));
-        else
-            std::snprintf(value, sizeof value, "%02u:%02u:%02u.%.03d", st.wHour, st.wMinute, st.wSecond,
-                          st.wMilliseconds);
-        return Store(value);
+        char* end = PutDecimal(value, st.wHour, 2);
+        *end++ = ':';
+        end = PutDecimal(end, st.wMinute, 2);
+        *end++ = ':';
+        end = PutDecimal(end, st.wSecond, 2);
+        *end++ = '.';
+        end = PutDecimal(end, st.wMilliseconds, 3);
+        if (source->SequenceNumbers()) {
+            *end++ = '_';
+            end = PutDecimal(end, static_cast<std::uint32_t>(time % 10000), 4);
+        }
+        return Store({value, static_cast<std::size_t>(end - value)});
     }
     case 3: {
         const std::string topic = source->GetTopicText(topicId);
@@ -69,11 +97,17 @@ const char* RarIviLine::GetColumnText(int column)
         return Store(shown.empty() ? "[System]" : shown);
     }
     case 4: {
-        const std::size_t cut = fileName.rfind('\\');
-        std::string value = source->FullFilePaths() || cut == std::string::npos ? fileName : fileName.substr(cut + 1);
-        if (line > 0)
-            value += "(" + std::to_string(line) + ")";
-        return Store(value);
+        std::string_view name = fileName;
+        if (const std::size_t cut = name.rfind('\\'); cut != std::string::npos && !source->FullFilePaths())
+            name.remove_prefix(cut + 1);
+        char number[16];
+        char* end = number;
+        if (line > 0) {
+            *end++ = '(';
+            end = PutDecimal(end, line, 1);
+            *end++ = ')';
+        }
+        return Store(name, {number, static_cast<std::size_t>(end - number)});
     }
     case 5:
         return Store(std::string(QORVLevelName(level)) + "(" + std::to_string(level) + ")");
