@@ -13,6 +13,7 @@
 #include "formats/OffsetIndex.h"
 #include "platform/CriticalSection.h"
 #include "vendorplugin/RarIviFormat.h"
+#include "vendorplugin/RarIviTextMap.h"
 #include "vendorplugin/RarIviWindow.h"
 
 #include <atomic>
@@ -20,7 +21,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -113,8 +113,7 @@ private:
     int ReadLineHeaderV10(RarIviWindow& file, std::uint32_t offset, RarIviLine& line, LineInfo& info);
     int ReadCorruptLineHeaderV10(RarIviWindow& file, std::uint32_t offset, RarIviLine& line, LineInfo& info);
     bool GetLineHeader(std::uint32_t offset, RarIviLine& line, LineInfo& info);
-    bool ResolveName(std::uint32_t reference, std::unordered_map<std::uint32_t, std::string>& cache, bool file,
-                     RarIviLine& line);
+    bool ResolveName(std::uint32_t reference, RarIviTextMap& cache, bool file, RarIviLine& line);
     bool GetEntry(std::uint32_t n, RarIviLine& line);
     void FormatMsgPrefix(RarIviLine& line);
 
@@ -146,9 +145,9 @@ private:
     std::map<std::int16_t, std::string> topics_;
     std::multimap<std::uint32_t, std::pair<std::uint32_t, std::string>> threadNames_;
     std::set<std::uint32_t> startStopEntries_;
-    std::unordered_map<std::uint32_t, std::string> formatTexts_;
-    std::unordered_map<std::uint32_t, std::string> functionNameCache_;
-    std::unordered_map<std::uint32_t, std::string> fileNameCache_;
+    RarIviTextMap formatTexts_;
+    RarIviTextMap functionNameCache_;
+    RarIviTextMap fileNameCache_;
     std::vector<std::uint8_t> parameters_;
 
     bool loadSaveFullIndex_ = true;

@@ -294,7 +294,7 @@ bool RarIvi::LoadIndex()
     std::map<std::int16_t, std::string> topics;
     std::multimap<std::uint32_t, std::pair<std::uint32_t, std::string>> threadNames;
     std::set<std::uint32_t> startStop;
-    std::unordered_map<std::uint32_t, std::string> formats;
+    RarIviTextMap formats;
     std::string text;
     for (std::uint32_t i = 0; i < t; ++i) {
         std::uint32_t id;

@@ -72,18 +72,21 @@ const char* RarIviLine::GetColumnText(int column)
         return Store(name.empty() ? std::string(id) : std::string(id) + " " + name);
     }
     case 2: {
+        // The clock time as the system time of GetTime() gives it; a time beyond what that
+        // can show reads as midnight.
+        constexpr std::uint64_t kSecond = 10000000;
+        constexpr std::uint64_t kDay = 86400 * kSecond;
         const EntryTime local = GetTime();
-        // A time beyond what the clock can show reads as midnight.
-        SYSTEMTIME st{};
-        FileTimeToSystemTime(U64ToFileTime(local), st);
+        const std::uint64_t rest = local < (1ull << 63) ? local % kDay : 0;
+        const auto seconds = static_cast<std::uint32_t>(rest / kSecond);
         char value[48];
-        char* end = PutDecimal(value, st.wHour, 2);
+        char* end = PutDecimal(value, seconds / 3600, 2);
         *end++ = ':';
-        end = PutDecimal(end, st.wMinute, 2);
+        end = PutDecimal(end, seconds / 60 % 60, 2);
         *end++ = ':';
-        end = PutDecimal(end, st.wSecond, 2);
+        end = PutDecimal(end, seconds % 60, 2);
         *end++ = '.';
-        end = PutDecimal(end, st.wMilliseconds, 3);
+        end = PutDecimal(end, static_cast<std::uint32_t>(rest % kSecond / 10000), 3);
         if (source->SequenceNumbers()) {
             *end++ = '_';
             end = PutDecimal(end, static_cast<std::uint32_t>(time % 10000), 4);

@@ -248,12 +248,11 @@ int RarIvi::ReadCorruptLineHeaderV10(RarIviWindow& file, std::uint32_t offset, R
     }
 }
 
-bool RarIvi::ResolveName(std::uint32_t reference, std::unordered_map<std::uint32_t, std::string>& cache, bool file,
-                         RarIviLine& line)
+bool RarIvi::ResolveName(std::uint32_t reference, RarIviTextMap& cache, bool file, RarIviLine& line)
 {
     const char* kind = file ? "file name" : "function name";
-    if (const auto it = cache.find(reference); it != cache.end()) {
-        (file ? line.fileName : line.text) = it->second;
+    if (const std::string* name = cache.Find(reference)) {
+        (file ? line.fileName : line.text) = *name;
         return true;
     }
     if (!stream_.IsOpen()) {
@@ -344,8 +343,8 @@ bool RarIvi::GetEntry(std::uint32_t n, RarIviLine& line)
     const std::uint64_t data = lineOffsets_[n] + info.headerLength;
     std::size_t got = 0;
     if (line.formatId != 0) {
-        if (const auto it = formatTexts_.find(line.formatId); it != formatTexts_.end())
-            line.text += it->second;
+        if (const std::string* format = formatTexts_.Find(line.formatId))
+            line.text += *format;
         if (m != 0) {
             // The parameters are followed by one zero byte, so every text in them ends.
             const std::uint8_t* bytes = stream_.Bytes(data, m, got);
