@@ -380,3 +380,16 @@ std::vector<std::string> RarIvi::GetSourceDirectories()
     ScopedLock lock(section_);
     return sourceDirectories_;
 }
+
+std::uint32_t RarIvi::GetLineOffset(unsigned n)
+{
+    ScopedLock lock(section_);
+    return n < lineOffsets_.Size() ? static_cast<std::uint32_t>(lineOffsets_[n]) : 0;
+}
+
+void RarIvi::SetWindowSizes(std::size_t scan, std::size_t read)
+{
+    ScopedLock lock(section_);
+    scanWindow_ = scan;
+    stream_.SetSize(read, read / 2);
+}

@@ -33,6 +33,8 @@ public:
     static constexpr std::uint32_t kIndexStreamMagic = 0x20041227;
     static constexpr std::uint32_t kStreamSaveThreshold = 102400;
     static constexpr std::uint64_t kGrowthThreshold = 1048576;
+    static constexpr std::size_t kScanWindow = 512 * 1024;
+    static constexpr std::size_t kReadWindow = 64 * 1024;
 
     // What reading a line header yields besides the entry's fields.
     struct LineInfo {
@@ -105,6 +107,11 @@ public:
 
     std::vector<std::string> GetSourceDirectories();
 
+    // For tests and diagnostics: the offset of entry n's line (0 beyond the index), and the
+    // bytes the index scan and the entry reads take from the file at a time.
+    std::uint32_t GetLineOffset(unsigned n);
+    void SetWindowSizes(std::size_t scan, std::size_t read);
+
 private:
     // Line headers (RarIviRead.cpp). 1 read, 0 nothing (more) to read, -1 corrupt.
     int ReadLineHeader(RarIviWindow& file, std::uint32_t offset, RarIviLine& line, LineInfo& info);
@@ -131,7 +138,8 @@ private:
     CriticalSection section_;
     std::string path_;
     // Entries are read where the view asks, forwards or backwards.
-    RarIviWindow stream_{64 * 1024, 32 * 1024};
+    RarIviWindow stream_{kReadWindow, kReadWindow / 2};
+    std::size_t scanWindow_ = kScanWindow;
     std::uint8_t header_[rarivi::kFileHeaderSize] = {};
     std::uint16_t version_ = 0;
     std::uint32_t fileSize_ = 0;

@@ -18,7 +18,6 @@ constexpr std::size_t kStreamHeader = 132;
 constexpr std::uint32_t kProgressEvery = 24576;
 constexpr std::uint32_t kMaxNameMessage = 384;
 constexpr std::size_t kBatch = 1024;
-constexpr std::size_t kScanWindow = 1 << 19;
 // Line offsets are 32 bits wide: nothing at or beyond 4 GiB is indexed.
 constexpr std::uint64_t kOffsetLimit = 0xFFFFFFFFull;
 // Texts of the stream's records carry a signed 16-bit length.
@@ -106,10 +105,11 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
     }
     const std::size_t startCount = lineOffsets_.Size();
     const std::string path = path_;
+    const std::size_t window = scanWindow_;
     lock.Unlock();
 
     // Line headers are parsed out of a large window of the file that moves along with the scan.
-    RarIviWindow scan(kScanWindow, 0);
+    RarIviWindow scan(window, 0);
     if (!scan.Open(path))
         return false;
     RarIviLine line(this);

@@ -16,6 +16,14 @@ public:
     // the file before the requested offset a refill keeps, for readers that step backwards.
     RarIviWindow(std::size_t size, std::size_t lookBehind) : size_(size), lookBehind_(lookBehind) {}
 
+    // A new size empties the window.
+    void SetSize(std::size_t size, std::size_t lookBehind)
+    {
+        size_ = size;
+        lookBehind_ = lookBehind;
+        length_ = 0;
+    }
+
     bool Open(const std::string& path);
     void Close();
     bool IsOpen() const { return file_.IsOpen(); }
