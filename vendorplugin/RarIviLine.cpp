@@ -30,17 +30,26 @@ namespace {
 // Decimal digits, '0' in front up to minDigits (as printf's "%02u" and "%.03d" write them).
 char* PutDecimal(char* out, std::uint32_t value, std::uint32_t minDigits)
 {
-    char reversed[10];
-    std::uint32_t n = 0;
-    do {
-        reversed[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
+    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                     "8081828384858687888990919293949596979899";
+    char digits[10];
+    char* first = digits + sizeof digits;
+    for (; value >= 100; value /= 100) {
+        first -= 2;
+        std::memcpy(first, kPairs + 2 * (value % 100), 2);
+    }
+    if (value >= 10) {
+        first -= 2;
+        std::memcpy(first, kPairs + 2 * value, 2);
+    } else {
+        *--first = static_cast<char>('0' + value);
+    }
+    const auto n = static_cast<std::uint32_t>(digits + sizeof digits - first);
     for (; minDigits > n; --minDigits)
         *out++ = '0';
-    while (n > 0)
-        *out++ = reversed[--n];
-    return out;
+    std::memcpy(out, first, n);
+    return out + n;
 }
 
 } // namespace
@@ -50,7 +59,8 @@ const char* RarIviLine::Store(std::string_view value, std::string_view more)
     const std::size_t n = std::min(value.size(), buffer_.size() - 1);
     std::memcpy(buffer_.data(), value.data(), n);
     const std::size_t m = std::min(more.size(), buffer_.size() - 1 - n);
-    std::memcpy(buffer_.data() + n, more.data(), m);
+    if (m != 0)
+        std::memcpy(buffer_.data() + n, more.data(), m);
     buffer_[n + m] = '\0';
     return buffer_.data();
 }
