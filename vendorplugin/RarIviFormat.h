@@ -97,8 +97,8 @@ struct ScannedLine {
 
 // The index scan's quick reading of a version 10 line header at p, with n bytes of the file
 // there: the common line, sound, whole within the n bytes and with no format text of its own,
-// gives what the full reader would. False for any other line (corrupt, an integer of an
-// unknown form, a format text to keep, or bytes beyond n), which the full reader then takes.
+// gives what the full reader would. False for any other line (corrupt, a format text to keep,
+// or bytes beyond n), which the full reader then takes.
 [[gnu::always_inline]] inline bool ScanLineV10(const std::uint8_t* p, std::size_t n, ScannedLine& out)
 {
     if (n < 20)
@@ -108,58 +108,36 @@ struct ScannedLine {
     const std::uint32_t total = w & 0xFFFFF;
     if (length > 1206 || length < 20 || length > total || length > n || !IsValidCheckWord(w))
         return false;
-    const std::uint8_t* q = p + 20;
-    const std::uint8_t* const end = p + length;
-    // A variable integer; the forms above 5 are left to the full reader, which reports them.
-    auto varInt = [&](std::uint32_t& value) {
-        if (q >= end)
-            return false;
-        const unsigned b0 = *q;
-        const unsigned form = b0 >> 4;
-        if (form == 0) {
-            value = b0;
-            ++q;
-            return true;
-        }
-        if (form > 5 || static_cast<std::size_t>(end - q) < form)
-            return false;
-        if (form == 5) {
-            value = std::uint32_t{q[1]} << 24 | std::uint32_t{q[2]} << 16 | std::uint32_t{q[3]} << 8 | q[4];
-        } else {
-            value = b0 & 0xFu;
-            for (unsigned i = 1; i < form; ++i)
-                value = value << 8 | q[i];
-        }
-        q += form;
-        return true;
-    };
+    // The variable part, as the full reader takes it.
+    const std::uint8_t* v = p + 20;
+    const std::size_t size = length - 20;
+    std::size_t pos = 0;
     std::uint32_t indent, threadId, ignored;
-    if (!varInt(indent) || !varInt(threadId) || q >= end)
+    if (!ReadVarInt(v, size, pos, indent) || !ReadVarInt(v, size, pos, threadId) || pos >= size)
         return false;
-    for (unsigned mask = *q++; mask != 0; mask &= mask - 1)
-        if (!varInt(ignored))
+    for (unsigned mask = v[pos++]; mask != 0; mask &= mask - 1)
+        if (!ReadVarInt(v, size, pos, ignored))
             return false;
-    if (end - q < 8)
+    if (size - pos < 8)
         return false;
-    q += 8;
+    pos += 8;
     if (const std::uint32_t fileReference = U32(p + 14); fileReference <= kMaxInlineName) {
-        if (static_cast<std::size_t>(end - q) < fileReference)
+        if (size - pos < fileReference)
             return false;
-        q += fileReference;
+        pos += fileReference;
     }
-    if (end - q < 4)
+    if (size - pos < 4)
         return false;
-    const std::uint32_t functionReference = U32(q);
-    q += 4;
+    const std::uint32_t functionReference = U32(v + pos);
+    pos += 4;
     if (functionReference >= 1 && functionReference <= kMaxInlineName) {
-        if (static_cast<std::size_t>(end - q) < functionReference)
+        if (size - pos < functionReference)
             return false;
-        q += functionReference;
+        pos += functionReference;
     }
-    if (p[12] & 0x80) {
-        if (end - q < 5 || (q[0] != 0 && U32(q + 1) != 0))
-            return false;
-    }
+    // A format text in the line is kept by the full reader.
+    if ((p[12] & 0x80) && (size - pos < 5 || (v[pos] != 0 && U32(v + pos + 1) != 0)))
+        return false;
     out.headerLength = length;
     out.messageLength = total - length;
     out.type = TypeOfCode(p[13]);
