@@ -1,7 +1,9 @@
 // Fuzzes RarIvi files. The first byte picks the file: 0 to 2 put a header of version 8, 9 or
 // 10 in front of the rest, 3 takes the rest as the whole file; with bit 2 set, the last bytes
 // (as many as the next two bytes say) are the saved index stream instead. The file is opened,
-// indexed, and every entry read in every column.
+// indexed, and every entry read in every column. When the top three bits of the first byte are
+// not all clear, a second source reads the file through windows of a few bytes, so that nearly
+// every line crosses a window's end, and must give the same index and the same columns.
 
 #include "FuzzSandbox.h"
 #include "helpers/RarIviWriter.h"
@@ -60,25 +62,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return 0;
     }
 
-    RarIvi source;
-    source.SetOptionValue(2, data[0] & 8 ? "Yes" : "No");
-    source.SetOptionValue(3, data[0] & 16 ? "No" : "Yes");
-    if (source.Open(path.c_str()))
-        return 0;
-    source.BuildIndex(false, Progress, nullptr);
-    source.BuildIndex(true, Progress, nullptr);
-    std::unique_ptr<LogEntry> entry(source.CreateEntry());
-    const unsigned count = std::min(source.GetEntryCount(), 300u);
-    for (unsigned i = 0; i <= count; ++i) {
-        source.ReadEntry(i, entry.get(), -1);
-        for (int c = -1; c <= 15; ++c) {
-            entry->GetColumnText(c);
-            entry->GetColumnRawText(c);
-            entry->GetColumnColor(c);
+    // Everything the source shows of the file, as text.
+    auto read = [&](std::size_t window) {
+        RarIvi source;
+        if (window != 0)
+            source.SetWindowSizes(window, window * 2 + 1);
+        source.SetOptionValue(2, data[0] & 8 ? "Yes" : "No");
+        source.SetOptionValue(3, data[0] & 16 ? "No" : "Yes");
+        if (const char* error = source.Open(path.c_str()))
+            return std::string(error);
+        std::string shown;
+        source.BuildIndex(false, Progress, nullptr);
+        source.BuildIndex(true, Progress, nullptr);
+        std::unique_ptr<LogEntry> entry(source.CreateEntry());
+        const unsigned count = std::min(source.GetEntryCount(), 300u);
+        for (unsigned i = 0; i <= count; ++i) {
+            source.ReadEntry(i, entry.get(), -1);
+            shown += std::to_string(source.GetLineOffset(i)) + ":";
+            for (int c = -1; c <= 15; ++c) {
+                shown += entry->GetColumnText(c);
+                shown += entry->GetColumnRawText(c);
+                shown += std::to_string(entry->GetColumnColor(c)) + "|";
+            }
+            shown += std::to_string(entry->GetTime()) + "\n";
         }
-        entry->GetTime();
-    }
-    for (int p = 0; p < source.GetPropertyCount(); ++p)
-        source.GetPropertyValue(p);
+        for (int p = 0; p < source.GetPropertyCount(); ++p)
+            shown += std::string(source.GetPropertyValue(p)) + "\n";
+        for (int t = 0; t < source.GetEntryTypeCount(); ++t)
+            shown += std::to_string(source.CountEntriesOfType(t)) + " ";
+        return shown;
+    };
+    const std::string usual = read(0);
+    if (const int small = data[0] >> 5; small != 0 && read(static_cast<std::size_t>(small) * 3) != usual)
+        std::abort();
     return 0;
 }

@@ -159,7 +159,7 @@ const char* RarIvi::GetPropertyName(int i)
 const char* RarIvi::GetPropertyValue(int i)
 {
     ScopedLock lock(section_);
-    const std::size_t entries = lineOffsets_.size();
+    const std::size_t entries = lineOffsets_.Size();
     switch (i) {
     case 0:
         return ReturnText(FileTimeText(creationTime_));
@@ -180,7 +180,7 @@ const char* RarIvi::GetPropertyValue(int i)
         return ReturnText(ByteSize(U16(header_)));
     case 6:
         return ReturnText(ByteSize(static_cast<std::uint32_t>(4 * entries)) + " (" +
-                          ByteSize(static_cast<std::uint32_t>(4 * lineOffsets_.capacity())) + " reserved)");
+                          ByteSize(static_cast<std::uint32_t>(4 * lineOffsets_.Capacity())) + " reserved)");
     case 7:
         return ReturnText(ByteSize(entries && fileSize_ > kFileHeaderSize
                                        ? static_cast<std::uint32_t>((fileSize_ - kFileHeaderSize) / entries)
@@ -326,7 +326,7 @@ void RarIvi::DeleteEntry(LogEntry* entry)
 unsigned RarIvi::GetEntryCount()
 {
     ScopedLock lock(section_);
-    return static_cast<unsigned>(lineOffsets_.size());
+    return static_cast<unsigned>(lineOffsets_.Size());
 }
 
 bool RarIvi::ReadEntry(unsigned index, LogEntry* entry, int column)
@@ -379,4 +379,17 @@ std::vector<std::string> RarIvi::GetSourceDirectories()
 {
     ScopedLock lock(section_);
     return sourceDirectories_;
+}
+
+std::uint32_t RarIvi::GetLineOffset(unsigned n)
+{
+    ScopedLock lock(section_);
+    return n < lineOffsets_.Size() ? static_cast<std::uint32_t>(lineOffsets_[n]) : 0;
+}
+
+void RarIvi::SetWindowSizes(std::size_t scan, std::size_t read)
+{
+    ScopedLock lock(section_);
+    scanWindow_ = scan;
+    stream_.SetSize(read, read / 2);
 }

@@ -10,16 +10,17 @@
 
 #include "core/ImageList.h"
 #include "core/LogSource.h"
-#include "core/MmioFile.h"
+#include "formats/OffsetIndex.h"
 #include "platform/CriticalSection.h"
 #include "vendorplugin/RarIviFormat.h"
+#include "vendorplugin/RarIviTextMap.h"
+#include "vendorplugin/RarIviWindow.h"
 
 #include <atomic>
 #include <cstdint>
 #include <map>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,8 @@ public:
     static constexpr std::uint32_t kIndexStreamMagic = 0x20041227;
     static constexpr std::uint32_t kStreamSaveThreshold = 102400;
     static constexpr std::uint64_t kGrowthThreshold = 1048576;
+    static constexpr std::size_t kScanWindow = 512 * 1024;
+    static constexpr std::size_t kReadWindow = 64 * 1024;
 
     // What reading a line header yields besides the entry's fields.
     struct LineInfo {
@@ -104,16 +107,20 @@ public:
 
     std::vector<std::string> GetSourceDirectories();
 
+    // For tests and diagnostics: the offset of entry n's line (0 beyond the index), and the
+    // bytes the index scan and the entry reads take from the file at a time.
+    std::uint32_t GetLineOffset(unsigned n);
+    void SetWindowSizes(std::size_t scan, std::size_t read);
+
 private:
     // Line headers (RarIviRead.cpp). 1 read, 0 nothing (more) to read, -1 corrupt.
-    int ReadLineHeader(MmioFile& stream, std::uint32_t offset, RarIviLine& line, LineInfo& info);
-    int ReadLineHeaderV8(MmioFile& stream, RarIviLine& line, LineInfo& info);
-    int ReadLineHeaderV9(MmioFile& stream, RarIviLine& line, LineInfo& info);
-    int ReadLineHeaderV10(MmioFile& stream, std::uint32_t offset, RarIviLine& line, LineInfo& info);
-    int ReadCorruptLineHeaderV10(MmioFile& stream, std::uint32_t offset, RarIviLine& line, LineInfo& info);
+    int ReadLineHeader(RarIviWindow& file, std::uint32_t offset, RarIviLine& line, LineInfo& info);
+    int ReadLineHeaderV8(RarIviWindow& file, std::uint32_t offset, RarIviLine& line, LineInfo& info);
+    int ReadLineHeaderV9(RarIviWindow& file, std::uint32_t offset, RarIviLine& line, LineInfo& info);
+    int ReadLineHeaderV10(RarIviWindow& file, std::uint32_t offset, RarIviLine& line, LineInfo& info);
+    int ReadCorruptLineHeaderV10(RarIviWindow& file, std::uint32_t offset, RarIviLine& line, LineInfo& info);
     bool GetLineHeader(std::uint32_t offset, RarIviLine& line, LineInfo& info);
-    bool ResolveName(std::uint32_t reference, std::unordered_map<std::uint32_t, std::string>& cache, bool file,
-                     RarIviLine& line);
+    bool ResolveName(std::uint32_t reference, RarIviTextMap& cache, bool file, RarIviLine& line);
     bool GetEntry(std::uint32_t n, RarIviLine& line);
     void FormatMsgPrefix(RarIviLine& line);
 
@@ -130,7 +137,9 @@ private:
 
     CriticalSection section_;
     std::string path_;
-    MmioFile stream_;
+    // Entries are read where the view asks, forwards or backwards.
+    RarIviWindow stream_{kReadWindow, kReadWindow / 2};
+    std::size_t scanWindow_ = kScanWindow;
     std::uint8_t header_[rarivi::kFileHeaderSize] = {};
     std::uint16_t version_ = 0;
     std::uint32_t fileSize_ = 0;
@@ -138,14 +147,15 @@ private:
     FILETIME lastWriteTime_;
     FILETIME creationTime_;
 
-    std::vector<std::uint32_t> lineOffsets_;
+    // Offsets below 4 GiB only: a scan ends before that.
+    OffsetIndex lineOffsets_;
     std::uint32_t typeCounts_[rarivi::kTypeCount] = {};
     std::map<std::int16_t, std::string> topics_;
     std::multimap<std::uint32_t, std::pair<std::uint32_t, std::string>> threadNames_;
     std::set<std::uint32_t> startStopEntries_;
-    std::unordered_map<std::uint32_t, std::string> formatTexts_;
-    std::unordered_map<std::uint32_t, std::string> functionNameCache_;
-    std::unordered_map<std::uint32_t, std::string> fileNameCache_;
+    RarIviTextMap formatTexts_;
+    RarIviTextMap functionNameCache_;
+    RarIviTextMap fileNameCache_;
     std::vector<std::uint8_t> parameters_;
 
     bool loadSaveFullIndex_ = true;

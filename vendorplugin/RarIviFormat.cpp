@@ -89,4 +89,13 @@ std::string CodePageToUtf8(std::string_view bytes)
     return std::string(bytes);
 }
 
+void ToUtf8(std::string& text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            text = Utf16ToUtf8(AnsiToUtf16(text));
+            return;
+        }
+}
+
 } // namespace rarivi

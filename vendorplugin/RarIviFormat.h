@@ -86,7 +86,69 @@ inline bool ReadVarInt(const std::uint8_t* p, std::size_t n, std::size_t& pos, s
     return true;
 }
 
+// What the index scan takes of a line.
+struct ScannedLine {
+    std::uint32_t headerLength = 0;
+    std::uint32_t messageLength = 0;
+    int type = 0;
+    std::uint16_t topicId = 0;
+    std::uint32_t threadId = 0;
+};
+
+// The index scan's quick reading of a version 10 line header at p, with n bytes of the file
+// there: the common line, sound, whole within the n bytes and with no format text of its own,
+// gives what the full reader would. False for any other line (corrupt, a format text to keep,
+// or bytes beyond n), which the full reader then takes.
+[[gnu::always_inline]] inline bool ScanLineV10(const std::uint8_t* p, std::size_t n, ScannedLine& out)
+{
+    if (n < 20)
+        return false;
+    const std::uint32_t length = U16(p);
+    const std::uint32_t w = U32(p + 6);
+    const std::uint32_t total = w & 0xFFFFF;
+    if (length > 1206 || length < 20 || length > total || length > n || !IsValidCheckWord(w))
+        return false;
+    // The variable part, as the full reader takes it.
+    const std::uint8_t* v = p + 20;
+    const std::size_t size = length - 20;
+    std::size_t pos = 0;
+    std::uint32_t indent, threadId, ignored;
+    if (!ReadVarInt(v, size, pos, indent) || !ReadVarInt(v, size, pos, threadId) || pos >= size)
+        return false;
+    for (unsigned mask = v[pos++]; mask != 0; mask &= mask - 1)
+        if (!ReadVarInt(v, size, pos, ignored))
+            return false;
+    if (size - pos < 8)
+        return false;
+    pos += 8;
+    if (const std::uint32_t fileReference = U32(p + 14); fileReference <= kMaxInlineName) {
+        if (size - pos < fileReference)
+            return false;
+        pos += fileReference;
+    }
+    if (size - pos < 4)
+        return false;
+    const std::uint32_t functionReference = U32(v + pos);
+    pos += 4;
+    if (functionReference >= 1 && functionReference <= kMaxInlineName) {
+        if (size - pos < functionReference)
+            return false;
+        pos += functionReference;
+    }
+    // A format text in the line is kept by the full reader.
+    if ((p[12] & 0x80) && (size - pos < 5 || (v[pos] != 0 && U32(v + pos + 1) != 0)))
+        return false;
+    out.headerLength = length;
+    out.messageLength = total - length;
+    out.type = TypeOfCode(p[13]);
+    out.topicId = U16(p + 10);
+    out.threadId = threadId;
+    return true;
+}
+
 // Windows-1252 bytes as UTF-8.
 std::string CodePageToUtf8(std::string_view bytes);
+// The same in place: ASCII text, the usual case, is left as it is.
+void ToUtf8(std::string& text);
 
 } // namespace rarivi

@@ -5,6 +5,8 @@
 #include "vendorplugin/RarIvi.h"
 #include "vendorplugin/RarIviLine.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <thread>
 
@@ -86,7 +88,7 @@ void RarIvi::ResetIndex()
     fileNameCache_.clear();
     formatTexts_.clear();
     std::fill(std::begin(typeCounts_), std::end(typeCounts_), 0u);
-    lineOffsets_.clear();
+    lineOffsets_.Clear();
 }
 
 bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* context)
@@ -98,14 +100,16 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
         ResetIndex();
         if (!loadSaveFullIndex_ || !LoadIndex()) {
             ResetIndex();
-            lineOffsets_.reserve(fileSize_ / 67);
+            lineOffsets_.Reserve(fileSize_ / 67);
         }
     }
-    const std::size_t startCount = lineOffsets_.size();
+    const std::size_t startCount = lineOffsets_.Size();
     const std::string path = path_;
+    const std::size_t window = scanWindow_;
     lock.Unlock();
 
-    MmioFile scan;
+    // Line headers are parsed out of a large window of the file that moves along with the scan.
+    RarIviWindow scan(window, 0);
     if (!scan.Open(path))
         return false;
     RarIviLine line(this);
@@ -113,8 +117,8 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
     std::uint64_t position = U16(header_);
     if (startCount > 0) {
         lock.Lock();
-        const std::uint32_t last = lineOffsets_.back();
-        const int read = scan.Seek(last) ? ReadLineHeader(scan, last, line, info) : 0;
+        const auto last = static_cast<std::uint32_t>(lineOffsets_.Back());
+        const int read = ReadLineHeader(scan, last, line, info);
         lock.Unlock();
         if (read != 1)
             return false;
@@ -128,18 +132,32 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
         std::uint32_t id;
         std::string text;
     };
-    std::vector<std::uint32_t> offsets;
-    std::vector<std::uint8_t> types;
+    std::vector<std::uint64_t> offsets;
+    std::uint32_t counts[kTypeCount] = {};
+    std::vector<std::uint32_t> startStop; // places in the batch
     std::vector<Named> named;
+    offsets.reserve(kBatch + 1);
+    bool full = false;
+    auto add = [&](std::uint64_t offset, int type) {
+        if (type == 0 || type == 1)
+            startStop.push_back(static_cast<std::uint32_t>(offsets.size()));
+        ++counts[type];
+        offsets.push_back(offset);
+    };
     auto flush = [&] {
         ScopedLock batch(section_);
-        const auto base = static_cast<std::uint32_t>(lineOffsets_.size());
-        lineOffsets_.insert(lineOffsets_.end(), offsets.begin(), offsets.end());
-        for (std::size_t i = 0; i < types.size(); ++i) {
-            ++typeCounts_[types[i]];
-            if (types[i] == 0 || types[i] == 1)
-                startStopEntries_.insert(base + static_cast<std::uint32_t>(i));
+        const auto base = static_cast<std::uint32_t>(lineOffsets_.Size());
+        // Out of memory: the batch is dropped and the scan ends.
+        if (!lineOffsets_.Append(offsets.data(), offsets.size())) {
+            full = true;
+            startStop.clear();
+            named.clear();
+            std::fill(std::begin(counts), std::end(counts), 0u);
         }
+        for (int t = 0; t < kTypeCount; ++t)
+            typeCounts_[t] += counts[t];
+        for (std::uint32_t at : startStop)
+            startStopEntries_.insert(base + at);
         for (Named& n : named) {
             if (n.type == 2)
                 topics_[static_cast<std::int16_t>(n.id)] = std::move(n.text);
@@ -147,26 +165,37 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
                 threadNames_.emplace(n.id, std::make_pair(base + static_cast<std::uint32_t>(n.at), std::move(n.text)));
         }
         offsets.clear();
-        types.clear();
+        std::fill(std::begin(counts), std::end(counts), 0u);
+        startStop.clear();
         named.clear();
-        return static_cast<unsigned>(lineOffsets_.size());
+        return static_cast<unsigned>(lineOffsets_.Size());
     };
 
     std::uint32_t lines = 0;
     std::string message;
-    while (position < kOffsetLimit) {
-        int read;
-        try {
-            read = scan.Seek(position) ? ReadLineHeader(scan, static_cast<std::uint32_t>(position), line, info) : 0;
-        } catch (...) {
-            read = -1;
+    while (position < kOffsetLimit && !full) {
+        int read = 1;
+        std::size_t held;
+        const std::uint8_t* bytes = scan.Held(position, held);
+        if (ScannedLine quick; version_ > 9 && ScanLineV10(bytes, held, quick)) {
+            info = LineInfo{};
+            info.headerLength = quick.headerLength;
+            info.messageLength = quick.messageLength;
+            line.type = quick.type;
+            line.topicId = quick.topicId;
+            line.threadId = quick.threadId;
+        } else {
+            try {
+                read = ReadLineHeader(scan, static_cast<std::uint32_t>(position), line, info);
+            } catch (...) {
+                read = -1;
+            }
         }
         const std::uint64_t next = position + info.headerLength + info.messageLength + info.trailerLength;
         if (read == 0 || (read == 1 && next > kOffsetLimit))
             break;
         if (read < 0) {
-            offsets.push_back(static_cast<std::uint32_t>(position));
-            types.push_back(kCorruptMessage);
+            add(position, kCorruptMessage);
             const unsigned count = flush();
             if (progress)
                 progress(-1, count, context);
@@ -176,18 +205,18 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
         if (line.type == 2 || (line.type == 12 && info.messageLength < kMaxNameMessage)) {
             message.clear();
             if (info.messageLength < kMaxNameMessage) {
-                message.resize(info.messageLength);
-                if (!scan.Seek(position + info.headerLength) ||
-                    scan.Read(message.data(), message.size()) < message.size())
-                    message.clear();
-                message = CodePageToUtf8(message.substr(0, message.find('\0')));
+                std::size_t got;
+                const auto* bytes =
+                    reinterpret_cast<const char*>(scan.Bytes(position + info.headerLength, info.messageLength, got));
+                if (got == info.messageLength)
+                    message.assign(bytes, strnlen(bytes, got));
+                message = CodePageToUtf8(message);
             } else {
                 message = "[SYSTEM]|[TOO LARGE]";
             }
             named.push_back({offsets.size(), line.type, line.type == 2 ? line.topicId : line.threadId, message});
         }
-        offsets.push_back(static_cast<std::uint32_t>(position));
-        types.push_back(static_cast<std::uint8_t>(line.type));
+        add(position, line.type);
         position = next;
         if (++lines % kProgressEvery == 0) {
             const unsigned count = flush();
@@ -202,10 +231,9 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
     scan.Close();
 
     lock.Lock();
-    // The reserve made for the scan is given back when it is far from used.
-    if (lineOffsets_.capacity() - lineOffsets_.size() > lineOffsets_.size() / 8)
-        lineOffsets_.shrink_to_fit();
-    const bool save = loadSaveFullIndex_ && lineOffsets_.size() > startCount + kStreamSaveThreshold;
+    // The reserve made for the scan is given back.
+    lineOffsets_.ShrinkToFit();
+    const bool save = loadSaveFullIndex_ && lineOffsets_.Size() > startCount + kStreamSaveThreshold;
     lock.Unlock();
     if (save)
         SaveIndex();
@@ -219,10 +247,10 @@ bool RarIvi::LoadIndex()
     if (!stream.Open(path_, kIndexStreamName) || stream.Size() < kStreamHeader ||
         stream.Size() > fullFileSize_ * 8 + (1u << 20))
         return false;
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(stream.Size()));
-    if (stream.Read(bytes.data(), bytes.size()) != bytes.size() || U32(bytes.data()) != kIndexStreamMagic)
+    std::uint8_t head[kStreamHeader];
+    if (stream.Read(head, kStreamHeader) != kStreamHeader || U32(head) != kIndexStreamMagic)
         return false;
-    StreamBytes in{bytes.data(), bytes.size()};
+    StreamBytes in{head, kStreamHeader};
     in.pos = 4;
     std::uint32_t n, t, r, s, unused, f;
     in.U32(n);
@@ -234,49 +262,65 @@ bool RarIvi::LoadIndex()
     // Every record takes at least 2 (topic), 10 (thread name), 4 and 6 bytes: counts that
     // cannot fit the stream are refused before anything is allocated.
     const std::uint64_t least = kStreamHeader + 4ull * n + 4ull * t + 10ull * r + 4ull * s + 6ull * f;
-    if (least > bytes.size() || n == 0)
+    if (least > stream.Size() || n == 0)
         return false;
     std::uint32_t counts[kTypeCount];
     for (std::uint32_t& count : counts)
         in.U32(count);
-    std::vector<std::uint32_t> offsets(n);
-    for (std::uint32_t i = 0; i < n; ++i) {
-        in.U32(offsets[i]);
-        // Offsets ascend inside the file.
-        if (offsets[i] < kFileHeaderSize || offsets[i] >= fileSize_ || (i > 0 && offsets[i] <= offsets[i - 1]))
-            return false;
-    }
+    // The offsets are read straight into the index (the stream's byte order is the machine's),
+    // which a failure below empties again.
+    static_assert(std::endian::native == std::endian::little);
+    std::uint32_t* offsets = lineOffsets_.ResizeForLoad(n);
+    if (!offsets)
+        return false;
+    const auto fail = [this] {
+        lineOffsets_.Clear();
+        return false;
+    };
+    if (stream.Read(offsets, 4ull * n) != 4ull * n)
+        return fail();
+    // Offsets ascend inside the file.
+    if (offsets[0] < kFileHeaderSize)
+        return fail();
+    for (std::uint32_t i = 1; i < n; ++i)
+        if (offsets[i] <= offsets[i - 1])
+            return fail();
+    if (offsets[n - 1] >= fileSize_)
+        return fail();
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(stream.Size() - kStreamHeader - 4ull * n));
+    if (stream.Read(bytes.data(), bytes.size()) != bytes.size())
+        return fail();
+    in = StreamBytes{bytes.data(), bytes.size()};
     std::map<std::int16_t, std::string> topics;
     std::multimap<std::uint32_t, std::pair<std::uint32_t, std::string>> threadNames;
     std::set<std::uint32_t> startStop;
-    std::unordered_map<std::uint32_t, std::string> formats;
+    RarIviTextMap formats;
     std::string text;
     for (std::uint32_t i = 0; i < t; ++i) {
         std::uint32_t id;
         if (!in.U16(id) || !in.Text(text))
-            return false;
+            return fail();
         topics[static_cast<std::int16_t>(id)] = text;
     }
     for (std::uint32_t i = 0; i < r; ++i) {
         std::uint32_t thread, entry;
         if (!in.U32(thread) || !in.U32(entry) || !in.Text(text) || entry >= n)
-            return false;
+            return fail();
         threadNames.emplace(thread, std::make_pair(entry, text));
     }
     for (std::uint32_t i = 0; i < s; ++i) {
         std::uint32_t entry;
         if (!in.U32(entry) || entry >= n)
-            return false;
+            return fail();
         startStop.insert(entry);
     }
     for (std::uint32_t i = 0; i < f; ++i) {
         std::uint32_t offset;
         if (!in.U32(offset) || !in.Text(text) || offset >= fileSize_)
-            return false;
+            return fail();
         formats[offset] = text;
     }
     std::copy(std::begin(counts), std::end(counts), typeCounts_);
-    lineOffsets_ = std::move(offsets);
     topics_ = std::move(topics);
     threadNames_ = std::move(threadNames);
     startStopEntries_ = std::move(startStop);
@@ -290,14 +334,14 @@ bool RarIvi::SaveIndex()
     std::string part;
     {
         ScopedLock lock(section_);
-        if (lineOffsets_.empty() || path_.starts_with("\\\\"))
+        if (lineOffsets_.Empty() || path_.starts_with("\\\\"))
             return false;
         // A text too long for its record would come back cut: such an index is not saved.
         for (const auto& [offset, format] : formatTexts_)
             if (format.size() > kMaxRecordText)
                 return false;
         Put32(part, kIndexStreamMagic);
-        Put32(part, static_cast<std::uint32_t>(lineOffsets_.size()));
+        Put32(part, static_cast<std::uint32_t>(lineOffsets_.Size()));
         Put32(part, static_cast<std::uint32_t>(topics_.size()));
         Put32(part, static_cast<std::uint32_t>(threadNames_.size()));
         Put32(part, static_cast<std::uint32_t>(startStopEntries_.size()));
@@ -306,7 +350,7 @@ bool RarIvi::SaveIndex()
         for (std::uint32_t count : typeCounts_)
             Put32(part, count);
         if (!stream.Create(path_, kIndexStreamName) || !stream.Write(part.data(), part.size()) ||
-            !stream.Write(lineOffsets_.data(), 4 * lineOffsets_.size()))
+            !stream.Write(lineOffsets_.LowData(), 4 * lineOffsets_.Size()))
             return false;
     }
     auto writePart = [&](auto fill) {

@@ -25,11 +25,43 @@ void RarIviLine::Clear()
     text.clear();
 }
 
-const char* RarIviLine::Store(std::string_view value)
+namespace {
+
+// Decimal digits, '0' in front up to minDigits (as printf's "%02u" and "%.03d" write them).
+char* PutDecimal(char* out, std::uint32_t value, std::uint32_t minDigits)
+{
+    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                     "8081828384858687888990919293949596979899";
+    char digits[10];
+    char* first = digits + sizeof digits;
+    for (; value >= 100; value /= 100) {
+        first -= 2;
+        std::memcpy(first, kPairs + 2 * (value % 100), 2);
+    }
+    if (value >= 10) {
+        first -= 2;
+        std::memcpy(first, kPairs + 2 * value, 2);
+    } else {
+        *--first = static_cast<char>('0' + value);
+    }
+    const auto n = static_cast<std::uint32_t>(digits + sizeof digits - first);
+    for (; minDigits > n; --minDigits)
+        *out++ = '0';
+    std::memcpy(out, first, n);
+    return out + n;
+}
+
+} // namespace
+
+const char* RarIviLine::Store(std::string_view value, std::string_view more)
 {
     const std::size_t n = std::min(value.size(), buffer_.size() - 1);
     std::memcpy(buffer_.data(), value.data(), n);
-    buffer_[n] = '\0';
+    const std::size_t m = std::min(more.size(), buffer_.size() - 1 - n);
+    if (m != 0)
+        std::memcpy(buffer_.data() + n, more.data(), m);
+    buffer_[n + m] = '\0';
     return buffer_.data();
 }
 
@@ -50,17 +82,26 @@ const char* RarIviLine::GetColumnText(int column)
         return Store(name.empty() ? std::string(id) : std::string(id) + " " + name);
     }
     case 2: {
+        // The clock time as the system time of GetTime() gives it; a time beyond what that
+        // can show reads as midnight.
+        constexpr std::uint64_t kSecond = 10000000;
+        constexpr std::uint64_t kDay = 86400 * kSecond;
         const EntryTime local = GetTime();
-        SYSTEMTIME st;
-        FileTimeToSystemTime(U64ToFileTime(local), st);
+        const std::uint64_t rest = local < (1ull << 63) ? local % kDay : 0;
+        const auto seconds = static_cast<std::uint32_t>(rest / kSecond);
         char value[48];
-        if (source->SequenceNumbers())
-            std::snprintf(value, sizeof value, "%02u:%02u:%02u.%.03d_%.04d", st.wHour, st.wMinute, st.wSecond,
-                          st.wMilliseconds, static_cast<int>(time % 10000));
-        else
-            std::snprintf(value, sizeof value, "%02u:%02u:%02u.%.03d", st.wHour, st.wMinute, st.wSecond,
-                          st.wMilliseconds);
-        return Store(value);
+        char* end = PutDecimal(value, seconds / 3600, 2);
+        *end++ = ':';
+        end = PutDecimal(end, seconds / 60 % 60, 2);
+        *end++ = ':';
+        end = PutDecimal(end, seconds % 60, 2);
+        *end++ = '.';
+        end = PutDecimal(end, static_cast<std::uint32_t>(rest % kSecond / 10000), 3);
+        if (source->SequenceNumbers()) {
+            *end++ = '_';
+            end = PutDecimal(end, static_cast<std::uint32_t>(time % 10000), 4);
+        }
+        return Store({value, static_cast<std::size_t>(end - value)});
     }
     case 3: {
         const std::string topic = source->GetTopicText(topicId);
@@ -69,11 +110,17 @@ const char* RarIviLine::GetColumnText(int column)
         return Store(shown.empty() ? "[System]" : shown);
     }
     case 4: {
-        const std::size_t cut = fileName.rfind('\\');
-        std::string value = source->FullFilePaths() || cut == std::string::npos ? fileName : fileName.substr(cut + 1);
-        if (line > 0)
-            value += "(" + std::to_string(line) + ")";
-        return Store(value);
+        std::string_view name = fileName;
+        if (const std::size_t cut = name.rfind('\\'); cut != std::string::npos && !source->FullFilePaths())
+            name.remove_prefix(cut + 1);
+        char number[16];
+        char* end = number;
+        if (line > 0) {
+            *end++ = '(';
+            end = PutDecimal(end, line, 1);
+            *end++ = ')';
+        }
+        return Store(name, {number, static_cast<std::size_t>(end - number)});
     }
     case 5:
         return Store(std::string(QORVLevelName(level)) + "(" + std::to_string(level) + ")");

@@ -45,7 +45,8 @@ public:
     std::string text;
 
 private:
-    const char* Store(std::string_view value);
+    // value and more one after the other, cut to the storage.
+    const char* Store(std::string_view value, std::string_view more = {});
     // A page: the storage grows to hold it whole.
     const char* StorePage(std::string_view page);
 

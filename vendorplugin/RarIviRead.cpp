@@ -7,6 +7,7 @@
 #include "vendorplugin/RarIviLine.h"
 #include "vendorplugin/VendorTimeText.h"
 
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
@@ -60,29 +61,31 @@ std::string BinaryBlock(const std::uint8_t* data, std::size_t n)
 
 } // namespace
 
-int RarIvi::ReadLineHeader(MmioFile& stream, std::uint32_t offset, RarIviLine& line, LineInfo& info)
+int RarIvi::ReadLineHeader(RarIviWindow& file, std::uint32_t offset, RarIviLine& line, LineInfo& info)
 {
     info = LineInfo{};
     line.text.clear();
     line.fileName.clear();
     line.formatId = 0;
     if (version_ <= 8)
-        return ReadLineHeaderV8(stream, line, info);
+        return ReadLineHeaderV8(file, offset, line, info);
     if (version_ == 9)
-        return ReadLineHeaderV9(stream, line, info);
-    return ReadLineHeaderV10(stream, offset, line, info);
+        return ReadLineHeaderV9(file, offset, line, info);
+    return ReadLineHeaderV10(file, offset, line, info);
 }
 
-int RarIvi::ReadLineHeaderV8(MmioFile& stream, RarIviLine& line, LineInfo& info)
+int RarIvi::ReadLineHeaderV8(RarIviWindow& file, std::uint32_t offset, RarIviLine& line, LineInfo& info)
 {
-    std::uint8_t b[36];
-    if (stream.Read(b, sizeof b) < sizeof b)
+    constexpr std::size_t kSize = 36;
+    std::size_t got;
+    const std::uint8_t* b = file.Bytes(offset, kSize, got);
+    if (got < kSize)
         return 0;
     const std::uint32_t w = U32(b + 6);
     const std::uint32_t length = U16(b);
     const std::uint32_t trailer = b[15];
     // The header, the message and the trailer must fit the line.
-    if (!IsValidCheckWord(w) || length < sizeof b || length + trailer > (w & 0xFFFFF))
+    if (!IsValidCheckWord(w) || length < kSize || length + trailer > (w & 0xFFFFF))
         return -1;
     line.topicId = U16(b + 10);
     line.level = U16(b + 12);
@@ -99,24 +102,27 @@ int RarIvi::ReadLineHeaderV8(MmioFile& stream, RarIviLine& line, LineInfo& info)
     return 1;
 }
 
-int RarIvi::ReadLineHeaderV9(MmioFile& stream, RarIviLine& line, LineInfo& info)
+int RarIvi::ReadLineHeaderV9(RarIviWindow& file, std::uint32_t offset, RarIviLine& line, LineInfo& info)
 {
-    std::uint8_t b[74];
-    if (stream.Read(b, 17) < 17)
+    constexpr std::uint32_t kFixed = 17;
+    constexpr std::uint32_t kMaxLength = 74;
+    std::size_t got;
+    const std::uint8_t* b = file.Bytes(offset, kFixed, got);
+    if (got < kFixed)
         return 0;
     const std::uint32_t length = U16(b);
     const std::uint32_t w = U32(b + 6);
     const std::uint32_t trailer = b[14];
-    if (length > sizeof b || length < 17 || !IsValidCheckWord(w) || length + trailer > (w & 0xFFFFF))
+    if (length > kMaxLength || length < kFixed || !IsValidCheckWord(w) || length + trailer > (w & 0xFFFFF))
         return -1;
-    if (length > 17 && stream.Read(b + 17, length - 17) < length - 17)
+    if (length > kFixed && ((b = file.Bytes(offset, length, got)), got < length))
         return 0;
     line.topicId = U16(b + 10);
     line.level = b[12];
     line.type = TypeOfCode(b[13]);
     line.line = U16(b + 15);
     std::size_t pos = 0;
-    if (!ReadVariableFields(b + 17, length - 17, pos, line))
+    if (!ReadVariableFields(b + kFixed, length - kFixed, pos, line))
         return -1;
     info.headerLength = length;
     info.trailerLength = trailer;
@@ -124,10 +130,13 @@ int RarIvi::ReadLineHeaderV9(MmioFile& stream, RarIviLine& line, LineInfo& info)
     return 1;
 }
 
-int RarIvi::ReadLineHeaderV10(MmioFile& stream, std::uint32_t offset, RarIviLine& line, LineInfo& info)
+int RarIvi::ReadLineHeaderV10(RarIviWindow& file, std::uint32_t offset, RarIviLine& line, LineInfo& info)
 {
-    std::uint8_t b[1206];
-    if (const std::size_t got = stream.Read(b, 20); got < 20) {
+    constexpr std::uint32_t kFixed = 20;
+    constexpr std::uint32_t kMaxLength = 1206;
+    std::size_t got;
+    const std::uint8_t* b = file.Bytes(offset, kFixed, got);
+    if (got < kFixed) {
         line.text =
             "[Read failed, result=" + std::to_string(got) + ", error=" + Code() + ", RarIvi::ReadLineHeaderV10]";
         line.type = kCorruptMessage;
@@ -136,15 +145,15 @@ int RarIvi::ReadLineHeaderV10(MmioFile& stream, std::uint32_t offset, RarIviLine
     const std::uint32_t length = U16(b);
     const std::uint32_t w = U32(b + 6);
     const std::uint32_t total = w & 0xFFFFF;
-    if (length > sizeof b || length < 20 || !IsValidCheckWord(w) || length > total)
-        return ReadCorruptLineHeaderV10(stream, offset, line, info);
-    if (length > 20) {
-        if (const std::size_t got = stream.Read(b + 20, length - 20); got < length - 20) {
-            line.text = "[Reading rest of fields failed, result=" + std::to_string(got) + ", error=" + Code() +
-                        ", RarIvi::ReadLineHeaderV10]";
-            line.type = kCorruptMessage;
-            return 0;
-        }
+    if (length > kMaxLength || length < kFixed || !IsValidCheckWord(w) || length > total)
+        return ReadCorruptLineHeaderV10(file, offset, line, info);
+    if (length > kFixed && ((b = file.Bytes(offset, length, got)), got < length)) {
+        // What a read of the rest of the fields alone would have answered.
+        const std::size_t rest = got > kFixed ? got - kFixed : 0;
+        line.text = "[Reading rest of fields failed, result=" + std::to_string(rest) + ", error=" + Code() +
+                    ", RarIvi::ReadLineHeaderV10]";
+        line.type = kCorruptMessage;
+        return 0;
     }
     line.topicId = U16(b + 10);
     line.level = b[12] & 0x7F;
@@ -153,8 +162,8 @@ int RarIvi::ReadLineHeaderV10(MmioFile& stream, std::uint32_t offset, RarIviLine
     const std::uint32_t fileReference = U32(b + 14);
     line.line = U16(b + 18);
 
-    const std::uint8_t* p = b + 20;
-    const std::size_t n = length - 20;
+    const std::uint8_t* p = b + kFixed;
+    const std::size_t n = length - kFixed;
     std::size_t pos = 0;
     bool sound = ReadVariableFields(p, n, pos, line);
     if (sound && fileReference <= kMaxInlineName) {
@@ -183,19 +192,19 @@ int RarIvi::ReadLineHeaderV10(MmioFile& stream, std::uint32_t offset, RarIviLine
     const bool formatInLine = namesFormat && a != 0 && formatBytes != 0;
     // The format text must fit the line as well.
     if (!sound || (formatInLine && formatBytes > total - length))
-        return ReadCorruptLineHeaderV10(stream, offset, line, info);
+        return ReadCorruptLineHeaderV10(file, offset, line, info);
 
     info.headerLength = length;
     info.messageLength = total - length;
     info.fileReference = fileReference;
     info.functionReference = functionReference;
     if (formatInLine) {
-        std::string format(formatBytes, '\0');
-        if (stream.Read(format.data(), formatBytes) < formatBytes)
+        const std::uint8_t* format = file.Bytes(std::uint64_t{offset} + length, formatBytes, got);
+        if (got < formatBytes)
             return 0;
         {
             ScopedLock lock(section_);
-            formatTexts_[offset] = std::move(format);
+            formatTexts_[offset].assign(reinterpret_cast<const char*>(format), formatBytes);
         }
         line.formatId = offset;
         info.headerLength += formatBytes;
@@ -206,16 +215,18 @@ int RarIvi::ReadLineHeaderV10(MmioFile& stream, std::uint32_t offset, RarIviLine
     return 1;
 }
 
-int RarIvi::ReadCorruptLineHeaderV10(MmioFile& stream, std::uint32_t offset, RarIviLine& line, LineInfo& info)
+int RarIvi::ReadCorruptLineHeaderV10(RarIviWindow& file, std::uint32_t offset, RarIviLine& line, LineInfo& info)
 {
     for (std::uint32_t i = 1;;) {
-        std::uint8_t b[20];
-        if (!stream.Seek(std::uint64_t{offset} + i)) {
+        constexpr std::size_t kSize = 20;
+        if (!file.IsOpen()) {
             line.text = "[EOF reached while seeking corrupted line header, skippedBytes=" + std::to_string(i) + "]";
             line.type = kCorruptMessage;
             return -1;
         }
-        if (stream.Read(b, sizeof b) < sizeof b) {
+        std::size_t got;
+        const std::uint8_t* b = file.Bytes(std::uint64_t{offset} + i, kSize, got);
+        if (got < kSize) {
             line.text = "[EOF reached while reading corrupted line header, skippedBytes=" + std::to_string(i) + "]";
             line.type = kCorruptMessage;
             return -1;
@@ -237,21 +248,21 @@ int RarIvi::ReadCorruptLineHeaderV10(MmioFile& stream, std::uint32_t offset, Rar
     }
 }
 
-bool RarIvi::ResolveName(std::uint32_t reference, std::unordered_map<std::uint32_t, std::string>& cache, bool file,
-                         RarIviLine& line)
+bool RarIvi::ResolveName(std::uint32_t reference, RarIviTextMap& cache, bool file, RarIviLine& line)
 {
     const char* kind = file ? "file name" : "function name";
-    if (const auto it = cache.find(reference); it != cache.end()) {
-        (file ? line.fileName : line.text) = it->second;
+    if (const std::string* name = cache.Find(reference)) {
+        (file ? line.fileName : line.text) = *name;
         return true;
     }
-    if (!stream_.Seek(reference)) {
+    if (!stream_.IsOpen()) {
         line.text = std::string("[Seeking to ") + kind + " line failed, error=" + Code() + ", RarIvi::GetLineHeader]";
         line.type = kCorruptMessage;
         return false;
     }
     RarIviLine named(this);
     LineInfo namedInfo;
+    errno = 0;
     if (ReadLineHeader(stream_, reference, named, namedInfo) != 1) {
         line.text =
             std::string("[Reading ") + kind + " line header failed, error=" + Code() + ", RarIvi::GetLineHeader]";
@@ -279,7 +290,9 @@ bool RarIvi::ResolveName(std::uint32_t reference, std::unordered_map<std::uint32
 bool RarIvi::GetLineHeader(std::uint32_t offset, RarIviLine& line, LineInfo& info)
 {
     line.text.clear();
-    if (!stream_.Seek(offset) || ReadLineHeader(stream_, offset, line, info) != 1)
+    // The error codes in the texts are those of the reads that failed.
+    errno = 0;
+    if (!stream_.IsOpen() || ReadLineHeader(stream_, offset, line, info) != 1)
         return false;
     if (info.fileReference > kMaxInlineName && !ResolveName(info.fileReference, fileNameCache_, true, line))
         return false;
@@ -290,7 +303,7 @@ bool RarIvi::GetLineHeader(std::uint32_t offset, RarIviLine& line, LineInfo& inf
         if (info.functionReference != 0 && (info.messageLength != 0 || line.formatId != 0))
             line.text += ": ";
     }
-    if (!stream_.Seek(std::uint64_t{offset} + info.headerLength)) {
+    if (!stream_.IsOpen()) {
         line.text = "[Seeking to next message offset failed, error=" + Code() + ", RarIvi::GetLineHeader]";
         line.type = kCorruptMessage;
         return false;
@@ -302,7 +315,7 @@ bool RarIvi::GetEntry(std::uint32_t n, RarIviLine& line)
 {
     ScopedLock lock(section_);
     line.entryNumber = n;
-    if (n >= lineOffsets_.size()) {
+    if (n >= lineOffsets_.Size()) {
         line.Clear();
         FormatMsgPrefix(line);
         return true;
@@ -312,12 +325,12 @@ bool RarIvi::GetEntry(std::uint32_t n, RarIviLine& line)
         if (!text.empty())
             line.text += text;
         line.type = kCorruptMessage;
-        line.text = CodePageToUtf8(line.text);
+        ToUtf8(line.text);
         FormatMsgPrefix(line);
         return false;
     };
     try {
-        if (!GetLineHeader(lineOffsets_[n], line, info))
+        if (!GetLineHeader(static_cast<std::uint32_t>(lineOffsets_[n]), line, info))
             return fail("");
     } catch (const std::exception& e) {
         line.text = std::string("[Corrupt line header error=") + e.what() + ", RarIvi::GetEntry]";
@@ -327,18 +340,22 @@ bool RarIvi::GetEntry(std::uint32_t n, RarIviLine& line)
         return fail("");
     }
     const std::uint32_t m = info.messageLength;
+    const std::uint64_t data = lineOffsets_[n] + info.headerLength;
+    std::size_t got = 0;
     if (line.formatId != 0) {
-        if (const auto it = formatTexts_.find(line.formatId); it != formatTexts_.end())
-            line.text += it->second;
+        if (const std::string* format = formatTexts_.Find(line.formatId))
+            line.text += *format;
         if (m != 0) {
             // The parameters are followed by one zero byte, so every text in them ends.
-            parameters_.assign(m + 1, 0);
-            const std::size_t got = stream_.Read(parameters_.data(), m);
+            const std::uint8_t* bytes = stream_.Bytes(data, m, got);
             if (got < m)
                 return fail(got == 0
                                 ? "[EOF reached while reading parameter values.]"
                                 : "[Reading parameter values failed, result=" + std::to_string(got) +
                                       ", msgLength=" + std::to_string(m) + ", error=" + Code() + ", RarIvi::GetEntry]");
+            parameters_.resize(m + 1);
+            std::memcpy(parameters_.data(), bytes, m);
+            parameters_[m] = 0;
             const std::uint8_t* p = parameters_.data();
             std::string& text = line.text;
             std::size_t pos = 0;
@@ -363,27 +380,25 @@ bool RarIvi::GetEntry(std::uint32_t n, RarIviLine& line)
             }
         }
     } else if (m != 0) {
-        const std::size_t before = line.text.size();
-        line.text.resize(before + m);
-        const std::size_t got = stream_.Read(line.text.data() + before, m);
-        if (got < m) {
-            line.text.resize(before);
+        const std::uint8_t* bytes = stream_.Bytes(data, m, got);
+        if (got < m)
             return fail(got == 0 ? "[EOF reached while reading raw message.  RarIvi::GetEntry]"
                                  : "[Reading raw message failed, result=" + std::to_string(got) + ", msgLength=" +
                                        std::to_string(m) + ", error=" + Code() + ", RarIvi::GetEntry]");
-        }
+        line.text.append(reinterpret_cast<const char*>(bytes), m);
     }
     if (const std::uint32_t t = info.trailerLength; t != 0) {
-        char name[256];
-        const std::size_t got = stream_.Read(name, t);
+        const auto* name = reinterpret_cast<const char*>(stream_.Bytes(data + m, t, got));
         if (got < t)
             return fail(got == 0 ? "[EOF reached while reading post file name.]"
                                  : "[Reading post file name failed, result=" + std::to_string(got) + ", msgLength=" +
                                        std::to_string(m) + ", error=" + Code() + ", RarIvi::GetEntry]");
         line.fileName.assign(name, strnlen(name, t));
     }
-    line.text = CodePageToUtf8(line.text);
-    line.fileName = CodePageToUtf8(line.fileName.substr(0, line.fileName.find('\0')));
+    ToUtf8(line.text);
+    if (const std::size_t end = line.fileName.find('\0'); end != std::string::npos)
+        line.fileName.resize(end);
+    ToUtf8(line.fileName);
     FormatMsgPrefix(line);
     return true;
 }
@@ -391,10 +406,10 @@ bool RarIvi::GetEntry(std::uint32_t n, RarIviLine& line)
 void RarIvi::FormatMsgPrefix(RarIviLine& line)
 {
     const int type = line.type >= 0 && line.type < kTypeCount ? line.type : kUnknown;
-    std::string prefix = TypePrefix(type);
     if (type == 0 || type == 1)
-        prefix += PrefixDateTime(line.time, TimeZoneBias()) + "] ";
-    line.text.insert(0, prefix);
+        line.text.insert(0, TypePrefix(type) + PrefixDateTime(line.time, TimeZoneBias()) + "] ");
+    else
+        line.text.insert(0, TypePrefix(type));
     if (type == 3)
         line.text += std::to_string(line.context[0]);
 }

@@ -419,3 +419,31 @@ TEST(RarIviSource, IndexStreamIsSavedCheckedAndLoaded)
         EXPECT_EQ(source.GetEntryCount(), 102402u) << at;
     }
 }
+
+TEST(RarIviSource, TimeColumnOfTimesTheClockCannotShow)
+{
+    struct Case {
+        std::uint64_t time;
+        const char* sequenceNumbers;
+        const char* shown;
+    };
+    // Log origin UTC+1: the column shows the time plus an hour.
+    const Case cases[] = {
+        {kTime, "No", "00:30:00.007"},
+        {kTime, "Yes", "00:30:00.007_1234"},
+        {kHour - 1, "Yes", "01:59:59.999_9999"},
+        // Beyond what a system time holds: midnight, and never what the memory held before.
+        {0xFFFFFFFFFFFFFFF0ull, "No", "00:00:00.000"},
+        {0x8000000000000000ull, "Yes", "00:00:00.000_5808"},
+    };
+    for (const Case& c : cases) {
+        File file(10, -60);
+        Line l = Note("t");
+        l.time = c.time;
+        file.Add(l);
+        OpenFile open(file.Bytes());
+        open.source->SetOptionValue(2, c.sequenceNumbers);
+        open.Text(0);
+        EXPECT_STREQ(open.entry->GetColumnText(2), c.shown) << c.time;
+    }
+}

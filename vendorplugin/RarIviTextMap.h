@@ -1,0 +1,76 @@
+#pragma once
+// Texts by file offset: the format texts, function names and file names of a RarIvi file. An
+// entry looks up two or three of them, so a lookup is one multiplicative hash into a
+// power-of-two table of small indexes, then the text itself; texts are kept in the order they
+// came.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+class RarIviTextMap {
+public:
+    using Entry = std::pair<std::uint32_t, std::string>;
+
+    std::size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    void clear()
+    {
+        entries_.clear();
+        slots_.clear();
+    }
+    std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
+    std::vector<Entry>::const_iterator end() const { return entries_.end(); }
+
+    // The text of key, null when there is none; valid until the next insertion.
+    const std::string* Find(std::uint32_t key) const
+    {
+        if (slots_.empty())
+            return nullptr;
+        for (std::size_t at = Home(key);; at = (at + 1) & (slots_.size() - 1)) {
+            const std::uint32_t slot = slots_[at];
+            if (slot == 0)
+                return nullptr;
+            if (entries_[slot - 1].first == key)
+                return &entries_[slot - 1].second;
+        }
+    }
+
+    // The text of key, made empty first when there was none; valid until the next insertion.
+    std::string& operator[](std::uint32_t key)
+    {
+        if (const std::string* text = Find(key))
+            return const_cast<std::string&>(*text);
+        if (2 * (entries_.size() + 1) > slots_.size())
+            Rehash(slots_.empty() ? 64 : 2 * slots_.size());
+        entries_.emplace_back(key, std::string());
+        Place(key, static_cast<std::uint32_t>(entries_.size()));
+        return entries_.back().second;
+    }
+
+private:
+    std::size_t Home(std::uint32_t key) const { return (key * 0x9E3779B1u) >> shift_; }
+    void Place(std::uint32_t key, std::uint32_t slot)
+    {
+        std::size_t at = Home(key);
+        while (slots_[at] != 0)
+            at = (at + 1) & (slots_.size() - 1);
+        slots_[at] = slot;
+    }
+    void Rehash(std::size_t size)
+    {
+        slots_.assign(size, 0);
+        shift_ = 32;
+        for (std::size_t s = size; s > 1; s >>= 1)
+            --shift_;
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            Place(entries_[i].first, static_cast<std::uint32_t>(i + 1));
+    }
+
+    std::vector<Entry> entries_;
+    // 0 empty, else an index into entries_ plus 1; at most half full.
+    std::vector<std::uint32_t> slots_;
+    int shift_ = 32;
+};
