@@ -9,6 +9,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The character at p, or 0 at the end of the text.
@@ -22,6 +26,29 @@ bool HasZero(const char* begin, const char* end)
     return begin < end && std::memchr(begin, 0, static_cast<std::size_t>(end - begin)) != nullptr;
 }
 
+// The first c in [begin, end) when no zero byte comes before it, else null: one pass where a
+// memchr for c and another for the zero would read a field twice.
+const char* FindUnlessZero(const char* begin, const char* end, char c)
+{
+    const char* p = begin;
+#ifdef __SSE2__
+    const __m128i wanted = _mm_set1_epi8(c);
+    const __m128i zero = _mm_setzero_si128();
+    for (; end - p >= 16; p += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, wanted), _mm_cmpeq_epi8(block, zero)));
+        if (hits != 0) {
+            p += __builtin_ctz(static_cast<unsigned>(hits));
+            return *p == c ? p : nullptr;
+        }
+    }
+#endif
+    for (; p < end; ++p)
+        if (*p == c || *p == 0)
+            return *p == c ? p : nullptr;
+    return nullptr;
+}
+
 void Assign(std::string* out, const char* begin, const char* end)
 {
     if (out)
@@ -33,8 +60,8 @@ void Assign(std::string* out, const char* begin, const char* end)
 bool ReadQuoted(const char*& cursor, const char* end, char qualifier, std::string* out)
 {
     for (;;) {
-        const char* q = cursor < end ? static_cast<const char*>(std::memchr(cursor, qualifier, end - cursor)) : nullptr;
-        if (!q || HasZero(cursor, q))
+        const char* q = FindUnlessZero(cursor, end, qualifier);
+        if (!q)
             return false;
         if (out)
             out->append(cursor, static_cast<std::size_t>(q - cursor));
@@ -155,8 +182,8 @@ char DelimitedFieldParser::Run(const char*& cursor, std::size_t available, std::
     } else if (*cursor == 0) {
         return 0;
     }
-    const char* d = cursor < end ? static_cast<const char*>(std::memchr(cursor, delimiter_, end - cursor)) : nullptr;
-    if (!d || HasZero(cursor, d))
+    const char* d = FindUnlessZero(cursor, end, delimiter_);
+    if (!d)
         return 0;
     if (!quoted)
         Assign(out, cursor, d);
@@ -200,8 +227,8 @@ char EolFieldParser::Run(const char*& cursor, std::size_t available, std::string
     const char* textStart = cursor;
     const char* lineEnd;
     if (terminatorLength_ == 1) {
-        lineEnd = static_cast<const char*>(std::memchr(cursor, terminator_[0], end - cursor));
-        if (!lineEnd || HasZero(cursor, lineEnd))
+        lineEnd = FindUnlessZero(cursor, end, terminator_[0]);
+        if (!lineEnd)
             return 0;
         cursor = lineEnd + 1;
     } else {
@@ -209,8 +236,8 @@ char EolFieldParser::Run(const char*& cursor, std::size_t available, std::string
         // ends at its second CR.
         const char* from = cursor;
         for (;;) {
-            const char* lf = from < end ? static_cast<const char*>(std::memchr(from, '\n', end - from)) : nullptr;
-            if (!lf || HasZero(from, lf))
+            const char* lf = FindUnlessZero(from, end, '\n');
+            if (!lf)
                 return 0;
             if (lf > textStart && lf[-1] == '\r') {
                 lineEnd = lf - 1;
@@ -257,14 +284,20 @@ char EnclosureFieldParser::Run(const char*& cursor, std::size_t available, std::
     }
     const char* text = c + i + startTag_.size();
     const char* e = text;
-    if (!endTag_.empty()) {
-        e = static_cast<const char*>(
-            ::memmem(text, static_cast<std::size_t>(end - text), endTag_.data(), endTag_.size()));
+    if (endTag_.size() == 1) {
+        e = FindUnlessZero(text, end, endTag_[0]);
         if (!e)
             return 0;
+    } else {
+        if (!endTag_.empty()) {
+            e = static_cast<const char*>(
+                ::memmem(text, static_cast<std::size_t>(end - text), endTag_.data(), endTag_.size()));
+            if (!e)
+                return 0;
+        }
+        if (HasZero(text, e))
+            return 0;
     }
-    if (HasZero(text, e))
-        return 0;
     Assign(out, text, e);
     cursor = e + endTag_.size();
     return endTag_.empty() ? At(cursor, end) : endTag_.back();
