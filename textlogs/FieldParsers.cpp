@@ -318,18 +318,23 @@ char FixedWidthParser::Run(const char*& cursor, std::size_t available, std::stri
     return At(cursor, end);
 }
 
-char DateTimeParser::Run(const char*& cursor, std::size_t available, std::string* out, SYSTEMTIME& time) const
+// The date is read from a terminated copy, so the reader stops at the end of the text.
+void DateTimeParser::CopyDateText(char (&copy)[kMaxDateText + 1], const char* cursor, std::size_t available)
 {
-    if (out)
-        out->clear();
-    // The date is read from a terminated copy, so the reader stops at the end of the text.
-    char copy[kMaxDateText + 1];
     const std::size_t n = std::min(available, kMaxDateText);
     if (n == kMaxDateText)
         std::memcpy(copy, cursor, kMaxDateText); // a fixed size copies in a few moves
     else
         std::memcpy(copy, cursor, n);
     copy[n] = 0;
+}
+
+char DateTimeParser::Run(const char*& cursor, std::size_t available, std::string* out, SYSTEMTIME& time) const
+{
+    if (out)
+        out->clear();
+    char copy[kMaxDateText + 1];
+    CopyDateText(copy, cursor, available);
     const char* stop;
     try {
         stop = format_.Parse(copy, time);
@@ -354,6 +359,16 @@ char DateTimeParser::Run(const char*& cursor, std::size_t available, std::string
 
 char DateTimeParser::Skip(const char*& cursor, std::size_t available) const
 {
+    // The index build measures one entry after another on its own thread: each date is read
+    // from where it first differs from the one before.
+    thread_local SystemTimePicture::Memo memo;
+    char copy[kMaxDateText + 1];
+    CopyDateText(copy, cursor, available);
+    if (const char* stop = format_.Measure(copy, memo)) {
+        const auto used = static_cast<std::size_t>(stop - copy);
+        cursor += used;
+        return used < available ? *cursor : 0;
+    }
     SYSTEMTIME scratch;
     return Run(cursor, available, nullptr, scratch);
 }
