@@ -26,9 +26,9 @@ bool HasZero(const char* begin, const char* end)
     return begin < end && std::memchr(begin, 0, static_cast<std::size_t>(end - begin)) != nullptr;
 }
 
-// The first c in [begin, end) when no zero byte comes before it, else null: one pass where a
-// memchr for c and another for the zero would read a field twice.
-const char* FindUnlessZero(const char* begin, const char* end, char c)
+// The first c or zero byte in [begin, end), or end: one pass where a memchr for c and another
+// for the zero would read a field twice.
+const char* FindByteOrZero(const char* begin, const char* end, char c)
 {
     const char* p = begin;
 #ifdef __SSE2__
@@ -37,16 +37,20 @@ const char* FindUnlessZero(const char* begin, const char* end, char c)
     for (; end - p >= 16; p += 16) {
         const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, wanted), _mm_cmpeq_epi8(block, zero)));
-        if (hits != 0) {
-            p += __builtin_ctz(static_cast<unsigned>(hits));
-            return *p == c ? p : nullptr;
-        }
+        if (hits != 0)
+            return p + __builtin_ctz(static_cast<unsigned>(hits));
     }
 #endif
-    for (; p < end; ++p)
-        if (*p == c || *p == 0)
-            return *p == c ? p : nullptr;
-    return nullptr;
+    while (p < end && *p != c && *p != 0)
+        ++p;
+    return p;
+}
+
+// The first c in [begin, end) when no zero byte comes before it, else null.
+const char* FindUnlessZero(const char* begin, const char* end, char c)
+{
+    const char* p = FindByteOrZero(begin, end, c);
+    return p != end && *p == c ? p : nullptr;
 }
 
 void Assign(std::string* out, const char* begin, const char* end)
@@ -264,15 +268,20 @@ char EnclosureFieldParser::Run(const char*& cursor, std::size_t available, std::
     if (!startTag_.empty()) {
         // Straight to the first candidate within reach; what lies before it is passed over.
         const std::size_t reach = std::min(available, kMaxLeadIn + 1);
-        const void* candidate = std::memchr(c, startTag_[0], reach);
-        i = candidate ? static_cast<std::size_t>(static_cast<const char*>(candidate) - c) : std::min(reach, kMaxLeadIn);
-        if (HasZero(c, c + i))
-            return 0;
+        const char* stop = FindByteOrZero(c, c + reach, startTag_[0]);
+        if (stop == c + reach)
+            i = std::min(reach, kMaxLeadIn);
+        else if (*stop == startTag_[0])
+            i = static_cast<std::size_t>(stop - c);
+        else
+            return 0; // a zero byte before the tag
     }
     for (;; ++i) {
         if (i >= available)
             return 0;
-        if (available - i >= startTag_.size() && std::memcmp(c + i, startTag_.data(), startTag_.size()) == 0)
+        if (available - i >= startTag_.size() &&
+            (startTag_.size() == 1 ? c[i] == startTag_[0]
+                                   : std::memcmp(c + i, startTag_.data(), startTag_.size()) == 0))
             break;
         if (c[i] == 0)
             return 0;
