@@ -222,9 +222,6 @@ bool ReadDigits(const char*& cursor, WORD& field)
     return true;
 }
 
-// Numeric pictures read as plain digits into a copy kept only when the whole picture matched.
-// Anything else (white space or a sign before a number, a long number, a mismatch) answers
-// null, and the general reader then reads the text from the start with the same result.
 // One step: the text after it, or null. Reads the text in order and looks at no character
 // after the one that ends the step.
 const char* RunStep(const Step& step, const char* cursor, SYSTEMTIME& t)
@@ -245,6 +242,9 @@ const char* RunStep(const Step& step, const char* cursor, SYSTEMTIME& t)
     return cursor;
 }
 
+// Numeric pictures read as plain digits into a copy kept only when the whole picture matched.
+// Anything else (white space or a sign before a number, a long number, a mismatch) answers
+// null, and the general reader then reads the text from the start with the same result.
 const char* RunNumericPicture(const Step* step, const Step* end, const char* text, SYSTEMTIME& time)
 {
     SYSTEMTIME t = time;

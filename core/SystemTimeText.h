@@ -63,9 +63,9 @@ public:
     };
 
     // The end of a zero-terminated text of at least Memo::kMaxText bytes (a copy of the start of
-    // a field, say) that a picture of numbers matches whole, or null when
-    // the picture has another form or the text does not fit it plainly (Parse then gives the
-    // answer, or the error). Sets no field: for a caller that only needs the length.
+    // a field, say) that a picture of numbers matches whole, or null when the picture has
+    // another form or the text does not fit it plainly (Parse then gives the answer, or the
+    // error). Sets no field: for a caller that only needs the length.
     const char* Measure(const char* text, Memo& memo) const;
 
 private:
