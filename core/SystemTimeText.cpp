@@ -4,6 +4,8 @@
 #include "platform/AsciiText.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -220,6 +222,26 @@ bool ReadDigits(const char*& cursor, WORD& field)
     return true;
 }
 
+// One step: the text after it, or null. Reads the text in order and looks at no character
+// after the one that ends the step.
+const char* RunStep(const Step& step, const char* cursor, SYSTEMTIME& t)
+{
+    if (step.kind == Step::Literal) {
+        if (*cursor != step.literal || *cursor == 0)
+            return nullptr;
+        return cursor + 1;
+    }
+    if (!ReadDigits(cursor, t.*step.field))
+        return nullptr;
+    if (step.kind == Step::Seconds && *cursor == '.') {
+        ++cursor;
+        if (*cursor < '0' || *cursor > '9')
+            return nullptr;
+        t.wMilliseconds = ReadMilliseconds(cursor);
+    }
+    return cursor;
+}
+
 // Numeric pictures read as plain digits into a copy kept only when the whole picture matched.
 // Anything else (white space or a sign before a number, a long number, a mismatch) answers
 // null, and the general reader then reads the text from the start with the same result.
@@ -227,25 +249,14 @@ const char* RunNumericPicture(const Step* step, const Step* end, const char* tex
 {
     SYSTEMTIME t = time;
     const char* cursor = text;
-    for (; step != end; ++step) {
-        if (step->kind == Step::Literal) {
-            if (*cursor != step->literal || *cursor == 0)
-                return nullptr;
-            ++cursor;
-            continue;
-        }
-        if (!ReadDigits(cursor, t.*step->field))
+    for (; step != end; ++step)
+        if (!(cursor = RunStep(*step, cursor, t)))
             return nullptr;
-        if (step->kind == Step::Seconds && *cursor == '.') {
-            ++cursor;
-            if (*cursor < '0' || *cursor > '9')
-                return nullptr;
-            t.wMilliseconds = ReadMilliseconds(cursor);
-        }
-    }
     time = t;
     return cursor;
 }
+
+std::atomic<std::uint64_t> pictureCount{0};
 
 } // namespace
 
@@ -267,7 +278,7 @@ const char* ParseSystemTime(const char* text, const char* format, SYSTEMTIME& ti
     return ParseSystemTimeGeneral(text, format, time);
 }
 
-SystemTimePicture::SystemTimePicture(std::string format) : format_(std::move(format))
+SystemTimePicture::SystemTimePicture(std::string format) : format_(std::move(format)), id_(++pictureCount)
 {
     numeric_ = CompileNumericPicture(format_.c_str(), [this](const Step& step) {
         steps_.push_back(step);
@@ -283,6 +294,54 @@ const char* SystemTimePicture::Parse(const char* text, SYSTEMTIME& time) const
         if (const char* end = RunNumericPicture(steps_.data(), steps_.data() + steps_.size(), text, time))
             return end;
     return ParseSystemTimeGeneral(text, format_.c_str(), time);
+}
+
+const char* SystemTimePicture::Measure(const char* text, Memo& memo) const
+{
+    if (!numeric_ || steps_.size() > Memo::kMaxSteps || !text)
+        return nullptr;
+    // Steps that looked only at characters before the first difference went the same way.
+    std::size_t step = 0;
+    std::size_t same = 0;
+    if (memo.picture == id_) {
+        // Eight bytes at a time: the first differing byte is the lowest set one of the xor.
+        for (;;) {
+            std::uint64_t a, b;
+            std::memcpy(&a, text + same, 8);
+            std::memcpy(&b, memo.text + same, 8);
+            if (a != b) {
+                const int bits =
+                    std::endian::native == std::endian::little ? std::countr_zero(a ^ b) : std::countl_zero(a ^ b);
+                same += static_cast<std::size_t>(bits) / 8;
+                break;
+            }
+            same += 8;
+            if (same >= memo.length)
+                break;
+        }
+        same = std::min(same, memo.length);
+        if (same == memo.length)
+            return text + memo.starts[steps_.size()];
+        while (memo.starts[step + 1] < same)
+            ++step;
+    }
+    memo.picture = 0;
+    SYSTEMTIME scratch{};
+    const char* cursor = text + (step ? memo.starts[step] : 0);
+    for (; step < steps_.size(); ++step) {
+        memo.starts[step] = static_cast<std::uint8_t>(std::min<std::ptrdiff_t>(cursor - text, UINT8_MAX));
+        cursor = RunStep(steps_[step], cursor, scratch);
+        if (!cursor)
+            return nullptr;
+    }
+    const auto used = static_cast<std::size_t>(cursor - text);
+    if (used >= Memo::kMaxText)
+        return cursor; // too long to remember
+    memo.starts[step] = static_cast<std::uint8_t>(used);
+    memo.length = used + 1;
+    std::memcpy(memo.text + same, text + same, memo.length - same);
+    memo.picture = id_;
+    return cursor;
 }
 
 const char* ParseSystemTimeGeneral(const char* text, const char* format, SYSTEMTIME& time)

@@ -5,6 +5,8 @@
 
 #include "platform/WinTypes.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -47,10 +49,31 @@ public:
         WORD SYSTEMTIME::*field;
     };
 
+    // The text a picture of numbers last measured and where each of its steps began, so that
+    // the next text, which in a log mostly begins the same way, is read from its first
+    // difference on. One per thread; it knows which picture wrote it.
+    struct Memo {
+        static constexpr std::size_t kMaxText = 64;
+        static constexpr std::size_t kMaxSteps = 32;
+        std::uint64_t picture = 0;
+        // Remembered bytes: the text measured and the character that ended it.
+        std::size_t length = 0;
+        char text[kMaxText]{};
+        std::uint8_t starts[kMaxSteps + 1]{};
+    };
+
+    // The end of a zero-terminated text of at least Memo::kMaxText bytes (a copy of the start of
+    // a field, say) that a picture of numbers matches whole, or null when the picture has
+    // another form or the text does not fit it plainly (Parse then gives the answer, or the
+    // error). Sets no field: for a caller that only needs the length.
+    const char* Measure(const char* text, Memo& memo) const;
+
 private:
     std::string format_;
     std::vector<Step> steps_;
     bool numeric_ = false;
+    // Names the steps for a Memo; copies share it, as they share the steps.
+    std::uint64_t id_;
 };
 
 // Appends time written under format to out. Never fails.

@@ -1,6 +1,8 @@
 // Fuzzes the field parsers with a profile and a text from one input: the bytes up to the first
 // zero byte are a profile file, the rest is the log. The first profile's chain reads and skips
-// the text, and a field-profile source indexes the text as a file and reads its entries.
+// the text, and a field-profile source indexes the text as a file and reads its entries. Each
+// date field of the profile skips the date at every line start, as the index build does one
+// after another, and must end where parsing it alone ends.
 
 #include "core/SystemTimeText.h"
 #include "textlogs/FieldLog.h"
@@ -69,6 +71,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (chain.SkipAll(cursor, length) && (cursor < text.get() || cursor > text.get() + length))
             std::abort();
     } catch (const strsystime_error&) {
+    }
+
+    // A skip outcome: the end and the character answered, or the error text.
+    auto outcome = [&](auto run, const char* at) {
+        const char* cursor = at;
+        try {
+            const char c = run(cursor, length - static_cast<std::size_t>(at - text.get()));
+            return std::string(1, c) + std::to_string(cursor - at);
+        } catch (const strsystime_error& e) {
+            return std::string("error ") + e.what() + e.HexDump();
+        }
+    };
+    for (std::size_t i = 0; i < profile.fields.size() && i < 8; ++i) {
+        if (profile.fields[i].parsingMethod != "Date/Time")
+            continue;
+        const DateTimeParser date(profile.fields[i].parsingFormat, "");
+        for (const char* line = text.get(); line < text.get() + length;) {
+            std::string scratch;
+            const std::string skipped = outcome([&](const char*& c, std::size_t n) { return date.Skip(c, n); }, line);
+            const std::string parsed =
+                outcome([&](const char*& c, std::size_t n) { return date.Parse(c, n, scratch); }, line);
+            if (skipped != parsed)
+                std::abort();
+            const void* lf = std::memchr(line, '\n', static_cast<std::size_t>(text.get() + length - line));
+            line = lf ? static_cast<const char*>(lf) + 1 : text.get() + length;
+        }
     }
 
     if (::ftruncate(memoryFile, 0) != 0 || ::pwrite(memoryFile, text.get(), length, 0) != static_cast<ssize_t>(length))

@@ -1,7 +1,9 @@
 // Fuzzes the reader of "RegExProfiles.xml": the input is the file. The profiles read must be
 // written and read back unchanged; their expressions are compiled as the source compiles them
-// and run over one window of the input itself.
+// and run over one window of the input itself. An expression in the plain form must match
+// exactly where Boost matches, at every position of the input.
 
+#include "textlogs/FieldParsers.h"
 #include "textlogs/RegExWindowScanner.h"
 #include "textlogs/XmlRegExProfile.h"
 
@@ -32,6 +34,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const boost::regex_error&) {
         }
     }
+    const char* const last = bytes.data() + std::min<std::size_t>(size, 4096);
+    for (const regexlog::EntryType& type : types) {
+        if (type.plain.Empty())
+            continue;
+        boost::cmatch match;
+        for (const char* at = bytes.data(); at <= last; ++at) {
+            auto flags = boost::match_default | boost::match_continuous;
+            if (at > bytes.data())
+                flags |= boost::match_prev_avail;
+            const char* boostEnd =
+                boost::regex_search(at, last, match, type.expression, flags) ? match[0].second : nullptr;
+            if (type.plain.Match(at, last) != boostEnd)
+                std::abort();
+        }
+    }
+
     regexlog::WindowScanner scanner(types);
     std::vector<regexlog::WindowMatch> matches;
     const std::size_t n = std::min<std::size_t>(size, 4096);

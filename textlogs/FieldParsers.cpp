@@ -9,6 +9,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // The character at p, or 0 at the end of the text.
@@ -22,6 +26,33 @@ bool HasZero(const char* begin, const char* end)
     return begin < end && std::memchr(begin, 0, static_cast<std::size_t>(end - begin)) != nullptr;
 }
 
+// The first c or zero byte in [begin, end), or end: one pass where a memchr for c and another
+// for the zero would read a field twice.
+const char* FindByteOrZero(const char* begin, const char* end, char c)
+{
+    const char* p = begin;
+#ifdef __SSE2__
+    const __m128i wanted = _mm_set1_epi8(c);
+    const __m128i zero = _mm_setzero_si128();
+    for (; end - p >= 16; p += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, wanted), _mm_cmpeq_epi8(block, zero)));
+        if (hits != 0)
+            return p + __builtin_ctz(static_cast<unsigned>(hits));
+    }
+#endif
+    while (p < end && *p != c && *p != 0)
+        ++p;
+    return p;
+}
+
+// The first c in [begin, end) when no zero byte comes before it, else null.
+const char* FindUnlessZero(const char* begin, const char* end, char c)
+{
+    const char* p = FindByteOrZero(begin, end, c);
+    return p != end && *p == c ? p : nullptr;
+}
+
 void Assign(std::string* out, const char* begin, const char* end)
 {
     if (out)
@@ -33,8 +64,8 @@ void Assign(std::string* out, const char* begin, const char* end)
 bool ReadQuoted(const char*& cursor, const char* end, char qualifier, std::string* out)
 {
     for (;;) {
-        const char* q = cursor < end ? static_cast<const char*>(std::memchr(cursor, qualifier, end - cursor)) : nullptr;
-        if (!q || HasZero(cursor, q))
+        const char* q = FindUnlessZero(cursor, end, qualifier);
+        if (!q)
             return false;
         if (out)
             out->append(cursor, static_cast<std::size_t>(q - cursor));
@@ -155,8 +186,8 @@ char DelimitedFieldParser::Run(const char*& cursor, std::size_t available, std::
     } else if (*cursor == 0) {
         return 0;
     }
-    const char* d = cursor < end ? static_cast<const char*>(std::memchr(cursor, delimiter_, end - cursor)) : nullptr;
-    if (!d || HasZero(cursor, d))
+    const char* d = FindUnlessZero(cursor, end, delimiter_);
+    if (!d)
         return 0;
     if (!quoted)
         Assign(out, cursor, d);
@@ -200,8 +231,8 @@ char EolFieldParser::Run(const char*& cursor, std::size_t available, std::string
     const char* textStart = cursor;
     const char* lineEnd;
     if (terminatorLength_ == 1) {
-        lineEnd = static_cast<const char*>(std::memchr(cursor, terminator_[0], end - cursor));
-        if (!lineEnd || HasZero(cursor, lineEnd))
+        lineEnd = FindUnlessZero(cursor, end, terminator_[0]);
+        if (!lineEnd)
             return 0;
         cursor = lineEnd + 1;
     } else {
@@ -209,8 +240,8 @@ char EolFieldParser::Run(const char*& cursor, std::size_t available, std::string
         // ends at its second CR.
         const char* from = cursor;
         for (;;) {
-            const char* lf = from < end ? static_cast<const char*>(std::memchr(from, '\n', end - from)) : nullptr;
-            if (!lf || HasZero(from, lf))
+            const char* lf = FindUnlessZero(from, end, '\n');
+            if (!lf)
                 return 0;
             if (lf > textStart && lf[-1] == '\r') {
                 lineEnd = lf - 1;
@@ -237,15 +268,20 @@ char EnclosureFieldParser::Run(const char*& cursor, std::size_t available, std::
     if (!startTag_.empty()) {
         // Straight to the first candidate within reach; what lies before it is passed over.
         const std::size_t reach = std::min(available, kMaxLeadIn + 1);
-        const void* candidate = std::memchr(c, startTag_[0], reach);
-        i = candidate ? static_cast<std::size_t>(static_cast<const char*>(candidate) - c) : std::min(reach, kMaxLeadIn);
-        if (HasZero(c, c + i))
-            return 0;
+        const char* stop = FindByteOrZero(c, c + reach, startTag_[0]);
+        if (stop == c + reach)
+            i = std::min(reach, kMaxLeadIn);
+        else if (*stop == startTag_[0])
+            i = static_cast<std::size_t>(stop - c);
+        else
+            return 0; // a zero byte before the tag
     }
     for (;; ++i) {
         if (i >= available)
             return 0;
-        if (available - i >= startTag_.size() && std::memcmp(c + i, startTag_.data(), startTag_.size()) == 0)
+        if (available - i >= startTag_.size() &&
+            (startTag_.size() == 1 ? c[i] == startTag_[0]
+                                   : std::memcmp(c + i, startTag_.data(), startTag_.size()) == 0))
             break;
         if (c[i] == 0)
             return 0;
@@ -257,14 +293,20 @@ char EnclosureFieldParser::Run(const char*& cursor, std::size_t available, std::
     }
     const char* text = c + i + startTag_.size();
     const char* e = text;
-    if (!endTag_.empty()) {
-        e = static_cast<const char*>(
-            ::memmem(text, static_cast<std::size_t>(end - text), endTag_.data(), endTag_.size()));
+    if (endTag_.size() == 1) {
+        e = FindUnlessZero(text, end, endTag_[0]);
         if (!e)
             return 0;
+    } else {
+        if (!endTag_.empty()) {
+            e = static_cast<const char*>(
+                ::memmem(text, static_cast<std::size_t>(end - text), endTag_.data(), endTag_.size()));
+            if (!e)
+                return 0;
+        }
+        if (HasZero(text, e))
+            return 0;
     }
-    if (HasZero(text, e))
-        return 0;
     Assign(out, text, e);
     cursor = e + endTag_.size();
     return endTag_.empty() ? At(cursor, end) : endTag_.back();
@@ -285,18 +327,23 @@ char FixedWidthParser::Run(const char*& cursor, std::size_t available, std::stri
     return At(cursor, end);
 }
 
-char DateTimeParser::Run(const char*& cursor, std::size_t available, std::string* out, SYSTEMTIME& time) const
+// The date is read from a terminated copy, so the reader stops at the end of the text.
+void DateTimeParser::CopyDateText(char (&copy)[kMaxDateText + 1], const char* cursor, std::size_t available)
 {
-    if (out)
-        out->clear();
-    // The date is read from a terminated copy, so the reader stops at the end of the text.
-    char copy[kMaxDateText + 1];
     const std::size_t n = std::min(available, kMaxDateText);
     if (n == kMaxDateText)
         std::memcpy(copy, cursor, kMaxDateText); // a fixed size copies in a few moves
     else
         std::memcpy(copy, cursor, n);
     copy[n] = 0;
+}
+
+char DateTimeParser::Run(const char*& cursor, std::size_t available, std::string* out, SYSTEMTIME& time) const
+{
+    if (out)
+        out->clear();
+    char copy[kMaxDateText + 1];
+    CopyDateText(copy, cursor, available);
     const char* stop;
     try {
         stop = format_.Parse(copy, time);
@@ -321,6 +368,16 @@ char DateTimeParser::Run(const char*& cursor, std::size_t available, std::string
 
 char DateTimeParser::Skip(const char*& cursor, std::size_t available) const
 {
+    // The index build measures one entry after another on its own thread: each date is read
+    // from where it first differs from the one before.
+    thread_local SystemTimePicture::Memo memo;
+    char copy[kMaxDateText + 1];
+    CopyDateText(copy, cursor, available);
+    if (const char* stop = format_.Measure(copy, memo)) {
+        const auto used = static_cast<std::size_t>(stop - copy);
+        cursor += used;
+        return used < available ? *cursor : 0;
+    }
     SYSTEMTIME scratch;
     return Run(cursor, available, nullptr, scratch);
 }

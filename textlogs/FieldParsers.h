@@ -122,6 +122,7 @@ public:
 
 private:
     char Run(const char*& cursor, std::size_t available, std::string* out, SYSTEMTIME& time) const;
+    static void CopyDateText(char (&copy)[kMaxDateText + 1], const char* cursor, std::size_t available);
 
     SystemTimePicture format_;
     std::string outputFormat_;

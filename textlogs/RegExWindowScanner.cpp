@@ -72,6 +72,8 @@ EntryType MakeEntryType(std::string name, const std::string& expression, COLORRE
     type.leading = LeadingLiteral(expression);
     type.leadingSearcher.Compile(type.leading.c_str(), true, false);
     type.startSensitive = LooksAtTextStart(expression);
+    if (!type.leading.empty())
+        type.plain.Compile(expression);
     return type;
 }
 
@@ -118,6 +120,15 @@ bool WindowScanner::Search(int t, std::size_t begin, std::size_t end, bool ancho
 bool WindowScanner::Match(int t, const char* first, const char* at, const char* last, std::size_t& start,
                           std::size_t& length)
 {
+    const PlainSequence& plain = types_[static_cast<std::size_t>(t)].plain;
+    if (!plain.Empty()) {
+        const char* const matchEnd = plain.Match(at, last);
+        if (!matchEnd)
+            return false;
+        start = static_cast<std::size_t>(at - text_);
+        length = static_cast<std::size_t>(matchEnd - at);
+        return true;
+    }
     auto flags = boost::match_default | boost::match_continuous;
     if (at > first)
         flags |= boost::match_prev_avail;

@@ -14,6 +14,7 @@
 
 #include "filterlang/BoyerMooreSearcher.h"
 #include "platform/WinTypes.h"
+#include "textlogs/PlainSequence.h"
 
 #include <boost/regex.hpp>
 
@@ -33,6 +34,9 @@ struct EntryType {
     // looks for it and tries the expression only there.
     std::string leading;
     bel::impl::BoyerMooreSearcher leadingSearcher;
+    // The expression in its plain form, matched where the leading text stands without the
+    // regex library; empty when it has no leading text or another form.
+    PlainSequence plain;
     // The expression looks at the start of the text (an anchor, a word boundary, a look
     // behind): a new start can make a match there that a search from further back did not.
     bool startSensitive = true;

@@ -1,7 +1,8 @@
 #include "../SeedRegistry.h"
 #include "SeedFiles.h"
 
-// "RegExProfiles.xml" files: three entry types with groups, and odd colours and names.
+// "RegExProfiles.xml" files: three entry types with groups, and odd colours and names; plain
+// expressions over lines that hold each other's words.
 FUZZ_SEEDS(regex_profiles)
 {
     fuzzseeds::WriteSeed(folder / "three.xml",
@@ -13,4 +14,11 @@ FUZZ_SEEDS(regex_profiles)
     fuzzseeds::WriteSeed(folder / "odd.xml",
                          std::string("<regexprofilesdoc><REGEXPROFILE LABEL='a&amp;b' COLOR='ff0000' other='x' "
                                      "regex='(a|b)*c'/></regexprofilesdoc>abcabc"));
+    fuzzseeds::WriteSeed(folder / "plain.xml",
+                         std::string("<RegExProfilesDoc>\n"
+                                     "   <RegExProfile label='Error' regEx='\\[ERROR\\] [^\\n]*\\n'/>\n"
+                                     "   <RegExProfile label='Info' regEx='\\[INFO \\] [^\\r\\n]+\\r'/>\n"
+                                     "   <RegExProfile label='Id' regEx='id=[^ \\n]* '/>\n"
+                                     "</RegExProfilesDoc>\n[INFO ] a [ERROR] id=4 b\r\n[ERROR] [INFO ] id= \n"
+                                     "[ERROR] \xC3\xA9\r\n[INFO ] cut"));
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <random>
 #include <string>
@@ -368,4 +370,70 @@ TEST(SystemTimeText, TheNumericShortcutAgreesWithTheGeneralReader)
             ASSERT_EQ(a->fields, general.fields) << '"' << text << "\" under \"" << format << '"';
         }
     }
+}
+
+TEST(SystemTimeText, MeasuringFromTheFirstDifferenceAgreesWithAFreshRead)
+{
+    // Runs of dates that follow each other, as a log's do, under numeric pictures that share
+    // one memo, each measured again with a fresh memo and parsed whole.
+    const char* const pieces[] = {"%Y", "%m", "%d", "%H", "%M", "%S", "%OS", "-", ":", " ", ".", "T", "/", "%y"};
+    const char* const noise[] = {" ", "x", ".", ":", "0", "1234567890123", "5", "\t"};
+    std::mt19937 random(1214);
+    auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    SystemTimePicture::Memo shared;
+    // Texts after one another: a difference at the character that ended a number, one in the
+    // last digit, one in a literal, the same text again, and a text that no longer fits.
+    const SystemTimePicture fixed("%Y-%m-%d %H:%M:%S.");
+    for (const char* text : {"2024-03-05 10:00:00. a", "2024-03-05 10:00:005. a", "2024-03-05 10:00:01. a",
+                             "2024-03-05 10:00:01. b", "2024-03-05 10:00:01. b", "2024-03-05 10:00:01x",
+                             "2024-03-05 10:00:01.", "2024-03-0 10:00:01.", "2024-03-05 10:00:01."}) {
+        char copy[SystemTimePicture::Memo::kMaxText + 1] = {};
+        std::memcpy(copy, text, std::strlen(text));
+        SystemTimePicture::Memo fresh;
+        EXPECT_EQ(fixed.Measure(copy, shared), fixed.Measure(copy, fresh)) << text;
+    }
+    int measured = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string format;
+        const std::size_t parts = 1 + pick(9);
+        for (std::size_t i = 0; i < parts; ++i)
+            format += pieces[pick(std::size(pieces))];
+        const SystemTimePicture picture(format);
+        SYSTEMTIME date{};
+        date.wYear = static_cast<WORD>(1990 + pick(40));
+        date.wMonth = static_cast<WORD>(1 + pick(12));
+        date.wDay = static_cast<WORD>(1 + pick(28));
+        date.wHour = static_cast<WORD>(pick(24));
+        date.wMinute = static_cast<WORD>(pick(60));
+        date.wSecond = static_cast<WORD>(pick(60));
+        for (int line = 0; line < 20; ++line) {
+            date.wMilliseconds = static_cast<WORD>((date.wMilliseconds + pick(400)) % 1000);
+            if (pick(3) == 0)
+                date.wSecond = static_cast<WORD>((date.wSecond + 1) % 60);
+            if (pick(8) == 0)
+                date.wMinute = static_cast<WORD>((date.wMinute + 1) % 60);
+            std::string text;
+            FormatSystemTime(text, format.c_str(), date);
+            if (pick(4) == 0) {
+                const std::size_t at = pick(text.size() + 1);
+                if (pick(2) == 0)
+                    text.insert(at, noise[pick(std::size(noise))]);
+                else
+                    text.erase(at, 1 + pick(3));
+            }
+            text += pick(2) ? " rest of the line" : "7";
+            // The form the date field gives it: a zero-terminated copy of at most 64 bytes.
+            char copy[SystemTimePicture::Memo::kMaxText + 1] = {};
+            std::memcpy(copy, text.data(), std::min(text.size(), SystemTimePicture::Memo::kMaxText));
+            SystemTimePicture::Memo fresh;
+            const char* again = picture.Measure(copy, shared);
+            ASSERT_EQ(again, picture.Measure(copy, fresh)) << '"' << copy << "\" under \"" << format << '"';
+            if (!again)
+                continue;
+            ++measured;
+            SYSTEMTIME t{};
+            ASSERT_EQ(again, picture.Parse(copy, t)) << '"' << copy << "\" under \"" << format << '"';
+        }
+    }
+    EXPECT_GT(measured, 10000);
 }
