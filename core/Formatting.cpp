@@ -1,5 +1,7 @@
 #include "core/Formatting.h"
 
+#include "core/ByteScan.h"
+
 #include <boost/regex/pattern_except.hpp>
 
 #include <algorithm>
@@ -32,22 +34,6 @@ const char* OrEmpty(const char* text)
     return text ? text : "";
 }
 
-// Writes the runs of bytes that need no replacement in one piece.
-template <typename Replace>
-void WriteReplaced(std::ostream& os, std::string_view text, Replace replacement)
-{
-    std::size_t runStart = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char* r = replacement(text[i]);
-        if (!r)
-            continue;
-        WriteText(os, text.substr(runStart, i - runStart));
-        WriteText(os, r);
-        runStart = i + 1;
-    }
-    WriteText(os, text.substr(runStart));
-}
-
 void WriteGroupedDigits(std::string& out, std::string_view digits)
 {
     for (std::size_t i = 0; i < digits.size(); ++i) {
@@ -72,57 +58,116 @@ bool WritesCdataMarker(std::string_view text, std::size_t i)
 
 } // namespace
 
-void WriteXmlEscaped(std::ostream& os, std::string_view text)
+namespace {
+
+// The escapes shared by the stream and the appending forms; out takes each piece.
+template <typename Out>
+void XmlEscaped(std::string_view text, Out&& out)
 {
-    std::size_t at = 0; // the position of the byte the replacement is asked for
-    WriteReplaced(os, text, [&](char c) -> const char* {
-        const std::size_t i = at++;
-        switch (c) {
-        case '[':
-            // The reader opens a CDATA section at a bare "[CDATA[", even in plain text.
-            return WritesCdataMarker(text, i + 1) ? "&#91;" : nullptr;
-        case '&':
-            return "&amp;";
-        case '<':
-            return "&lt;";
-        case '>':
-            return "&gt;";
-        case '"':
-            return "&quot;";
-        case '\'':
-            return "&apos;";
+    bytescan::ReplaceRuns<false, '&', '<', '>', '"', '\'', '\n', '\r', '['>(
+        text, out, [&](std::size_t i, std::size_t&) -> std::string_view {
+            switch (text[i]) {
+            case '[':
+                // The reader opens a CDATA section at a bare "[CDATA[", even in plain text.
+                return WritesCdataMarker(text, i + 1) ? "&#91;" : std::string_view();
+            case '&':
+                return "&amp;";
+            case '<':
+                return "&lt;";
+            case '>':
+                return "&gt;";
+            case '"':
+                return "&quot;";
+            case '\'':
+                return "&apos;";
+            case '\n':
+                return "&#10;";
+            default: // CR
+                return "";
+            }
+        });
+}
+
+bool NeedsCsvQuotes(std::string_view text)
+{
+    return bytescan::FindAny<false, '"', ',', '\r', '\n'>(text) < text.size();
+}
+
+template <typename Out>
+void CsvCStyle(std::string_view text, Out&& out)
+{
+    if (!NeedsCsvQuotes(text)) {
+        out(text);
+        return;
+    }
+    out("\"");
+    bytescan::ReplaceRuns<false, '\n', '\r', '"', '\\'>(text, out, [&](std::size_t i, std::size_t&) {
+        switch (text[i]) {
         case '\n':
-            return "&#10;";
+            return "\\n";
         case '\r':
-            return "";
+            return "\\r";
+        case '"':
+            return "\\\"";
         default:
-            return nullptr;
+            return "\\\\";
         }
     });
+    out("\"");
+}
+
+template <typename Out>
+void CsvQuoted(std::string_view text, Out&& out)
+{
+    out("\"");
+    bytescan::ReplaceRuns<false, '"'>(text, out, [](std::size_t, std::size_t&) { return "\"\""; });
+    out("\"");
+}
+
+auto StreamOut(std::ostream& os)
+{
+    return [&os](std::string_view piece) { WriteText(os, piece); };
+}
+
+auto AppendOut(std::string& out)
+{
+    return [&out](std::string_view piece) { out.append(piece); };
+}
+
+} // namespace
+
+void WriteXmlEscaped(std::ostream& os, std::string_view text)
+{
+    XmlEscaped(text, StreamOut(os));
+}
+
+void AppendXmlEscaped(std::string& out, std::string_view text)
+{
+    XmlEscaped(text, AppendOut(out));
 }
 
 void WriteHtmlEscaped(std::ostream& os, const char* text)
 {
-    WriteReplaced(os, OrEmpty(text), [](char c) -> const char* {
-        switch (c) {
+    const std::string_view t = OrEmpty(text);
+    bytescan::ReplaceRuns<false, '\n', '<', '>', '\r'>(t, StreamOut(os), [&](std::size_t i, std::size_t&) {
+        switch (t[i]) {
         case '\n':
             return "</br>";
         case '<':
             return "&lt;";
         case '>':
             return "&gt;";
-        case '\r':
-            return "";
         default:
-            return nullptr;
+            return "";
         }
     });
 }
 
 void WriteRtfEscaped(std::ostream& os, const char* text)
 {
-    WriteReplaced(os, OrEmpty(text), [](char c) -> const char* {
-        switch (c) {
+    const std::string_view t = OrEmpty(text);
+    bytescan::ReplaceRuns<false, '\n', '\\', '{', '}', '\r'>(t, StreamOut(os), [&](std::size_t i, std::size_t&) {
+        switch (t[i]) {
         case '\n':
             return "\\par ";
         case '\\':
@@ -131,44 +176,38 @@ void WriteRtfEscaped(std::ostream& os, const char* text)
             return "\\{";
         case '}':
             return "\\}";
-        case '\r':
-            return "";
         default:
-            return nullptr;
+            return "";
         }
     });
 }
 
 void WriteCsvCStyle(std::ostream& os, const char* text)
 {
-    const std::string_view t = OrEmpty(text);
-    if (t.find_first_of("\",\r\n") == std::string_view::npos) {
-        WriteText(os, t);
-        return;
-    }
-    os.put('"');
-    WriteReplaced(os, t, [](char c) -> const char* {
-        switch (c) {
-        case '\n':
-            return "\\n";
-        case '\r':
-            return "\\r";
-        case '"':
-            return "\\\"";
-        case '\\':
-            return "\\\\";
-        default:
-            return nullptr;
-        }
-    });
-    os.put('"');
+    CsvCStyle(OrEmpty(text), StreamOut(os));
+}
+
+void AppendCsvCStyle(std::string& out, std::string_view text)
+{
+    CsvCStyle(text, AppendOut(out));
 }
 
 void WriteCsvQuoted(std::ostream& os, const char* text)
 {
-    os.put('"');
-    WriteReplaced(os, OrEmpty(text), [](char c) -> const char* { return c == '"' ? "\"\"" : nullptr; });
-    os.put('"');
+    CsvQuoted(OrEmpty(text), StreamOut(os));
+}
+
+void AppendCsvQuoted(std::string& out, std::string_view text)
+{
+    CsvQuoted(text, AppendOut(out));
+}
+
+void AppendCsvField(std::string& out, std::string_view text)
+{
+    if (NeedsCsvQuotes(text))
+        CsvQuoted(text, AppendOut(out));
+    else
+        out.append(text);
 }
 
 void WriteHexDump(std::ostream& os, const void* begin, const void* end)

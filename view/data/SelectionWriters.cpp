@@ -1,7 +1,7 @@
 #include "view/data/SelectionWriters.h"
 
+#include "core/ByteScan.h"
 #include "core/Formatting.h"
-#include "core/XmlNode.h"
 #include "view/data/ColorGenerator.h"
 
 #include <algorithm>
@@ -17,29 +17,45 @@ constexpr int MaxIndent = 24;
 // Walks above this many entries show the progress window.
 constexpr int QuietWalk = 999;
 
-// Straight into the stream's buffer: the writers put many short pieces per entry.
-void Put(std::ostream& out, const char* begin, const char* end)
-{
-    if (end > begin)
-        out.rdbuf()->sputn(begin, end - begin);
-}
+// The writers' pieces gathered in one text and handed to the stream a block at a time: a
+// writer puts many short pieces per entry, and a stream call for each would cost more than
+// the pieces.
+class Output {
+public:
+    explicit Output(std::ostream& out) : out_(out) { text_.reserve(Block + Block / 4); }
 
-void Put(std::ostream& out, std::string_view text)
-{
-    Put(out, text.data(), text.data() + text.size());
-}
+    void Put(std::string_view piece) { text_.append(piece); }
+    void PutInt(long long value)
+    {
+        char buffer[24];
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+        text_.append(buffer, result.ptr);
+    }
+    // Where escaped text is appended.
+    std::string& Text() { return text_; }
+    // Called between entries: hands a full block on, so memory stays flat.
+    void Checkpoint()
+    {
+        if (text_.size() >= Block)
+            Flush();
+    }
+    void Flush()
+    {
+        if (!text_.empty())
+            out_.rdbuf()->sputn(text_.data(), static_cast<std::streamsize>(text_.size()));
+        text_.clear();
+    }
 
-void PutInt(std::ostream& out, long long value)
-{
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    Put(out, buffer, result.ptr);
-}
+private:
+    static constexpr std::size_t Block = 64 * 1024;
+    std::ostream& out_;
+    std::string text_;
+};
 
-const char* Text(LogEntry& entry, int column)
+std::string_view Text(LogEntry& entry, int column)
 {
     const char* text = column >= 0 ? entry.GetColumnText(column) : nullptr;
-    return text ? text : "";
+    return text ? std::string_view(text) : std::string_view();
 }
 
 int IndentLevel(LogEntry& entry)
@@ -47,21 +63,7 @@ int IndentLevel(LogEntry& entry)
     return std::clamp(entry.GetIndent(), 0, MaxIndent);
 }
 
-bool NeedsCsvQuotes(const char* text)
-{
-    return std::strpbrk(text, "\",\r\n") != nullptr;
-}
-
-// As CSV normally writes a field: in double quotes with quotes doubled only when it must be.
-void WriteCsvField(std::ostream& out, const char* text)
-{
-    if (NeedsCsvQuotes(text))
-        WriteCsvQuoted(out, text);
-    else
-        Put(out, text);
-}
-
-void WriteColorAttribute(std::ostream& out, COLORREF color)
+void WriteColorAttribute(Output& out, COLORREF color)
 {
     static const char digits[] = "0123456789abcdef";
     char buffer[] = "bgColor='#000000'>";
@@ -70,7 +72,7 @@ void WriteColorAttribute(std::ostream& out, COLORREF color)
         buffer[10 + 2 * i] = digits[parts[i] >> 4];
         buffer[11 + 2 * i] = digits[parts[i] & 15];
     }
-    Put(out, buffer);
+    out.Put(buffer);
 }
 
 bool IsDark(COLORREF color)
@@ -115,11 +117,80 @@ std::uint32_t NextCodePoint(const unsigned char*& p)
     return cp;
 }
 
-void WriteRtfUnit(std::ostream& out, std::uint32_t unit)
+// "\uN?" with N the UTF-16 unit as a signed 16-bit number; returns the end of what it wrote.
+char* RtfUnit(char* out, std::uint32_t unit)
 {
-    Put(out, "\\u");
-    PutInt(out, unit > 32767 ? static_cast<int>(unit) - 65536 : static_cast<int>(unit));
-    Put(out, "?");
+    *out++ = '\\';
+    *out++ = 'u';
+    out = std::to_chars(out, out + 8, unit > 32767 ? static_cast<int>(unit) - 65536 : static_cast<int>(unit)).ptr;
+    *out++ = '?';
+    return out;
+}
+
+template <bool InAttribute>
+void AppendHtml(std::string& out, std::string_view text)
+{
+    const auto append = [&out](std::string_view piece) { out.append(piece); };
+    const auto replace = [&text](std::size_t i, std::size_t&) -> std::string_view {
+        switch (text[i]) {
+        case '&':
+            return "&amp;";
+        case '<':
+            return "&lt;";
+        case '>':
+            return "&gt;";
+        case '\n':
+            return "</br>";
+        case '"':
+            return "&quot;";
+        case '\'':
+            return "&#39;";
+        default: // CR
+            return "";
+        }
+    };
+    if constexpr (InAttribute)
+        bytescan::ReplaceRuns<false, '&', '<', '>', '\n', '\r', '"', '\''>(text, append, replace);
+    else
+        bytescan::ReplaceRuns<false, '&', '<', '>', '\n', '\r'>(text, append, replace);
+}
+
+void AppendRtf(std::string& out, std::string_view text)
+{
+    char units[32];
+    bytescan::ReplaceRuns<true, '\\', '{', '}', '\n', '\r'>(
+        text, [&out](std::string_view piece) { out.append(piece); },
+        [&](std::size_t i, std::size_t& next) -> std::string_view {
+            switch (text[i]) {
+            case '\\':
+                return "\\\\";
+            case '{':
+                return "\\{";
+            case '}':
+                return "\\}";
+            case '\n':
+                return "\\par ";
+            case '\r':
+                return "";
+            default:
+                break;
+            }
+            // A byte from 0x80 on: the code point it starts (the text ends with a NUL, so
+            // the decoder stops there).
+            const auto* start = reinterpret_cast<const unsigned char*>(text.data() + i);
+            const unsigned char* p = start;
+            const std::uint32_t cp = NextCodePoint(p);
+            next = i + static_cast<std::size_t>(p - start);
+            char* end = units;
+            if (cp <= 0xFFFF) {
+                end = RtfUnit(end, cp);
+            } else {
+                const std::uint32_t v = cp - 0x10000;
+                end = RtfUnit(end, 0xD800 + (v >> 10));
+                end = RtfUnit(end, 0xDC00 + (v & 0x3FF));
+            }
+            return std::string_view(units, static_cast<std::size_t>(end - units));
+        });
 }
 
 bool IsNameStart(std::uint32_t c)
@@ -233,77 +304,19 @@ std::vector<int> ShownColumns(const SelectionLayout& layout)
 
 void WriteHtmlText(std::ostream& out, const char* text, bool inAttribute)
 {
-    const char* run = text ? text : "";
-    const char* p = run;
-    for (;; ++p) {
-        const char c = *p;
-        const char* replacement = nullptr;
-        switch (c) {
-        case '\0':
-            Put(out, run, p);
-            return;
-        case '&':
-            replacement = "&amp;";
-            break;
-        case '<':
-            replacement = "&lt;";
-            break;
-        case '>':
-            replacement = "&gt;";
-            break;
-        case '\n':
-            replacement = "</br>";
-            break;
-        case '\r':
-            replacement = "";
-            break;
-        case '"':
-            replacement = inAttribute ? "&quot;" : nullptr;
-            break;
-        case '\'':
-            replacement = inAttribute ? "&#39;" : nullptr;
-            break;
-        default:
-            break;
-        }
-        if (!replacement)
-            continue;
-        Put(out, run, p);
-        Put(out, replacement);
-        run = p + 1;
-    }
+    std::string escaped;
+    if (inAttribute)
+        AppendHtml<true>(escaped, text ? text : "");
+    else
+        AppendHtml<false>(escaped, text ? text : "");
+    out << escaped;
 }
 
 void WriteRtfText(std::ostream& out, const char* text)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(text ? text : "");
-    const unsigned char* run = p;
-    const auto flush = [&](const unsigned char* end) {
-        Put(out, reinterpret_cast<const char*>(run), reinterpret_cast<const char*>(end));
-    };
-    while (*p) {
-        const unsigned char c = *p;
-        if (c < 0x80 && c != '\\' && c != '{' && c != '}' && c != '\n' && c != '\r') {
-            ++p;
-            continue;
-        }
-        flush(p);
-        if (c < 0x80) {
-            ++p;
-            Put(out, c == '\\' ? "\\\\" : c == '{' ? "\\{" : c == '}' ? "\\}" : c == '\n' ? "\\par " : "");
-        } else {
-            const std::uint32_t cp = NextCodePoint(p);
-            if (cp <= 0xFFFF) {
-                WriteRtfUnit(out, cp);
-            } else {
-                const std::uint32_t v = cp - 0x10000;
-                WriteRtfUnit(out, 0xD800 + (v >> 10));
-                WriteRtfUnit(out, 0xDC00 + (v & 0x3FF));
-            }
-        }
-        run = p;
-    }
-    flush(p);
+    std::string escaped;
+    AppendRtf(escaped, text ? text : "");
+    out << escaped;
 }
 
 std::vector<std::string> XmlAttributeNames(const SelectionLayout& layout)
@@ -323,27 +336,31 @@ std::vector<std::string> XmlAttributeNames(const SelectionLayout& layout)
     return names;
 }
 
-void WriteSelectionText(SelectionSource& source, std::ostream& out, int count, const char* lineEnd)
+void WriteSelectionText(SelectionSource& source, std::ostream& stream, int count, const char* lineEnd)
 {
     const SelectionLayout layout = source.GetLayout();
+    Output out(stream);
     SelectionWalk walk(source, ResolveCount(source, count), "Formatting selection as plain text.");
     walk.Run([&](int, int, LogEntry& entry) {
         if (layout.timeColumn >= 0)
-            Put(out, Text(entry, layout.timeColumn));
+            out.Put(Text(entry, layout.timeColumn));
         if (layout.contextColumn >= 0) {
-            Put(out, "[");
-            WriteCsvField(out, Text(entry, layout.contextColumn));
-            Put(out, "]");
+            out.Put("[");
+            AppendCsvField(out.Text(), Text(entry, layout.contextColumn));
+            out.Put("]");
         }
-        Put(out, Text(entry, layout.messageColumn));
-        Put(out, lineEnd);
+        out.Put(Text(entry, layout.messageColumn));
+        out.Put(lineEnd);
+        out.Checkpoint();
     });
+    out.Flush();
 }
 
-void WriteSelectionCsv(SelectionSource& source, std::ostream& out, bool normalConvention, int count,
+void WriteSelectionCsv(SelectionSource& source, std::ostream& stream, bool normalConvention, int count,
                        const char* lineEnd)
 {
     const SelectionLayout layout = source.GetLayout();
+    Output out(stream);
     std::vector<int> columns;
     for (std::size_t i = 0; i < layout.columns.size(); ++i) {
         if (layout.columns[i].visible)
@@ -352,30 +369,33 @@ void WriteSelectionCsv(SelectionSource& source, std::ostream& out, bool normalCo
     bool first = true;
     for (int column : columns) {
         if (!first)
-            Put(out, ",");
+            out.Put(",");
         first = false;
-        WriteCsvField(out, layout.columns[static_cast<std::size_t>(column)].name.c_str());
+        AppendCsvField(out.Text(), layout.columns[static_cast<std::size_t>(column)].name.c_str());
     }
-    Put(out, lineEnd);
+    out.Put(lineEnd);
     SelectionWalk walk(source, ResolveCount(source, count), "Formatting selection as comma separated values(csv).");
     walk.Run([&](int, int, LogEntry& entry) {
         bool firstField = true;
         for (int column : columns) {
             if (!firstField)
-                Put(out, ",");
+                out.Put(",");
             firstField = false;
             if (normalConvention)
-                WriteCsvField(out, Text(entry, column));
+                AppendCsvField(out.Text(), Text(entry, column));
             else
-                WriteCsvCStyle(out, Text(entry, column));
+                AppendCsvCStyle(out.Text(), Text(entry, column));
         }
-        Put(out, lineEnd);
+        out.Put(lineEnd);
+        out.Checkpoint();
     });
+    out.Flush();
 }
 
-void WriteSelectionXml(SelectionSource& source, std::ostream& out, int count, const char* lineEnd)
+void WriteSelectionXml(SelectionSource& source, std::ostream& stream, int count, const char* lineEnd)
 {
     const SelectionLayout layout = source.GetLayout();
+    Output out(stream);
     const int n = ResolveCount(source, count);
     const std::vector<std::string> names = XmlAttributeNames(layout);
     // " Name='" per attribute column, in display order.
@@ -385,46 +405,49 @@ void WriteSelectionXml(SelectionSource& source, std::ostream& out, int count, co
             attributes.emplace_back(column, " " + names[static_cast<std::size_t>(column)] + "='");
     }
     const bool messageShown = Visible(layout, layout.messageColumn);
-    Put(out, "<?xml version=\"1.0\"?>");
-    Put(out, lineEnd);
-    Put(out, "<!-- This file was generated by Varnex. -->");
-    Put(out, lineEnd);
-    Put(out, "<LogSnippet numAttributes='");
-    PutInt(out, static_cast<long long>(layout.columns.size()) + 1);
-    Put(out, "' numEntries='");
-    PutInt(out, n);
-    Put(out, "'>");
-    Put(out, lineEnd);
+    out.Put("<?xml version=\"1.0\"?>");
+    out.Put(lineEnd);
+    out.Put("<!-- This file was generated by Varnex. -->");
+    out.Put(lineEnd);
+    out.Put("<LogSnippet numAttributes='");
+    out.PutInt(static_cast<long long>(layout.columns.size()) + 1);
+    out.Put("' numEntries='");
+    out.PutInt(n);
+    out.Put("'>");
+    out.Put(lineEnd);
     SelectionWalk walk(source, n, "Formatting selection as extensible markup language(xml).");
     walk.Run([&](int position, int, LogEntry& entry) {
-        Put(out, "   <Entry id='");
-        PutInt(out, position);
-        Put(out, "'");
+        out.Put("   <Entry id='");
+        out.PutInt(position);
+        out.Put("'");
         for (const auto& [column, prefix] : attributes) {
-            Put(out, prefix);
-            XmlNode::WriteEscaped(out, Text(entry, column));
-            Put(out, "'");
+            out.Put(prefix);
+            AppendXmlEscaped(out.Text(), Text(entry, column));
+            out.Put("'");
         }
-        Put(out, " Indent='");
-        PutInt(out, entry.GetIndent());
-        Put(out, "'");
-        const char* message = messageShown ? Text(entry, layout.messageColumn) : "";
-        if (*message) {
-            Put(out, ">");
-            XmlNode::WriteEscaped(out, message);
-            Put(out, "</Entry>");
+        out.Put(" Indent='");
+        out.PutInt(entry.GetIndent());
+        out.Put("'");
+        const std::string_view message = messageShown ? Text(entry, layout.messageColumn) : std::string_view();
+        if (!message.empty()) {
+            out.Put(">");
+            AppendXmlEscaped(out.Text(), message);
+            out.Put("</Entry>");
         } else {
-            Put(out, "/>");
+            out.Put("/>");
         }
-        Put(out, lineEnd);
+        out.Put(lineEnd);
+        out.Checkpoint();
     });
-    Put(out, "</LogSnippet>");
-    Put(out, lineEnd);
+    out.Put("</LogSnippet>");
+    out.Put(lineEnd);
+    out.Flush();
 }
 
-void WriteSelectionHtml(SelectionSource& source, std::ostream& out, int count, const char* lineEnd)
+void WriteSelectionHtml(SelectionSource& source, std::ostream& stream, int count, const char* lineEnd)
 {
     const SelectionLayout layout = source.GetLayout();
+    Output out(stream);
     static const char* const alignments[] = {"align='left'", "align='right'", "align='center'"};
     int tableWidth = 0;
     for (const SelectionColumn& column : layout.columns)
@@ -446,65 +469,68 @@ void WriteSelectionHtml(SelectionSource& source, std::ostream& out, int count, c
     for (const char* line : {"<!DOCTYPE HTML PUBLIC '-//W3C//DTD HTML 4.0 Transitional//EN'>", "<html>", "\t<head>",
                              "\t\t<title>Log file snippet</title>", "\t\t<meta name='GENERATOR' content='Varnex.exe'>",
                              "\t</head>", "\t<body>"}) {
-        Put(out, line);
-        Put(out, lineEnd);
+        out.Put(line);
+        out.Put(lineEnd);
     }
-    Put(out, "\t\t<table width='");
-    PutInt(out, tableWidth);
-    Put(out, "' border='0' cellspacing='1' cellpadding='0' ");
+    out.Put("\t\t<table width='");
+    out.PutInt(tableWidth);
+    out.Put("' border='0' cellspacing='1' cellpadding='0' ");
     WriteColorAttribute(out, layout.tableColor);
-    Put(out, lineEnd);
-    Put(out, "<caption>Snippet from ");
-    WriteHtmlText(out, layout.title.c_str(), false);
-    Put(out, "</caption>");
-    Put(out, lineEnd);
-    Put(out, "<tr bgcolor='#EBEADB'>");
-    Put(out, lineEnd);
+    out.Put(lineEnd);
+    out.Put("<caption>Snippet from ");
+    AppendHtml<false>(out.Text(), layout.title.c_str());
+    out.Put("</caption>");
+    out.Put(lineEnd);
+    out.Put("<tr bgcolor='#EBEADB'>");
+    out.Put(lineEnd);
     for (int column : shown) {
-        Put(out, "<th width='");
-        PutInt(out, columns[static_cast<std::size_t>(column)].width);
-        Put(out, "'><font face='Tahoma' size='2'>");
-        WriteHtmlText(out, columns[static_cast<std::size_t>(column)].name.c_str(), false);
-        Put(out, "</font></th>");
-        Put(out, lineEnd);
+        out.Put("<th width='");
+        out.PutInt(columns[static_cast<std::size_t>(column)].width);
+        out.Put("'><font face='Tahoma' size='2'>");
+        AppendHtml<false>(out.Text(), columns[static_cast<std::size_t>(column)].name.c_str());
+        out.Put("</font></th>");
+        out.Put(lineEnd);
     }
-    Put(out, "</tr>");
-    Put(out, lineEnd);
+    out.Put("</tr>");
+    out.Put(lineEnd);
 
     SelectionWalk walk(source, ResolveCount(source, count),
                        "Formatting selection as hyper text markup language(html).");
     walk.Run([&](int, int item, LogEntry& entry) {
         const COLORREF color = source.GetRowColor(item, entry);
-        Put(out, "<tr ");
+        out.Put("<tr ");
         WriteColorAttribute(out, color);
         const char* font =
             IsDark(color) ? "<font face='Tahoma' size='2' color=white>" : "<font face='Tahoma' size='2' color=black>";
         for (const auto& [column, tag] : cells) {
-            Put(out, tag);
-            Put(out, font);
+            out.Put(tag);
+            out.Put(font);
             if (column == layout.messageColumn && layout.indent) {
                 for (int i = 4 * IndentLevel(entry); i > 0; --i)
-                    Put(out, "&nbsp");
+                    out.Put("&nbsp");
             }
-            WriteHtmlText(out, Text(entry, column), false);
-            Put(out, end);
+            AppendHtml<false>(out.Text(), Text(entry, column));
+            out.Put(end);
         }
-        Put(out, "</tr>");
-        Put(out, lineEnd);
+        out.Put("</tr>");
+        out.Put(lineEnd);
+        out.Checkpoint();
     });
     for (const char* line : {"\t\t</table><br/>", "\t</body>", "</html>"}) {
-        Put(out, line);
-        Put(out, lineEnd);
+        out.Put(line);
+        out.Put(lineEnd);
     }
+    out.Flush();
 }
 
-void WriteSelectionRtf(SelectionSource& source, std::ostream& out, int count, const char* lineEnd)
+void WriteSelectionRtf(SelectionSource& source, std::ostream& stream, int count, const char* lineEnd)
 {
     static const char* const rowStart = "\\trowd\\trgaph10\\trpaddl10\\trpaddr10\\trpaddfl3\\trpaddfr3";
     static const char* const borders =
         "\\clbrdrt\\brdrs\\brdrw10\\brdrcf2\\clbrdrl\\brdrs\\brdrw10\\brdrcf2\\clbrdrb\\brdrs\\brdrw10\\brdrcf2"
         "\\clbrdrr\\brdrs\\brdrw10\\brdrcf2";
     const SelectionLayout layout = source.GetLayout();
+    Output out(stream);
     const std::vector<int> shown = ShownColumns(layout);
     const auto& columns = layout.columns;
     // "\cellx" and each shown cell's right edge in twips, made once.
@@ -527,10 +553,10 @@ void WriteSelectionRtf(SelectionSource& source, std::ostream& out, int count, co
         return found->second;
     };
 
-    Put(out, "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033\\deflangfe1033");
-    Put(out, lineEnd);
-    Put(out, "{\\fonttbl{\\f0\\fswiss\\fprq2\\fcharset0 Tahoma;}}");
-    Put(out, lineEnd);
+    out.Put("{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033\\deflangfe1033");
+    out.Put(lineEnd);
+    out.Put("{\\fonttbl{\\f0\\fswiss\\fprq2\\fcharset0 Tahoma;}}");
+    out.Put(lineEnd);
 
     SelectionWalk walk(source, ResolveCount(source, count), "Step 1 of 2: Calculating color table.");
     std::vector<COLORREF> colors;
@@ -540,34 +566,34 @@ void WriteSelectionRtf(SelectionSource& source, std::ostream& out, int count, co
         if (colorIndex.emplace(color, static_cast<int>(colors.size())).second)
             colors.push_back(color);
     });
-    Put(out, "{\\colortbl ;\\red255\\green255\\blue255;\\red235\\green234\\blue219;");
+    out.Put("{\\colortbl ;\\red255\\green255\\blue255;\\red235\\green234\\blue219;");
     for (COLORREF color : colors) {
-        Put(out, "\\red");
-        PutInt(out, GetRValue(color));
-        Put(out, "\\green");
-        PutInt(out, GetGValue(color));
-        Put(out, "\\blue");
-        PutInt(out, GetBValue(color));
-        Put(out, ";");
+        out.Put("\\red");
+        out.PutInt(GetRValue(color));
+        out.Put("\\green");
+        out.PutInt(GetGValue(color));
+        out.Put("\\blue");
+        out.PutInt(GetBValue(color));
+        out.Put(";");
     }
-    Put(out, "}");
-    Put(out, lineEnd);
-    Put(out, "\\viewkind4\\uc1\\pard\\qc\\f0\\fs20 Snippet from ");
-    WriteRtfText(out, layout.title.c_str());
-    Put(out, " \\par");
-    Put(out, lineEnd);
+    out.Put("}");
+    out.Put(lineEnd);
+    out.Put("\\viewkind4\\uc1\\pard\\qc\\f0\\fs20 Snippet from ");
+    AppendRtf(out.Text(), layout.title.c_str());
+    out.Put(" \\par");
+    out.Put(lineEnd);
 
-    Put(out, rowStart);
-    Put(out, lineEnd);
-    Put(out, rowDefinition(2));
-    Put(out, "\\pard\\intbl\\qc\\b");
+    out.Put(rowStart);
+    out.Put(lineEnd);
+    out.Put(rowDefinition(2));
+    out.Put("\\pard\\intbl\\qc\\b");
     for (int column : shown) {
-        Put(out, " ");
-        WriteRtfText(out, columns[static_cast<std::size_t>(column)].name.c_str());
-        Put(out, "\\cell");
+        out.Put(" ");
+        AppendRtf(out.Text(), columns[static_cast<std::size_t>(column)].name.c_str());
+        out.Put("\\cell");
     }
-    Put(out, "\\pard\\intbl\\b0\\row");
-    Put(out, lineEnd);
+    out.Put("\\pard\\intbl\\b0\\row");
+    out.Put(lineEnd);
 
     if (complete) {
         walk.Restart("Step 2 of 2: Formatting selection as rich searchText(rtf).");
@@ -576,27 +602,29 @@ void WriteSelectionRtf(SelectionSource& source, std::ostream& out, int count, co
             const auto found = colorIndex.find(color);
             // A colour that changed between the passes takes the table's white.
             const int k = found != colorIndex.end() ? found->second + 3 : 1;
-            Put(out, rowStart);
-            Put(out, rowDefinition(k));
+            out.Put(rowStart);
+            out.Put(rowDefinition(k));
             bool firstCell = true;
             for (int column : shown) {
                 const int alignment = columns[static_cast<std::size_t>(column)].alignment;
-                Put(out, alignment == 1 ? "\\pard\\intbl\\qr " : alignment == 2 ? "\\pard\\intbl\\qc " : " ");
+                out.Put(alignment == 1 ? "\\pard\\intbl\\qr " : alignment == 2 ? "\\pard\\intbl\\qc " : " ");
                 if (firstCell)
-                    Put(out, IsDark(color) ? "\\cf1 " : "\\cf0 ");
+                    out.Put(IsDark(color) ? "\\cf1 " : "\\cf0 ");
                 firstCell = false;
                 if (column == layout.messageColumn && layout.indent) {
                     static const std::string blanks(2 * MaxIndent, ' ');
-                    Put(out, std::string_view(blanks).substr(0, static_cast<std::size_t>(2 * IndentLevel(entry))));
+                    out.Put(std::string_view(blanks).substr(0, static_cast<std::size_t>(2 * IndentLevel(entry))));
                 }
-                WriteRtfText(out, Text(entry, column));
-                Put(out, alignment == 1 || alignment == 2 ? "\\cell\\pard\\intbl" : "\\cell");
+                AppendRtf(out.Text(), Text(entry, column));
+                out.Put(alignment == 1 || alignment == 2 ? "\\cell\\pard\\intbl" : "\\cell");
             }
-            Put(out, "\\row ");
+            out.Put("\\row ");
+            out.Checkpoint();
         });
     }
-    Put(out, "\\pard\\bgdkfdiag\\cfpat2\\shading55295\\par");
-    Put(out, lineEnd);
-    Put(out, "}");
-    Put(out, lineEnd);
+    out.Put("\\pard\\bgdkfdiag\\cfpat2\\shading55295\\par");
+    out.Put(lineEnd);
+    out.Put("}");
+    out.Put(lineEnd);
+    out.Flush();
 }

@@ -1,0 +1,96 @@
+// The block-wise byte search against a byte-by-byte one, and the escaping writers with their
+// special bytes at every position across the sixteen-byte blocks, in both the stream and the
+// appending form.
+
+#include "core/ByteScan.h"
+#include "core/Formatting.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::size_t NaiveFind(const std::string& text, std::size_t from)
+{
+    for (std::size_t i = from; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '<' || c == '&' || c == '\n' || c >= 0x80)
+            return i;
+    }
+    return text.size();
+}
+
+} // namespace
+
+TEST(ByteScan, FindsTheSameByteAsAByteByByteSearch)
+{
+    std::mt19937 random(7);
+    const std::string alphabet = std::string("abc xyz<&\n\x80\xC3\xFF\0", 14);
+    for (int round = 0; round < 2000; ++round) {
+        std::string text(random() % 70, 'a');
+        const int specials = static_cast<int>(random() % 4);
+        for (char& c : text) {
+            if (static_cast<int>(random() % 40) < specials)
+                c = alphabet[random() % alphabet.size()];
+        }
+        for (std::size_t from = 0; from <= text.size(); from += 1 + random() % 9) {
+            EXPECT_EQ((bytescan::FindAny<true, '<', '&', '\n'>(text, from)), NaiveFind(text, from)) << text;
+        }
+    }
+}
+
+TEST(ByteScan, EscapingWritersReplaceASpecialByteAtEveryPosition)
+{
+    struct Case {
+        char special;
+        const char* xml;
+        const char* csvC;
+        const char* csvQuoted;
+    };
+    const Case cases[] = {
+        {'&', "&amp;", nullptr, nullptr}, {'<', "&lt;", nullptr, nullptr},    {'>', "&gt;", nullptr, nullptr},
+        {'"', "&quot;", "\\\"", "\"\""},  {'\'', "&apos;", nullptr, nullptr}, {'\n', "&#10;", "\\n", nullptr},
+        {'\r', "", "\\r", nullptr},       {'\\', nullptr, "\\\\", nullptr},   {',', nullptr, ",", nullptr},
+        {'[', nullptr, nullptr, nullptr},
+    };
+    const std::string clean = "The quick brown fox jumps over the lazy dog again";
+    for (const Case& c : cases) {
+        for (std::size_t at = 0; at <= clean.size(); ++at) {
+            const std::string text = clean.substr(0, at) + c.special + clean.substr(at);
+            const std::string before = clean.substr(0, at);
+            const std::string after = clean.substr(at);
+            const auto as = [&](const char* replacement) {
+                return before + (replacement ? replacement : std::string(1, c.special)) + after;
+            };
+            std::ostringstream xmlStream;
+            WriteXmlEscaped(xmlStream, text);
+            std::string xml;
+            AppendXmlEscaped(xml, text);
+            EXPECT_EQ(xmlStream.str(), as(c.xml)) << at;
+            EXPECT_EQ(xml, as(c.xml)) << at;
+
+            const bool quoted = c.special == '"' || c.special == ',' || c.special == '\n' || c.special == '\r';
+            std::ostringstream cStream;
+            WriteCsvCStyle(cStream, text.c_str());
+            std::string cStyle;
+            AppendCsvCStyle(cStyle, text);
+            const std::string expectedC = quoted ? "\"" + as(c.csvC) + "\"" : text;
+            EXPECT_EQ(cStream.str(), expectedC) << at;
+            EXPECT_EQ(cStyle, expectedC) << at;
+
+            std::ostringstream quotedStream;
+            WriteCsvQuoted(quotedStream, text.c_str());
+            std::string field;
+            AppendCsvField(field, text);
+            EXPECT_EQ(quotedStream.str(), "\"" + as(c.csvQuoted) + "\"") << at;
+            EXPECT_EQ(field, quoted ? quotedStream.str() : text) << at;
+        }
+    }
+    // "[" becomes an entity only where it starts "[CDATA[".
+    std::string xml;
+    AppendXmlEscaped(xml, "0123456789abcdef[CDATA[x] [CD\rATA[ [CDAT");
+    EXPECT_EQ(xml, "0123456789abcdef&#91;CDATA[x] &#91;CDATA[ [CDAT");
+}
