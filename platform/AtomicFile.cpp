@@ -1,9 +1,14 @@
 #include "platform/AtomicFile.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <fcntl.h>
+#include <mutex>
 #include <streambuf>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -175,56 +180,165 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
     return true;
 }
 
-// The stream buffer of AtomicFileWriter: collects bytes and writes them to the temporary file a
-// buffer at a time, line ends translated in text mode. The first failure is kept; later bytes
-// are dropped.
+// The stream buffer of AtomicFileWriter: collects bytes, line ends translated in text mode,
+// into blocks of 1 MiB. The first full block starts a thread of the writer's own that writes
+// the blocks to the temporary file and asks the kernel to start putting each on the disk, so
+// that formatting, copying into the file and the disk's work overlap and the sync at the commit
+// waits only for the last blocks. A small file never starts the thread. The first failure is
+// kept; later bytes are dropped.
 class AtomicFileWriter::Buffer : public std::streambuf {
 public:
-    Buffer(int fd, Mode mode) : fd_(fd), mode_(mode) { setp(data_, data_ + sizeof data_); }
+    Buffer(int fd, Mode mode) : fd_(fd), mode_(mode)
+    {
+        setp(data_, data_ + sizeof data_);
+        block_.reserve(BlockSize + 2 * sizeof data_);
+    }
+    ~Buffer() override { StopWriter(); }
 
     int Descriptor() const { return fd_; }
-    bool Failed() const { return error_ != 0; }
-    int Error() const { return error_; }
-    // Writes what is buffered; false when this or an earlier write failed.
-    bool Flush()
+    int Error() const { return error_.load(); }
+    // Ends the writing thread without writing what is still queued.
+    void Abandon()
     {
-        const std::string_view bytes(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+        int expected = 0;
+        error_.compare_exchange_strong(expected, ECANCELED);
+        StopWriter();
+    }
+    // Writes everything so far and ends the writing thread; false when a write failed.
+    bool Finish()
+    {
+        Take(pbase(), pptr());
         setp(data_, data_ + sizeof data_);
-        if (error_ == 0 && !bytes.empty()) {
-            bool ok = false;
-            if (mode_ == Mode::Text) {
-                // One conversion buffer for the whole file.
-                converted_.clear();
-                AppendTextMode(converted_, bytes);
-                ok = WriteAll(fd_, converted_);
-            } else {
-                ok = WriteAll(fd_, bytes);
-            }
-            if (!ok)
-                error_ = errno ? errno : EIO;
+        if (!block_.empty() && error_.load() == 0) {
+            if (writer_.joinable())
+                Hand();
+            else
+                WriteBlock(block_);
         }
-        return error_ == 0;
+        block_.clear();
+        StopWriter();
+        return error_.load() == 0;
     }
 
 protected:
     int_type overflow(int_type c) override
     {
-        if (!Flush())
-            return traits_type::eof();
+        Take(pbase(), pptr());
+        setp(data_, data_ + sizeof data_);
         if (!traits_type::eq_int_type(c, traits_type::eof())) {
             *pptr() = traits_type::to_char_type(c);
             pbump(1);
         }
-        return traits_type::not_eof(c);
+        return error_.load() == 0 ? traits_type::not_eof(c) : traits_type::eof();
     }
-    int sync() override { return Flush() ? 0 : -1; }
+    // Large pieces go to the block without passing through the put area.
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        if (n < static_cast<std::streamsize>(sizeof data_ / 4))
+            return std::streambuf::xsputn(s, n);
+        Take(pbase(), pptr());
+        setp(data_, data_ + sizeof data_);
+        Take(s, s + n);
+        return n;
+    }
+    int sync() override
+    {
+        Take(pbase(), pptr());
+        setp(data_, data_ + sizeof data_);
+        return error_.load() == 0 ? 0 : -1;
+    }
 
 private:
+    static constexpr std::size_t BlockSize = 1 << 20;
+
+    // Adds bytes to the current block and hands it on once full; a large piece a part at a
+    // time, so no block grows far past its size.
+    void Take(const char* begin, const char* end)
+    {
+        while (begin != end && error_.load() == 0) {
+            const std::size_t size = std::min<std::size_t>(static_cast<std::size_t>(end - begin), sizeof data_);
+            if (mode_ == Mode::Text)
+                AppendTextMode(block_, std::string_view(begin, size));
+            else
+                block_.append(begin, size);
+            begin += size;
+            if (block_.size() >= BlockSize)
+                Hand();
+        }
+    }
+
+    // Gives the current block to the writing thread (started with the first), waiting while
+    // it still has one queued.
+    void Hand()
+    {
+        if (!writer_.joinable())
+            writer_ = std::thread([this] { WriteBlocks(); });
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return queued_.empty(); });
+        queued_.swap(block_);
+        block_.clear();
+        changed_.notify_all();
+    }
+
+    void WriteBlocks()
+    {
+        std::string writing;
+        writing.reserve(BlockSize + 2 * sizeof data_);
+        for (;;) {
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [this] { return !queued_.empty() || stop_; });
+                if (queued_.empty())
+                    return;
+                writing.swap(queued_);
+                changed_.notify_all();
+            }
+            if (error_.load() == 0)
+                WriteBlock(writing);
+            writing.clear();
+        }
+    }
+
+    void WriteBlock(std::string_view bytes)
+    {
+        if (!WriteAll(fd_, bytes)) {
+            const int error = errno ? errno : EIO;
+            int expected = 0;
+            error_.compare_exchange_strong(expected, error);
+            return;
+        }
+        // Starts the disk's work on this block now; the commit's sync still waits for all of
+        // it, so this changes only when the work is done.
+        ::sync_file_range(fd_, static_cast<off_t>(written_), static_cast<off_t>(bytes.size()), SYNC_FILE_RANGE_WRITE);
+        written_ += bytes.size();
+    }
+
+    void StopWriter()
+    {
+        if (!writer_.joinable())
+            return;
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        writer_.join();
+    }
+
     int fd_;
     Mode mode_;
-    int error_ = 0;
+    std::atomic<int> error_{0};
     char data_[65536];
-    std::string converted_;
+    // The block being filled.
+    std::string block_;
+    // Bytes written to the file so far (by the writing thread once it runs).
+    std::uint64_t written_ = 0;
+    std::thread writer_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    // The full block waiting for the writing thread; empty when there is none.
+    std::string queued_;
+    bool stop_ = false;
 };
 
 AtomicFileWriter::AtomicFileWriter() : stream_(nullptr)
@@ -260,7 +374,7 @@ bool AtomicFileWriter::Commit()
         errno = EBADF;
         return false;
     }
-    bool written = buffer_->Flush();
+    bool written = buffer_->Finish();
     const int error = buffer_->Error();
     const int fd = buffer_->Descriptor();
     stream_.rdbuf(nullptr);
@@ -278,6 +392,7 @@ void AtomicFileWriter::Discard()
         return;
     const int error = errno;
     stream_.rdbuf(nullptr);
+    buffer_->Abandon();
     ::close(buffer_->Descriptor());
     buffer_.reset();
     ::unlink(temp_.c_str());
