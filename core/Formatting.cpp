@@ -1,6 +1,6 @@
 #include "core/Formatting.h"
 
-#include "core/ByteScan.h"
+#include "core/Escapes.h"
 
 #include <boost/regex/pattern_except.hpp>
 
@@ -43,107 +43,16 @@ void WriteGroupedDigits(std::string& out, std::string_view digits)
     }
 }
 
-// Whether "CDATA[" is written from position i on: the carriage returns among it are dropped.
-bool WritesCdataMarker(std::string_view text, std::size_t i)
-{
-    for (const char expected : std::string_view("CDATA[")) {
-        while (i < text.size() && text[i] == '\r')
-            ++i;
-        if (i >= text.size() || text[i] != expected)
-            return false;
-        ++i;
-    }
-    return true;
-}
-
-} // namespace
-
-namespace {
-
-// The escapes shared by the stream and the appending forms; out takes each piece.
-template <typename Out>
-void XmlEscaped(std::string_view text, Out&& out)
-{
-    bytescan::ReplaceRuns<false, '&', '<', '>', '"', '\'', '\n', '\r', '['>(
-        text, out, [&](std::size_t i, std::size_t&) -> std::string_view {
-            switch (text[i]) {
-            case '[':
-                // The reader opens a CDATA section at a bare "[CDATA[", even in plain text.
-                return WritesCdataMarker(text, i + 1) ? "&#91;" : std::string_view();
-            case '&':
-                return "&amp;";
-            case '<':
-                return "&lt;";
-            case '>':
-                return "&gt;";
-            case '"':
-                return "&quot;";
-            case '\'':
-                return "&apos;";
-            case '\n':
-                return "&#10;";
-            default: // CR
-                return "";
-            }
-        });
-}
-
-bool NeedsCsvQuotes(std::string_view text)
-{
-    return bytescan::FindAny<false, '"', ',', '\r', '\n'>(text) < text.size();
-}
-
-template <typename Out>
-void CsvCStyle(std::string_view text, Out&& out)
-{
-    if (!NeedsCsvQuotes(text)) {
-        out(text);
-        return;
-    }
-    out("\"");
-    bytescan::ReplaceRuns<false, '\n', '\r', '"', '\\'>(text, out, [&](std::size_t i, std::size_t&) {
-        switch (text[i]) {
-        case '\n':
-            return "\\n";
-        case '\r':
-            return "\\r";
-        case '"':
-            return "\\\"";
-        default:
-            return "\\\\";
-        }
-    });
-    out("\"");
-}
-
-template <typename Out>
-void CsvQuoted(std::string_view text, Out&& out)
-{
-    out("\"");
-    bytescan::ReplaceRuns<false, '"'>(text, out, [](std::size_t, std::size_t&) { return "\"\""; });
-    out("\"");
-}
-
 auto StreamOut(std::ostream& os)
 {
     return [&os](std::string_view piece) { WriteText(os, piece); };
-}
-
-auto AppendOut(std::string& out)
-{
-    return [&out](std::string_view piece) { out.append(piece); };
 }
 
 } // namespace
 
 void WriteXmlEscaped(std::ostream& os, std::string_view text)
 {
-    XmlEscaped(text, StreamOut(os));
-}
-
-void AppendXmlEscaped(std::string& out, std::string_view text)
-{
-    XmlEscaped(text, AppendOut(out));
+    escapes::Xml(text, StreamOut(os));
 }
 
 void WriteHtmlEscaped(std::ostream& os, const char* text)
@@ -184,30 +93,12 @@ void WriteRtfEscaped(std::ostream& os, const char* text)
 
 void WriteCsvCStyle(std::ostream& os, const char* text)
 {
-    CsvCStyle(OrEmpty(text), StreamOut(os));
-}
-
-void AppendCsvCStyle(std::string& out, std::string_view text)
-{
-    CsvCStyle(text, AppendOut(out));
+    escapes::CsvCStyle(OrEmpty(text), StreamOut(os));
 }
 
 void WriteCsvQuoted(std::ostream& os, const char* text)
 {
-    CsvQuoted(OrEmpty(text), StreamOut(os));
-}
-
-void AppendCsvQuoted(std::string& out, std::string_view text)
-{
-    CsvQuoted(text, AppendOut(out));
-}
-
-void AppendCsvField(std::string& out, std::string_view text)
-{
-    if (NeedsCsvQuotes(text))
-        CsvQuoted(text, AppendOut(out));
-    else
-        out.append(text);
+    escapes::CsvQuoted(OrEmpty(text), StreamOut(os));
 }
 
 void WriteHexDump(std::ostream& os, const void* begin, const void* end)

@@ -27,14 +27,6 @@ void WriteCsvCStyle(std::ostream& os, const char* text);
 // Always in double quotes, every double quote doubled.
 void WriteCsvQuoted(std::ostream& os, const char* text);
 
-// The same escapes appended to a text, for writers that gather many short pieces before they
-// hand a block to a stream. AppendCsvField quotes as WriteCsvQuoted only a text that holds a
-// double quote, comma, CR or LF.
-void AppendXmlEscaped(std::string& out, std::string_view text);
-void AppendCsvCStyle(std::string& out, std::string_view text);
-void AppendCsvQuoted(std::string& out, std::string_view text);
-void AppendCsvField(std::string& out, std::string_view text);
-
 // Sixteen bytes a line: "0x" and the offset (at least 4 upper-case hex digits), ":  ", the
 // bytes in groups of four, three blanks and the printable bytes (others as "."). begin and
 // end may come in either order. Leaves the stream set to hex, upper case and fill "0".

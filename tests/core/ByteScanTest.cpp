@@ -1,8 +1,9 @@
-// The block-wise byte search against a byte-by-byte one, and the escaping writers with their
-// special bytes at every position across the sixteen-byte blocks, in both the stream and the
-// appending form.
+// The block-wise byte search against a byte-by-byte one, and the escapes with their special
+// bytes at every position across the sixteen-byte blocks, through the stream writers and
+// through the templates the selection writers use.
 
 #include "core/ByteScan.h"
+#include "core/Escapes.h"
 #include "core/Formatting.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,11 @@
 #include <string>
 
 namespace {
+
+auto Append(std::string& out)
+{
+    return [&out](std::string_view piece) { out.append(piece); };
+}
 
 std::size_t NaiveFind(const std::string& text, std::size_t from)
 {
@@ -68,7 +74,7 @@ TEST(ByteScan, EscapingWritersReplaceASpecialByteAtEveryPosition)
             std::ostringstream xmlStream;
             WriteXmlEscaped(xmlStream, text);
             std::string xml;
-            AppendXmlEscaped(xml, text);
+            escapes::Xml(text, Append(xml));
             EXPECT_EQ(xmlStream.str(), as(c.xml)) << at;
             EXPECT_EQ(xml, as(c.xml)) << at;
 
@@ -76,7 +82,7 @@ TEST(ByteScan, EscapingWritersReplaceASpecialByteAtEveryPosition)
             std::ostringstream cStream;
             WriteCsvCStyle(cStream, text.c_str());
             std::string cStyle;
-            AppendCsvCStyle(cStyle, text);
+            escapes::CsvCStyle(text, Append(cStyle));
             const std::string expectedC = quoted ? "\"" + as(c.csvC) + "\"" : text;
             EXPECT_EQ(cStream.str(), expectedC) << at;
             EXPECT_EQ(cStyle, expectedC) << at;
@@ -84,13 +90,13 @@ TEST(ByteScan, EscapingWritersReplaceASpecialByteAtEveryPosition)
             std::ostringstream quotedStream;
             WriteCsvQuoted(quotedStream, text.c_str());
             std::string field;
-            AppendCsvField(field, text);
+            escapes::CsvField(text, Append(field));
             EXPECT_EQ(quotedStream.str(), "\"" + as(c.csvQuoted) + "\"") << at;
             EXPECT_EQ(field, quoted ? quotedStream.str() : text) << at;
         }
     }
     // "[" becomes an entity only where it starts "[CDATA[".
     std::string xml;
-    AppendXmlEscaped(xml, "0123456789abcdef[CDATA[x] [CD\rATA[ [CDAT");
+    escapes::Xml("0123456789abcdef[CDATA[x] [CD\rATA[ [CDAT", Append(xml));
     EXPECT_EQ(xml, "0123456789abcdef&#91;CDATA[x] &#91;CDATA[ [CDAT");
 }

@@ -1,12 +1,15 @@
 #include "view/data/SelectionWriters.h"
 
 #include "core/ByteScan.h"
+#include "core/Escapes.h"
 #include "core/Formatting.h"
 #include "view/data/ColorGenerator.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <unordered_map>
@@ -17,39 +20,53 @@ constexpr int MaxIndent = 24;
 // Walks above this many entries show the progress window.
 constexpr int QuietWalk = 999;
 
-// The writers' pieces gathered in one text and handed to the stream a block at a time: a
-// writer puts many short pieces per entry, and a stream call for each would cost more than
-// the pieces.
+// The writers' pieces gathered in a buffer and handed to the stream a block at a time: a
+// writer puts many short pieces per entry, and a stream call (or a string's append) for each
+// would cost more than the pieces. out(piece) puts a piece, so the escapes write here too.
 class Output {
 public:
-    explicit Output(std::ostream& out) : out_(out) { text_.reserve(Block + Block / 4); }
+    explicit Output(std::ostream& out) : out_(out), data_(new char[Size]), next_(data_.get()) {}
 
-    void Put(std::string_view piece) { text_.append(piece); }
+    void Put(std::string_view piece)
+    {
+        if (static_cast<std::size_t>(data_.get() + Size - next_) < piece.size()) {
+            Spill(piece);
+            return;
+        }
+        std::memcpy(next_, piece.data(), piece.size());
+        next_ += piece.size();
+    }
+    void operator()(std::string_view piece) { Put(piece); }
     void PutInt(long long value)
     {
-        char buffer[24];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-        text_.append(buffer, result.ptr);
-    }
-    // Where escaped text is appended.
-    std::string& Text() { return text_; }
-    // Called between entries: hands a full block on, so memory stays flat.
-    void Checkpoint()
-    {
-        if (text_.size() >= Block)
+        if (data_.get() + Size - next_ < 24)
             Flush();
+        next_ = std::to_chars(next_, next_ + 24, value).ptr;
     }
     void Flush()
     {
-        if (!text_.empty())
-            out_.rdbuf()->sputn(text_.data(), static_cast<std::streamsize>(text_.size()));
-        text_.clear();
+        if (next_ != data_.get())
+            out_.rdbuf()->sputn(data_.get(), next_ - data_.get());
+        next_ = data_.get();
     }
 
 private:
-    static constexpr std::size_t Block = 64 * 1024;
+    static constexpr std::size_t Size = 64 * 1024;
+
+    void Spill(std::string_view piece)
+    {
+        Flush();
+        if (piece.size() >= Size) {
+            out_.rdbuf()->sputn(piece.data(), static_cast<std::streamsize>(piece.size()));
+            return;
+        }
+        std::memcpy(next_, piece.data(), piece.size());
+        next_ += piece.size();
+    }
+
     std::ostream& out_;
-    std::string text_;
+    std::unique_ptr<char[]> data_;
+    char* next_;
 };
 
 std::string_view Text(LogEntry& entry, int column)
@@ -80,6 +97,27 @@ bool IsDark(COLORREF color)
     const HlsValue hls = RgbToHls(GetRValue(color), GetGValue(color), GetBValue(color));
     return ((hls >> 8) & 0xFF) < 96;
 }
+
+// What a row's colour gives, worked out again only when the colour differs from the last row's:
+// neighbouring rows mostly share a colour.
+template <typename Value>
+class LastColor {
+public:
+    explicit LastColor(std::function<Value(COLORREF)> make) : make_(std::move(make)) {}
+    const Value& operator()(COLORREF color)
+    {
+        if (!value_ || color != color_) {
+            value_ = make_(color);
+            color_ = color;
+        }
+        return *value_;
+    }
+
+private:
+    std::function<Value(COLORREF)> make_;
+    std::optional<Value> value_;
+    COLORREF color_ = 0;
+};
 
 // The next code point of UTF-8 text; a byte that starts no valid sequence reads as U+FFFD.
 std::uint32_t NextCodePoint(const unsigned char*& p)
@@ -127,10 +165,9 @@ char* RtfUnit(char* out, std::uint32_t unit)
     return out;
 }
 
-template <bool InAttribute>
-void AppendHtml(std::string& out, std::string_view text)
+template <bool InAttribute, typename Out>
+void AppendHtml(Out&& out, std::string_view text)
 {
-    const auto append = [&out](std::string_view piece) { out.append(piece); };
     const auto replace = [&text](std::size_t i, std::size_t&) -> std::string_view {
         switch (text[i]) {
         case '&':
@@ -150,17 +187,17 @@ void AppendHtml(std::string& out, std::string_view text)
         }
     };
     if constexpr (InAttribute)
-        bytescan::ReplaceRuns<false, '&', '<', '>', '\n', '\r', '"', '\''>(text, append, replace);
+        bytescan::ReplaceRuns<false, '&', '<', '>', '\n', '\r', '"', '\''>(text, out, replace);
     else
-        bytescan::ReplaceRuns<false, '&', '<', '>', '\n', '\r'>(text, append, replace);
+        bytescan::ReplaceRuns<false, '&', '<', '>', '\n', '\r'>(text, out, replace);
 }
 
-void AppendRtf(std::string& out, std::string_view text)
+template <typename Out>
+void AppendRtf(Out&& out, std::string_view text)
 {
     char units[32];
     bytescan::ReplaceRuns<true, '\\', '{', '}', '\n', '\r'>(
-        text, [&out](std::string_view piece) { out.append(piece); },
-        [&](std::size_t i, std::size_t& next) -> std::string_view {
+        text, out, [&](std::size_t i, std::size_t& next) -> std::string_view {
             switch (text[i]) {
             case '\\':
                 return "\\\\";
@@ -304,19 +341,16 @@ std::vector<int> ShownColumns(const SelectionLayout& layout)
 
 void WriteHtmlText(std::ostream& out, const char* text, bool inAttribute)
 {
-    std::string escaped;
+    const auto write = [&out](std::string_view piece) { out << piece; };
     if (inAttribute)
-        AppendHtml<true>(escaped, text ? text : "");
+        AppendHtml<true>(write, text ? text : "");
     else
-        AppendHtml<false>(escaped, text ? text : "");
-    out << escaped;
+        AppendHtml<false>(write, text ? text : "");
 }
 
 void WriteRtfText(std::ostream& out, const char* text)
 {
-    std::string escaped;
-    AppendRtf(escaped, text ? text : "");
-    out << escaped;
+    AppendRtf([&out](std::string_view piece) { out << piece; }, text ? text : "");
 }
 
 std::vector<std::string> XmlAttributeNames(const SelectionLayout& layout)
@@ -340,18 +374,18 @@ void WriteSelectionText(SelectionSource& source, std::ostream& stream, int count
 {
     const SelectionLayout layout = source.GetLayout();
     Output out(stream);
+    const std::string_view eol = lineEnd;
     SelectionWalk walk(source, ResolveCount(source, count), "Formatting selection as plain text.");
     walk.Run([&](int, int, LogEntry& entry) {
         if (layout.timeColumn >= 0)
             out.Put(Text(entry, layout.timeColumn));
         if (layout.contextColumn >= 0) {
             out.Put("[");
-            AppendCsvField(out.Text(), Text(entry, layout.contextColumn));
+            escapes::CsvField(Text(entry, layout.contextColumn), out);
             out.Put("]");
         }
         out.Put(Text(entry, layout.messageColumn));
-        out.Put(lineEnd);
-        out.Checkpoint();
+        out.Put(eol);
     });
     out.Flush();
 }
@@ -361,6 +395,7 @@ void WriteSelectionCsv(SelectionSource& source, std::ostream& stream, bool norma
 {
     const SelectionLayout layout = source.GetLayout();
     Output out(stream);
+    const std::string_view eol = lineEnd;
     std::vector<int> columns;
     for (std::size_t i = 0; i < layout.columns.size(); ++i) {
         if (layout.columns[i].visible)
@@ -371,9 +406,9 @@ void WriteSelectionCsv(SelectionSource& source, std::ostream& stream, bool norma
         if (!first)
             out.Put(",");
         first = false;
-        AppendCsvField(out.Text(), layout.columns[static_cast<std::size_t>(column)].name.c_str());
+        escapes::CsvField(layout.columns[static_cast<std::size_t>(column)].name.c_str(), out);
     }
-    out.Put(lineEnd);
+    out.Put(eol);
     SelectionWalk walk(source, ResolveCount(source, count), "Formatting selection as comma separated values(csv).");
     walk.Run([&](int, int, LogEntry& entry) {
         bool firstField = true;
@@ -382,12 +417,11 @@ void WriteSelectionCsv(SelectionSource& source, std::ostream& stream, bool norma
                 out.Put(",");
             firstField = false;
             if (normalConvention)
-                AppendCsvField(out.Text(), Text(entry, column));
+                escapes::CsvField(Text(entry, column), out);
             else
-                AppendCsvCStyle(out.Text(), Text(entry, column));
+                escapes::CsvCStyle(Text(entry, column), out);
         }
-        out.Put(lineEnd);
-        out.Checkpoint();
+        out.Put(eol);
     });
     out.Flush();
 }
@@ -396,6 +430,7 @@ void WriteSelectionXml(SelectionSource& source, std::ostream& stream, int count,
 {
     const SelectionLayout layout = source.GetLayout();
     Output out(stream);
+    const std::string_view eol = lineEnd;
     const int n = ResolveCount(source, count);
     const std::vector<std::string> names = XmlAttributeNames(layout);
     // " Name='" per attribute column, in display order.
@@ -406,15 +441,15 @@ void WriteSelectionXml(SelectionSource& source, std::ostream& stream, int count,
     }
     const bool messageShown = Visible(layout, layout.messageColumn);
     out.Put("<?xml version=\"1.0\"?>");
-    out.Put(lineEnd);
+    out.Put(eol);
     out.Put("<!-- This file was generated by Varnex. -->");
-    out.Put(lineEnd);
+    out.Put(eol);
     out.Put("<LogSnippet numAttributes='");
     out.PutInt(static_cast<long long>(layout.columns.size()) + 1);
     out.Put("' numEntries='");
     out.PutInt(n);
     out.Put("'>");
-    out.Put(lineEnd);
+    out.Put(eol);
     SelectionWalk walk(source, n, "Formatting selection as extensible markup language(xml).");
     walk.Run([&](int position, int, LogEntry& entry) {
         out.Put("   <Entry id='");
@@ -422,7 +457,7 @@ void WriteSelectionXml(SelectionSource& source, std::ostream& stream, int count,
         out.Put("'");
         for (const auto& [column, prefix] : attributes) {
             out.Put(prefix);
-            AppendXmlEscaped(out.Text(), Text(entry, column));
+            escapes::Xml(Text(entry, column), out);
             out.Put("'");
         }
         out.Put(" Indent='");
@@ -431,16 +466,15 @@ void WriteSelectionXml(SelectionSource& source, std::ostream& stream, int count,
         const std::string_view message = messageShown ? Text(entry, layout.messageColumn) : std::string_view();
         if (!message.empty()) {
             out.Put(">");
-            AppendXmlEscaped(out.Text(), message);
+            escapes::Xml(message, out);
             out.Put("</Entry>");
         } else {
             out.Put("/>");
         }
-        out.Put(lineEnd);
-        out.Checkpoint();
+        out.Put(eol);
     });
     out.Put("</LogSnippet>");
-    out.Put(lineEnd);
+    out.Put(eol);
     out.Flush();
 }
 
@@ -448,6 +482,7 @@ void WriteSelectionHtml(SelectionSource& source, std::ostream& stream, int count
 {
     const SelectionLayout layout = source.GetLayout();
     Output out(stream);
+    const std::string_view eol = lineEnd;
     static const char* const alignments[] = {"align='left'", "align='right'", "align='center'"};
     int tableWidth = 0;
     for (const SelectionColumn& column : layout.columns)
@@ -470,67 +505,73 @@ void WriteSelectionHtml(SelectionSource& source, std::ostream& stream, int count
                              "\t\t<title>Log file snippet</title>", "\t\t<meta name='GENERATOR' content='Varnex.exe'>",
                              "\t</head>", "\t<body>"}) {
         out.Put(line);
-        out.Put(lineEnd);
+        out.Put(eol);
     }
     out.Put("\t\t<table width='");
     out.PutInt(tableWidth);
     out.Put("' border='0' cellspacing='1' cellpadding='0' ");
     WriteColorAttribute(out, layout.tableColor);
-    out.Put(lineEnd);
+    out.Put(eol);
     out.Put("<caption>Snippet from ");
-    AppendHtml<false>(out.Text(), layout.title.c_str());
+    AppendHtml<false>(out, layout.title.c_str());
     out.Put("</caption>");
-    out.Put(lineEnd);
+    out.Put(eol);
     out.Put("<tr bgcolor='#EBEADB'>");
-    out.Put(lineEnd);
+    out.Put(eol);
     for (int column : shown) {
         out.Put("<th width='");
         out.PutInt(columns[static_cast<std::size_t>(column)].width);
         out.Put("'><font face='Tahoma' size='2'>");
-        AppendHtml<false>(out.Text(), columns[static_cast<std::size_t>(column)].name.c_str());
+        AppendHtml<false>(out, columns[static_cast<std::size_t>(column)].name.c_str());
         out.Put("</font></th>");
-        out.Put(lineEnd);
+        out.Put(eol);
     }
     out.Put("</tr>");
-    out.Put(lineEnd);
+    out.Put(eol);
 
+    LastColor<bool> dark(IsDark);
     SelectionWalk walk(source, ResolveCount(source, count),
                        "Formatting selection as hyper text markup language(html).");
     walk.Run([&](int, int item, LogEntry& entry) {
         const COLORREF color = source.GetRowColor(item, entry);
         out.Put("<tr ");
         WriteColorAttribute(out, color);
-        const char* font =
-            IsDark(color) ? "<font face='Tahoma' size='2' color=white>" : "<font face='Tahoma' size='2' color=black>";
+        const std::string_view font = dark(color) ? std::string_view("<font face='Tahoma' size='2' color=white>")
+                                                  : std::string_view("<font face='Tahoma' size='2' color=black>");
         for (const auto& [column, tag] : cells) {
             out.Put(tag);
             out.Put(font);
             if (column == layout.messageColumn && layout.indent) {
-                for (int i = 4 * IndentLevel(entry); i > 0; --i)
-                    out.Put("&nbsp");
+                static const std::string spaces = [] {
+                    std::string text;
+                    for (int i = 0; i < 4 * MaxIndent; ++i)
+                        text += "&nbsp";
+                    return text;
+                }();
+                out.Put(std::string_view(spaces).substr(0, 5 * 4 * static_cast<std::size_t>(IndentLevel(entry))));
             }
-            AppendHtml<false>(out.Text(), Text(entry, column));
+            AppendHtml<false>(out, Text(entry, column));
             out.Put(end);
         }
         out.Put("</tr>");
-        out.Put(lineEnd);
-        out.Checkpoint();
+        out.Put(eol);
     });
     for (const char* line : {"\t\t</table><br/>", "\t</body>", "</html>"}) {
         out.Put(line);
-        out.Put(lineEnd);
+        out.Put(eol);
     }
     out.Flush();
 }
 
 void WriteSelectionRtf(SelectionSource& source, std::ostream& stream, int count, const char* lineEnd)
 {
-    static const char* const rowStart = "\\trowd\\trgaph10\\trpaddl10\\trpaddr10\\trpaddfl3\\trpaddfr3";
-    static const char* const borders =
+    static constexpr std::string_view rowStart = "\\trowd\\trgaph10\\trpaddl10\\trpaddr10\\trpaddfl3\\trpaddfr3";
+    static constexpr std::string_view borders =
         "\\clbrdrt\\brdrs\\brdrw10\\brdrcf2\\clbrdrl\\brdrs\\brdrw10\\brdrcf2\\clbrdrb\\brdrs\\brdrw10\\brdrcf2"
         "\\clbrdrr\\brdrs\\brdrw10\\brdrcf2";
     const SelectionLayout layout = source.GetLayout();
     Output out(stream);
+    const std::string_view eol = lineEnd;
     const std::vector<int> shown = ShownColumns(layout);
     const auto& columns = layout.columns;
     // "\cellx" and each shown cell's right edge in twips, made once.
@@ -547,24 +588,26 @@ void WriteSelectionRtf(SelectionSource& source, std::ostream& stream, int count,
         if (found == rowDefinitions.end()) {
             std::string definition;
             for (const std::string& edge : edges)
-                definition += borders + ("\\clcbpat" + std::to_string(pattern)) + edge;
+                definition.append(borders).append("\\clcbpat" + std::to_string(pattern)).append(edge);
             found = rowDefinitions.emplace(pattern, std::move(definition)).first;
         }
         return found->second;
     };
 
     out.Put("{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033\\deflangfe1033");
-    out.Put(lineEnd);
+    out.Put(eol);
     out.Put("{\\fonttbl{\\f0\\fswiss\\fprq2\\fcharset0 Tahoma;}}");
-    out.Put(lineEnd);
+    out.Put(eol);
 
     SelectionWalk walk(source, ResolveCount(source, count), "Step 1 of 2: Calculating color table.");
     std::vector<COLORREF> colors;
     std::unordered_map<COLORREF, int> colorIndex;
-    const bool complete = walk.Run([&](int, int item, LogEntry& entry) {
+    COLORREF previous = 0;
+    const bool complete = walk.Run([&](int position, int item, LogEntry& entry) {
         const COLORREF color = source.GetRowColor(item, entry);
-        if (colorIndex.emplace(color, static_cast<int>(colors.size())).second)
+        if ((position == 0 || color != previous) && colorIndex.emplace(color, static_cast<int>(colors.size())).second)
             colors.push_back(color);
+        previous = color;
     });
     out.Put("{\\colortbl ;\\red255\\green255\\blue255;\\red235\\green234\\blue219;");
     for (COLORREF color : colors) {
@@ -577,54 +620,64 @@ void WriteSelectionRtf(SelectionSource& source, std::ostream& stream, int count,
         out.Put(";");
     }
     out.Put("}");
-    out.Put(lineEnd);
+    out.Put(eol);
     out.Put("\\viewkind4\\uc1\\pard\\qc\\f0\\fs20 Snippet from ");
-    AppendRtf(out.Text(), layout.title.c_str());
+    AppendRtf(out, layout.title.c_str());
     out.Put(" \\par");
-    out.Put(lineEnd);
+    out.Put(eol);
 
     out.Put(rowStart);
-    out.Put(lineEnd);
+    out.Put(eol);
     out.Put(rowDefinition(2));
     out.Put("\\pard\\intbl\\qc\\b");
     for (int column : shown) {
         out.Put(" ");
-        AppendRtf(out.Text(), columns[static_cast<std::size_t>(column)].name.c_str());
+        AppendRtf(out, columns[static_cast<std::size_t>(column)].name.c_str());
         out.Put("\\cell");
     }
     out.Put("\\pard\\intbl\\b0\\row");
-    out.Put(lineEnd);
+    out.Put(eol);
 
+    // A row's cell definitions and text colour, worked out again only when the colour changes.
+    struct RowLook {
+        const std::string* definition;
+        bool dark;
+    };
+    LastColor<RowLook> looks([&](COLORREF color) {
+        const auto found = colorIndex.find(color);
+        // A colour that changed between the passes takes the table's white.
+        const int k = found != colorIndex.end() ? found->second + 3 : 1;
+        return RowLook{&rowDefinition(k), IsDark(color)};
+    });
     if (complete) {
         walk.Restart("Step 2 of 2: Formatting selection as rich searchText(rtf).");
         walk.Run([&](int, int item, LogEntry& entry) {
-            const COLORREF color = source.GetRowColor(item, entry);
-            const auto found = colorIndex.find(color);
-            // A colour that changed between the passes takes the table's white.
-            const int k = found != colorIndex.end() ? found->second + 3 : 1;
+            const RowLook& look = looks(source.GetRowColor(item, entry));
             out.Put(rowStart);
-            out.Put(rowDefinition(k));
+            out.Put(*look.definition);
             bool firstCell = true;
             for (int column : shown) {
                 const int alignment = columns[static_cast<std::size_t>(column)].alignment;
-                out.Put(alignment == 1 ? "\\pard\\intbl\\qr " : alignment == 2 ? "\\pard\\intbl\\qc " : " ");
+                out.Put(alignment == 1   ? std::string_view("\\pard\\intbl\\qr ")
+                        : alignment == 2 ? std::string_view("\\pard\\intbl\\qc ")
+                                         : std::string_view(" "));
                 if (firstCell)
-                    out.Put(IsDark(color) ? "\\cf1 " : "\\cf0 ");
+                    out.Put(look.dark ? std::string_view("\\cf1 ") : std::string_view("\\cf0 "));
                 firstCell = false;
                 if (column == layout.messageColumn && layout.indent) {
                     static const std::string blanks(2 * MaxIndent, ' ');
                     out.Put(std::string_view(blanks).substr(0, static_cast<std::size_t>(2 * IndentLevel(entry))));
                 }
-                AppendRtf(out.Text(), Text(entry, column));
-                out.Put(alignment == 1 || alignment == 2 ? "\\cell\\pard\\intbl" : "\\cell");
+                AppendRtf(out, Text(entry, column));
+                out.Put(alignment == 1 || alignment == 2 ? std::string_view("\\cell\\pard\\intbl")
+                                                         : std::string_view("\\cell"));
             }
             out.Put("\\row ");
-            out.Checkpoint();
         });
     }
     out.Put("\\pard\\bgdkfdiag\\cfpat2\\shading55295\\par");
-    out.Put(lineEnd);
+    out.Put(eol);
     out.Put("}");
-    out.Put(lineEnd);
+    out.Put(eol);
     out.Flush();
 }
