@@ -1,7 +1,8 @@
 #pragma once
 // The XML and CSV escapes as templates over where the pieces go: out(std::string_view) takes
-// each run of plain text and each replacement in order. The stream writers of core/Formatting.h
-// and the selection writers, which gather their pieces in a buffer of their own, share them.
+// each run of plain text and each replacement in order; and the replacements of the HTML and
+// RTF escapes. The stream writers of core/Formatting.h and the selection writers, which gather
+// their pieces in a buffer of their own, share them.
 
 #include "core/ByteScan.h"
 
@@ -49,6 +50,46 @@ void Xml(std::string_view text, Out&& out)
                 return "";
             }
         });
+}
+
+// What the markup escapes write for a byte they replace: & < > " ' as entities, LF as
+// "</br>", CR dropped. Each escape chooses which of these bytes it looks for.
+inline std::string_view HtmlReplacement(char c)
+{
+    switch (c) {
+    case '&':
+        return "&amp;";
+    case '<':
+        return "&lt;";
+    case '>':
+        return "&gt;";
+    case '\n':
+        return "</br>";
+    case '"':
+        return "&quot;";
+    case '\'':
+        return "&#39;";
+    default: // CR
+        return "";
+    }
+}
+
+// What the RTF escapes write for a byte below 0x80 they replace: \ { } after a backslash, LF as
+// "\par ", CR dropped.
+inline std::string_view RtfReplacement(char c)
+{
+    switch (c) {
+    case '\\':
+        return "\\\\";
+    case '{':
+        return "\\{";
+    case '}':
+        return "\\}";
+    case '\n':
+        return "\\par ";
+    default: // CR
+        return "";
+    }
 }
 
 inline bool NeedsCsvQuotes(std::string_view text)

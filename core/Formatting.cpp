@@ -58,37 +58,15 @@ void WriteXmlEscaped(std::ostream& os, std::string_view text)
 void WriteHtmlEscaped(std::ostream& os, const char* text)
 {
     const std::string_view t = OrEmpty(text);
-    bytescan::ReplaceRuns<false, '\n', '<', '>', '\r'>(t, StreamOut(os), [&](std::size_t i, std::size_t&) {
-        switch (t[i]) {
-        case '\n':
-            return "</br>";
-        case '<':
-            return "&lt;";
-        case '>':
-            return "&gt;";
-        default:
-            return "";
-        }
-    });
+    bytescan::ReplaceRuns<false, '\n', '<', '>', '\r'>(
+        t, StreamOut(os), [&](std::size_t i, std::size_t&) { return escapes::HtmlReplacement(t[i]); });
 }
 
 void WriteRtfEscaped(std::ostream& os, const char* text)
 {
     const std::string_view t = OrEmpty(text);
-    bytescan::ReplaceRuns<false, '\n', '\\', '{', '}', '\r'>(t, StreamOut(os), [&](std::size_t i, std::size_t&) {
-        switch (t[i]) {
-        case '\n':
-            return "\\par ";
-        case '\\':
-            return "\\\\";
-        case '{':
-            return "\\{";
-        case '}':
-            return "\\}";
-        default:
-            return "";
-        }
-    });
+    bytescan::ReplaceRuns<false, '\n', '\\', '{', '}', '\r'>(
+        t, StreamOut(os), [&](std::size_t i, std::size_t&) { return escapes::RtfReplacement(t[i]); });
 }
 
 void WriteCsvCStyle(std::ostream& os, const char* text)

@@ -72,7 +72,7 @@ private:
 std::string_view Text(LogEntry& entry, int column)
 {
     const char* text = column >= 0 ? entry.GetColumnText(column) : nullptr;
-    return text ? std::string_view(text) : std::string_view();
+    return text ? text : "";
 }
 
 int IndentLevel(LogEntry& entry)
@@ -165,53 +165,27 @@ char* RtfUnit(char* out, std::uint32_t unit)
     return out;
 }
 
+// & < > as entities, LF as "</br>", CR dropped; with InAttribute also both quotes. out takes
+// the pieces.
 template <bool InAttribute, typename Out>
-void AppendHtml(Out&& out, std::string_view text)
+void EscapeHtml(Out&& out, std::string_view text)
 {
-    const auto replace = [&text](std::size_t i, std::size_t&) -> std::string_view {
-        switch (text[i]) {
-        case '&':
-            return "&amp;";
-        case '<':
-            return "&lt;";
-        case '>':
-            return "&gt;";
-        case '\n':
-            return "</br>";
-        case '"':
-            return "&quot;";
-        case '\'':
-            return "&#39;";
-        default: // CR
-            return "";
-        }
-    };
+    const auto replace = [&text](std::size_t i, std::size_t&) { return escapes::HtmlReplacement(text[i]); };
     if constexpr (InAttribute)
         bytescan::ReplaceRuns<false, '&', '<', '>', '\n', '\r', '"', '\''>(text, out, replace);
     else
         bytescan::ReplaceRuns<false, '&', '<', '>', '\n', '\r'>(text, out, replace);
 }
 
+// As WriteRtfText describes; out takes the pieces.
 template <typename Out>
-void AppendRtf(Out&& out, std::string_view text)
+void EscapeRtf(Out&& out, std::string_view text)
 {
     char units[32];
     bytescan::ReplaceRuns<true, '\\', '{', '}', '\n', '\r'>(
         text, out, [&](std::size_t i, std::size_t& next) -> std::string_view {
-            switch (text[i]) {
-            case '\\':
-                return "\\\\";
-            case '{':
-                return "\\{";
-            case '}':
-                return "\\}";
-            case '\n':
-                return "\\par ";
-            case '\r':
-                return "";
-            default:
-                break;
-            }
+            if (static_cast<unsigned char>(text[i]) < 0x80)
+                return escapes::RtfReplacement(text[i]);
             // A byte from 0x80 on: the code point it starts (the text ends with a NUL, so
             // the decoder stops there).
             const auto* start = reinterpret_cast<const unsigned char*>(text.data() + i);
@@ -343,14 +317,14 @@ void WriteHtmlText(std::ostream& out, const char* text, bool inAttribute)
 {
     const auto write = [&out](std::string_view piece) { out << piece; };
     if (inAttribute)
-        AppendHtml<true>(write, text ? text : "");
+        EscapeHtml<true>(write, text ? text : "");
     else
-        AppendHtml<false>(write, text ? text : "");
+        EscapeHtml<false>(write, text ? text : "");
 }
 
 void WriteRtfText(std::ostream& out, const char* text)
 {
-    AppendRtf([&out](std::string_view piece) { out << piece; }, text ? text : "");
+    EscapeRtf([&out](std::string_view piece) { out << piece; }, text ? text : "");
 }
 
 std::vector<std::string> XmlAttributeNames(const SelectionLayout& layout)
@@ -463,7 +437,7 @@ void WriteSelectionXml(SelectionSource& source, std::ostream& stream, int count,
         out.Put(" Indent='");
         out.PutInt(entry.GetIndent());
         out.Put("'");
-        const std::string_view message = messageShown ? Text(entry, layout.messageColumn) : std::string_view();
+        const std::string_view message = messageShown ? Text(entry, layout.messageColumn) : "";
         if (!message.empty()) {
             out.Put(">");
             escapes::Xml(message, out);
@@ -513,7 +487,7 @@ void WriteSelectionHtml(SelectionSource& source, std::ostream& stream, int count
     WriteColorAttribute(out, layout.tableColor);
     out.Put(eol);
     out.Put("<caption>Snippet from ");
-    AppendHtml<false>(out, layout.title.c_str());
+    EscapeHtml<false>(out, layout.title.c_str());
     out.Put("</caption>");
     out.Put(eol);
     out.Put("<tr bgcolor='#EBEADB'>");
@@ -522,7 +496,7 @@ void WriteSelectionHtml(SelectionSource& source, std::ostream& stream, int count
         out.Put("<th width='");
         out.PutInt(columns[static_cast<std::size_t>(column)].width);
         out.Put("'><font face='Tahoma' size='2'>");
-        AppendHtml<false>(out, columns[static_cast<std::size_t>(column)].name.c_str());
+        EscapeHtml<false>(out, columns[static_cast<std::size_t>(column)].name.c_str());
         out.Put("</font></th>");
         out.Put(eol);
     }
@@ -542,6 +516,7 @@ void WriteSelectionHtml(SelectionSource& source, std::ostream& stream, int count
             out.Put(tag);
             out.Put(font);
             if (column == layout.messageColumn && layout.indent) {
+                // "&nbsp" four times a level, cut from the deepest level's.
                 static const std::string spaces = [] {
                     std::string text;
                     for (int i = 0; i < 4 * MaxIndent; ++i)
@@ -550,7 +525,7 @@ void WriteSelectionHtml(SelectionSource& source, std::ostream& stream, int count
                 }();
                 out.Put(std::string_view(spaces).substr(0, 5 * 4 * static_cast<std::size_t>(IndentLevel(entry))));
             }
-            AppendHtml<false>(out, Text(entry, column));
+            EscapeHtml<false>(out, Text(entry, column));
             out.Put(end);
         }
         out.Put("</tr>");
@@ -622,7 +597,7 @@ void WriteSelectionRtf(SelectionSource& source, std::ostream& stream, int count,
     out.Put("}");
     out.Put(eol);
     out.Put("\\viewkind4\\uc1\\pard\\qc\\f0\\fs20 Snippet from ");
-    AppendRtf(out, layout.title.c_str());
+    EscapeRtf(out, layout.title.c_str());
     out.Put(" \\par");
     out.Put(eol);
 
@@ -632,7 +607,7 @@ void WriteSelectionRtf(SelectionSource& source, std::ostream& stream, int count,
     out.Put("\\pard\\intbl\\qc\\b");
     for (int column : shown) {
         out.Put(" ");
-        AppendRtf(out, columns[static_cast<std::size_t>(column)].name.c_str());
+        EscapeRtf(out, columns[static_cast<std::size_t>(column)].name.c_str());
         out.Put("\\cell");
     }
     out.Put("\\pard\\intbl\\b0\\row");
@@ -668,7 +643,7 @@ void WriteSelectionRtf(SelectionSource& source, std::ostream& stream, int count,
                     static const std::string blanks(2 * MaxIndent, ' ');
                     out.Put(std::string_view(blanks).substr(0, static_cast<std::size_t>(2 * IndentLevel(entry))));
                 }
-                AppendRtf(out, Text(entry, column));
+                EscapeRtf(out, Text(entry, column));
                 out.Put(alignment == 1 || alignment == 2 ? std::string_view("\\cell\\pard\\intbl")
                                                          : std::string_view("\\cell"));
             }
