@@ -6,6 +6,8 @@
 #include "core/Escapes.h"
 #include "core/Formatting.h"
 
+#include "helpers/TokenText.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -99,4 +101,50 @@ TEST(ByteScan, EscapingWritersReplaceASpecialByteAtEveryPosition)
     std::string xml;
     escapes::Xml("0123456789abcdef[CDATA[x] [CD\rATA[ [CDAT", Append(xml));
     EXPECT_EQ(xml, "0123456789abcdef&#91;CDATA[x] &#91;CDATA[ [CDAT");
+}
+
+TEST(ByteScan, EscapesOfRandomTextsAreTheirPartsEscapesJoined)
+{
+    using testhelpers::EscapeToken;
+    const auto escaped = [](auto escape, const std::string& text) {
+        std::string out;
+        escape(text, [&out](std::string_view piece) { out.append(piece); });
+        return out;
+    };
+    std::mt19937 random(11);
+    // "[" is left out: whether it is replaced depends on what follows.
+    const std::vector<EscapeToken> xml = {{"&", "&amp;"},  {"<", "&lt;"},   {">", "&gt;"}, {"\"", "&quot;"},
+                                          {"'", "&apos;"}, {"\n", "&#10;"}, {"\r", ""},    {"\xC3\xA9", "\xC3\xA9"},
+                                          {"\\", "\\"}};
+    const std::vector<EscapeToken> cStyle = {{"\"", "\\\""}, {"\\", "\\\\"}, {"\n", "\\n"},
+                                             {"\r", "\\r"},  {",", ","},     {"\t", "\t"}};
+    const std::vector<EscapeToken> quoted = {{"\"", "\"\""}, {",", ","}, {"\n", "\n"}, {"\r", "\r"}, {"'", "'"}};
+    const std::vector<EscapeToken> html = {{"<", "&lt;"}, {">", "&gt;"}, {"\n", "</br>"},
+                                           {"\r", ""},    {"&", "&"},    {"\"", "\""}};
+    const std::vector<EscapeToken> rtf = {{"\\", "\\\\"},   {"{", "\\{"}, {"}", "\\}"},
+                                          {"\n", "\\par "}, {"\r", ""},   {"\xC3\xA9", "\xC3\xA9"}};
+    for (int round = 0; round < 3000; ++round) {
+        const auto [x, xEscaped] = testhelpers::RandomTokenText(random, xml, 12);
+        EXPECT_EQ(escaped([](std::string_view t, auto out) { escapes::Xml(t, out); }, x), xEscaped);
+
+        const auto [c, cEscaped] = testhelpers::RandomTokenText(random, cStyle, 12);
+        const bool cQuoted = c.find_first_of("\",\r\n") != std::string::npos;
+        EXPECT_EQ(escaped([](std::string_view t, auto out) { escapes::CsvCStyle(t, out); }, c),
+                  cQuoted ? "\"" + cEscaped + "\"" : c);
+
+        const auto [q, qEscaped] = testhelpers::RandomTokenText(random, quoted, 12);
+        const bool qQuoted = q.find_first_of("\",\r\n") != std::string::npos;
+        EXPECT_EQ(escaped([](std::string_view t, auto out) { escapes::CsvField(t, out); }, q),
+                  qQuoted ? "\"" + qEscaped + "\"" : q);
+
+        const auto [h, hEscaped] = testhelpers::RandomTokenText(random, html, 12);
+        std::ostringstream htmlStream;
+        WriteHtmlEscaped(htmlStream, h.c_str());
+        EXPECT_EQ(htmlStream.str(), hEscaped);
+
+        const auto [r, rEscaped] = testhelpers::RandomTokenText(random, rtf, 12);
+        std::ostringstream rtfStream;
+        WriteRtfEscaped(rtfStream, r.c_str());
+        EXPECT_EQ(rtfStream.str(), rEscaped);
+    }
 }

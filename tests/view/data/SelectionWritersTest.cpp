@@ -4,6 +4,8 @@
 
 #include "view/data/SelectionWriters.h"
 
+#include "helpers/TokenText.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -487,6 +489,39 @@ TEST(SelectionWriters, RtfWritesCharactersBeyondAsciiAsUnicodeEscapes)
     FakeSelection s = Fixture();
     s.layout.title = "caf\xC3\xA9";
     EXPECT_NE(Write(WriteSelectionRtf, s).find("Snippet from caf\\u233? \\par"), std::string::npos);
+}
+
+TEST(SelectionWriters, HtmlAndRtfEscapesOfRandomTextsAreTheirPartsEscapesJoined)
+{
+    using testhelpers::EscapeToken;
+    const std::vector<EscapeToken> common = {{"<", "&lt;"}, {">", "&gt;"}, {"&", "&amp;"}, {"\n", "</br>"}, {"\r", ""}};
+    std::vector<EscapeToken> text = common;
+    text.insert(text.end(), {{"\"", "\""}, {"'", "'"}, {"\xC3\xA9", "\xC3\xA9"}});
+    std::vector<EscapeToken> attribute = common;
+    attribute.insert(attribute.end(), {{"\"", "&quot;"}, {"'", "&#39;"}});
+    const std::vector<EscapeToken> rtf = {{"\\", "\\\\"},
+                                          {"{", "\\{"},
+                                          {"}", "\\}"},
+                                          {"\n", "\\par "},
+                                          {"\r", ""},
+                                          {"\xC3\xA9", "\\u233?"},
+                                          {"\xE2\x82\xAC", "\\u8364?"},
+                                          {"\xF0\x9F\x98\x80", "\\u-10179?\\u-8704?"},
+                                          {"\xFF", "\\u-3?"},
+                                          {"\x7F", "\x7F"}};
+    std::mt19937 random(5);
+    for (int round = 0; round < 3000; ++round) {
+        for (const bool inAttribute : {false, true}) {
+            const auto [t, escaped] = testhelpers::RandomTokenText(random, inAttribute ? attribute : text, 12);
+            std::ostringstream out;
+            WriteHtmlText(out, t.c_str(), inAttribute);
+            EXPECT_EQ(out.str(), escaped);
+        }
+        const auto [t, escaped] = testhelpers::RandomTokenText(random, rtf, 12);
+        std::ostringstream out;
+        WriteRtfText(out, t.c_str());
+        EXPECT_EQ(out.str(), escaped);
+    }
 }
 
 TEST(SelectionWriters, XmlAttributeNamesAreValidAndUnique)
