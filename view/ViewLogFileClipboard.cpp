@@ -8,6 +8,7 @@
 #include "controls/UiText.h"
 #include "core/Formatting.h"
 #include "core/MessageBox.h"
+#include "view/ProgressTicker.h"
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
@@ -180,9 +181,10 @@ void ViewLogFile::CopyColumn(int column)
             else
                 progress->SetRange(static_cast<int>(selected));
         }
+        ProgressTicker ticker;
         long item = -1;
         for (long i = 0; i < selected; ++i) {
-            if (progress) {
+            if (progress && ticker.Due()) {
                 progress->SetProgress(static_cast<int>(i));
                 progress->PumpMessages();
                 if (progress->IsCancelled())
