@@ -8,7 +8,7 @@
 #include "controls/UiText.h"
 #include "core/Formatting.h"
 #include "core/MessageBox.h"
-#include "view/ProgressTicker.h"
+#include "view/data/ProgressTicker.h"
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>

@@ -4,7 +4,7 @@
 
 #include "controls/DlgStatus.h"
 #include "filters/FilterMgr.h"
-#include "view/ProgressTicker.h"
+#include "view/data/ProgressTicker.h"
 #include "view/data/SelectionWriters.h"
 
 #include <wx/settings.h>
