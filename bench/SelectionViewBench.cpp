@@ -27,6 +27,7 @@
 namespace {
 
 using benchcommon::Clock;
+using benchcommon::CountingBuffer;
 using benchcommon::Figure;
 using benchcommon::TimeRuns;
 
@@ -40,25 +41,6 @@ void PumpOnce()
     wxTheApp->ProcessPendingEvents();
     wxEventLoopBase::GetActive()->YieldFor(wxEVT_CATEGORY_ALL);
 }
-
-// Takes the bytes and keeps only their number.
-class CountingBuffer : public std::streambuf {
-public:
-    CountingBuffer() { setp(data_, data_ + sizeof data_); }
-    std::uint64_t Count() { return count_ + std::uint64_t(pptr() - pbase()); }
-
-protected:
-    int_type overflow(int_type c) override
-    {
-        count_ += std::uint64_t(pptr() - pbase()) + 1;
-        setp(data_, data_ + sizeof data_);
-        return traits_type::not_eof(c);
-    }
-
-private:
-    char data_[65536];
-    std::uint64_t count_ = 0;
-};
 
 ViewTestFrame* OpenGenerated(GeneratedLogSource& source)
 {

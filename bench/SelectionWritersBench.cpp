@@ -67,25 +67,6 @@ private:
     LogEntryPtr entry_;
 };
 
-// Takes the bytes and keeps only their number: the writer's own cost, without the file's.
-class CountingBuffer : public std::streambuf {
-public:
-    CountingBuffer() { setp(data_, data_ + sizeof data_); }
-    std::uint64_t Count() { return count_ + std::uint64_t(pptr() - pbase()); }
-
-protected:
-    int_type overflow(int_type c) override
-    {
-        count_ += std::uint64_t(pptr() - pbase()) + 1;
-        setp(data_, data_ + sizeof data_);
-        return traits_type::not_eof(c);
-    }
-
-private:
-    char data_[65536];
-    std::uint64_t count_ = 0;
-};
-
 using Writer = void (*)(SelectionSource&, std::ostream&, int, const char*);
 
 void Csv(SelectionSource& s, std::ostream& o, int n, const char* eol)
