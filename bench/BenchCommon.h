@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <streambuf>
 #include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -25,6 +26,26 @@ inline double Seconds(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
+
+// A stream buffer that takes the bytes and keeps only their number: a writer's own cost,
+// without a file's.
+class CountingBuffer : public std::streambuf {
+public:
+    CountingBuffer() { setp(data_, data_ + sizeof data_); }
+    std::uint64_t Count() { return count_ + std::uint64_t(pptr() - pbase()); }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        count_ += std::uint64_t(pptr() - pbase()) + 1;
+        setp(data_, data_ + sizeof data_);
+        return traits_type::not_eof(c);
+    }
+
+private:
+    char data_[65536];
+    std::uint64_t count_ = 0;
+};
 
 inline double Median(std::vector<double> v)
 {

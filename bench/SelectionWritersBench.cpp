@@ -2,7 +2,8 @@
 // tab-separated log, each written through the streaming atomic writer (CR LF) into a file,
 // against reading the same entries with all their columns into one reused entry. Prints each
 // writer's time next to the reference, the ratio, and the growth of the peak resident memory
-// (flat: the writers keep nothing per entry).
+// (flat: the writers keep nothing per entry). The time into the file is shown whole and split
+// at the commit, whose sync waits for the disk; the limits apply to the whole.
 //
 //   SelectionWritersBench [data folder]   (default: the build's bench-data folder, or $VARNEX_BENCH_DATA)
 
@@ -66,25 +67,6 @@ private:
     LogEntryPtr entry_;
 };
 
-// Takes the bytes and keeps only their number: the writer's own cost, without the file's.
-class CountingBuffer : public std::streambuf {
-public:
-    CountingBuffer() { setp(data_, data_ + sizeof data_); }
-    std::uint64_t Count() { return count_ + std::uint64_t(pptr() - pbase()); }
-
-protected:
-    int_type overflow(int_type c) override
-    {
-        count_ += std::uint64_t(pptr() - pbase()) + 1;
-        setp(data_, data_ + sizeof data_);
-        return traits_type::not_eof(c);
-    }
-
-private:
-    char data_[65536];
-    std::uint64_t count_ = 0;
-};
-
 using Writer = void (*)(SelectionSource&, std::ostream&, int, const char*);
 
 void Csv(SelectionSource& s, std::ostream& o, int n, const char* eol)
@@ -135,19 +117,36 @@ int Measure(const char* title, LogSource& source, const std::string& folder)
             c.writer(selection, out, -1, "\r\n");
             bytes = counter.Count();
         });
-        const Figure file = TimeRuns(kRuns, [&](int) {
+        // Into the file: the whole save, and of it the commit (the last block, the sync that
+        // makes the file durable before it is renamed into place, the rename). A previous
+        // output is removed before each run, outside the time.
+        std::vector<double> total;
+        std::vector<double> written;
+        std::vector<double> commit;
+        for (int run = 0; run < kRuns; ++run) {
+            std::remove(path.c_str());
             SourceSelection selection(source, first);
+            const auto start = Clock::now();
             AtomicFileWriter writer;
             if (!writer.Create(path, AtomicFileWriter::Mode::Text))
-                return;
+                return 1;
             c.writer(selection, writer.Stream(), -1, "\n");
-            writer.Commit();
-        });
-        const double ratio = file.median / reference.median;
+            const auto formatted = Clock::now();
+            if (!writer.Commit())
+                return 1;
+            const auto end = Clock::now();
+            total.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+            written.push_back(std::chrono::duration<double, std::milli>(formatted - start).count());
+            commit.push_back(std::chrono::duration<double, std::milli>(end - formatted).count());
+        }
+        const double file = Median(total);
+        const double ratio = file / reference.median;
         std::printf("  %-6s %6.0f ms formatting (%.2fx), %6.0f ms into the file (%.2fx, limit %.1fx)%s, %6.1f MiB, "
                     "peak memory +%ld KiB\n",
-                    c.name, memory.median, memory.median / reference.median, file.median, ratio, c.limit,
+                    c.name, memory.median, memory.median / reference.median, file, ratio, c.limit,
                     ratio <= c.limit ? "" : " OVER", double(bytes) / (1 << 20), PeakKiB() - before);
+        std::printf("  %-6s written before the commit %6.0f ms (%.2fx), the commit (sync, rename) %4.0f ms\n", "",
+                    Median(written), Median(written) / reference.median, Median(commit));
     }
     std::remove(path.c_str());
     return bytes == 0;

@@ -1,5 +1,7 @@
 #include "core/Formatting.h"
 
+#include "core/Escapes.h"
+
 #include <boost/regex/pattern_except.hpp>
 
 #include <algorithm>
@@ -32,22 +34,6 @@ const char* OrEmpty(const char* text)
     return text ? text : "";
 }
 
-// Writes the runs of bytes that need no replacement in one piece.
-template <typename Replace>
-void WriteReplaced(std::ostream& os, std::string_view text, Replace replacement)
-{
-    std::size_t runStart = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char* r = replacement(text[i]);
-        if (!r)
-            continue;
-        WriteText(os, text.substr(runStart, i - runStart));
-        WriteText(os, r);
-        runStart = i + 1;
-    }
-    WriteText(os, text.substr(runStart));
-}
-
 void WriteGroupedDigits(std::string& out, std::string_view digits)
 {
     for (std::size_t i = 0; i < digits.size(); ++i) {
@@ -57,118 +43,40 @@ void WriteGroupedDigits(std::string& out, std::string_view digits)
     }
 }
 
-// Whether "CDATA[" is written from position i on: the carriage returns among it are dropped.
-bool WritesCdataMarker(std::string_view text, std::size_t i)
+auto StreamOut(std::ostream& os)
 {
-    for (const char expected : std::string_view("CDATA[")) {
-        while (i < text.size() && text[i] == '\r')
-            ++i;
-        if (i >= text.size() || text[i] != expected)
-            return false;
-        ++i;
-    }
-    return true;
+    return [&os](std::string_view piece) { WriteText(os, piece); };
 }
 
 } // namespace
 
 void WriteXmlEscaped(std::ostream& os, std::string_view text)
 {
-    std::size_t at = 0; // the position of the byte the replacement is asked for
-    WriteReplaced(os, text, [&](char c) -> const char* {
-        const std::size_t i = at++;
-        switch (c) {
-        case '[':
-            // The reader opens a CDATA section at a bare "[CDATA[", even in plain text.
-            return WritesCdataMarker(text, i + 1) ? "&#91;" : nullptr;
-        case '&':
-            return "&amp;";
-        case '<':
-            return "&lt;";
-        case '>':
-            return "&gt;";
-        case '"':
-            return "&quot;";
-        case '\'':
-            return "&apos;";
-        case '\n':
-            return "&#10;";
-        case '\r':
-            return "";
-        default:
-            return nullptr;
-        }
-    });
+    escapes::Xml(text, StreamOut(os));
 }
 
 void WriteHtmlEscaped(std::ostream& os, const char* text)
 {
-    WriteReplaced(os, OrEmpty(text), [](char c) -> const char* {
-        switch (c) {
-        case '\n':
-            return "</br>";
-        case '<':
-            return "&lt;";
-        case '>':
-            return "&gt;";
-        case '\r':
-            return "";
-        default:
-            return nullptr;
-        }
-    });
+    const std::string_view t = OrEmpty(text);
+    bytescan::ReplaceRuns<false, '\n', '<', '>', '\r'>(
+        t, StreamOut(os), [&](std::size_t i, std::size_t&) { return escapes::HtmlReplacement(t[i]); });
 }
 
 void WriteRtfEscaped(std::ostream& os, const char* text)
 {
-    WriteReplaced(os, OrEmpty(text), [](char c) -> const char* {
-        switch (c) {
-        case '\n':
-            return "\\par ";
-        case '\\':
-            return "\\\\";
-        case '{':
-            return "\\{";
-        case '}':
-            return "\\}";
-        case '\r':
-            return "";
-        default:
-            return nullptr;
-        }
-    });
+    const std::string_view t = OrEmpty(text);
+    bytescan::ReplaceRuns<false, '\n', '\\', '{', '}', '\r'>(
+        t, StreamOut(os), [&](std::size_t i, std::size_t&) { return escapes::RtfReplacement(t[i]); });
 }
 
 void WriteCsvCStyle(std::ostream& os, const char* text)
 {
-    const std::string_view t = OrEmpty(text);
-    if (t.find_first_of("\",\r\n") == std::string_view::npos) {
-        WriteText(os, t);
-        return;
-    }
-    os.put('"');
-    WriteReplaced(os, t, [](char c) -> const char* {
-        switch (c) {
-        case '\n':
-            return "\\n";
-        case '\r':
-            return "\\r";
-        case '"':
-            return "\\\"";
-        case '\\':
-            return "\\\\";
-        default:
-            return nullptr;
-        }
-    });
-    os.put('"');
+    escapes::CsvCStyle(OrEmpty(text), StreamOut(os));
 }
 
 void WriteCsvQuoted(std::ostream& os, const char* text)
 {
-    os.put('"');
-    WriteReplaced(os, OrEmpty(text), [](char c) -> const char* { return c == '"' ? "\"\"" : nullptr; });
-    os.put('"');
+    escapes::CsvQuoted(OrEmpty(text), StreamOut(os));
 }
 
 void WriteHexDump(std::ostream& os, const void* begin, const void* end)

@@ -1,9 +1,17 @@
 #include "platform/AtomicFile.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <streambuf>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -86,26 +94,32 @@ std::string WriteTemporary(const std::string& path, std::string_view bytes)
 
 namespace {
 
-// Appends the text with every line feed as CR LF, a run at a time up to each line feed: saved
-// selections pass through here whole.
-void AppendTextMode(std::string& out, std::string_view text)
+// Copies the text to out with every line feed as CR LF, a run at a time up to each line feed;
+// out has room for twice the text. Returns the end of what it wrote.
+char* CopyTextMode(std::string_view text, char* out)
 {
-    std::size_t start = 0;
-    for (std::size_t lf = text.find('\n'); lf != std::string_view::npos; lf = text.find('\n', start)) {
-        out.append(text, start, lf - start);
-        out += "\r\n";
-        start = lf + 1;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p != end) {
+        const auto* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        const char* runEnd = lf ? lf : end;
+        std::memcpy(out, p, static_cast<std::size_t>(runEnd - p));
+        out += runEnd - p;
+        if (!lf)
+            break;
+        *out++ = '\r';
+        *out++ = '\n';
+        p = lf + 1;
     }
-    out.append(text, start);
+    return out;
 }
 
 } // namespace
 
 std::string ToTextMode(std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    AppendTextMode(out, text);
+    std::string out(text.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')), '\0');
+    CopyTextMode(text, out.data());
     return out;
 }
 
@@ -175,41 +189,47 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
     return true;
 }
 
-// The stream buffer of AtomicFileWriter: collects bytes and writes them to the temporary file a
-// buffer at a time, line ends translated in text mode. The first failure is kept; later bytes
-// are dropped.
+// The stream buffer of AtomicFileWriter: collects bytes, line ends translated in text mode,
+// into blocks of 1 MiB. The first full block starts a thread of the writer's own that writes
+// the blocks to the temporary file and asks the kernel to start putting each on the disk, so
+// that formatting, copying into the file and the disk's work overlap and the sync at the commit
+// waits only for the last blocks. A small file never starts the thread. The first failure is
+// kept; later bytes are dropped.
 class AtomicFileWriter::Buffer : public std::streambuf {
 public:
-    Buffer(int fd, Mode mode) : fd_(fd), mode_(mode) { setp(data_, data_ + sizeof data_); }
+    Buffer(int fd, Mode mode) : fd_(fd), mode_(mode), block_(NewBlock()) { setp(data_, data_ + sizeof data_); }
+    ~Buffer() override { StopWriter(); }
 
     int Descriptor() const { return fd_; }
-    bool Failed() const { return error_ != 0; }
-    int Error() const { return error_; }
-    // Writes what is buffered; false when this or an earlier write failed.
-    bool Flush()
+    int Error() const { return error_.load(); }
+    // Writes everything so far and ends the writing thread; false when a write failed.
+    bool Finish()
     {
-        const std::string_view bytes(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+        Take(pbase(), pptr());
         setp(data_, data_ + sizeof data_);
-        if (error_ == 0 && !bytes.empty()) {
-            bool ok = false;
-            if (mode_ == Mode::Text) {
-                // One conversion buffer for the whole file.
-                converted_.clear();
-                AppendTextMode(converted_, bytes);
-                ok = WriteAll(fd_, converted_);
-            } else {
-                ok = WriteAll(fd_, bytes);
-            }
-            if (!ok)
-                error_ = errno ? errno : EIO;
+        if (writer_.joinable()) {
+            if (size_ > 0)
+                Hand();
+            StopWriter();
+        } else if (size_ > 0) {
+            Write(block_.get(), size_);
         }
-        return error_ == 0;
+        size_ = 0;
+        return error_.load() == 0;
+    }
+    // Ends the writing thread without writing what is still queued.
+    void Abandon()
+    {
+        Fail(ECANCELED);
+        StopWriter();
     }
 
 protected:
     int_type overflow(int_type c) override
     {
-        if (!Flush())
+        Take(pbase(), pptr());
+        setp(data_, data_ + sizeof data_);
+        if (error_.load() != 0)
             return traits_type::eof();
         if (!traits_type::eq_int_type(c, traits_type::eof())) {
             *pptr() = traits_type::to_char_type(c);
@@ -217,14 +237,145 @@ protected:
         }
         return traits_type::not_eof(c);
     }
-    int sync() override { return Flush() ? 0 : -1; }
+    // Large pieces go to the block without passing through the put area.
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        if (n < static_cast<std::streamsize>(sizeof data_ / 4))
+            return std::streambuf::xsputn(s, n);
+        Take(pbase(), pptr());
+        setp(data_, data_ + sizeof data_);
+        Take(s, s + n);
+        return n;
+    }
+    int sync() override
+    {
+        Take(pbase(), pptr());
+        setp(data_, data_ + sizeof data_);
+        return error_.load() == 0 ? 0 : -1;
+    }
 
 private:
+    static constexpr std::size_t BlockSize = 1 << 20;
+    // Bytes taken into a block at a time: translated, they fill at most twice as many.
+    static constexpr std::size_t Piece = 64 * 1024;
+    using Block = std::unique_ptr<char[]>;
+
+    static Block NewBlock() { return std::make_unique_for_overwrite<char[]>(BlockSize + 2 * Piece); }
+
+    void Fail(int error)
+    {
+        int expected = 0;
+        error_.compare_exchange_strong(expected, error);
+    }
+
+    // Adds bytes to the current block, a piece at a time, and hands it on once full.
+    void Take(const char* begin, const char* end)
+    {
+        while (begin != end && error_.load() == 0) {
+            const std::size_t size = std::min(static_cast<std::size_t>(end - begin), Piece);
+            char* const at = block_.get() + size_;
+            if (mode_ == Mode::Text) {
+                size_ = static_cast<std::size_t>(CopyTextMode(std::string_view(begin, size), at) - block_.get());
+            } else {
+                std::memcpy(at, begin, size);
+                size_ += size;
+            }
+            begin += size;
+            if (size_ >= BlockSize)
+                Hand();
+        }
+    }
+
+    // Gives the current block to the writing thread (started with the first), waiting while
+    // it still has one queued, and takes an empty one. Without a thread, writes it here.
+    void Hand()
+    {
+        if (!writer_.joinable() && !alone_) {
+            try {
+                spare_ = NewBlock();
+                writer_ = std::thread([this] { WriteBlocks(); });
+            } catch (const std::system_error&) {
+                alone_ = true;
+            }
+        }
+        if (alone_) {
+            Write(block_.get(), size_);
+            size_ = 0;
+            return;
+        }
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return !queued_ && spare_; });
+        queued_ = std::move(block_);
+        queuedSize_ = size_;
+        block_ = std::move(spare_);
+        size_ = 0;
+        changed_.notify_all();
+    }
+
+    void WriteBlocks()
+    {
+        for (;;) {
+            Block block;
+            std::size_t size = 0;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [this] { return queued_ || stop_; });
+                if (!queued_)
+                    return;
+                block = std::move(queued_);
+                size = queuedSize_;
+            }
+            if (error_.load() == 0)
+                Write(block.get(), size);
+            std::lock_guard lock(mutex_);
+            spare_ = std::move(block);
+            changed_.notify_all();
+        }
+    }
+
+    void Write(const char* bytes, std::size_t size)
+    {
+        if (!WriteAll(fd_, std::string_view(bytes, size))) {
+            Fail(errno ? errno : EIO);
+            return;
+        }
+        // Starts the disk's work on this block now; the commit's sync still waits for all of
+        // it, so this changes only when the work is done.
+        ::sync_file_range(fd_, static_cast<off_t>(written_), static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+        written_ += size;
+    }
+
+    void StopWriter()
+    {
+        if (!writer_.joinable())
+            return;
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        changed_.notify_all();
+        writer_.join();
+    }
+
     int fd_;
     Mode mode_;
-    int error_ = 0;
-    char data_[65536];
-    std::string converted_;
+    std::atomic<int> error_{0};
+    char data_[Piece];
+    // The block being filled and its size.
+    Block block_;
+    std::size_t size_ = 0;
+    // Bytes written to the file so far (by the writing thread once it runs).
+    std::uint64_t written_ = 0;
+    // Set when no thread could be started: blocks are written where they fill.
+    bool alone_ = false;
+    std::thread writer_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    // A full block waiting for the writing thread, and the empty block it gave back.
+    Block queued_;
+    std::size_t queuedSize_ = 0;
+    Block spare_;
+    bool stop_ = false;
 };
 
 AtomicFileWriter::AtomicFileWriter() : stream_(nullptr)
@@ -260,7 +411,7 @@ bool AtomicFileWriter::Commit()
         errno = EBADF;
         return false;
     }
-    bool written = buffer_->Flush();
+    bool written = buffer_->Finish();
     const int error = buffer_->Error();
     const int fd = buffer_->Descriptor();
     stream_.rdbuf(nullptr);
@@ -278,6 +429,7 @@ void AtomicFileWriter::Discard()
         return;
     const int error = errno;
     stream_.rdbuf(nullptr);
+    buffer_->Abandon();
     ::close(buffer_->Descriptor());
     buffer_.reset();
     ::unlink(temp_.c_str());

@@ -8,11 +8,14 @@
 #include "controls/UiText.h"
 #include "core/Formatting.h"
 #include "core/MessageBox.h"
+#include "platform/Utf8.h"
+#include "view/data/ProgressTicker.h"
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 
 #include <chrono>
+#include <cstring>
 #include <new>
 #include <sstream>
 #include <stdexcept>
@@ -54,6 +57,56 @@ wxDataObjectSimple* TextObject(const std::string& text)
 {
     return new wxTextDataObject(ToWxString(text));
 }
+
+// A well-formed UTF-8 text the desktop takes as UTF-8, kept in the bytes it was made in: a
+// column of a million rows is not turned into the toolkit's wide text, four bytes a character
+// of fresh memory, before anyone pastes it. Asked for the plain text form (in the locale's
+// encoding), or for the text itself, it converts as a plain text object does.
+class Utf8TextObject : public wxTextDataObject {
+public:
+    explicit Utf8TextObject(std::string text) : bytes_(std::move(text)) {}
+
+    size_t GetDataSize(const wxDataFormat& format) const override
+    {
+        if (Utf8(format))
+            return bytes_.size();
+        Widen();
+        return wxTextDataObject::GetDataSize(format);
+    }
+    bool GetDataHere(const wxDataFormat& format, void* buffer) const override
+    {
+        if (!Utf8(format))
+            return wxTextDataObject::GetDataHere(format, buffer);
+        if (!buffer)
+            return false;
+        std::memcpy(buffer, bytes_.data(), bytes_.size());
+        return true;
+    }
+    size_t GetTextLength() const override
+    {
+        Widen();
+        return wxTextDataObject::GetTextLength();
+    }
+    wxString GetText() const override
+    {
+        Widen();
+        return wxTextDataObject::GetText();
+    }
+
+private:
+    static bool Utf8(const wxDataFormat& format) { return format == wxDF_UNICODETEXT; }
+    // The wide text, made only when something asks for it.
+    void Widen() const
+    {
+        if (!widened_) {
+            const_cast<Utf8TextObject*>(this)->SetText(ToWxString(bytes_));
+            widened_ = true;
+        }
+    }
+
+    std::string bytes_;
+    mutable bool widened_ = false;
+};
 
 wxDataObjectSimple* HtmlObject(const std::string& html)
 {
@@ -180,9 +233,10 @@ void ViewLogFile::CopyColumn(int column)
             else
                 progress->SetRange(static_cast<int>(selected));
         }
+        ProgressTicker ticker;
         long item = -1;
         for (long i = 0; i < selected; ++i) {
-            if (progress) {
+            if (progress && ticker.Due()) {
                 progress->SetProgress(static_cast<int>(i));
                 progress->PumpMessages();
                 if (progress->IsCancelled())
@@ -216,7 +270,9 @@ void ViewLogFile::CopyColumn(int column)
         return;
     }
     wxTheClipboard->Clear();
-    if (!wxTheClipboard->SetData(TextObject(text)))
+    // Bytes that are no UTF-8 go as a plain text object makes them (with replacement marks).
+    const bool valid = IsValidUtf8(reinterpret_cast<const unsigned char*>(text.data()), text.size(), false);
+    if (!wxTheClipboard->SetData(valid ? new Utf8TextObject(std::move(text)) : TextObject(text)))
         ShowMessageBox("Unable to set clip board data!", MB_OK | MB_ICONERROR);
     wxTheClipboard->Close();
 }

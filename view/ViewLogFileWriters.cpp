@@ -4,6 +4,7 @@
 
 #include "controls/DlgStatus.h"
 #include "filters/FilterMgr.h"
+#include "view/data/ProgressTicker.h"
 #include "view/data/SelectionWriters.h"
 
 #include <wx/settings.h>
@@ -39,13 +40,16 @@ public:
     {
         if (!dialog_)
             return true;
-        dialog_->SetProgress(position);
-        dialog_->PumpMessages();
+        if (ticker_.Due()) {
+            dialog_->SetProgress(position);
+            dialog_->PumpMessages();
+        }
         return !dialog_->IsCancelled();
     }
 
 private:
     DlgStatus* dialog_ = nullptr;
+    ProgressTicker ticker_;
 };
 
 // The row colour of an entry, as the view draws it.

@@ -97,25 +97,37 @@ TEST(AtomicFile, AStreamedFileAppearsWholeOnlyWhenCommitted)
     TempFolder folder;
     const std::string path = folder / "sel.txt";
 
-    // More than one buffer, with line ends on both sides of each buffer's edge.
+    // Several of the writer's blocks, with line ends on both sides of each block's and each
+    // piece's edge; pieces of one byte, short ones and large ones that pass the stream's buffer.
     std::string text;
-    for (int i = 0; text.size() < 200000; ++i)
+    for (int i = 0; text.size() < 3500000; ++i)
         text += "row " + std::to_string(i) + (i % 3 ? "\n" : "\t\n\n");
+    const std::size_t pieces[] = {1, 777, 70001, 300000};
     struct Case {
         AtomicFileWriter::Mode mode;
-        std::string expected;
+        std::size_t size;
     };
-    const Case cases[] = {{AtomicFileWriter::Mode::Text, ToTextMode(text)}, {AtomicFileWriter::Mode::Binary, text}};
+    const Case cases[] = {{AtomicFileWriter::Mode::Text, 200000},
+                          {AtomicFileWriter::Mode::Binary, 200000},
+                          {AtomicFileWriter::Mode::Text, text.size()},
+                          {AtomicFileWriter::Mode::Binary, text.size()}};
     for (const Case& c : cases) {
         ASSERT_TRUE(WriteFileAtomic(path, "old"));
         AtomicFileWriter writer;
         ASSERT_TRUE(writer.Create(path, c.mode));
-        for (std::size_t at = 0; at < text.size(); at += 777)
-            writer.Stream() << std::string_view(text).substr(at, 777);
+        for (std::size_t at = 0, n = 0; at < c.size; at += pieces[n++ % 4]) {
+            const std::string_view piece = std::string_view(text).substr(at, std::min(pieces[n % 4], c.size - at));
+            if (piece.size() == 1)
+                writer.Stream().put(piece[0]);
+            else
+                writer.Stream() << piece;
+        }
         writer.Stream() << 'x';
         EXPECT_EQ(Read(path), "old") << "nothing replaced before the commit";
         ASSERT_TRUE(writer.Commit());
-        EXPECT_TRUE(Read(path) == c.expected + "x") << "the bytes, line ends translated in text mode only";
+        const std::string written = text.substr(0, c.size);
+        const std::string expected = (c.mode == AtomicFileWriter::Mode::Text ? ToTextMode(written) : written) + "x";
+        EXPECT_TRUE(Read(path) == expected) << "the bytes, line ends translated in text mode only";
         EXPECT_EQ(FilesIn(folder.Path()), 1u);
     }
 }
@@ -129,6 +141,11 @@ TEST(AtomicFile, AStreamedFileThatFailsLeavesTheOldFileAndNoTemporaryFile)
         AtomicFileWriter writer;
         ASSERT_TRUE(writer.Create(path, AtomicFileWriter::Mode::Text));
         writer.Stream() << "abandoned\n";
+    }
+    {
+        AtomicFileWriter writer;
+        ASSERT_TRUE(writer.Create(path, AtomicFileWriter::Mode::Text));
+        writer.Stream() << std::string(5000000, '\n');
     }
     EXPECT_EQ(Read(path), "old") << "ended without a commit";
     EXPECT_EQ(FilesIn(folder.Path()), 1u);
@@ -151,21 +168,24 @@ TEST(AtomicFile, AStreamedFileThatFailsLeavesTheOldFileAndNoTemporaryFile)
     struct rlimit saved {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 100000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    AtomicFileWriter full;
-    const bool created = full.Create(path, AtomicFileWriter::Mode::Binary);
-    full.Stream() << std::string(300000, 'z');
-    const bool committed = full.Commit();
-    const int error = errno;
-    ::setrlimit(RLIMIT_FSIZE, &saved);
+    // A short file fails at the commit's write, a long one in one of the blocks before.
+    for (const auto& [limit, size] : {std::pair<rlim_t, std::size_t>{100000, 300000}, {1500000, 4000000}}) {
+        struct rlimit small = saved;
+        small.rlim_cur = limit;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        AtomicFileWriter full;
+        const bool created = full.Create(path, AtomicFileWriter::Mode::Binary);
+        full.Stream() << std::string(size, 'z');
+        const bool committed = full.Commit();
+        const int error = errno;
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        EXPECT_TRUE(created);
+        EXPECT_FALSE(committed) << size;
+        EXPECT_EQ(error, EFBIG) << size;
+        EXPECT_EQ(Read(path), "old");
+        EXPECT_EQ(FilesIn(folder.Path()), 2u);
+    }
     std::signal(SIGXFSZ, oldSignal);
-    EXPECT_TRUE(created);
-    EXPECT_FALSE(committed);
-    EXPECT_EQ(error, EFBIG);
-    EXPECT_EQ(Read(path), "old");
-    EXPECT_EQ(FilesIn(folder.Path()), 2u);
 }
 
 TEST(AtomicFile, CopyUnlessItExistsNeverTouchesAnExistingFile)

@@ -278,6 +278,23 @@ TEST_F(ViewCommandsTest, MoreThanAThousandAskFirstAndCopyColumnTakesEveryRow)
     EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(ViewCommandsTest, CopyColumnKeepsCharactersBeyondAsciiAndMarksBytesThatAreNoUtf8)
+{
+    uitest::ClipboardLock lock;
+    NavSource* source = Open(MakeSource(3));
+    source->rows[0].texts[2] = "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80";
+    View().SelectAllItems();
+    Command(ID_VIEW_COPY_COLUMN_FIRST + 2);
+    EXPECT_EQ(ClipboardText(), "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\r\nmessage <1> & more\r\nmessage <2> & more");
+    // A byte that is no UTF-8 reaches the clipboard as the toolkit's text conversion marks it.
+    source->rows[1].texts[2] = "bad \xFF byte";
+    Command(ID_VIEW_COPY_COLUMN_FIRST + 2);
+    const std::string expected =
+        ToUtf8(ToWxString("caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\r\nbad \xFF byte\r\nmessage <2> & more"));
+    EXPECT_EQ(ClipboardText(), expected);
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(ViewCommandsTest, EnableRulesFollowItemsSelectionAndColumns)
 {
     NavSource* source = Open(MakeSource());

@@ -1,12 +1,15 @@
 #include "view/data/SelectionWriters.h"
 
+#include "core/ByteScan.h"
+#include "core/Escapes.h"
 #include "core/Formatting.h"
-#include "core/XmlNode.h"
 #include "view/data/ColorGenerator.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <unordered_map>
@@ -17,26 +20,56 @@ constexpr int MaxIndent = 24;
 // Walks above this many entries show the progress window.
 constexpr int QuietWalk = 999;
 
-// Straight into the stream's buffer: the writers put many short pieces per entry.
-void Put(std::ostream& out, const char* begin, const char* end)
-{
-    if (end > begin)
-        out.rdbuf()->sputn(begin, end - begin);
-}
+// The writers' pieces gathered in a buffer and handed to the stream a block at a time: a
+// writer puts many short pieces per entry, and a stream call (or a string's append) for each
+// would cost more than the pieces. out(piece) puts a piece, so the escapes write here too.
+class Output {
+public:
+    explicit Output(std::ostream& out) : out_(out), data_(new char[Size]), next_(data_.get()) {}
 
-void Put(std::ostream& out, std::string_view text)
-{
-    Put(out, text.data(), text.data() + text.size());
-}
+    void Put(std::string_view piece)
+    {
+        if (static_cast<std::size_t>(data_.get() + Size - next_) < piece.size()) {
+            Spill(piece);
+            return;
+        }
+        std::memcpy(next_, piece.data(), piece.size());
+        next_ += piece.size();
+    }
+    void operator()(std::string_view piece) { Put(piece); }
+    void PutInt(long long value)
+    {
+        if (data_.get() + Size - next_ < 24)
+            Flush();
+        next_ = std::to_chars(next_, next_ + 24, value).ptr;
+    }
+    void Flush()
+    {
+        if (next_ != data_.get())
+            out_.rdbuf()->sputn(data_.get(), next_ - data_.get());
+        next_ = data_.get();
+    }
 
-void PutInt(std::ostream& out, long long value)
-{
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    Put(out, buffer, result.ptr);
-}
+private:
+    static constexpr std::size_t Size = 64 * 1024;
 
-const char* Text(LogEntry& entry, int column)
+    void Spill(std::string_view piece)
+    {
+        Flush();
+        if (piece.size() >= Size) {
+            out_.rdbuf()->sputn(piece.data(), static_cast<std::streamsize>(piece.size()));
+            return;
+        }
+        std::memcpy(next_, piece.data(), piece.size());
+        next_ += piece.size();
+    }
+
+    std::ostream& out_;
+    std::unique_ptr<char[]> data_;
+    char* next_;
+};
+
+std::string_view Text(LogEntry& entry, int column)
 {
     const char* text = column >= 0 ? entry.GetColumnText(column) : nullptr;
     return text ? text : "";
@@ -47,21 +80,7 @@ int IndentLevel(LogEntry& entry)
     return std::clamp(entry.GetIndent(), 0, MaxIndent);
 }
 
-bool NeedsCsvQuotes(const char* text)
-{
-    return std::strpbrk(text, "\",\r\n") != nullptr;
-}
-
-// As CSV normally writes a field: in double quotes with quotes doubled only when it must be.
-void WriteCsvField(std::ostream& out, const char* text)
-{
-    if (NeedsCsvQuotes(text))
-        WriteCsvQuoted(out, text);
-    else
-        Put(out, text);
-}
-
-void WriteColorAttribute(std::ostream& out, COLORREF color)
+void WriteColorAttribute(Output& out, COLORREF color)
 {
     static const char digits[] = "0123456789abcdef";
     char buffer[] = "bgColor='#000000'>";
@@ -70,7 +89,7 @@ void WriteColorAttribute(std::ostream& out, COLORREF color)
         buffer[10 + 2 * i] = digits[parts[i] >> 4];
         buffer[11 + 2 * i] = digits[parts[i] & 15];
     }
-    Put(out, buffer);
+    out.Put(buffer);
 }
 
 bool IsDark(COLORREF color)
@@ -78,6 +97,27 @@ bool IsDark(COLORREF color)
     const HlsValue hls = RgbToHls(GetRValue(color), GetGValue(color), GetBValue(color));
     return ((hls >> 8) & 0xFF) < 96;
 }
+
+// What a row's colour gives, worked out again only when the colour differs from the last row's:
+// neighbouring rows mostly share a colour.
+template <typename Value>
+class LastColor {
+public:
+    explicit LastColor(std::function<Value(COLORREF)> make) : make_(std::move(make)) {}
+    const Value& operator()(COLORREF color)
+    {
+        if (!value_ || color != color_) {
+            value_ = make_(color);
+            color_ = color;
+        }
+        return *value_;
+    }
+
+private:
+    std::function<Value(COLORREF)> make_;
+    std::optional<Value> value_;
+    COLORREF color_ = 0;
+};
 
 // The next code point of UTF-8 text; a byte that starts no valid sequence reads as U+FFFD.
 std::uint32_t NextCodePoint(const unsigned char*& p)
@@ -115,11 +155,53 @@ std::uint32_t NextCodePoint(const unsigned char*& p)
     return cp;
 }
 
-void WriteRtfUnit(std::ostream& out, std::uint32_t unit)
+// "\uN?" with N the UTF-16 unit as a signed 16-bit number; returns the end of what it wrote.
+char* RtfUnit(char* out, std::uint32_t unit)
 {
-    Put(out, "\\u");
-    PutInt(out, unit > 32767 ? static_cast<int>(unit) - 65536 : static_cast<int>(unit));
-    Put(out, "?");
+    *out++ = '\\';
+    *out++ = 'u';
+    out = std::to_chars(out, out + 8, unit > 32767 ? static_cast<int>(unit) - 65536 : static_cast<int>(unit)).ptr;
+    *out++ = '?';
+    return out;
+}
+
+// & < > as entities, LF as "</br>", CR dropped; with InAttribute also both quotes. out takes
+// the pieces.
+template <bool InAttribute, typename Out>
+void EscapeHtml(Out&& out, std::string_view text)
+{
+    const auto replace = [&text](std::size_t i, std::size_t&) { return escapes::HtmlReplacement(text[i]); };
+    if constexpr (InAttribute)
+        bytescan::ReplaceRuns<false, '&', '<', '>', '\n', '\r', '"', '\''>(text, out, replace);
+    else
+        bytescan::ReplaceRuns<false, '&', '<', '>', '\n', '\r'>(text, out, replace);
+}
+
+// As WriteRtfText describes; out takes the pieces.
+template <typename Out>
+void EscapeRtf(Out&& out, std::string_view text)
+{
+    char units[32];
+    bytescan::ReplaceRuns<true, '\\', '{', '}', '\n', '\r'>(
+        text, out, [&](std::size_t i, std::size_t& next) -> std::string_view {
+            if (static_cast<unsigned char>(text[i]) < 0x80)
+                return escapes::RtfReplacement(text[i]);
+            // A byte from 0x80 on: the code point it starts (the text ends with a NUL, so
+            // the decoder stops there).
+            const auto* start = reinterpret_cast<const unsigned char*>(text.data() + i);
+            const unsigned char* p = start;
+            const std::uint32_t cp = NextCodePoint(p);
+            next = i + static_cast<std::size_t>(p - start);
+            char* end = units;
+            if (cp <= 0xFFFF) {
+                end = RtfUnit(end, cp);
+            } else {
+                const std::uint32_t v = cp - 0x10000;
+                end = RtfUnit(end, 0xD800 + (v >> 10));
+                end = RtfUnit(end, 0xDC00 + (v & 0x3FF));
+            }
+            return std::string_view(units, static_cast<std::size_t>(end - units));
+        });
 }
 
 bool IsNameStart(std::uint32_t c)
@@ -233,77 +315,16 @@ std::vector<int> ShownColumns(const SelectionLayout& layout)
 
 void WriteHtmlText(std::ostream& out, const char* text, bool inAttribute)
 {
-    const char* run = text ? text : "";
-    const char* p = run;
-    for (;; ++p) {
-        const char c = *p;
-        const char* replacement = nullptr;
-        switch (c) {
-        case '\0':
-            Put(out, run, p);
-            return;
-        case '&':
-            replacement = "&amp;";
-            break;
-        case '<':
-            replacement = "&lt;";
-            break;
-        case '>':
-            replacement = "&gt;";
-            break;
-        case '\n':
-            replacement = "</br>";
-            break;
-        case '\r':
-            replacement = "";
-            break;
-        case '"':
-            replacement = inAttribute ? "&quot;" : nullptr;
-            break;
-        case '\'':
-            replacement = inAttribute ? "&#39;" : nullptr;
-            break;
-        default:
-            break;
-        }
-        if (!replacement)
-            continue;
-        Put(out, run, p);
-        Put(out, replacement);
-        run = p + 1;
-    }
+    const auto write = [&out](std::string_view piece) { out << piece; };
+    if (inAttribute)
+        EscapeHtml<true>(write, text ? text : "");
+    else
+        EscapeHtml<false>(write, text ? text : "");
 }
 
 void WriteRtfText(std::ostream& out, const char* text)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(text ? text : "");
-    const unsigned char* run = p;
-    const auto flush = [&](const unsigned char* end) {
-        Put(out, reinterpret_cast<const char*>(run), reinterpret_cast<const char*>(end));
-    };
-    while (*p) {
-        const unsigned char c = *p;
-        if (c < 0x80 && c != '\\' && c != '{' && c != '}' && c != '\n' && c != '\r') {
-            ++p;
-            continue;
-        }
-        flush(p);
-        if (c < 0x80) {
-            ++p;
-            Put(out, c == '\\' ? "\\\\" : c == '{' ? "\\{" : c == '}' ? "\\}" : c == '\n' ? "\\par " : "");
-        } else {
-            const std::uint32_t cp = NextCodePoint(p);
-            if (cp <= 0xFFFF) {
-                WriteRtfUnit(out, cp);
-            } else {
-                const std::uint32_t v = cp - 0x10000;
-                WriteRtfUnit(out, 0xD800 + (v >> 10));
-                WriteRtfUnit(out, 0xDC00 + (v & 0x3FF));
-            }
-        }
-        run = p;
-    }
-    flush(p);
+    EscapeRtf([&out](std::string_view piece) { out << piece; }, text ? text : "");
 }
 
 std::vector<std::string> XmlAttributeNames(const SelectionLayout& layout)
@@ -323,27 +344,32 @@ std::vector<std::string> XmlAttributeNames(const SelectionLayout& layout)
     return names;
 }
 
-void WriteSelectionText(SelectionSource& source, std::ostream& out, int count, const char* lineEnd)
+void WriteSelectionText(SelectionSource& source, std::ostream& stream, int count, const char* lineEnd)
 {
     const SelectionLayout layout = source.GetLayout();
+    Output out(stream);
+    const std::string_view eol = lineEnd;
     SelectionWalk walk(source, ResolveCount(source, count), "Formatting selection as plain text.");
     walk.Run([&](int, int, LogEntry& entry) {
         if (layout.timeColumn >= 0)
-            Put(out, Text(entry, layout.timeColumn));
+            out.Put(Text(entry, layout.timeColumn));
         if (layout.contextColumn >= 0) {
-            Put(out, "[");
-            WriteCsvField(out, Text(entry, layout.contextColumn));
-            Put(out, "]");
+            out.Put("[");
+            escapes::CsvField(Text(entry, layout.contextColumn), out);
+            out.Put("]");
         }
-        Put(out, Text(entry, layout.messageColumn));
-        Put(out, lineEnd);
+        out.Put(Text(entry, layout.messageColumn));
+        out.Put(eol);
     });
+    out.Flush();
 }
 
-void WriteSelectionCsv(SelectionSource& source, std::ostream& out, bool normalConvention, int count,
+void WriteSelectionCsv(SelectionSource& source, std::ostream& stream, bool normalConvention, int count,
                        const char* lineEnd)
 {
     const SelectionLayout layout = source.GetLayout();
+    Output out(stream);
+    const std::string_view eol = lineEnd;
     std::vector<int> columns;
     for (std::size_t i = 0; i < layout.columns.size(); ++i) {
         if (layout.columns[i].visible)
@@ -352,30 +378,33 @@ void WriteSelectionCsv(SelectionSource& source, std::ostream& out, bool normalCo
     bool first = true;
     for (int column : columns) {
         if (!first)
-            Put(out, ",");
+            out.Put(",");
         first = false;
-        WriteCsvField(out, layout.columns[static_cast<std::size_t>(column)].name.c_str());
+        escapes::CsvField(layout.columns[static_cast<std::size_t>(column)].name.c_str(), out);
     }
-    Put(out, lineEnd);
+    out.Put(eol);
     SelectionWalk walk(source, ResolveCount(source, count), "Formatting selection as comma separated values(csv).");
     walk.Run([&](int, int, LogEntry& entry) {
         bool firstField = true;
         for (int column : columns) {
             if (!firstField)
-                Put(out, ",");
+                out.Put(",");
             firstField = false;
             if (normalConvention)
-                WriteCsvField(out, Text(entry, column));
+                escapes::CsvField(Text(entry, column), out);
             else
-                WriteCsvCStyle(out, Text(entry, column));
+                escapes::CsvCStyle(Text(entry, column), out);
         }
-        Put(out, lineEnd);
+        out.Put(eol);
     });
+    out.Flush();
 }
 
-void WriteSelectionXml(SelectionSource& source, std::ostream& out, int count, const char* lineEnd)
+void WriteSelectionXml(SelectionSource& source, std::ostream& stream, int count, const char* lineEnd)
 {
     const SelectionLayout layout = source.GetLayout();
+    Output out(stream);
+    const std::string_view eol = lineEnd;
     const int n = ResolveCount(source, count);
     const std::vector<std::string> names = XmlAttributeNames(layout);
     // " Name='" per attribute column, in display order.
@@ -385,46 +414,49 @@ void WriteSelectionXml(SelectionSource& source, std::ostream& out, int count, co
             attributes.emplace_back(column, " " + names[static_cast<std::size_t>(column)] + "='");
     }
     const bool messageShown = Visible(layout, layout.messageColumn);
-    Put(out, "<?xml version=\"1.0\"?>");
-    Put(out, lineEnd);
-    Put(out, "<!-- This file was generated by Varnex. -->");
-    Put(out, lineEnd);
-    Put(out, "<LogSnippet numAttributes='");
-    PutInt(out, static_cast<long long>(layout.columns.size()) + 1);
-    Put(out, "' numEntries='");
-    PutInt(out, n);
-    Put(out, "'>");
-    Put(out, lineEnd);
+    out.Put("<?xml version=\"1.0\"?>");
+    out.Put(eol);
+    out.Put("<!-- This file was generated by Varnex. -->");
+    out.Put(eol);
+    out.Put("<LogSnippet numAttributes='");
+    out.PutInt(static_cast<long long>(layout.columns.size()) + 1);
+    out.Put("' numEntries='");
+    out.PutInt(n);
+    out.Put("'>");
+    out.Put(eol);
     SelectionWalk walk(source, n, "Formatting selection as extensible markup language(xml).");
     walk.Run([&](int position, int, LogEntry& entry) {
-        Put(out, "   <Entry id='");
-        PutInt(out, position);
-        Put(out, "'");
+        out.Put("   <Entry id='");
+        out.PutInt(position);
+        out.Put("'");
         for (const auto& [column, prefix] : attributes) {
-            Put(out, prefix);
-            XmlNode::WriteEscaped(out, Text(entry, column));
-            Put(out, "'");
+            out.Put(prefix);
+            escapes::Xml(Text(entry, column), out);
+            out.Put("'");
         }
-        Put(out, " Indent='");
-        PutInt(out, entry.GetIndent());
-        Put(out, "'");
-        const char* message = messageShown ? Text(entry, layout.messageColumn) : "";
-        if (*message) {
-            Put(out, ">");
-            XmlNode::WriteEscaped(out, message);
-            Put(out, "</Entry>");
+        out.Put(" Indent='");
+        out.PutInt(entry.GetIndent());
+        out.Put("'");
+        const std::string_view message = messageShown ? Text(entry, layout.messageColumn) : "";
+        if (!message.empty()) {
+            out.Put(">");
+            escapes::Xml(message, out);
+            out.Put("</Entry>");
         } else {
-            Put(out, "/>");
+            out.Put("/>");
         }
-        Put(out, lineEnd);
+        out.Put(eol);
     });
-    Put(out, "</LogSnippet>");
-    Put(out, lineEnd);
+    out.Put("</LogSnippet>");
+    out.Put(eol);
+    out.Flush();
 }
 
-void WriteSelectionHtml(SelectionSource& source, std::ostream& out, int count, const char* lineEnd)
+void WriteSelectionHtml(SelectionSource& source, std::ostream& stream, int count, const char* lineEnd)
 {
     const SelectionLayout layout = source.GetLayout();
+    Output out(stream);
+    const std::string_view eol = lineEnd;
     static const char* const alignments[] = {"align='left'", "align='right'", "align='center'"};
     int tableWidth = 0;
     for (const SelectionColumn& column : layout.columns)
@@ -446,65 +478,75 @@ void WriteSelectionHtml(SelectionSource& source, std::ostream& out, int count, c
     for (const char* line : {"<!DOCTYPE HTML PUBLIC '-//W3C//DTD HTML 4.0 Transitional//EN'>", "<html>", "\t<head>",
                              "\t\t<title>Log file snippet</title>", "\t\t<meta name='GENERATOR' content='Varnex.exe'>",
                              "\t</head>", "\t<body>"}) {
-        Put(out, line);
-        Put(out, lineEnd);
+        out.Put(line);
+        out.Put(eol);
     }
-    Put(out, "\t\t<table width='");
-    PutInt(out, tableWidth);
-    Put(out, "' border='0' cellspacing='1' cellpadding='0' ");
+    out.Put("\t\t<table width='");
+    out.PutInt(tableWidth);
+    out.Put("' border='0' cellspacing='1' cellpadding='0' ");
     WriteColorAttribute(out, layout.tableColor);
-    Put(out, lineEnd);
-    Put(out, "<caption>Snippet from ");
-    WriteHtmlText(out, layout.title.c_str(), false);
-    Put(out, "</caption>");
-    Put(out, lineEnd);
-    Put(out, "<tr bgcolor='#EBEADB'>");
-    Put(out, lineEnd);
+    out.Put(eol);
+    out.Put("<caption>Snippet from ");
+    EscapeHtml<false>(out, layout.title.c_str());
+    out.Put("</caption>");
+    out.Put(eol);
+    out.Put("<tr bgcolor='#EBEADB'>");
+    out.Put(eol);
     for (int column : shown) {
-        Put(out, "<th width='");
-        PutInt(out, columns[static_cast<std::size_t>(column)].width);
-        Put(out, "'><font face='Tahoma' size='2'>");
-        WriteHtmlText(out, columns[static_cast<std::size_t>(column)].name.c_str(), false);
-        Put(out, "</font></th>");
-        Put(out, lineEnd);
+        out.Put("<th width='");
+        out.PutInt(columns[static_cast<std::size_t>(column)].width);
+        out.Put("'><font face='Tahoma' size='2'>");
+        EscapeHtml<false>(out, columns[static_cast<std::size_t>(column)].name.c_str());
+        out.Put("</font></th>");
+        out.Put(eol);
     }
-    Put(out, "</tr>");
-    Put(out, lineEnd);
+    out.Put("</tr>");
+    out.Put(eol);
 
+    LastColor<bool> dark(IsDark);
     SelectionWalk walk(source, ResolveCount(source, count),
                        "Formatting selection as hyper text markup language(html).");
     walk.Run([&](int, int item, LogEntry& entry) {
         const COLORREF color = source.GetRowColor(item, entry);
-        Put(out, "<tr ");
+        out.Put("<tr ");
         WriteColorAttribute(out, color);
-        const char* font =
-            IsDark(color) ? "<font face='Tahoma' size='2' color=white>" : "<font face='Tahoma' size='2' color=black>";
+        const std::string_view font = dark(color) ? std::string_view("<font face='Tahoma' size='2' color=white>")
+                                                  : std::string_view("<font face='Tahoma' size='2' color=black>");
         for (const auto& [column, tag] : cells) {
-            Put(out, tag);
-            Put(out, font);
+            out.Put(tag);
+            out.Put(font);
             if (column == layout.messageColumn && layout.indent) {
-                for (int i = 4 * IndentLevel(entry); i > 0; --i)
-                    Put(out, "&nbsp");
+                // "&nbsp" four times a level, cut from the deepest level's.
+                static const std::string spaces = [] {
+                    std::string text;
+                    for (int i = 0; i < 4 * MaxIndent; ++i)
+                        text += "&nbsp";
+                    return text;
+                }();
+                out.Put(std::string_view(spaces).substr(0, 5 * 4 * static_cast<std::size_t>(IndentLevel(entry))));
             }
-            WriteHtmlText(out, Text(entry, column), false);
-            Put(out, end);
+            EscapeHtml<false>(out, Text(entry, column));
+            out.Put(end);
         }
-        Put(out, "</tr>");
-        Put(out, lineEnd);
+        out.Put("</tr>");
+        out.Put(eol);
     });
     for (const char* line : {"\t\t</table><br/>", "\t</body>", "</html>"}) {
-        Put(out, line);
-        Put(out, lineEnd);
+        out.Put(line);
+        out.Put(eol);
     }
+    out.Flush();
 }
 
-void WriteSelectionRtf(SelectionSource& source, std::ostream& out, int count, const char* lineEnd)
+void WriteSelectionRtf(SelectionSource& source, std::ostream& stream, int count, const char* lineEnd)
 {
-    static const char* const rowStart = "\\trowd\\trgaph10\\trpaddl10\\trpaddr10\\trpaddfl3\\trpaddfr3";
-    static const char* const borders =
+    static constexpr std::string_view rowStart = "\\trowd\\trgaph10\\trpaddl10\\trpaddr10\\trpaddfl3\\trpaddfr3";
+    static constexpr std::string_view borders =
         "\\clbrdrt\\brdrs\\brdrw10\\brdrcf2\\clbrdrl\\brdrs\\brdrw10\\brdrcf2\\clbrdrb\\brdrs\\brdrw10\\brdrcf2"
         "\\clbrdrr\\brdrs\\brdrw10\\brdrcf2";
     const SelectionLayout layout = source.GetLayout();
+    Output out(stream);
+    const std::string_view eol = lineEnd;
     const std::vector<int> shown = ShownColumns(layout);
     const auto& columns = layout.columns;
     // "\cellx" and each shown cell's right edge in twips, made once.
@@ -521,82 +563,96 @@ void WriteSelectionRtf(SelectionSource& source, std::ostream& out, int count, co
         if (found == rowDefinitions.end()) {
             std::string definition;
             for (const std::string& edge : edges)
-                definition += borders + ("\\clcbpat" + std::to_string(pattern)) + edge;
+                definition.append(borders).append("\\clcbpat" + std::to_string(pattern)).append(edge);
             found = rowDefinitions.emplace(pattern, std::move(definition)).first;
         }
         return found->second;
     };
 
-    Put(out, "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033\\deflangfe1033");
-    Put(out, lineEnd);
-    Put(out, "{\\fonttbl{\\f0\\fswiss\\fprq2\\fcharset0 Tahoma;}}");
-    Put(out, lineEnd);
+    out.Put("{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033\\deflangfe1033");
+    out.Put(eol);
+    out.Put("{\\fonttbl{\\f0\\fswiss\\fprq2\\fcharset0 Tahoma;}}");
+    out.Put(eol);
 
     SelectionWalk walk(source, ResolveCount(source, count), "Step 1 of 2: Calculating color table.");
     std::vector<COLORREF> colors;
     std::unordered_map<COLORREF, int> colorIndex;
-    const bool complete = walk.Run([&](int, int item, LogEntry& entry) {
+    COLORREF previous = 0;
+    const bool complete = walk.Run([&](int position, int item, LogEntry& entry) {
         const COLORREF color = source.GetRowColor(item, entry);
-        if (colorIndex.emplace(color, static_cast<int>(colors.size())).second)
+        if ((position == 0 || color != previous) && colorIndex.emplace(color, static_cast<int>(colors.size())).second)
             colors.push_back(color);
+        previous = color;
     });
-    Put(out, "{\\colortbl ;\\red255\\green255\\blue255;\\red235\\green234\\blue219;");
+    out.Put("{\\colortbl ;\\red255\\green255\\blue255;\\red235\\green234\\blue219;");
     for (COLORREF color : colors) {
-        Put(out, "\\red");
-        PutInt(out, GetRValue(color));
-        Put(out, "\\green");
-        PutInt(out, GetGValue(color));
-        Put(out, "\\blue");
-        PutInt(out, GetBValue(color));
-        Put(out, ";");
+        out.Put("\\red");
+        out.PutInt(GetRValue(color));
+        out.Put("\\green");
+        out.PutInt(GetGValue(color));
+        out.Put("\\blue");
+        out.PutInt(GetBValue(color));
+        out.Put(";");
     }
-    Put(out, "}");
-    Put(out, lineEnd);
-    Put(out, "\\viewkind4\\uc1\\pard\\qc\\f0\\fs20 Snippet from ");
-    WriteRtfText(out, layout.title.c_str());
-    Put(out, " \\par");
-    Put(out, lineEnd);
+    out.Put("}");
+    out.Put(eol);
+    out.Put("\\viewkind4\\uc1\\pard\\qc\\f0\\fs20 Snippet from ");
+    EscapeRtf(out, layout.title.c_str());
+    out.Put(" \\par");
+    out.Put(eol);
 
-    Put(out, rowStart);
-    Put(out, lineEnd);
-    Put(out, rowDefinition(2));
-    Put(out, "\\pard\\intbl\\qc\\b");
+    out.Put(rowStart);
+    out.Put(eol);
+    out.Put(rowDefinition(2));
+    out.Put("\\pard\\intbl\\qc\\b");
     for (int column : shown) {
-        Put(out, " ");
-        WriteRtfText(out, columns[static_cast<std::size_t>(column)].name.c_str());
-        Put(out, "\\cell");
+        out.Put(" ");
+        EscapeRtf(out, columns[static_cast<std::size_t>(column)].name.c_str());
+        out.Put("\\cell");
     }
-    Put(out, "\\pard\\intbl\\b0\\row");
-    Put(out, lineEnd);
+    out.Put("\\pard\\intbl\\b0\\row");
+    out.Put(eol);
 
+    // A row's cell definitions and text colour, worked out again only when the colour changes.
+    struct RowLook {
+        const std::string* definition;
+        bool dark;
+    };
+    LastColor<RowLook> looks([&](COLORREF color) {
+        const auto found = colorIndex.find(color);
+        // A colour that changed between the passes takes the table's white.
+        const int k = found != colorIndex.end() ? found->second + 3 : 1;
+        return RowLook{&rowDefinition(k), IsDark(color)};
+    });
     if (complete) {
         walk.Restart("Step 2 of 2: Formatting selection as rich searchText(rtf).");
         walk.Run([&](int, int item, LogEntry& entry) {
-            const COLORREF color = source.GetRowColor(item, entry);
-            const auto found = colorIndex.find(color);
-            // A colour that changed between the passes takes the table's white.
-            const int k = found != colorIndex.end() ? found->second + 3 : 1;
-            Put(out, rowStart);
-            Put(out, rowDefinition(k));
+            const RowLook& look = looks(source.GetRowColor(item, entry));
+            out.Put(rowStart);
+            out.Put(*look.definition);
             bool firstCell = true;
             for (int column : shown) {
                 const int alignment = columns[static_cast<std::size_t>(column)].alignment;
-                Put(out, alignment == 1 ? "\\pard\\intbl\\qr " : alignment == 2 ? "\\pard\\intbl\\qc " : " ");
+                out.Put(alignment == 1   ? std::string_view("\\pard\\intbl\\qr ")
+                        : alignment == 2 ? std::string_view("\\pard\\intbl\\qc ")
+                                         : std::string_view(" "));
                 if (firstCell)
-                    Put(out, IsDark(color) ? "\\cf1 " : "\\cf0 ");
+                    out.Put(look.dark ? std::string_view("\\cf1 ") : std::string_view("\\cf0 "));
                 firstCell = false;
                 if (column == layout.messageColumn && layout.indent) {
                     static const std::string blanks(2 * MaxIndent, ' ');
-                    Put(out, std::string_view(blanks).substr(0, static_cast<std::size_t>(2 * IndentLevel(entry))));
+                    out.Put(std::string_view(blanks).substr(0, static_cast<std::size_t>(2 * IndentLevel(entry))));
                 }
-                WriteRtfText(out, Text(entry, column));
-                Put(out, alignment == 1 || alignment == 2 ? "\\cell\\pard\\intbl" : "\\cell");
+                EscapeRtf(out, Text(entry, column));
+                out.Put(alignment == 1 || alignment == 2 ? std::string_view("\\cell\\pard\\intbl")
+                                                         : std::string_view("\\cell"));
             }
-            Put(out, "\\row ");
+            out.Put("\\row ");
         });
     }
-    Put(out, "\\pard\\bgdkfdiag\\cfpat2\\shading55295\\par");
-    Put(out, lineEnd);
-    Put(out, "}");
-    Put(out, lineEnd);
+    out.Put("\\pard\\bgdkfdiag\\cfpat2\\shading55295\\par");
+    out.Put(eol);
+    out.Put("}");
+    out.Put(eol);
+    out.Flush();
 }

@@ -1,0 +1,68 @@
+#pragma once
+// Finding the next byte of a small set in a text, sixteen bytes at a time where the processor
+// allows: the escaping writers copy the runs between such bytes whole, and most texts hold none.
+
+#include <cstddef>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace bytescan {
+
+// The position of the first byte of text from `from` on that is one of Set (or, with
+// HighBytes, from 0x80 on); text.size() when there is none.
+template <bool HighBytes, char... Set>
+std::size_t FindAny(std::string_view text, std::size_t from = 0)
+{
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+    std::size_t i = from;
+#if defined(__SSE2__)
+    for (; i + 16 <= size; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        __m128i hits = _mm_setzero_si128();
+        ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, _mm_set1_epi8(Set)))), ...);
+        int mask = _mm_movemask_epi8(hits);
+        if constexpr (HighBytes)
+            mask |= _mm_movemask_epi8(block);
+        if (mask != 0)
+            return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    for (; i < size; ++i) {
+        const char c = data[i];
+        if (((c == Set) || ...) || (HighBytes && static_cast<unsigned char>(c) >= 0x80))
+            return i;
+    }
+    return size;
+}
+
+// Calls out(run) for each run of text between the bytes of Set (and, with HighBytes, those from
+// 0x80 on) and out(replacement(position)) for each such byte whose replacement is not null; a
+// null replacement keeps the byte in its run. replacement may move position past more bytes
+// it consumed (then they belong to neither run).
+template <bool HighBytes, char... Set, typename Out, typename Replace>
+void ReplaceRuns(std::string_view text, Out&& out, Replace&& replacement)
+{
+    std::size_t run = 0;
+    for (std::size_t i = FindAny<HighBytes, Set...>(text); i < text.size(); i = FindAny<HighBytes, Set...>(text, i)) {
+        std::size_t next = i + 1;
+        const std::string_view r = replacement(i, next);
+        if (r.data() == nullptr) {
+            i = next;
+            continue;
+        }
+        if (i > run)
+            out(text.substr(run, i - run));
+        if (!r.empty())
+            out(r);
+        run = next;
+        i = next;
+    }
+    if (run < text.size())
+        out(text.substr(run));
+}
+
+} // namespace bytescan
