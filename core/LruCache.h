@@ -161,13 +161,6 @@ public:
             PrefetchEviction();
     }
 
-    // Starts loading the index cell of key, for a Find or Put that follows soon.
-    void Prefetch(std::uint32_t key) const
-    {
-        if (!index_.empty())
-            __builtin_prefetch(&index_[Home(key)]);
-    }
-
     // Forgets every pair and gives the memory back.
     void Clear()
     {
@@ -250,15 +243,21 @@ private:
         index_[hole].slot = kNone;
     }
 
-    // In a full cache every put evicts the oldest pair: its index cell, its value and the pair
-    // that becomes oldest after it are loaded ahead, while the caller does other work.
+    // In a full cache every put evicts the oldest pair. The index cells and values of the next
+    // two pairs to leave are loaded ahead, and the pair after them, so that puts that follow
+    // each other closely do not wait for memory in turn.
     void PrefetchEviction() const
     {
         const Slot& oldest = slots_[tail_];
         __builtin_prefetch(&index_[Home(oldest.key)], 1);
         __builtin_prefetch(&values_[tail_], 1);
-        if (oldest.newer != kNone)
-            __builtin_prefetch(&slots_[oldest.newer], 1);
+        if (oldest.newer == kNone)
+            return;
+        const Slot& next = slots_[oldest.newer];
+        __builtin_prefetch(&index_[Home(next.key)], 1);
+        __builtin_prefetch(&values_[oldest.newer], 1);
+        if (next.newer != kNone)
+            __builtin_prefetch(&slots_[next.newer], 1);
     }
 
     void Unlink(std::uint32_t slot)

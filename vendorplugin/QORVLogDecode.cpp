@@ -622,12 +622,14 @@ void QORVLog::ApplyPrefix(QORVLogEntry& e)
         "[Unknown] ",
         "[Corrupt] ",
     };
+    const int type = e.type >= 0 && e.type < kTypeCount ? e.type : Unknown;
+    if (type == Note && !e.encrypted && !e.exception)
+        return; // the commonest line has no prefix at all
     std::string prefix;
     if (e.encrypted)
         prefix += "[ENCRYPTED]";
     if (e.exception)
         prefix.insert(0, "[EXCEPTION]");
-    const int type = e.type >= 0 && e.type < kTypeCount ? e.type : Unknown;
     if (type == StartLogging || type == StopLogging)
         prefix += std::string(type == StartLogging ? "[Start Logging " : "[Stop Logging ") +
                   PrefixDateTime(e.time, TimeZoneBias()) + "] ";
