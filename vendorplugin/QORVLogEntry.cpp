@@ -96,7 +96,8 @@ const char* QORVLogEntry::Store(std::string_view value, std::string_view more)
     const std::size_t n = std::min(value.size(), buffer_.size() - 1);
     std::memcpy(out, value.data(), n);
     const std::size_t m = std::min(more.size(), buffer_.size() - 1 - n);
-    std::memcpy(out + n, more.data(), m);
+    if (m > 0)
+        std::memcpy(out + n, more.data(), m);
     out[n + m] = '\0';
     return out;
 }
