@@ -4,7 +4,6 @@
 
 #include "core/VarnexPlugin.h"
 #include "formats/HtmlPage.h"
-#include "vendorplugin/QORVContextField.h"
 #include "vendorplugin/SourceToHtml.h"
 #include "vendorplugin/VarnexPluginFwk.h"
 #include "view/html/MsgHtmlFormatter.h"
@@ -48,11 +47,4 @@ __attribute__((constructor)) static void MakePageMakers()
     } catch (...) {
         // Without the formatter the pages stay plain.
     }
-}
-
-// The pooled memory of the string caches would stay behind, unreachable, when the library is
-// unloaded; by then the program has destroyed every source, so no cache is left.
-__attribute__((destructor)) static void ReleasePools()
-{
-    ReleaseStringCacheMemory();
 }

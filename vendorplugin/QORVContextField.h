@@ -8,11 +8,12 @@
 #include <memory>
 #include <string>
 
-// Strings of the log by the file offset they were found under.
-class StringCache : public LruCache<std::uint32_t, std::string> {
+// Strings of the log by the file offset they were found under. Flat, so that a read that puts
+// a new string into a full cache costs no allocation and few cache lines.
+class StringCache : public FlatLruCache<std::string> {
 public:
-    static constexpr std::size_t kCapacity = 27594;
-    StringCache() : LruCache(kCapacity) {}
+    static constexpr std::uint32_t kCapacity = 27594;
+    StringCache() : FlatLruCache(kCapacity) {}
 };
 
 struct QORVContextField {
@@ -33,10 +34,6 @@ struct QORVContextField {
 
     std::unique_ptr<StringCache> valueCache;
 };
-
-// Gives the pooled list nodes of all string caches back to the system. The pool outlives its
-// caches by design; a library that is unloaded calls this once no cache is left.
-void ReleaseStringCacheMemory();
 
 // "int32(0)" ... "uuid(6)", "Unknown" for other codes.
 const char* ContextTypeText(std::uint8_t type);

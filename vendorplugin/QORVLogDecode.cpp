@@ -21,8 +21,8 @@ constexpr std::uint32_t kReference = 0x80000000u;
 
 void PutIfAbsent(StringCache& cache, std::uint32_t key, std::string_view value)
 {
-    if (cache.Find(key, false) == cache.End())
-        cache.Put(key, std::string(value));
+    if (!cache.Find(key, false))
+        cache.Put(key, value);
 }
 
 const char* MetadataRoutine(std::uint8_t typeByte)
@@ -299,8 +299,8 @@ void QORVLog::ReadContextValues(BodyReader& r, QORVLogEntry& e, unsigned count, 
             } else if (read && !nested) {
                 const std::uint32_t ref = w & ~kReference;
                 StringCache& cache = field.Values();
-                if (auto hit = cache.Find(ref); hit != cache.End()) {
-                    value = hit->second;
+                if (const std::string* hit = cache.Find(ref)) {
+                    value = *hit;
                 } else if (ReadNestedLine(ref, e.lineOffset, WantContextValues)) {
                     if (const std::string* v = nestedEntry_->FindContextValue(id)) {
                         value = *v;
@@ -334,8 +334,8 @@ void QORVLog::ReadSizeString(BodyReader& r, StringCache& cache, const char* inva
         return;
     }
     const std::uint32_t ref = w & ~kReference;
-    if (auto hit = cache.Find(ref); hit != cache.End()) {
-        out.assign(hit->second);
+    if (const std::string* hit = cache.Find(ref)) {
+        out.assign(*hit);
         return;
     }
     out.clear();
@@ -398,8 +398,8 @@ void QORVLog::DecodeMessageV2(QORVLogEntry& e, const std::uint8_t* body, std::ui
     auto referenced = [&](StringCache& cache, std::uint32_t field, std::uint32_t kind,
                           std::string QORVLogEntry::*member) {
         const std::uint32_t ref = field & ~kReference;
-        if (auto hit = cache.Find(ref); hit != cache.End())
-            return hit->second;
+        if (const std::string* hit = cache.Find(ref))
+            return *hit;
         if (!ReadNestedLine(ref, e.lineOffset, kind))
             return std::string();
         std::string value = (*nestedEntry_).*member;
@@ -622,12 +622,14 @@ void QORVLog::ApplyPrefix(QORVLogEntry& e)
         "[Unknown] ",
         "[Corrupt] ",
     };
+    const int type = e.type >= 0 && e.type < kTypeCount ? e.type : Unknown;
+    if (type == Note && !e.encrypted && !e.exception)
+        return; // the commonest line has no prefix at all
     std::string prefix;
     if (e.encrypted)
         prefix += "[ENCRYPTED]";
     if (e.exception)
         prefix.insert(0, "[EXCEPTION]");
-    const int type = e.type >= 0 && e.type < kTypeCount ? e.type : Unknown;
     if (type == StartLogging || type == StopLogging)
         prefix += std::string(type == StartLogging ? "[Start Logging " : "[Stop Logging ") +
                   PrefixDateTime(e.time, TimeZoneBias()) + "] ";

@@ -1,6 +1,5 @@
 #include "vendorplugin/QORVLogEntry.h"
 
-#include "platform/Time.h"
 #include "vendorplugin/PaddedNumbers.h"
 #include "vendorplugin/QORVContextField.h"
 #include "vendorplugin/QORVLog.h"
@@ -14,6 +13,16 @@
 namespace {
 
 constexpr std::int64_t kTicksPerMinute = 600000000;
+constexpr std::uint64_t kTicksPerSecond = 10000000;
+constexpr std::uint64_t kTicksPerDay = 864000000000;
+
+// Two decimal digits of a value below 100.
+char* TwoDigits(std::uint32_t value, char* out)
+{
+    out[0] = static_cast<char>('0' + value / 10);
+    out[1] = static_cast<char>('0' + value % 10);
+    return out + 2;
+}
 
 // The part of a path the File column shows without "Full file paths": behind the last '/',
 // else behind the last '\'.
@@ -81,12 +90,15 @@ char* QORVLogEntry::Buffer()
     return buffer_.data();
 }
 
-const char* QORVLogEntry::Store(std::string_view value)
+const char* QORVLogEntry::Store(std::string_view value, std::string_view more)
 {
     char* out = Buffer();
     const std::size_t n = std::min(value.size(), buffer_.size() - 1);
     std::memcpy(out, value.data(), n);
-    out[n] = '\0';
+    const std::size_t m = std::min(more.size(), buffer_.size() - 1 - n);
+    if (m > 0)
+        std::memcpy(out + n, more.data(), m);
+    out[n + m] = '\0';
     return out;
 }
 
@@ -104,16 +116,19 @@ const char* QORVLogEntry::GetColumnText(int column)
         return Store(value);
     }
     case 2: {
-        SYSTEMTIME st;
-        FileTimeToSystemTime(U64ToFileTime(LocalTicks(time, source->TimeZoneBias())), st);
+        // The time of day straight from the ticks: the column shows no date.
+        const std::uint64_t ticks = LocalTicks(time, source->TimeZoneBias()) % kTicksPerDay;
+        const auto seconds = static_cast<std::uint32_t>(ticks / kTicksPerSecond);
         char value[48];
-        char* p = FormatPaddedDigits(st.wHour, value, 2, 10);
+        char* p = TwoDigits(seconds / 3600, value);
         *p++ = ':';
-        p = FormatPaddedDigits(st.wMinute, p, 2, 10);
+        p = TwoDigits(seconds / 60 % 60, p);
         *p++ = ':';
-        p = FormatPaddedDigits(st.wSecond, p, 2, 10);
+        p = TwoDigits(seconds % 60, p);
         *p++ = '.';
-        p = FormatPaddedDigits(st.wMilliseconds, p, 3, 10);
+        const auto milliseconds = static_cast<std::uint32_t>(ticks % kTicksPerSecond / 10000);
+        *p++ = static_cast<char>('0' + milliseconds / 100);
+        p = TwoDigits(milliseconds % 100, p);
         if (source->SequenceNumbers()) {
             *p++ = '_';
             p = FormatPaddedDigits(sequence, p, 4, 10);
@@ -123,10 +138,14 @@ const char* QORVLogEntry::GetColumnText(int column)
     case 3:
         return Store(source->GetTopicName(topicId));
     case 4: {
-        std::string value(source->FullFilePaths() ? std::string_view(fileName) : ShortFileName(fileName));
-        if (line > 0)
-            value += "(" + std::to_string(line) + ")";
-        return Store(value);
+        const std::string_view name = source->FullFilePaths() ? std::string_view(fileName) : ShortFileName(fileName);
+        if (line == 0)
+            return Store(name);
+        char number[16];
+        number[0] = '(';
+        char* end = FormatPaddedDigits(line, number + 1, 0, 10);
+        *end++ = ')';
+        return Store(name, std::string_view(number, static_cast<std::size_t>(end - number)));
     }
     case 5:
         return Store(std::string(QORVLevelName(level)) + "(" + std::to_string(level) + ")");

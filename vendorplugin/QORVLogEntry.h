@@ -69,8 +69,9 @@ public:
     QORVLog* source;
 
 private:
-    // The column text storage: at least kMinBuffer bytes; texts are cut to fit with their NUL.
-    const char* Store(std::string_view text);
+    // The column text storage: at least kMinBuffer bytes; the text (followed by more) is cut
+    // to fit with its NUL.
+    const char* Store(std::string_view text, std::string_view more = {});
     // A page: the storage grows to hold it whole.
     const char* StorePage(std::string_view page);
     char* Buffer();

@@ -19,8 +19,9 @@ constexpr std::size_t kIndexFileHeader = 33;
 constexpr std::size_t kIndexRecord = 24;
 constexpr std::size_t kMinIndexRecords = 1000;
 constexpr std::size_t kStreamHeader = 84;
-// Every line fits a window whole (lines are below 1 MiB), so metadata is decoded from it.
-constexpr std::size_t kScanWindow = 2u << 20;
+// Every line fits a window whole (lines are below 1 MiB), so metadata is decoded from it; no
+// larger, so that a window is still in the processor's cache when it is scanned.
+constexpr std::size_t kScanWindow = (1u << 20) + 4096;
 // Line offsets are 32 bits wide: nothing at or beyond 4 GiB is indexed.
 constexpr std::uint64_t kOffsetLimit = 0xFFFFFFFFull;
 

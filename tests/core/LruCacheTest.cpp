@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -90,4 +93,57 @@ TEST(LruCache, SharedValuesAreReleasedWithTheirNodes)
         EXPECT_EQ(kept.use_count(), 2);
     }
     EXPECT_EQ(kept.use_count(), 1);
+}
+
+// The flat cache against the list cache: the same random finds (touching or not), puts of
+// missed keys and clears give the same hits, values, sizes and, at the end, the same pairs in
+// the same order of use. Long values are put over short ones and back, so reused strings shrink.
+TEST(FlatLruCache, BehavesAsTheListCacheOverRandomOperations)
+{
+    for (const std::uint32_t capacity : {1u, 2u, 7u, 64u, 1000u}) {
+        LruCache<std::uint32_t, std::string> reference(capacity);
+        FlatLruCache<std::string> flat(capacity);
+        std::mt19937 random(capacity);
+        // Keys crowd around a few values so that probe runs collide and wrap.
+        const std::uint32_t keySpace = capacity * 3 + 5;
+        for (int step = 0; step < 200000; ++step) {
+            const std::uint32_t key = random() % keySpace * 0x10001u;
+            const unsigned action = random() % 1000;
+            if (action == 0) {
+                reference.Clear();
+                flat.Clear();
+                continue;
+            }
+            const bool touch = action % 3 != 0;
+            const auto hit = reference.Find(key, touch);
+            const std::string* flatHit = flat.Find(key, touch);
+            ASSERT_EQ(flatHit != nullptr, hit != reference.End()) << "capacity " << capacity << " step " << step;
+            if (flatHit) {
+                ASSERT_EQ(*flatHit, hit->second);
+                continue;
+            }
+            const std::string value = random() % 50 == 0 ? std::string(2000 + key % 7, 'x') : std::to_string(key);
+            reference.Put(key, value);
+            flat.Put(key, std::string_view(value));
+            ASSERT_EQ(flat.Size(), reference.Size());
+        }
+        // The remaining pairs, most recently used first: touching each in the reference's
+        // order from the oldest leaves both in the same order, which the evictions then show.
+        std::vector<std::pair<std::uint32_t, std::string>> pairs(reference.Begin(), reference.End());
+        for (const auto& [key, value] : pairs) {
+            const std::string* found = flat.Find(key, false);
+            ASSERT_NE(found, nullptr);
+            EXPECT_EQ(*found, value);
+        }
+        ASSERT_EQ(flat.Size(), pairs.size());
+        if (!flat.IsFull())
+            continue;
+        for (std::uint32_t fresh = 1; fresh <= pairs.size(); ++fresh) {
+            flat.Put(0xFFFF0000u + fresh, std::string_view("new"));
+            EXPECT_EQ(flat.Find(pairs[pairs.size() - fresh].first, false), nullptr);
+            if (fresh < pairs.size()) {
+                EXPECT_NE(flat.Find(pairs[pairs.size() - fresh - 1].first, false), nullptr);
+            }
+        }
+    }
 }

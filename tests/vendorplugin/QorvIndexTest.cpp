@@ -257,3 +257,28 @@ TEST(QorvIndex, GrowthCancelAndReadersOnOtherThreads)
     EXPECT_EQ(open.Text(89999), "F: kept");
     EXPECT_STREQ(open.entry->GetColumnText(4), "grown29999.cpp");
 }
+
+// A metadata line of the greatest length there is, standing across the end of the scan's first
+// read, is decoded whole: the scan reads on from that line.
+TEST(QorvIndex, LongestMetadataLineAcrossTheScansReads)
+{
+    LogFile log(3, 0, {{"UUID", kUuid}});
+    while (log.Offset() < 700000)
+        log.Add(Note("filler line"));
+    const std::string key = "Big";
+    // 9 header bytes, 17 common bytes, two length words, the key and the value.
+    const std::size_t valueSize = 0xFFFFF - 9 - 17 - 4 - key.size() - 4;
+    const std::uint32_t propertyLine = log.Property(key, std::string(valueSize, 'v'));
+    log.Add(Note("after"));
+    const std::string bytes = log.Bytes();
+    ASSERT_GT(propertyLine + 0xFFFFFu, (1u << 20) + 4096);
+    OpenLog open(bytes);
+    const unsigned count = open.source->GetEntryCount();
+    ASSERT_GE(count, 3u);
+    EXPECT_EQ(open.progress.back(), 100);
+    EXPECT_EQ(open.Text(count - 1), "F: after");
+    const std::string property = open.Text(count - 2);
+    EXPECT_EQ(property.size(), std::string("[Add Property] Big=\"\"").size() + valueSize);
+    EXPECT_TRUE(property.starts_with("[Add Property] Big=\"vvv")) << property.substr(0, 40);
+    EXPECT_EQ(open.source->GetMetadataHead(), propertyLine);
+}
