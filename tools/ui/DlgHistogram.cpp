@@ -155,9 +155,25 @@ bool DlgHistogram::Build(std::uint32_t key, const std::vector<std::uint32_t>* en
         ++number;
     }
     if (build.plan.intervals > 0)
-        span_->SetLabel(ToWxString(HistogramSpanText(build.plan)));
+        ShowSpan(ToWxString(HistogramSpanText(build.plan)));
     chart_->Refresh(false);
     return true;
+}
+
+// The durations are read whole: the dialog widens when they outgrow the label, never narrows.
+void DlgHistogram::ShowSpan(const wxString& text)
+{
+    if (span_->GetLabel() == text)
+        return;
+    span_->SetLabel(text);
+    const int want = span_->GetTextExtent(text).x;
+    if (span_->GetSize().x >= want)
+        return;
+    span_->SetMinSize(wxSize(want, -1));
+    const wxSize fitting = GetSizer()->ComputeFittingWindowSize(this);
+    if (fitting.x > GetSize().x)
+        SetSize(wxSize(fitting.x, GetSize().y));
+    Layout();
 }
 
 void DlgHistogram::OnExport()

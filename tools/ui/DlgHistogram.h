@@ -59,6 +59,7 @@ public:
     // Builds the chart again when what it shows has changed; warns (once) about a range
     // whose last entry is earlier than its first.
     void Rebuild();
+    void ShowSpan(const wxString& text);
     void OnExport();
     bool ExportCsv(const std::string& path);
     void OnChartDoubleClick(ChartClickEvent& event);
