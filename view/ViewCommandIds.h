@@ -10,6 +10,7 @@ constexpr int ID_VIEW_COPY_AS_CSV = CommandId(32968);
 constexpr int ID_VIEW_COPY_AS_RTF = CommandId(32973);
 constexpr int ID_VIEW_COPY_AS_HTML = CommandId(32898);
 constexpr int ID_VIEW_COPY_AS_XML = CommandId(32969);
+constexpr int ID_VIEW_SELECT_ALL = CommandId(57642);
 // The Copy Column submenu: its placeholder, then one item per column from the placeholder's id.
 constexpr int ID_VIEW_COPY_COLUMN_FIRST = CommandId(34500);
 constexpr int ID_VIEW_COPY_COLUMN_LAST = CommandId(34999);

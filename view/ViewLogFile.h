@@ -46,7 +46,6 @@ class wxUpdateUIEvent;
 
 // Commands of the view.
 constexpr int ID_VIEW_ENTRY_DETAILS = 110;
-constexpr int ID_VIEW_SELECT_ALL = 57642;
 // The view's window id as the frame's client (the first window id, 0xE900, less the bit that
 // wxWidgets refuses in window ids).
 constexpr int ID_VIEW_LOG = 0xE900 & 0x7FFF;

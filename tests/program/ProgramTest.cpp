@@ -121,6 +121,7 @@ TEST_F(ProgramTest, OpensIndexesRollsOverSavesAndCloses)
     // The selection saved in each format that has a writer, whole files in place.
     frame->GetView()->SetFocus();
     Command(ID_EDIT_SELECT_ALL);
+    EXPECT_EQ(frame->GetView()->GetSelectedCount(), 50);
     // CSV asks for its escape style first (the test's dialog answer is Cancel: nothing saved).
     for (int format : SelectionFormatsWithWriters()) {
         const std::string saved = folder / ("saved" + std::to_string(format));
