@@ -36,7 +36,9 @@ DlgCsvOptions::DlgCsvOptions(wxWindow* parent) : wxDialog(parent, IDD, "CSV Opti
     sizer->Add(banner, 0, wxEXPAND | wxALL, 8);
     sizer->Add(group, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
     auto* buttons = new wxStdDialogButtonSizer;
-    buttons->AddButton(new wxButton(this, wxID_OK, "&OK"));
+    auto* ok = new wxButton(this, wxID_OK, "&OK");
+    ok->SetDefault();
+    buttons->AddButton(ok);
     buttons->AddButton(new wxButton(this, wxID_CANCEL, "&Cancel"));
     buttons->Realize();
     sizer->Add(buttons, 0, wxEXPAND | wxALL, 8);
