@@ -8,6 +8,7 @@
 //   xvfb-run -a -s "-screen 0 1600x1200x24" build/release/bench/SelectionViewBench
 
 #include "BenchCommon.h"
+#include "BenchWx.h"
 
 #include "core/MessageBox.h"
 #include "helpers/GeneratedLogSource.h"
@@ -26,21 +27,12 @@
 
 namespace {
 
+using benchwx::PumpOnce;
+
 using benchcommon::Clock;
 using benchcommon::CountingBuffer;
 using benchcommon::Figure;
 using benchcommon::TimeRuns;
-
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
-void PumpOnce()
-{
-    wxTheApp->ProcessPendingEvents();
-    wxEventLoopBase::GetActive()->YieldFor(wxEVT_CATEGORY_ALL);
-}
 
 ViewTestFrame* OpenGenerated(GeneratedLogSource& source)
 {
@@ -137,13 +129,8 @@ int main(int argc, char** argv)
     const std::string settings = std::filesystem::temp_directory_path() / "selection-view-bench-settings";
     ::setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
     ::setenv("XDG_DATA_HOME", settings.c_str(), 1);
-    wxApp::SetInstance(new BenchApp);
-    int wxArgc = 1;
-    if (!wxEntryStart(wxArgc, argv)) {
-        std::fprintf(stderr, "needs a display (run it under xvfb-run)\n");
+    if (!benchwx::Start(argv))
         return 1;
-    }
-    wxTheApp->CallOnInit();
     {
         wxEventLoop loop;
         wxEventLoopActivator activator(&loop);

@@ -12,6 +12,7 @@
 // entry details dialog open on a generated source, as PNG.
 
 #include "BenchCommon.h"
+#include "BenchWx.h"
 #include "TxtLogGenerator.h"
 
 #include "formats/TxtLog.h"
@@ -31,22 +32,13 @@
 
 namespace {
 
+using benchwx::PumpOnce;
+
 using benchcommon::Clock;
 using benchcommon::Figure;
 using benchcommon::Median;
 using benchcommon::Seconds;
 using benchcommon::TimeRuns;
-
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
-void PumpOnce()
-{
-    wxTheApp->ProcessPendingEvents();
-    wxEventLoopBase::GetActive()->YieldFor(wxEVT_CATEGORY_ALL);
-}
 
 struct OpenTimes {
     double firstPage = 0;
@@ -222,11 +214,8 @@ int main(int argc, char** argv)
     if (screenshot) {
         const std::string settings = std::filesystem::temp_directory_path() / "view-bench-settings";
         ::setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
-        wxApp::SetInstance(new BenchApp);
-        int wxArgc = 1;
-        if (!wxEntryStart(wxArgc, argv))
+        if (!benchwx::Start(argv))
             return 1;
-        wxTheApp->CallOnInit();
         wxInitAllImageHandlers();
         wxEventLoop loop;
         wxEventLoopActivator activator(&loop);
@@ -246,13 +235,8 @@ int main(int argc, char** argv)
     ::setenv("XDG_DATA_HOME", streams.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", streams.c_str(), 1);
 
-    wxApp::SetInstance(new BenchApp);
-    int wxArgc = 1;
-    if (!wxEntryStart(wxArgc, argv)) {
-        std::fprintf(stderr, "needs a display (run it under xvfb-run)\n");
+    if (!benchwx::Start(argv))
         return 1;
-    }
-    wxTheApp->CallOnInit();
     wxEventLoop loop;
     wxEventLoopActivator activator(&loop);
 

@@ -9,6 +9,7 @@
 //   xvfb-run -a -s "-screen 0 1600x1200x24" build/release/bench/ViewColorBench [data folder]
 
 #include "BenchCommon.h"
+#include "BenchWx.h"
 #include "TxtLogGenerator.h"
 
 #include "core/LogEntryPtr.h"
@@ -30,21 +31,12 @@
 
 namespace {
 
+using benchwx::PumpOnce;
+
 using benchcommon::Clock;
 using benchcommon::Figure;
 using benchcommon::Seconds;
 using benchcommon::TimeRuns;
-
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override { return true; }
-};
-
-void PumpOnce()
-{
-    wxTheApp->ProcessPendingEvents();
-    wxEventLoopBase::GetActive()->YieldFor(wxEVT_CATEGORY_ALL);
-}
 
 void WaitIndexed(ViewTestFrame* frame)
 {
@@ -266,13 +258,8 @@ int main(int argc, char** argv)
     ::setenv("XDG_CONFIG_HOME", streams.c_str(), 1);
 
     Merge();
-    wxApp::SetInstance(new BenchApp);
-    int wxArgc = 1;
-    if (!wxEntryStart(wxArgc, argv)) {
-        std::fprintf(stderr, "needs a display (run it under xvfb-run)\n");
+    if (!benchwx::Start(argv))
         return 1;
-    }
-    wxTheApp->CallOnInit();
     {
         wxEventLoop loop;
         wxEventLoopActivator activator(&loop);
