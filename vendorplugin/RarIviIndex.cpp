@@ -132,23 +132,23 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
         std::uint32_t id;
         std::string text;
     };
-    std::vector<std::uint64_t> offsets;
+    std::uint64_t batch[kBatch];
+    std::size_t batched = 0;
     std::uint32_t counts[kTypeCount] = {};
     std::vector<std::uint32_t> startStop; // places in the batch
     std::vector<Named> named;
-    offsets.reserve(kBatch + 1);
     bool full = false;
     auto add = [&](std::uint64_t offset, int type) {
         if (type == 0 || type == 1)
-            startStop.push_back(static_cast<std::uint32_t>(offsets.size()));
+            startStop.push_back(static_cast<std::uint32_t>(batched));
         ++counts[type];
-        offsets.push_back(offset);
+        batch[batched++] = offset;
     };
     auto flush = [&] {
-        ScopedLock batch(section_);
+        ScopedLock lock(section_);
         const auto base = static_cast<std::uint32_t>(lineOffsets_.Size());
         // Out of memory: the batch is dropped and the scan ends.
-        if (!lineOffsets_.Append(offsets.data(), offsets.size())) {
+        if (!lineOffsets_.Append(batch, batched)) {
             full = true;
             startStop.clear();
             named.clear();
@@ -164,20 +164,62 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
             else
                 threadNames_.emplace(n.id, std::make_pair(base + static_cast<std::uint32_t>(n.at), std::move(n.text)));
         }
-        offsets.clear();
+        batched = 0;
         std::fill(std::begin(counts), std::end(counts), 0u);
         startStop.clear();
         named.clear();
         return static_cast<unsigned>(lineOffsets_.Size());
     };
 
+    // Progress is reported at whole batches: the batch holds the lines since the last multiple
+    // of its size.
+    static_assert(kProgressEvery % kBatch == 0);
     std::uint32_t lines = 0;
+    // After each line or run of lines; false when the scan is to stop.
+    auto next = [&] {
+        if (lines % kProgressEvery == 0) {
+            const unsigned count = flush();
+            return !progress || progress(MulDiv(100, static_cast<int>(position / 4), static_cast<int>(fileSize_ / 4)),
+                                         count, context) != 0;
+        }
+        if (batched == kBatch)
+            flush();
+        return true;
+    };
+
     std::string message;
     while (position < kOffsetLimit && !full) {
-        int read = 1;
         std::size_t held;
         const std::uint8_t* bytes = scan.Held(position, held);
-        if (ScannedLine quick; version_ > 9 && ScanLineV10(bytes, held, quick)) {
+        ScannedLine quick;
+        if (version_ > 9) {
+            // A run of common lines (no names, no Start/Stop) straight into the batch.
+            std::size_t n = batched;
+            while (n < kBatch && ScanLineV10(bytes, held, quick)) {
+                const std::uint32_t length = quick.headerLength + quick.messageLength;
+                const int type = quick.type;
+                if (type <= 2 || type == 12 || position + length > kOffsetLimit)
+                    break;
+                batch[n++] = position;
+                ++counts[type];
+                position += length;
+                if (length >= held) {
+                    held = 0;
+                    break;
+                }
+                bytes += length;
+                held -= length;
+            }
+            lines += static_cast<std::uint32_t>(n - batched);
+            batched = n;
+            if (n == kBatch) {
+                if (!next())
+                    break;
+                continue;
+            }
+        }
+        int read = 1;
+        if (version_ > 9 && ScanLineV10(bytes, held, quick)) {
             info = LineInfo{};
             info.headerLength = quick.headerLength;
             info.messageLength = quick.messageLength;
@@ -191,8 +233,8 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
                 read = -1;
             }
         }
-        const std::uint64_t next = position + info.headerLength + info.messageLength + info.trailerLength;
-        if (read == 0 || (read == 1 && next > kOffsetLimit))
+        const std::uint64_t end = position + info.headerLength + info.messageLength + info.trailerLength;
+        if (read == 0 || (read == 1 && end > kOffsetLimit))
             break;
         if (read < 0) {
             add(position, kCorruptMessage);
@@ -206,26 +248,21 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
             message.clear();
             if (info.messageLength < kMaxNameMessage) {
                 std::size_t got;
-                const auto* bytes =
+                const auto* text =
                     reinterpret_cast<const char*>(scan.Bytes(position + info.headerLength, info.messageLength, got));
                 if (got == info.messageLength)
-                    message.assign(bytes, strnlen(bytes, got));
+                    message.assign(text, strnlen(text, got));
                 message = CodePageToUtf8(message);
             } else {
                 message = "[SYSTEM]|[TOO LARGE]";
             }
-            named.push_back({offsets.size(), line.type, line.type == 2 ? line.topicId : line.threadId, message});
+            named.push_back({batched, line.type, line.type == 2 ? line.topicId : line.threadId, message});
         }
         add(position, line.type);
-        position = next;
-        if (++lines % kProgressEvery == 0) {
-            const unsigned count = flush();
-            if (progress && progress(MulDiv(100, static_cast<int>(position / 4), static_cast<int>(fileSize_ / 4)),
-                                     count, context) == 0)
-                break;
-        } else if (offsets.size() >= kBatch) {
-            flush();
-        }
+        position = end;
+        ++lines;
+        if (!next())
+            break;
     }
     flush();
     scan.Close();
