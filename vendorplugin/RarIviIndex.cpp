@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <sys/mman.h>
 #include <thread>
 
 using namespace rarivi;
@@ -22,6 +23,27 @@ constexpr std::size_t kBatch = 1024;
 constexpr std::uint64_t kOffsetLimit = 0xFFFFFFFFull;
 // Texts of the stream's records carry a signed 16-bit length.
 constexpr std::size_t kMaxRecordText = 0x7FFF;
+// Less fresh index memory than this is not worth a thread.
+constexpr std::size_t kPrefaultLeast = 8u << 20;
+
+// Faults the fresh memory of [from, to) in on a thread of its own, so that the kernel zeroes
+// it while the scan runs instead of when the scan first writes each page. Contents never
+// change: a page already there is left as it is. The memory must stay mapped until the thread
+// is joined.
+std::jthread Prefault(const void* from, const void* to)
+{
+    constexpr std::uintptr_t kPage = 4096;
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(from) + kPage - 1) / kPage * kPage;
+    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(to) / kPage * kPage;
+    if (end <= begin || end - begin < kPrefaultLeast)
+        return {};
+    try {
+        return std::jthread(
+            [begin, end] { ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE); });
+    } catch (...) {
+        return {}; // no thread: the scan faults the pages in itself
+    }
+}
 
 void Put16(std::string& out, std::uint32_t v)
 {
@@ -104,6 +126,8 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
         }
     }
     const std::size_t startCount = lineOffsets_.Size();
+    std::jthread prefault =
+        Prefault(lineOffsets_.LowData() + startCount, lineOffsets_.LowData() + lineOffsets_.Capacity());
     const std::string path = path_;
     const std::size_t window = scanWindow_;
     lock.Unlock();
@@ -147,6 +171,9 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
     auto flush = [&] {
         ScopedLock lock(section_);
         const auto base = static_cast<std::uint32_t>(lineOffsets_.Size());
+        // Growing may move the memory the thread works on.
+        if (prefault.joinable() && lineOffsets_.Capacity() - base < batched)
+            prefault.join();
         // Out of memory: the batch is dropped and the scan ends.
         if (!lineOffsets_.Append(batch, batched)) {
             full = true;
@@ -266,6 +293,8 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
     }
     flush();
     scan.Close();
+    if (prefault.joinable())
+        prefault.join();
 
     lock.Lock();
     // The reserve made for the scan is given back.
