@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace rarivi {
@@ -95,28 +96,56 @@ struct ScannedLine {
     std::uint32_t threadId = 0;
 };
 
+// ReadVarInt for a reader that may load 8 bytes at v[pos] whatever size says: one load and
+// table lookups in place of a branch and a loop per form.
+[[gnu::always_inline]] inline bool ReadVarIntAhead(const std::uint8_t* v, std::size_t size, std::size_t& pos,
+                                                   std::uint32_t& value)
+{
+    static constexpr std::uint8_t kLength[6] = {1, 1, 2, 3, 4, 5};
+    static constexpr std::uint8_t kShift[6] = {56, 56, 48, 40, 32, 24};
+    static constexpr std::uint32_t kMask[6] = {0xFF, 0xF, 0xFFF, 0xFFFFF, 0xFFFFFFF, 0xFFFFFFFF};
+    if (pos >= size)
+        return false;
+    std::uint64_t bytes;
+    std::memcpy(&bytes, v + pos, sizeof bytes);
+    // The first byte on top: the integer's bytes, most significant first.
+    bytes = __builtin_bswap64(bytes);
+    const auto form = static_cast<unsigned>(bytes >> 60);
+    if (form > 5) {
+        ReportUnknownVarInt(static_cast<std::uint8_t>(bytes >> 56));
+        value = 0;
+        return true;
+    }
+    if (size - pos < kLength[form])
+        return false;
+    value = static_cast<std::uint32_t>(bytes >> kShift[form]) & kMask[form];
+    pos += kLength[form];
+    return true;
+}
+
 // The index scan's quick reading of a version 10 line header at p, with n bytes of the file
-// there: the common line, sound, whole within the n bytes and with no format text of its own,
-// gives what the full reader would. False for any other line (corrupt, a format text to keep,
-// or bytes beyond n), which the full reader then takes.
+// there: the common line, sound, whole within the n bytes with 8 to spare and with no format
+// text of its own, gives what the full reader would. False for any other line (corrupt, a
+// format text to keep, or bytes beyond n), which the full reader then takes.
 [[gnu::always_inline]] inline bool ScanLineV10(const std::uint8_t* p, std::size_t n, ScannedLine& out)
 {
-    if (n < 20)
+    if (n < 28)
         return false;
     const std::uint32_t length = U16(p);
     const std::uint32_t w = U32(p + 6);
     const std::uint32_t total = w & 0xFFFFF;
-    if (length > 1206 || length < 20 || length > total || length > n || !IsValidCheckWord(w))
+    if (length > 1206 || length < 20 || length > total || length + 8 > n || !IsValidCheckWord(w))
         return false;
-    // The variable part, as the full reader takes it.
+    // The variable part, as the full reader takes it; the 8 bytes to spare let every integer
+    // be loaded whole.
     const std::uint8_t* v = p + 20;
     const std::size_t size = length - 20;
     std::size_t pos = 0;
     std::uint32_t indent, threadId, ignored;
-    if (!ReadVarInt(v, size, pos, indent) || !ReadVarInt(v, size, pos, threadId) || pos >= size)
+    if (!ReadVarIntAhead(v, size, pos, indent) || !ReadVarIntAhead(v, size, pos, threadId) || pos >= size)
         return false;
     for (unsigned mask = v[pos++]; mask != 0; mask &= mask - 1)
-        if (!ReadVarInt(v, size, pos, ignored))
+        if (!ReadVarIntAhead(v, size, pos, ignored))
             return false;
     if (size - pos < 8)
         return false;

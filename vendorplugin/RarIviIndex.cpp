@@ -98,6 +98,42 @@ struct StreamBytes {
     }
 };
 
+// Entry types whose lines the scan reads more of: Start and Stop Logging, Add Topic and Add
+// Thread Name.
+constexpr std::uint32_t kNamingTypes = 1u << 0 | 1u << 1 | 1u << 2 | 1u << 12;
+static_assert(kTypeCount <= 32);
+
+// A run of common version 10 lines (none of the naming types, each ending below the offset
+// limit) at p, within the held bytes, into the batch from place n on until it is full.
+// Answers the new n; p, held and at move on past the lines taken. A function of its own, so
+// that its state stays in registers.
+[[gnu::noinline]] std::size_t ScanRun(const std::uint8_t*& p, std::size_t& held, std::uint64_t& at,
+                                      std::uint64_t* batch, std::size_t n, std::uint32_t* counts)
+{
+    const std::uint8_t* bytes = p;
+    std::size_t left = held;
+    std::uint64_t position = at;
+    ScannedLine line;
+    while (n < kBatch && ScanLineV10(bytes, left, line)) {
+        const std::uint32_t length = line.headerLength + line.messageLength;
+        if ((kNamingTypes >> line.type) & 1 || position + length > kOffsetLimit)
+            break;
+        batch[n++] = position;
+        ++counts[line.type];
+        position += length;
+        if (length >= left) {
+            left = 0;
+            break;
+        }
+        bytes += length;
+        left -= length;
+    }
+    p = bytes;
+    held = left;
+    at = position;
+    return n;
+}
+
 } // namespace
 
 void RarIvi::ResetIndex()
@@ -220,23 +256,8 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
         const std::uint8_t* bytes = scan.Held(position, held);
         ScannedLine quick;
         if (version_ > 9) {
-            // A run of common lines (no names, no Start/Stop) straight into the batch.
-            std::size_t n = batched;
-            while (n < kBatch && ScanLineV10(bytes, held, quick)) {
-                const std::uint32_t length = quick.headerLength + quick.messageLength;
-                const int type = quick.type;
-                if (type <= 2 || type == 12 || position + length > kOffsetLimit)
-                    break;
-                batch[n++] = position;
-                ++counts[type];
-                position += length;
-                if (length >= held) {
-                    held = 0;
-                    break;
-                }
-                bytes += length;
-                held -= length;
-            }
+            // A run of common lines straight into the batch.
+            const std::size_t n = ScanRun(bytes, held, position, batch, batched, counts);
             lines += static_cast<std::uint32_t>(n - batched);
             batched = n;
             if (n == kBatch) {
