@@ -23,6 +23,8 @@ constexpr std::size_t kBatch = 1024;
 constexpr std::uint64_t kOffsetLimit = 0xFFFFFFFFull;
 // Texts of the stream's records carry a signed 16-bit length.
 constexpr std::size_t kMaxRecordText = 0x7FFF;
+// The lines of the first stretch of a file, by which the index is sized.
+constexpr std::size_t kSizingLines = 16384;
 // Less fresh index memory than this is not worth a thread.
 constexpr std::size_t kPrefaultLeast = 8u << 20;
 
@@ -162,8 +164,6 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
         }
     }
     const std::size_t startCount = lineOffsets_.Size();
-    std::jthread prefault =
-        Prefault(lineOffsets_.LowData() + startCount, lineOffsets_.LowData() + lineOffsets_.Capacity());
     const std::string path = path_;
     const std::size_t window = scanWindow_;
     lock.Unlock();
@@ -184,6 +184,24 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
             return false;
         position = std::uint64_t{last} + info.headerLength + info.messageLength + info.trailerLength;
     }
+
+    // In a full build, once the first stretch of the file is indexed, the index is reserved for
+    // as many lines as that stretch suggests the file holds, and that memory is faulted in on a
+    // thread of its own while the scan goes on.
+    std::jthread prefault;
+    bool sized = startCount > 0;
+    const std::uint64_t scanStart = position;
+    auto sizeIndex = [&] {
+        sized = true;
+        if (position <= scanStart || fileSize_ <= scanStart)
+            return;
+        const std::uint64_t expected = (fileSize_ - scanStart) * lineOffsets_.Size() / (position - scanStart);
+        // No line is shorter than 17 bytes.
+        lineOffsets_.Reserve(
+            static_cast<std::size_t>(std::min<std::uint64_t>(expected + expected / 16, fileSize_ / 17)));
+        prefault =
+            Prefault(lineOffsets_.LowData() + lineOffsets_.Size(), lineOffsets_.LowData() + lineOffsets_.Capacity());
+    };
 
     // Lines found are appended a batch at a time, under one lock.
     struct Named {
@@ -217,6 +235,8 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
             named.clear();
             std::fill(std::begin(counts), std::end(counts), 0u);
         }
+        if (!sized && !full && lineOffsets_.Size() >= kSizingLines)
+            sizeIndex();
         for (int t = 0; t < kTypeCount; ++t)
             typeCounts_[t] += counts[t];
         for (std::uint32_t at : startStop)
