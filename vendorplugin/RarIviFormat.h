@@ -2,8 +2,10 @@
 // The vendor's RarIvi files: a 529-byte header, then lines whose header comes in versions 8,
 // 9 and 10. What the source, its entry and the tests share.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace rarivi {
@@ -36,7 +38,7 @@ inline bool IsValidCheckWord(std::uint32_t w)
 }
 
 // The entry type of a line's type code.
-inline int TypeOfCode(std::uint8_t code)
+constexpr int TypeOfCode(std::uint8_t code)
 {
     if (code <= 15)
         return code;
@@ -95,30 +97,62 @@ struct ScannedLine {
     std::uint32_t threadId = 0;
 };
 
+// The quick reading needs this many bytes at a line, however short the line: every variable
+// integer it may read, and 8 bytes beyond.
+constexpr std::size_t kScanLeast = 20 + 2 * 5 + 1 + 8 * 5 + 8;
+
+// A variable integer at v[pos] read with one load, 8 bytes there being readable; pos moves past
+// it without a check against the line's length, which the caller makes once. An unknown form
+// sets unknown.
+[[gnu::always_inline]] inline std::uint32_t ScanVarInt(const std::uint8_t* v, std::size_t& pos, bool& unknown)
+{
+    static constexpr std::uint8_t kLength[16] = {1, 1, 2, 3, 4, 5, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    static constexpr std::uint8_t kShift[16] = {56, 56, 48, 40, 32, 24, 56, 56, 56, 56, 56, 56, 56, 56, 56, 56};
+    static constexpr std::uint32_t kMask[16] = {0xFF, 0xF, 0xFFF, 0xFFFFF, 0xFFFFFFF, 0xFFFFFFFF};
+    std::uint64_t bytes;
+    std::memcpy(&bytes, v + pos, sizeof bytes);
+    // The first byte on top: the integer's bytes, most significant first.
+    bytes = __builtin_bswap64(bytes);
+    const auto form = static_cast<unsigned>(bytes >> 60);
+    unknown |= form > 5;
+    pos += kLength[form];
+    return static_cast<std::uint32_t>(bytes >> kShift[form]) & kMask[form];
+}
+
+// The entry types of all type codes.
+inline constexpr auto kTypeOfCode = [] {
+    std::array<std::uint8_t, 256> types{};
+    for (unsigned code = 0; code < 256; ++code)
+        types[code] = static_cast<std::uint8_t>(TypeOfCode(static_cast<std::uint8_t>(code)));
+    return types;
+}();
+
 // The index scan's quick reading of a version 10 line header at p, with n bytes of the file
-// there: the common line, sound, whole within the n bytes and with no format text of its own,
-// gives what the full reader would. False for any other line (corrupt, a format text to keep,
-// or bytes beyond n), which the full reader then takes.
+// there: the common line, sound, whole within the n bytes, with kScanLeast bytes there at
+// least, and with no format text of its own, gives what the full reader would. False for any
+// other line (corrupt, an integer of unknown form, a format text to keep, or too few bytes),
+// which the full reader then takes.
 [[gnu::always_inline]] inline bool ScanLineV10(const std::uint8_t* p, std::size_t n, ScannedLine& out)
 {
-    if (n < 20)
+    if (n < kScanLeast)
         return false;
     const std::uint32_t length = U16(p);
     const std::uint32_t w = U32(p + 6);
     const std::uint32_t total = w & 0xFFFFF;
     if (length > 1206 || length < 20 || length > total || length > n || !IsValidCheckWord(w))
         return false;
-    // The variable part, as the full reader takes it.
+    // The variable part, as the full reader takes it. Positions only grow, so one check after
+    // the integers and the time stands for a check of each: any that ran past the line leaves
+    // the position past it too.
     const std::uint8_t* v = p + 20;
     const std::size_t size = length - 20;
     std::size_t pos = 0;
-    std::uint32_t indent, threadId, ignored;
-    if (!ReadVarInt(v, size, pos, indent) || !ReadVarInt(v, size, pos, threadId) || pos >= size)
-        return false;
+    bool unknown = false;
+    ScanVarInt(v, pos, unknown); // indent
+    const std::uint32_t threadId = ScanVarInt(v, pos, unknown);
     for (unsigned mask = v[pos++]; mask != 0; mask &= mask - 1)
-        if (!ReadVarInt(v, size, pos, ignored))
-            return false;
-    if (size - pos < 8)
+        ScanVarInt(v, pos, unknown);
+    if (unknown || size < pos + 8)
         return false;
     pos += 8;
     if (const std::uint32_t fileReference = U32(p + 14); fileReference <= kMaxInlineName) {
@@ -140,7 +174,7 @@ struct ScannedLine {
         return false;
     out.headerLength = length;
     out.messageLength = total - length;
-    out.type = TypeOfCode(p[13]);
+    out.type = kTypeOfCode[p[13]];
     out.topicId = U16(p + 10);
     out.threadId = threadId;
     return true;

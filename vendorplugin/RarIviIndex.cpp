@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <sys/mman.h>
 #include <thread>
 
 using namespace rarivi;
@@ -22,6 +23,29 @@ constexpr std::size_t kBatch = 1024;
 constexpr std::uint64_t kOffsetLimit = 0xFFFFFFFFull;
 // Texts of the stream's records carry a signed 16-bit length.
 constexpr std::size_t kMaxRecordText = 0x7FFF;
+// The lines of the first stretch of a file, by which the index is sized.
+constexpr std::size_t kSizingLines = 16384;
+// Less fresh index memory than this is not worth a thread.
+constexpr std::size_t kPrefaultLeast = 8u << 20;
+
+// Faults the fresh memory of [from, to) in on a thread of its own, so that the kernel zeroes
+// it while the scan runs instead of when the scan first writes each page. Contents never
+// change: a page already there is left as it is. The memory must stay mapped until the thread
+// is joined.
+std::jthread Prefault(const void* from, const void* to)
+{
+    constexpr std::uintptr_t kPage = 4096;
+    const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(from) + kPage - 1) / kPage * kPage;
+    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(to) / kPage * kPage;
+    if (end <= begin || end - begin < kPrefaultLeast)
+        return {};
+    try {
+        return std::jthread(
+            [begin, end] { ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE); });
+    } catch (...) {
+        return {}; // no thread: the scan faults the pages in itself
+    }
+}
 
 void Put16(std::string& out, std::uint32_t v)
 {
@@ -76,6 +100,42 @@ struct StreamBytes {
     }
 };
 
+// Entry types whose lines the scan reads more of: Start and Stop Logging, Add Topic and Add
+// Thread Name.
+constexpr std::uint32_t kNamingTypes = 1u << 0 | 1u << 1 | 1u << 2 | 1u << 12;
+static_assert(kTypeCount <= 32);
+
+// A run of common version 10 lines (none of the naming types, each ending below the offset
+// limit) at p, within the held bytes, into the batch from place n on until it is full.
+// Answers the new n; p, held and at move on past the lines taken. A function of its own, so
+// that its state stays in registers.
+[[gnu::noinline]] std::size_t ScanRun(const std::uint8_t*& p, std::size_t& held, std::uint64_t& at,
+                                      std::uint64_t* batch, std::size_t n, std::uint32_t* counts)
+{
+    const std::uint8_t* bytes = p;
+    std::size_t left = held;
+    std::uint64_t position = at;
+    ScannedLine line;
+    while (n < kBatch && ScanLineV10(bytes, left, line)) {
+        const std::uint32_t length = line.headerLength + line.messageLength;
+        if ((kNamingTypes >> line.type) & 1 || position + length > kOffsetLimit)
+            break;
+        batch[n++] = position;
+        ++counts[line.type];
+        position += length;
+        if (length >= left) {
+            left = 0;
+            break;
+        }
+        bytes += length;
+        left -= length;
+    }
+    p = bytes;
+    held = left;
+    at = position;
+    return n;
+}
+
 } // namespace
 
 void RarIvi::ResetIndex()
@@ -125,6 +185,24 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
         position = std::uint64_t{last} + info.headerLength + info.messageLength + info.trailerLength;
     }
 
+    // In a full build, once the first stretch of the file is indexed, the index is reserved for
+    // as many lines as that stretch suggests the file holds, and that memory is faulted in on a
+    // thread of its own while the scan goes on.
+    std::jthread prefault;
+    bool sized = startCount > 0;
+    const std::uint64_t scanStart = position;
+    auto sizeIndex = [&] {
+        sized = true;
+        if (position <= scanStart || fileSize_ <= scanStart)
+            return;
+        const std::uint64_t expected = (fileSize_ - scanStart) * lineOffsets_.Size() / (position - scanStart);
+        // No line is shorter than 17 bytes.
+        lineOffsets_.Reserve(
+            static_cast<std::size_t>(std::min<std::uint64_t>(expected + expected / 16, fileSize_ / 17)));
+        prefault =
+            Prefault(lineOffsets_.LowData() + lineOffsets_.Size(), lineOffsets_.LowData() + lineOffsets_.Capacity());
+    };
+
     // Lines found are appended a batch at a time, under one lock.
     struct Named {
         std::size_t at;
@@ -132,28 +210,33 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
         std::uint32_t id;
         std::string text;
     };
-    std::vector<std::uint64_t> offsets;
+    std::uint64_t batch[kBatch];
+    std::size_t batched = 0;
     std::uint32_t counts[kTypeCount] = {};
     std::vector<std::uint32_t> startStop; // places in the batch
     std::vector<Named> named;
-    offsets.reserve(kBatch + 1);
     bool full = false;
     auto add = [&](std::uint64_t offset, int type) {
         if (type == 0 || type == 1)
-            startStop.push_back(static_cast<std::uint32_t>(offsets.size()));
+            startStop.push_back(static_cast<std::uint32_t>(batched));
         ++counts[type];
-        offsets.push_back(offset);
+        batch[batched++] = offset;
     };
     auto flush = [&] {
-        ScopedLock batch(section_);
+        ScopedLock lock(section_);
         const auto base = static_cast<std::uint32_t>(lineOffsets_.Size());
+        // Growing may move the memory the thread works on.
+        if (prefault.joinable() && lineOffsets_.Capacity() - base < batched)
+            prefault.join();
         // Out of memory: the batch is dropped and the scan ends.
-        if (!lineOffsets_.Append(offsets.data(), offsets.size())) {
+        if (!lineOffsets_.Append(batch, batched)) {
             full = true;
             startStop.clear();
             named.clear();
             std::fill(std::begin(counts), std::end(counts), 0u);
         }
+        if (!sized && !full && lineOffsets_.Size() >= kSizingLines)
+            sizeIndex();
         for (int t = 0; t < kTypeCount; ++t)
             typeCounts_[t] += counts[t];
         for (std::uint32_t at : startStop)
@@ -164,20 +247,47 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
             else
                 threadNames_.emplace(n.id, std::make_pair(base + static_cast<std::uint32_t>(n.at), std::move(n.text)));
         }
-        offsets.clear();
+        batched = 0;
         std::fill(std::begin(counts), std::end(counts), 0u);
         startStop.clear();
         named.clear();
         return static_cast<unsigned>(lineOffsets_.Size());
     };
 
+    // Progress is reported at whole batches: the batch holds the lines since the last multiple
+    // of its size.
+    static_assert(kProgressEvery % kBatch == 0);
     std::uint32_t lines = 0;
+    // After each line or run of lines; false when the scan is to stop.
+    auto next = [&] {
+        if (lines % kProgressEvery == 0) {
+            const unsigned count = flush();
+            return !progress || progress(MulDiv(100, static_cast<int>(position / 4), static_cast<int>(fileSize_ / 4)),
+                                         count, context) != 0;
+        }
+        if (batched == kBatch)
+            flush();
+        return true;
+    };
+
     std::string message;
     while (position < kOffsetLimit && !full) {
-        int read = 1;
         std::size_t held;
         const std::uint8_t* bytes = scan.Held(position, held);
-        if (ScannedLine quick; version_ > 9 && ScanLineV10(bytes, held, quick)) {
+        ScannedLine quick;
+        if (version_ > 9) {
+            // A run of common lines straight into the batch.
+            const std::size_t n = ScanRun(bytes, held, position, batch, batched, counts);
+            lines += static_cast<std::uint32_t>(n - batched);
+            batched = n;
+            if (n == kBatch) {
+                if (!next())
+                    break;
+                continue;
+            }
+        }
+        int read = 1;
+        if (version_ > 9 && ScanLineV10(bytes, held, quick)) {
             info = LineInfo{};
             info.headerLength = quick.headerLength;
             info.messageLength = quick.messageLength;
@@ -191,8 +301,8 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
                 read = -1;
             }
         }
-        const std::uint64_t next = position + info.headerLength + info.messageLength + info.trailerLength;
-        if (read == 0 || (read == 1 && next > kOffsetLimit))
+        const std::uint64_t end = position + info.headerLength + info.messageLength + info.trailerLength;
+        if (read == 0 || (read == 1 && end > kOffsetLimit))
             break;
         if (read < 0) {
             add(position, kCorruptMessage);
@@ -206,29 +316,26 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
             message.clear();
             if (info.messageLength < kMaxNameMessage) {
                 std::size_t got;
-                const auto* bytes =
+                const auto* text =
                     reinterpret_cast<const char*>(scan.Bytes(position + info.headerLength, info.messageLength, got));
                 if (got == info.messageLength)
-                    message.assign(bytes, strnlen(bytes, got));
+                    message.assign(text, strnlen(text, got));
                 message = CodePageToUtf8(message);
             } else {
                 message = "[SYSTEM]|[TOO LARGE]";
             }
-            named.push_back({offsets.size(), line.type, line.type == 2 ? line.topicId : line.threadId, message});
+            named.push_back({batched, line.type, line.type == 2 ? line.topicId : line.threadId, message});
         }
         add(position, line.type);
-        position = next;
-        if (++lines % kProgressEvery == 0) {
-            const unsigned count = flush();
-            if (progress && progress(MulDiv(100, static_cast<int>(position / 4), static_cast<int>(fileSize_ / 4)),
-                                     count, context) == 0)
-                break;
-        } else if (offsets.size() >= kBatch) {
-            flush();
-        }
+        position = end;
+        ++lines;
+        if (!next())
+            break;
     }
     flush();
     scan.Close();
+    if (prefault.joinable())
+        prefault.join();
 
     lock.Lock();
     // The reserve made for the scan is given back.

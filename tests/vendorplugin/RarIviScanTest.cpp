@@ -383,3 +383,80 @@ TEST(RarIviScan, GrowthIsIndexedFromWhereTheScanStopped)
         testhelpers::TempFolder::Write(path, bytes.substr(0, first));
     }
 }
+
+namespace {
+
+// A version 10 line with the given variable part (the integers, mask, time and what follows
+// up to the line's end), a file name by reference and the length and check word made to fit.
+std::string LineWithFields(std::uint8_t typeCode, const std::string& variable, const std::string& message)
+{
+    const auto length = static_cast<std::uint32_t>(20 + variable.size());
+    std::string h;
+    PutLE(h, length, 2);
+    PutLE(h, CheckWord(0x123), 4);
+    PutLE(h, CheckWord(static_cast<std::uint32_t>(length + message.size())), 4);
+    PutLE(h, 3, 2);
+    h += static_cast<char>(5);
+    h += static_cast<char>(typeCode);
+    PutLE(h, 0x1000, 4);
+    PutLE(h, 7, 2);
+    return h + variable + message;
+}
+
+} // namespace
+
+TEST(RarIviScan, VariableFieldsAtTheLinesEdgesAsThePlainWalkReadsThem)
+{
+    const std::string time(8, '\x11');
+    const std::string function = std::string("\x00\x20\x00\x00", 4); // a reference
+    const std::string eightLongest = [] {
+        std::string v;
+        for (int i = 0; i < 8; ++i)
+            v += std::string("\x50\x01\x02\x03", 4) + static_cast<char>(i);
+        return v;
+    }();
+    // Variable parts: integers of every form, of unknown forms, and integers, masks and times
+    // that run past the line's end by a byte or more.
+    const std::string parts[] = {
+        std::string("\x00\x05\x00", 3) + time + function,
+        std::string("\x02\x1A\xBC\x00", 4) + time + function,
+        std::string("\x00\x2A\xBC\xDE\x00", 5) + time + function,
+        std::string("\x00\x3A\xBC\xDE\xF0\x00", 6) + time + function,
+        std::string("\x00\x4A\xBC\xDE\xF0\x00", 6) + time + function,
+        std::string("\x00\x50\xAB\xCD\xEF\x12\x00", 7) + time + function,
+        std::string("\x00\x70\x00", 3) + time + function,
+        std::string("\x00\x05\x01\xF3", 4) + time + function,
+        std::string("\x9F\x05\x00", 3) + time + function,
+        std::string("\x00\x05\xFF", 3) + eightLongest + time + function,
+        std::string("\x00\x05\xFF", 3) + eightLongest.substr(0, 38),
+        std::string("\x00\x05\x80\x50\x01", 5),
+        std::string("\x00\x05", 2),
+        std::string("\x00", 1),
+        std::string("\x00\x05\x00", 3) + time.substr(0, 7),
+        std::string("\x00\x05\x00", 3) + time + function.substr(0, 3),
+        std::string("\x00\x05\x03\x01\x02", 5) + time + function,
+    };
+    File file(10);
+    Line note;
+    note.message = "between";
+    for (int round = 0; round < 2; ++round)
+        for (const std::string& part : parts)
+            for (std::uint8_t type : {std::uint8_t{kNote}, std::uint8_t{kAddThreadName}}) {
+                file.Add(note);
+                file.Raw(LineWithFields(type, part, "name"));
+            }
+    // The same lines once more at the very end, where few bytes follow them.
+    std::string bytes = file.Bytes();
+    for (const std::string& part : {parts[1], parts[5], parts[9]})
+        bytes += LineWithFields(kNote, part, "");
+
+    testhelpers::TempFolder folder;
+    const std::string path = folder / "fields.RarIvi";
+    testhelpers::TempFolder::Write(path, bytes);
+    const Reference ref = Walk(bytes, 10);
+    ASSERT_GT(ref.offsets.size(), 20u);
+    for (std::size_t window : {std::size_t{1}, std::size_t{97}, std::size_t{RarIvi::kScanWindow}}) {
+        Built built(path, window, window);
+        ExpectIndex(*built.source, ref, "window " + std::to_string(window));
+    }
+}
