@@ -192,20 +192,41 @@ const char* SimplePattern::MatchAt(const char* at, std::string_view& group) cons
     return at;
 }
 
+bool SimplePattern::StartsAt(const char* at, std::string_view& group) const
+{
+    // The leading text holds no NUL, so the comparison stops at the text's end.
+    for (std::size_t k = 1; k < lead_.size(); ++k)
+        if (at[k] != lead_[k])
+            return false;
+    return MatchAt(at, group) != nullptr;
+}
+
 bool SimplePattern::Search(const char* text, std::string_view& group) const
 {
-    const std::size_t n = lead_.size();
-    // Candidates by the first character (a vectorised scan), then the rest of the leading text,
-    // which holds no NUL, so the comparison stops at the text's end.
-    for (const char* from = text;;) {
-        const char* hit = std::strchr(from, lead_[0]);
-        if (!hit)
-            return false;
-        std::size_t k = 1;
-        while (k < n && hit[k] == lead_[k])
-            ++k;
-        if (k == n && MatchAt(hit, group))
+    // Candidates by the first character (a vectorised scan), then the rest of the leading text.
+    for (const char* hit = std::strchr(text, lead_[0]); hit; hit = std::strchr(hit + 1, lead_[0]))
+        if (StartsAt(hit, group))
             return true;
-        from = hit + 1;
+    return false;
+}
+
+bool SimplePattern::SharesLead(const SimplePattern& first, const SimplePattern& second)
+{
+    return first.Usable() && second.Usable() && first.lead_[0] == second.lead_[0];
+}
+
+int SimplePattern::SearchEither(const SimplePattern& first, const SimplePattern& second, const char* text,
+                                std::string_view& group)
+{
+    const char lead = first.lead_[0];
+    bool secondMatched = false;
+    for (const char* hit = std::strchr(text, lead); hit; hit = std::strchr(hit + 1, lead)) {
+        // The first expression's leftmost match wins wherever the second's is; a failed try
+        // leaves the group as it was.
+        if (first.StartsAt(hit, group))
+            return 1;
+        if (!secondMatched)
+            secondMatched = second.StartsAt(hit, group);
     }
+    return secondMatched ? 2 : 0;
 }

@@ -21,10 +21,51 @@ locale_t CLocale()
 
 } // namespace
 
+namespace {
+
+int DigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return 99;
+}
+
+// The usual capture, digits from the first character on, reads quickly: a text starting with a
+// digit other than 0 (which may start a prefix), no longer than fits without overflow. Anything
+// else goes to the C library; false then.
+bool ConvertPlainDigits(std::string_view text, int base, std::int64_t& value)
+{
+    const std::size_t most = base == 16 ? 15 : 18;
+    if (text.empty() || text[0] == '0' || DigitValue(text[0]) >= base)
+        return false;
+    std::int64_t sum = 0;
+    std::size_t i = 0;
+    for (; i < text.size(); ++i) {
+        const int digit = DigitValue(text[i]);
+        if (digit >= base)
+            break;
+        if (i == most)
+            return false;
+        sum = sum * base + digit;
+    }
+    value = sum;
+    return true;
+}
+
+} // namespace
+
 std::int64_t ConvertCapturedInteger(std::string_view text, NumberType type)
 {
-    const std::string copy(text);
     const int base = type == NumberType::AutoBase ? 0 : type == NumberType::Hexadecimal ? 16 : 10;
+    std::int64_t value = 0;
+    // Without a leading 0 the automatic base is 10.
+    if (ConvertPlainDigits(text, base == 0 ? 10 : base, value))
+        return value;
+    const std::string copy(text);
     // strtoll saturates at the 64-bit limits and gives 0 without digits.
     return static_cast<std::int64_t>(strtoll_l(copy.c_str(), nullptr, base, CLocale()));
 }
