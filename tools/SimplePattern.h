@@ -49,6 +49,8 @@ private:
     const char* MatchAt(const char* at, std::string_view& group) const;
 
     std::string lead_;
+    // The position in the leading text of the character the search looks for.
+    std::size_t anchor_ = 0;
     std::vector<Item> items_; // all items, the leading text's first
     // The items the group spans: groupBegin_ up to groupEnd_ (with a group only).
     std::size_t groupBegin_ = 0;

@@ -6,11 +6,36 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+// A quick hash of a short text, eight bytes at a time, whose low bits are fit for a power-of-two
+// table.
+inline std::uint64_t HashText(std::string_view text)
+{
+    constexpr std::uint64_t multiplier = 0xbf58476d1ce4e5b9ull;
+    std::uint64_t hash = 0x9e3779b97f4a7c15ull ^ text.size();
+    const char* p = text.data();
+    std::size_t n = text.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        hash = (hash ^ word) * multiplier;
+        hash ^= hash >> 31;
+    }
+    if (n > 0) {
+        std::uint64_t word = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            word |= std::uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
+        hash = (hash ^ word) * multiplier;
+        hash ^= hash >> 31;
+    }
+    hash *= 0x94d049bb133111ebull;
+    return hash ^ (hash >> 29);
+}
 
 template <class T>
 class TextHashMap {
@@ -81,7 +106,7 @@ private:
         bool used = false;
     };
 
-    static std::uint64_t Hash(std::string_view text) { return std::hash<std::string_view>()(text); }
+    static std::uint64_t Hash(std::string_view text) { return HashText(text); }
     std::size_t Mask() const { return slots_.size() - 1; }
 
     std::size_t Find(std::string_view text, std::uint64_t hash) const

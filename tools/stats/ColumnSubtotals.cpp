@@ -1,6 +1,7 @@
 #include "tools/stats/ColumnSubtotals.h"
 
 #include "core/Formatting.h"
+#include "tools/TextHashMap.h"
 
 #include <sstream>
 
@@ -59,9 +60,9 @@ SubtotalRecord& GroupCapture::Record(SubtotalTable& table, std::string_view valu
         index_.assign(16, IndexSlot());
         indexCount_ = 0;
         for (auto& record : table)
-            IndexAdd(&record, std::hash<std::string_view>()(record.first));
+            IndexAdd(&record, HashText(record.first));
     }
-    const std::size_t hash = std::hash<std::string_view>()(value);
+    const std::uint64_t hash = HashText(value);
     const std::size_t mask = index_.size() - 1;
     for (std::size_t i = hash & mask; index_[i].record; i = (i + 1) & mask)
         if (index_[i].hash == hash && index_[i].record->first == value)
@@ -71,7 +72,7 @@ SubtotalRecord& GroupCapture::Record(SubtotalTable& table, std::string_view valu
     return record.second;
 }
 
-void GroupCapture::IndexAdd(SubtotalTable::value_type* record, std::size_t hash)
+void GroupCapture::IndexAdd(SubtotalTable::value_type* record, std::uint64_t hash)
 {
     if ((indexCount_ + 1) * 2 > index_.size()) {
         std::vector<IndexSlot> old(index_.size() * 2);

@@ -47,10 +47,10 @@ private:
     // The table's records by the hash of their values (open addressing, at most half full);
     // the values are the table's own keys, which stay in place while the table lives.
     struct IndexSlot {
-        std::size_t hash = 0;
+        std::uint64_t hash = 0;
         SubtotalTable::value_type* record = nullptr;
     };
-    void IndexAdd(SubtotalTable::value_type* record, std::size_t hash);
+    void IndexAdd(SubtotalTable::value_type* record, std::uint64_t hash);
 
     const boost::regex& expression_;
     bel::impl::RegexPrefilter prefilter_;
