@@ -185,6 +185,24 @@ TEST(NumericStatisticsTest, IntegerConversionAgreesWithTheCLibraryOnGeneratedTex
     }
 }
 
+// Sums beyond 53 bits, within and beyond 64 bits, round to the same average whichever way the
+// sum is converted.
+TEST(NumericStatisticsTest, AverageOfLargeSumsRoundsAsThe128BitSum)
+{
+    std::mt19937_64 random(31);
+    for (int n = 0; n < 20000; ++n) {
+        StatisticsAccumulator acc(false);
+        const int samples = 1 + int(random() % 3);
+        __int128 sum = 0;
+        for (int k = 0; k < samples; ++k) {
+            const std::int64_t x = std::int64_t(random() >> (random() % 12)) * (random() % 2 ? 1 : -1);
+            acc.AddInteger(x);
+            sum += x;
+        }
+        ASSERT_EQ(acc.Average(), static_cast<double>(sum) / samples) << static_cast<double>(sum);
+    }
+}
+
 TEST(NumericStatisticsTest, ResultTexts)
 {
     StatisticsAccumulator three(false);

@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <locale.h>
 #include <sstream>
 
@@ -169,7 +170,13 @@ double StatisticsAccumulator::Average() const
 {
     if (m_count == 0)
         return 0;
-    const double sum = m_real ? m_realSum : static_cast<double>(m_intSum);
+    if (m_real)
+        return m_realSum / static_cast<double>(m_count);
+    // A sum within 64 bits converts by one instruction, rounded as the 128-bit conversion rounds.
+    const bool narrow =
+        m_intSum >= std::numeric_limits<std::int64_t>::min() && m_intSum <= std::numeric_limits<std::int64_t>::max();
+    const double sum =
+        narrow ? static_cast<double>(static_cast<std::int64_t>(m_intSum)) : static_cast<double>(m_intSum);
     return sum / static_cast<double>(m_count);
 }
 
