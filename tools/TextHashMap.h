@@ -27,9 +27,21 @@ inline std::uint64_t HashText(std::string_view text)
         hash ^= hash >> 31;
     }
     if (n > 0) {
+        // The rest without a loop: the text's last eight bytes (overlapping what is mixed in
+        // already), or for a shorter text reads that together cover each of its bytes.
         std::uint64_t word = 0;
-        for (std::size_t i = 0; i < n; ++i)
-            word |= std::uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
+        if (text.size() >= 8) {
+            std::memcpy(&word, text.data() + text.size() - 8, 8);
+        } else if (n >= 4) {
+            std::uint32_t low, high;
+            std::memcpy(&low, p, 4);
+            std::memcpy(&high, p + n - 4, 4);
+            word = low | std::uint64_t(high) << 32;
+        } else {
+            word = std::uint64_t(static_cast<unsigned char>(p[0])) |
+                   std::uint64_t(static_cast<unsigned char>(p[n / 2])) << 8 |
+                   std::uint64_t(static_cast<unsigned char>(p[n - 1])) << 16;
+        }
         hash = (hash ^ word) * multiplier;
         hash ^= hash >> 31;
     }

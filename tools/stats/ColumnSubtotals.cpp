@@ -74,7 +74,7 @@ SubtotalRecord& GroupCapture::Record(SubtotalTable& table, std::string_view valu
 
 void GroupCapture::IndexAdd(SubtotalTable::value_type* record, std::uint64_t hash)
 {
-    if ((indexCount_ + 1) * 2 > index_.size()) {
+    if ((indexCount_ + 1) * 4 > index_.size()) {
         std::vector<IndexSlot> old(index_.size() * 2);
         old.swap(index_);
         indexCount_ = 0;

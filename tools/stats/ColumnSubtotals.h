@@ -44,7 +44,7 @@ public:
     SubtotalRecord& Record(SubtotalTable& table, std::string_view value, std::uint32_t entry);
 
 private:
-    // The table's records by the hash of their values (open addressing, at most half full);
+    // The table's records by the hash of their values (open addressing, at most a quarter full);
     // the values are the table's own keys, which stay in place while the table lives.
     struct IndexSlot {
         std::uint64_t hash = 0;
