@@ -1,6 +1,7 @@
 #include "tools/stats/NumericStatistics.h"
 
 #include "core/Formatting.h"
+#include "platform/AsciiText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -20,19 +21,11 @@ locale_t CLocale()
     return c;
 }
 
-} // namespace
-
-namespace {
-
-int DigitValue(char c)
+// A digit of the base, or -1.
+int DigitValue(char c, int base)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 99;
+    const int value = HexDigitValue(c);
+    return value < base ? value : -1;
 }
 
 // The usual capture, digits from the first character on, reads quickly: a text starting with a
@@ -41,13 +34,12 @@ int DigitValue(char c)
 bool ConvertPlainDigits(std::string_view text, int base, std::int64_t& value)
 {
     const std::size_t most = base == 16 ? 15 : 18;
-    if (text.empty() || text[0] == '0' || DigitValue(text[0]) >= base)
+    if (text.empty() || text[0] == '0' || DigitValue(text[0], base) < 0)
         return false;
     std::int64_t sum = 0;
-    std::size_t i = 0;
-    for (; i < text.size(); ++i) {
-        const int digit = DigitValue(text[i]);
-        if (digit >= base)
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const int digit = DigitValue(text[i], base);
+        if (digit < 0)
             break;
         if (i == most)
             return false;
