@@ -41,8 +41,7 @@ private:
         std::bitset<256> chars;
         char repeat = '1'; // '1', '?', '*' or '+'
     };
-    // Whether a match starts at at, a position of the text that holds the leading text's first
-    // character.
+    // Whether a match starts at at, a position within the text.
     bool StartsAt(const char* at, std::string_view& group) const;
     // Matches every item from position at on, where the leading text is; the end of the match
     // or null. No item matches NUL, so the text's end stops every item.
