@@ -17,6 +17,7 @@
 #include "tools/stats/NumericStatistics.h"
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -24,27 +25,40 @@ namespace {
 
 using namespace benchcommon;
 
-void ReportScan(const char* what, double seconds, double reference, unsigned entries)
+// The processor time of this thread, which a busy machine lengthens less than the wall time.
+double ThreadSeconds()
 {
-    std::printf("%-34s %8.2f s %12.0f entries/s  %5.2fx reference\n", what, seconds, double(entries) / seconds,
-                seconds / reference);
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+struct ScanTime {
+    double seconds, processor;
+};
+
+void ReportScan(const char* what, ScanTime time, double reference, unsigned entries)
+{
+    std::printf("%-34s %8.2f s %12.0f entries/s  %5.2fx reference  (thread busy %.2f s)\n", what, time.seconds,
+                double(entries) / time.seconds, time.seconds / reference, time.processor);
 }
 
 // Each row read into one entry, its message handed on.
 template <class Visit>
-double ScanRows(TxtLog& source, Visit&& visit)
+ScanTime ScanRows(TxtLog& source, Visit&& visit)
 {
     LogEntry* row = source.CreateEntry();
     const unsigned entries = source.GetEntryCount();
     const auto start = Clock::now();
+    const double processor = ThreadSeconds();
     for (unsigned i = 0; i < entries; ++i) {
         source.ReadEntry(i, row, -1);
         if (const char* text = row->GetColumnText(0))
             visit(i, text);
     }
-    const double seconds = Seconds(start);
+    const ScanTime time{Seconds(start), ThreadSeconds() - processor};
     source.DeleteEntry(row);
-    return seconds;
+    return time;
 }
 
 class TimedEntry : public LogEntry {
@@ -109,14 +123,14 @@ void RunStatsAndHistogramBenches(TxtLog& source, double referenceSeconds)
 
     StatisticsAccumulator acc(false);
     GroupCapture numberCapture(number);
-    const double statistics = ScanRows(
+    const ScanTime statistics = ScanRows(
         source, [&](unsigned, const char* text) { AccumulateCaptured(acc, numberCapture, text, NumberType::Decimal); });
     ReportScan("Numeric Statistics scan (rows)", statistics, referenceSeconds, entries);
     std::printf("  %s\n", StatisticsResultText(acc, "Message", false).substr(0, 60).c_str());
 
     SubtotalTable table;
     GroupCapture threadCapture(thread);
-    const double subtotals =
+    const ScanTime subtotals =
         ScanRows(source, [&](unsigned i, const char* text) { CountSubtotal(table, threadCapture, text, i); });
     ReportScan("Column Subtotals scan (rows)", subtotals, referenceSeconds, entries);
     std::printf("  %zu values, %llu counted\n", table.size(), static_cast<unsigned long long>(SubtotalTotal(table)));

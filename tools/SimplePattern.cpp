@@ -5,6 +5,28 @@
 
 namespace {
 
+// How common a character is in log text, roughly (higher is more common): the search looks for
+// the leading text's least common one, so that it stops at fewer places that do not match.
+int Commonness(char c)
+{
+    if (c == ' ')
+        return 9;
+    if (c >= '0' && c <= '9')
+        return 5;
+    if (c >= 'A' && c <= 'Z')
+        return 2;
+    if (c < 'a' || c > 'z')
+        return 1;
+    constexpr std::string_view rare = "jqxz", uncommon = "kvbpygwfmu", middle = "cldh";
+    if (rare.find(c) != std::string_view::npos)
+        return 2;
+    if (uncommon.find(c) != std::string_view::npos)
+        return 3;
+    if (middle.find(c) != std::string_view::npos)
+        return 4;
+    return c == 'e' ? 7 : 6;
+}
+
 // Escaped characters that stand for themselves ("\<", "\'" and the like are anchors in the
 // engine, so they are not among them).
 constexpr std::string_view IdentityEscapes = "[](){}.*+?^$|\\/:-_!\"#%&,;=@~ ";
@@ -42,6 +64,7 @@ bool SimplePattern::Build(const boost::regex& re)
 {
     items_.clear();
     lead_.clear();
+    anchor_ = 0;
     hasGroup_ = false;
     groupBegin_ = groupEnd_ = 0;
     const auto flags = re.flags();
@@ -145,6 +168,10 @@ bool SimplePattern::Build(const boost::regex& re)
 
     items_ = std::move(items);
     lead_ = std::move(lead);
+    anchor_ = 0;
+    for (std::size_t k = 1; k < lead_.size(); ++k)
+        if (Commonness(lead_[k]) < Commonness(lead_[anchor_]))
+            anchor_ = k;
     hasGroup_ = groupSeen;
     groupBegin_ = groupBegin;
     groupEnd_ = groupEnd;
@@ -192,20 +219,46 @@ const char* SimplePattern::MatchAt(const char* at, std::string_view& group) cons
     return at;
 }
 
+bool SimplePattern::StartsAt(const char* at, std::string_view& group) const
+{
+    // The leading text holds no NUL, so the comparison stops at the text's end.
+    for (std::size_t k = 0; k < lead_.size(); ++k)
+        if (at[k] != lead_[k])
+            return false;
+    return MatchAt(at, group) != nullptr;
+}
+
 bool SimplePattern::Search(const char* text, std::string_view& group) const
 {
-    const std::size_t n = lead_.size();
-    // Candidates by the first character (a vectorised scan), then the rest of the leading text,
-    // which holds no NUL, so the comparison stops at the text's end.
-    for (const char* from = text;;) {
-        const char* hit = std::strchr(from, lead_[0]);
-        if (!hit)
+    // Candidates by the anchor character (a vectorised scan), in the order of their starts.
+    const std::size_t anchor = anchor_;
+    for (std::size_t k = 0; k < anchor; ++k)
+        if (!text[k])
             return false;
-        std::size_t k = 1;
-        while (k < n && hit[k] == lead_[k])
-            ++k;
-        if (k == n && MatchAt(hit, group))
+    const char c = lead_[anchor];
+    for (const char* hit = std::strchr(text + anchor, c); hit; hit = std::strchr(hit + 1, c))
+        if (StartsAt(hit - anchor, group))
             return true;
-        from = hit + 1;
+    return false;
+}
+
+bool SimplePattern::SharesLead(const SimplePattern& first, const SimplePattern& second)
+{
+    return first.Usable() && second.Usable() && first.lead_[0] == second.lead_[0];
+}
+
+int SimplePattern::SearchEither(const SimplePattern& first, const SimplePattern& second, const char* text,
+                                std::string_view& group)
+{
+    const char lead = first.lead_[0];
+    bool secondMatched = false;
+    for (const char* hit = std::strchr(text, lead); hit; hit = std::strchr(hit + 1, lead)) {
+        // The first expression's leftmost match wins wherever the second's is; a failed try
+        // leaves the group as it was.
+        if (first.StartsAt(hit, group))
+            return 1;
+        if (!secondMatched)
+            secondMatched = second.StartsAt(hit, group);
     }
+    return secondMatched ? 2 : 0;
 }

@@ -28,16 +28,28 @@ public:
     // group).
     bool Search(const char* text, std::string_view& group) const;
 
+    // Both searches in one pass over the text, for two expressions that start with the same
+    // character (SharesLead): at each place that holds it the first is tried, and the second
+    // until it has matched once. Answers as searching for the first, then for the second, would:
+    // 0 for no match, else 1 or 2 with that expression's group 1.
+    static bool SharesLead(const SimplePattern& first, const SimplePattern& second);
+    static int SearchEither(const SimplePattern& first, const SimplePattern& second, const char* text,
+                            std::string_view& group);
+
 private:
     struct Item {
         std::bitset<256> chars;
         char repeat = '1'; // '1', '?', '*' or '+'
     };
+    // Whether a match starts at at, a position within the text.
+    bool StartsAt(const char* at, std::string_view& group) const;
     // Matches every item from position at on, where the leading text is; the end of the match
     // or null. No item matches NUL, so the text's end stops every item.
     const char* MatchAt(const char* at, std::string_view& group) const;
 
     std::string lead_;
+    // The position in the leading text of the character the search looks for.
+    std::size_t anchor_ = 0;
     std::vector<Item> items_; // all items, the leading text's first
     // The items the group spans: groupBegin_ up to groupEnd_ (with a group only).
     std::size_t groupBegin_ = 0;

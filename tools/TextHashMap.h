@@ -6,11 +6,48 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+// A quick hash of a short text, eight bytes at a time, whose low bits are fit for a power-of-two
+// table.
+inline std::uint64_t HashText(std::string_view text)
+{
+    constexpr std::uint64_t multiplier = 0xbf58476d1ce4e5b9ull;
+    std::uint64_t hash = 0x9e3779b97f4a7c15ull ^ text.size();
+    const char* p = text.data();
+    std::size_t n = text.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        hash = (hash ^ word) * multiplier;
+        hash ^= hash >> 31;
+    }
+    if (n > 0) {
+        // The rest without a loop: the text's last eight bytes (overlapping what is mixed in
+        // already), or for a shorter text reads that together cover each of its bytes.
+        std::uint64_t word = 0;
+        if (text.size() >= 8) {
+            std::memcpy(&word, text.data() + text.size() - 8, 8);
+        } else if (n >= 4) {
+            std::uint32_t low, high;
+            std::memcpy(&low, p, 4);
+            std::memcpy(&high, p + n - 4, 4);
+            word = low | std::uint64_t(high) << 32;
+        } else {
+            word = std::uint64_t(static_cast<unsigned char>(p[0])) |
+                   std::uint64_t(static_cast<unsigned char>(p[n / 2])) << 8 |
+                   std::uint64_t(static_cast<unsigned char>(p[n - 1])) << 16;
+        }
+        hash = (hash ^ word) * multiplier;
+        hash ^= hash >> 31;
+    }
+    hash *= 0x94d049bb133111ebull;
+    return hash ^ (hash >> 29);
+}
 
 template <class T>
 class TextHashMap {
@@ -81,7 +118,7 @@ private:
         bool used = false;
     };
 
-    static std::uint64_t Hash(std::string_view text) { return std::hash<std::string_view>()(text); }
+    static std::uint64_t Hash(std::string_view text) { return HashText(text); }
     std::size_t Mask() const { return slots_.size() - 1; }
 
     std::size_t Find(std::string_view text, std::uint64_t hash) const

@@ -8,6 +8,7 @@ ToolConsumerStage::ToolConsumerStage(LogSource* source, int searchColumn, const 
 {
     firstSearch_.Build(first_);
     secondSearch_.Build(second_);
+    sharedScan_ = SimplePattern::SharesLead(firstSearch_.simple, secondSearch_.simple);
 }
 
 void ToolConsumerStage::Searcher::Build(const boost::regex* expression)
@@ -60,8 +61,16 @@ void ToolConsumerStage::ProcessEntry(LogEntry& entry, std::uint32_t number)
     const char* text = entry.GetColumnText(searchColumn_);
     if (!text)
         return;
-    std::size_t length = std::string::npos;
     std::string_view identifier;
+    if (sharedScan_) {
+        const int which = SimplePattern::SearchEither(firstSearch_.simple, secondSearch_.simple, text, identifier);
+        if (which == 1)
+            OnFirstMatch(entry, number, identifier, ContextText(entry));
+        else if (which == 2)
+            OnSecondMatch(entry, number, identifier, ContextText(entry));
+        return;
+    }
+    std::size_t length = std::string::npos;
     if (firstSearch_.Search(text, length, match_, identifier))
         OnFirstMatch(entry, number, identifier, ContextText(entry));
     else if (secondSearch_.Search(text, length, match_, identifier))

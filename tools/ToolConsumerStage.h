@@ -75,6 +75,8 @@ private:
     boost::cmatch match_;
     Searcher firstSearch_;
     Searcher secondSearch_;
+    // Both expressions simple and starting alike: one pass finds either.
+    bool sharedScan_ = false;
     ToolBuffer* input_ = nullptr;
     ToolBuffer output_;
     Stopwatch stopwatch_;

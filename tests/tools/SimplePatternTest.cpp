@@ -117,6 +117,51 @@ TEST(SimplePattern, AgreesWithTheRegexEngineOnGeneratedExpressionsAndTexts)
     EXPECT_GT(matched, 5000);
 }
 
+// Pairs of generated expressions that start with the same character, searched in one pass,
+// against the engine searching for the first and then, without a match, for the second.
+TEST(SimplePattern, OnePassForTwoExpressionsAgreesWithTwoEngineSearches)
+{
+    const std::vector<std::string> leads = {"\\[", "\\[E", "\\[Ex", "a", "ab", "a:", "a\\[", "aa"};
+    const std::vector<std::string> tails = {"",        "(\\w*)",   "(\\w+):", "b(\\S*)", "(a)",    "\\]? (\\w+)",
+                                            "(x?)\\[", "[^a]*(:)", "(\\d)",   "(.)",     "E(\\w)", "(\\[)?a"};
+    const std::string alphabet = "aab:[[E]x1 ";
+    std::mt19937 random(23);
+    const auto pick = [&](const auto& list) { return list[random() % list.size()]; };
+    int pairs = 0, firsts = 0, seconds = 0;
+    for (int p = 0; p < 3000; ++p) {
+        const std::string a = pick(leads) + pick(tails), b = pick(leads) + pick(tails);
+        const boost::regex first = Compile(a), second = Compile(b);
+        SimplePattern one, two;
+        if (!one.Build(first) || !two.Build(second) || !SimplePattern::SharesLead(one, two))
+            continue;
+        ++pairs;
+        for (int t = 0; t < 40; ++t) {
+            std::string text;
+            for (unsigned n = random() % 20; n > 0; --n)
+                text += alphabet[random() % alphabet.size()];
+            const char* begin = text.c_str();
+            const char* end = begin + text.size();
+            boost::cmatch match;
+            int expected = 0;
+            if (boost::regex_search(begin, end, match, first))
+                expected = 1;
+            else if (boost::regex_search(begin, end, match, second))
+                expected = 2;
+            std::string_view group;
+            ASSERT_EQ(SimplePattern::SearchEither(one, two, begin, group), expected)
+                << a << " / " << b << " in \"" << text << '"';
+            if (expected) {
+                EXPECT_EQ(group, MatchIdentifier(match)) << a << " / " << b << " in \"" << text << '"';
+            }
+            firsts += expected == 1;
+            seconds += expected == 2;
+        }
+    }
+    EXPECT_GT(pairs, 500);
+    EXPECT_GT(firsts, 5000);
+    EXPECT_GT(seconds, 2000);
+}
+
 // Random opens and closes over keys that share prefixes and split differently between the two
 // texts ("a" + "b" is not "ab" + ""), against a list of open pairs searched oldest first.
 TEST(PairQueues, AgreesWithAPlainListOverRandomKeysAndContexts)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <unordered_map>
 #include <vector>
@@ -42,6 +43,32 @@ TEST(ColumnSubtotalsTest, CountsMatchAPlainCount)
     for (const auto& [value, record] : table)
         order.push_back(value);
     EXPECT_EQ(order, (std::vector<std::string>{"", "Ann", "ann", "ann2", "bob", "zed"}));
+}
+
+// Thousands of values, counted by one capture into a table, then into that table emptied and
+// into a second table: each count as a plain count gives it.
+TEST(ColumnSubtotalsTest, ManyValuesAndTablesCountAsAPlainCount)
+{
+    const boost::regex expression("id=(\\w*)");
+    GroupCapture capture(expression);
+    std::mt19937 random(29);
+    SubtotalTable first, second;
+    for (SubtotalTable* table : {&first, &first, &second}) {
+        table->clear();
+        std::map<std::string, SubtotalRecord> plain;
+        for (std::uint32_t entry = 0; entry < 30000; ++entry) {
+            const std::string value = std::to_string(random() % (entry < 15000 ? 3000 : 9000));
+            ASSERT_TRUE(CountSubtotal(*table, capture, "id=" + value + " x", entry));
+            auto& record = plain[value];
+            if (record.count++ == 0)
+                record.firstEntry = entry;
+        }
+        ASSERT_EQ(table->size(), plain.size());
+        for (const auto& [value, record] : plain) {
+            ASSERT_EQ(table->at(value).count, record.count) << value;
+            ASSERT_EQ(table->at(value).firstEntry, record.firstEntry) << value;
+        }
+    }
 }
 
 TEST(ColumnSubtotalsTest, OnlyExpressionsWithOneGroupCount)

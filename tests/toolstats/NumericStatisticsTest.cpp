@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <vector>
@@ -155,6 +156,51 @@ TEST(NumericStatisticsTest, CapturedTextConvertsAsTheCLibraryDoes)
     EXPECT_DOUBLE_EQ(ConvertCapturedReal("-0.125"), -0.125);
     EXPECT_DOUBLE_EQ(ConvertCapturedReal("none"), 0);
     EXPECT_DOUBLE_EQ(ConvertCapturedReal("1,5"), 1); // the "C" locale's decimal point only
+}
+
+// Generated texts of digits, prefixes, signs, blanks, NULs and other characters, long digit
+// runs around the 64-bit limits among them: every conversion answers what strtoll does on the
+// same bytes in the "C" locale.
+TEST(NumericStatisticsTest, IntegerConversionAgreesWithTheCLibraryOnGeneratedTexts)
+{
+    const std::string alphabet = std::string("0123456789abcdefABCDEFxX+- \t\nzZ.") + '\0';
+    std::mt19937 random(29);
+    const NumberType types[] = {NumberType::AutoBase, NumberType::Decimal, NumberType::Hexadecimal};
+    const std::vector<std::string> limits = {"999999999999999999",  "1000000000000000000", "9223372036854775807",
+                                             "9223372036854775808", "fffffffffffffff",     "7fffffffffffffff",
+                                             "8000000000000000",    "123456789012345678x"};
+    for (int n = 0; n < 200000; ++n) {
+        std::string text = n < int(limits.size()) ? limits[std::size_t(n)] : std::string();
+        const unsigned length = n < int(limits.size()) ? 0 : random() % 24;
+        const bool digits = random() % 2 == 0;
+        for (unsigned k = 0; k < length; ++k)
+            text += digits && random() % 8 != 0 ? alphabet[random() % (random() % 3 == 0 ? 22 : 10)]
+                                                : alphabet[random() % alphabet.size()];
+        for (const NumberType type : types) {
+            const int base = type == NumberType::AutoBase ? 0 : type == NumberType::Hexadecimal ? 16 : 10;
+            const std::string copy(text);
+            const long long expected = std::strtoll(copy.c_str(), nullptr, base);
+            ASSERT_EQ(ConvertCapturedInteger(text, type), expected) << '"' << text << "\" base " << base;
+        }
+    }
+}
+
+// Sums beyond 53 bits, within and beyond 64 bits, round to the same average whichever way the
+// sum is converted.
+TEST(NumericStatisticsTest, AverageOfLargeSumsRoundsAsThe128BitSum)
+{
+    std::mt19937_64 random(31);
+    for (int n = 0; n < 20000; ++n) {
+        StatisticsAccumulator acc(false);
+        const int samples = 1 + int(random() % 3);
+        __int128 sum = 0;
+        for (int k = 0; k < samples; ++k) {
+            const std::int64_t x = std::int64_t(random() >> (random() % 12)) * (random() % 2 ? 1 : -1);
+            acc.AddInteger(x);
+            sum += x;
+        }
+        ASSERT_EQ(acc.Average(), static_cast<double>(sum) / samples) << static_cast<double>(sum);
+    }
 }
 
 TEST(NumericStatisticsTest, ResultTexts)

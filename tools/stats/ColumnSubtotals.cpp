@@ -1,6 +1,7 @@
 #include "tools/stats/ColumnSubtotals.h"
 
 #include "core/Formatting.h"
+#include "tools/TextHashMap.h"
 
 #include <sstream>
 
@@ -51,16 +52,52 @@ std::optional<std::string_view> GroupCapture::operator()(const char* text)
     return group;
 }
 
+SubtotalRecord& GroupCapture::Record(SubtotalTable& table, std::string_view value, std::uint32_t entry)
+{
+    // A table new to the index, or changed beside it, is indexed afresh.
+    if (indexed_ != &table || indexCount_ != table.size()) {
+        indexed_ = &table;
+        index_.assign(16, IndexSlot());
+        indexCount_ = 0;
+        for (auto& record : table)
+            IndexAdd(&record, HashText(record.first));
+    }
+    const std::uint64_t hash = HashText(value);
+    const std::size_t mask = index_.size() - 1;
+    for (std::size_t i = hash & mask; index_[i].record; i = (i + 1) & mask)
+        if (index_[i].hash == hash && index_[i].record->first == value)
+            return index_[i].record->second;
+    auto& record = *table.emplace(std::string(value), SubtotalRecord{0, entry}).first;
+    IndexAdd(&record, hash);
+    return record.second;
+}
+
+void GroupCapture::IndexAdd(SubtotalTable::value_type* record, std::uint64_t hash)
+{
+    if ((indexCount_ + 1) * 4 > index_.size()) {
+        std::vector<IndexSlot> old(index_.size() * 2);
+        old.swap(index_);
+        indexCount_ = 0;
+        for (const IndexSlot& slot : old)
+            if (slot.record)
+                IndexAdd(slot.record, slot.hash);
+    }
+    const std::size_t mask = index_.size() - 1;
+    std::size_t i = hash & mask;
+    while (index_[i].record)
+        i = (i + 1) & mask;
+    index_[i] = {hash, record};
+    ++indexCount_;
+}
+
 namespace {
 
-bool CountValue(SubtotalTable& table, const std::optional<std::string_view>& value, std::uint32_t entry)
+bool CountValue(SubtotalTable& table, GroupCapture& capture, const std::optional<std::string_view>& value,
+                std::uint32_t entry)
 {
     if (!value)
         return false;
-    if (const auto it = table.find(*value); it != table.end())
-        ++it->second.count;
-    else
-        table.emplace(std::string(*value), SubtotalRecord{1, entry});
+    ++capture.Record(table, *value, entry).count;
     return true;
 }
 
@@ -79,12 +116,12 @@ bool AccumulateValue(StatisticsAccumulator& acc, const std::optional<std::string
 
 bool CountSubtotal(SubtotalTable& table, GroupCapture& capture, std::string_view text, std::uint32_t entry)
 {
-    return CountValue(table, capture(text), entry);
+    return CountValue(table, capture, capture(text), entry);
 }
 
 bool CountSubtotal(SubtotalTable& table, GroupCapture& capture, const char* text, std::uint32_t entry)
 {
-    return CountValue(table, capture(text), entry);
+    return CountValue(table, capture, capture(text), entry);
 }
 
 bool AccumulateCaptured(StatisticsAccumulator& acc, GroupCapture& capture, std::string_view text, NumberType type)

@@ -14,10 +14,19 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The text of the expression's only capture group at its first match; nothing when there is no
 // match or the expression has no group or more than one (empty when the group took no part).
 std::optional<std::string_view> CaptureSingleGroup(const boost::regex& expression, std::string_view text);
+
+struct SubtotalRecord {
+    std::uint32_t count = 0;
+    std::uint32_t firstEntry = 0;
+};
+
+// Ordered by plain byte-wise comparison of the values; looked up by view.
+using SubtotalTable = std::map<std::string, SubtotalRecord, std::less<>>;
 
 // The same capture over many texts: a text without the literals every match needs is passed
 // over without running the expression, and the match storage is kept between texts. A column's
@@ -29,20 +38,28 @@ public:
     std::optional<std::string_view> operator()(std::string_view text);
     std::optional<std::string_view> operator()(const char* text);
 
+    // The record of a captured value in the table, added with count 0 and the entry when new.
+    // The values are also found by hash, which spares walking the ordered table for every row.
+    // Between calls, the table may change only through this or by growing from empty again.
+    SubtotalRecord& Record(SubtotalTable& table, std::string_view value, std::uint32_t entry);
+
 private:
+    // The table's records by the hash of their values (open addressing, at most a quarter full);
+    // the values are the table's own keys, which stay in place while the table lives.
+    struct IndexSlot {
+        std::uint64_t hash = 0;
+        SubtotalTable::value_type* record = nullptr;
+    };
+    void IndexAdd(SubtotalTable::value_type* record, std::uint64_t hash);
+
     const boost::regex& expression_;
     bel::impl::RegexPrefilter prefilter_;
     SimplePattern simple_;
     boost::match_results<std::string_view::const_iterator> match_;
+    const SubtotalTable* indexed_ = nullptr;
+    std::vector<IndexSlot> index_;
+    std::size_t indexCount_ = 0;
 };
-
-struct SubtotalRecord {
-    std::uint32_t count = 0;
-    std::uint32_t firstEntry = 0;
-};
-
-// Ordered by plain byte-wise comparison of the values; looked up by view.
-using SubtotalTable = std::map<std::string, SubtotalRecord, std::less<>>;
 
 // Counts a row's captured value; a new value keeps the row's entry number. False when the row
 // counts nothing.

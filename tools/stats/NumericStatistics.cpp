@@ -1,12 +1,14 @@
 #include "tools/stats/NumericStatistics.h"
 
 #include "core/Formatting.h"
+#include "platform/AsciiText.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <locale.h>
 #include <sstream>
 
@@ -19,12 +21,44 @@ locale_t CLocale()
     return c;
 }
 
+// A digit of the base, or -1.
+int DigitValue(char c, int base)
+{
+    const int value = HexDigitValue(c);
+    return value < base ? value : -1;
+}
+
+// The usual capture, digits from the first character on, reads quickly: a text starting with a
+// digit other than 0 (which may start a prefix), no longer than fits without overflow. Anything
+// else goes to the C library; false then.
+bool ConvertPlainDigits(std::string_view text, int base, std::int64_t& value)
+{
+    const std::size_t most = base == 16 ? 15 : 18;
+    if (text.empty() || text[0] == '0' || DigitValue(text[0], base) < 0)
+        return false;
+    std::int64_t sum = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const int digit = DigitValue(text[i], base);
+        if (digit < 0)
+            break;
+        if (i == most)
+            return false;
+        sum = sum * base + digit;
+    }
+    value = sum;
+    return true;
+}
+
 } // namespace
 
 std::int64_t ConvertCapturedInteger(std::string_view text, NumberType type)
 {
-    const std::string copy(text);
     const int base = type == NumberType::AutoBase ? 0 : type == NumberType::Hexadecimal ? 16 : 10;
+    std::int64_t value = 0;
+    // Without a leading 0 the automatic base is 10.
+    if (ConvertPlainDigits(text, base == 0 ? 10 : base, value))
+        return value;
+    const std::string copy(text);
     // strtoll saturates at the 64-bit limits and gives 0 without digits.
     return static_cast<std::int64_t>(strtoll_l(copy.c_str(), nullptr, base, CLocale()));
 }
@@ -128,7 +162,13 @@ double StatisticsAccumulator::Average() const
 {
     if (m_count == 0)
         return 0;
-    const double sum = m_real ? m_realSum : static_cast<double>(m_intSum);
+    if (m_real)
+        return m_realSum / static_cast<double>(m_count);
+    // A sum within 64 bits converts by one instruction, rounded as the 128-bit conversion rounds.
+    const bool narrow =
+        m_intSum >= std::numeric_limits<std::int64_t>::min() && m_intSum <= std::numeric_limits<std::int64_t>::max();
+    const double sum =
+        narrow ? static_cast<double>(static_cast<std::int64_t>(m_intSum)) : static_cast<double>(m_intSum);
     return sum / static_cast<double>(m_count);
 }
 
