@@ -129,9 +129,10 @@ void RunStatsAndHistogramBenches(TxtLog& source, double referenceSeconds)
     std::printf("  %s\n", StatisticsResultText(acc, "Message", false).substr(0, 60).c_str());
 
     SubtotalTable table;
+    SubtotalCounter counter(table);
     GroupCapture threadCapture(thread);
     const ScanTime subtotals =
-        ScanRows(source, [&](unsigned i, const char* text) { CountSubtotal(table, threadCapture, text, i); });
+        ScanRows(source, [&](unsigned i, const char* text) { CountSubtotal(counter, threadCapture, text, i); });
     ReportScan("Column Subtotals scan (rows)", subtotals, referenceSeconds, entries);
     std::printf("  %zu values, %llu counted\n", table.size(), static_cast<unsigned long long>(SubtotalTotal(table)));
 

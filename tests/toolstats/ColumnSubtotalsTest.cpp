@@ -18,12 +18,13 @@ TEST(ColumnSubtotalsTest, CountsMatchAPlainCount)
     std::mt19937 random(106);
     const std::vector<std::string> names{"ann", "bob", "", "ann2", "zed", "Ann"};
     SubtotalTable table;
+    SubtotalCounter counter(table);
     GroupCapture capture(expression);
     std::unordered_map<std::string, std::uint32_t> counts, first;
     for (std::uint32_t entry = 0; entry < 5000; ++entry) {
         const std::size_t pick = random() % (names.size() + 1);
         const std::string text = pick == names.size() ? "no user here" : "login user=" + names[pick] + " ok";
-        const bool counted = CountSubtotal(table, capture, text, entry * 3);
+        const bool counted = CountSubtotal(counter, capture, text, entry * 3);
         EXPECT_EQ(counted, pick != names.size());
         if (pick == names.size())
             continue;
@@ -46,7 +47,7 @@ TEST(ColumnSubtotalsTest, CountsMatchAPlainCount)
 }
 
 // Thousands of values, counted by one capture into a table, then into that table emptied and
-// into a second table: each count as a plain count gives it.
+// into a second table, each through a counter of its own: each count as a plain count gives it.
 TEST(ColumnSubtotalsTest, ManyValuesAndTablesCountAsAPlainCount)
 {
     const boost::regex expression("id=(\\w*)");
@@ -55,10 +56,11 @@ TEST(ColumnSubtotalsTest, ManyValuesAndTablesCountAsAPlainCount)
     SubtotalTable first, second;
     for (SubtotalTable* table : {&first, &first, &second}) {
         table->clear();
+        SubtotalCounter counter(*table);
         std::map<std::string, SubtotalRecord> plain;
         for (std::uint32_t entry = 0; entry < 30000; ++entry) {
             const std::string value = std::to_string(random() % (entry < 15000 ? 3000 : 9000));
-            ASSERT_TRUE(CountSubtotal(*table, capture, "id=" + value + " x", entry));
+            ASSERT_TRUE(CountSubtotal(counter, capture, "id=" + value + " x", entry));
             auto& record = plain[value];
             if (record.count++ == 0)
                 record.firstEntry = entry;

@@ -52,27 +52,25 @@ std::optional<std::string_view> GroupCapture::operator()(const char* text)
     return group;
 }
 
-SubtotalRecord& GroupCapture::Record(SubtotalTable& table, std::string_view value, std::uint32_t entry)
+SubtotalCounter::SubtotalCounter(SubtotalTable& table) : table_(table), index_(16)
 {
-    // A table new to the index, or changed beside it, is indexed afresh.
-    if (indexed_ != &table || indexCount_ != table.size()) {
-        indexed_ = &table;
-        index_.assign(16, IndexSlot());
-        indexCount_ = 0;
-        for (auto& record : table)
-            IndexAdd(&record, HashText(record.first));
-    }
+    for (auto& record : table_)
+        IndexAdd(&record, HashText(record.first));
+}
+
+SubtotalRecord& SubtotalCounter::Record(std::string_view value, std::uint32_t entry)
+{
     const std::uint64_t hash = HashText(value);
     const std::size_t mask = index_.size() - 1;
     for (std::size_t i = hash & mask; index_[i].record; i = (i + 1) & mask)
         if (index_[i].hash == hash && index_[i].record->first == value)
             return index_[i].record->second;
-    auto& record = *table.emplace(std::string(value), SubtotalRecord{0, entry}).first;
+    auto& record = *table_.emplace(std::string(value), SubtotalRecord{0, entry}).first;
     IndexAdd(&record, hash);
     return record.second;
 }
 
-void GroupCapture::IndexAdd(SubtotalTable::value_type* record, std::uint64_t hash)
+void SubtotalCounter::IndexAdd(SubtotalTable::value_type* record, std::uint64_t hash)
 {
     if ((indexCount_ + 1) * 4 > index_.size()) {
         std::vector<IndexSlot> old(index_.size() * 2);
@@ -92,12 +90,11 @@ void GroupCapture::IndexAdd(SubtotalTable::value_type* record, std::uint64_t has
 
 namespace {
 
-bool CountValue(SubtotalTable& table, GroupCapture& capture, const std::optional<std::string_view>& value,
-                std::uint32_t entry)
+bool CountValue(SubtotalCounter& counter, const std::optional<std::string_view>& value, std::uint32_t entry)
 {
     if (!value)
         return false;
-    ++capture.Record(table, *value, entry).count;
+    ++counter.Record(*value, entry).count;
     return true;
 }
 
@@ -114,14 +111,14 @@ bool AccumulateValue(StatisticsAccumulator& acc, const std::optional<std::string
 
 } // namespace
 
-bool CountSubtotal(SubtotalTable& table, GroupCapture& capture, std::string_view text, std::uint32_t entry)
+bool CountSubtotal(SubtotalCounter& counter, GroupCapture& capture, std::string_view text, std::uint32_t entry)
 {
-    return CountValue(table, capture, capture(text), entry);
+    return CountValue(counter, capture(text), entry);
 }
 
-bool CountSubtotal(SubtotalTable& table, GroupCapture& capture, const char* text, std::uint32_t entry)
+bool CountSubtotal(SubtotalCounter& counter, GroupCapture& capture, const char* text, std::uint32_t entry)
 {
-    return CountValue(table, capture, capture(text), entry);
+    return CountValue(counter, capture(text), entry);
 }
 
 bool AccumulateCaptured(StatisticsAccumulator& acc, GroupCapture& capture, std::string_view text, NumberType type)

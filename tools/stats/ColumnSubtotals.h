@@ -38,10 +38,22 @@ public:
     std::optional<std::string_view> operator()(std::string_view text);
     std::optional<std::string_view> operator()(const char* text);
 
-    // The record of a captured value in the table, added with count 0 and the entry when new.
-    // The values are also found by hash, which spares walking the ordered table for every row.
-    // Between calls, the table may change only through this or by growing from empty again.
-    SubtotalRecord& Record(SubtotalTable& table, std::string_view value, std::uint32_t entry);
+private:
+    const boost::regex& expression_;
+    bel::impl::RegexPrefilter prefilter_;
+    SimplePattern simple_;
+    boost::match_results<std::string_view::const_iterator> match_;
+};
+
+// Counts captured values into an ordered table. The values are also found by hash, which spares
+// walking the ordered table for every row.
+class SubtotalCounter {
+public:
+    // The table must outlive the counter and change only through it meanwhile; values already
+    // in it are counted on.
+    explicit SubtotalCounter(SubtotalTable& table);
+    // The record of a value, added with count 0 and the entry when new.
+    SubtotalRecord& Record(std::string_view value, std::uint32_t entry);
 
 private:
     // The table's records by the hash of their values (open addressing, at most a quarter full);
@@ -52,19 +64,15 @@ private:
     };
     void IndexAdd(SubtotalTable::value_type* record, std::uint64_t hash);
 
-    const boost::regex& expression_;
-    bel::impl::RegexPrefilter prefilter_;
-    SimplePattern simple_;
-    boost::match_results<std::string_view::const_iterator> match_;
-    const SubtotalTable* indexed_ = nullptr;
+    SubtotalTable& table_;
     std::vector<IndexSlot> index_;
     std::size_t indexCount_ = 0;
 };
 
 // Counts a row's captured value; a new value keeps the row's entry number. False when the row
 // counts nothing.
-bool CountSubtotal(SubtotalTable& table, GroupCapture& capture, std::string_view text, std::uint32_t entry);
-bool CountSubtotal(SubtotalTable& table, GroupCapture& capture, const char* text, std::uint32_t entry);
+bool CountSubtotal(SubtotalCounter& counter, GroupCapture& capture, std::string_view text, std::uint32_t entry);
+bool CountSubtotal(SubtotalCounter& counter, GroupCapture& capture, const char* text, std::uint32_t entry);
 
 // Adds a row's captured number to the statistics. False when the row counts nothing.
 bool AccumulateCaptured(StatisticsAccumulator& acc, GroupCapture& capture, std::string_view text, NumberType type);

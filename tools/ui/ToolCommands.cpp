@@ -369,12 +369,13 @@ void OnToolsSubtotals(ViewLogFile& view)
         return;
     }
     SubtotalTable table;
+    SubtotalCounter counter(table);
     GroupCapture capture(re);
     const bool interrupted =
         !ScanViewRows(view, 2000, 1000, "Counting values in column \"" + toolui::ColumnNameOf(source, column) + "\"",
                       [&](unsigned number, LogEntry& entry) {
                           if (const char* text = entry.GetColumnText(column))
-                              CountSubtotal(table, capture, text, number);
+                              CountSubtotal(counter, capture, text, number);
                       });
     if (interrupted)
         toolui::ToolMessageBox(&view, "Calculation interrupted", "Column Subtotals", toolui::BoxOk);
