@@ -60,6 +60,8 @@ public:
         std::size_t length = 0;
         char text[kMaxText]{};
         std::uint8_t starts[kMaxSteps + 1]{};
+        // Bit i set where text[i] is a digit that a number step read.
+        std::uint64_t digits = 0;
     };
 
     // The end of a zero-terminated text of at least Memo::kMaxText bytes (a copy of the start of
