@@ -3,16 +3,17 @@
 #include "core/Formatting.h"
 #include "core/SystemTimeText.h"
 #include "platform/DebugOut.h"
-#include "textlogs/ByteSearch.h"
 #include "textlogs/TextLogProfile.h"
 
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
-namespace {
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
-using textsearch::FindByteOrZero;
+namespace {
 
 // The character at p, or 0 at the end of the text.
 char At(const char* p, const char* end)
@@ -23,6 +24,26 @@ char At(const char* p, const char* end)
 bool HasZero(const char* begin, const char* end)
 {
     return begin < end && std::memchr(begin, 0, static_cast<std::size_t>(end - begin)) != nullptr;
+}
+
+// The first c or zero byte in [begin, end), or end: one pass where a memchr for c and another
+// for the zero would read a field twice.
+const char* FindByteOrZero(const char* begin, const char* end, char c)
+{
+    const char* p = begin;
+#ifdef __SSE2__
+    const __m128i wanted = _mm_set1_epi8(c);
+    const __m128i zero = _mm_setzero_si128();
+    for (; end - p >= 16; p += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, wanted), _mm_cmpeq_epi8(block, zero)));
+        if (hits != 0)
+            return p + __builtin_ctz(static_cast<unsigned>(hits));
+    }
+#endif
+    while (p < end && *p != c && *p != 0)
+        ++p;
+    return p;
 }
 
 // The first c in [begin, end) when no zero byte comes before it, else null.
@@ -247,7 +268,24 @@ char EnclosureFieldParser::Run(const char*& cursor, std::size_t available, std::
     if (!startTag_.empty()) {
         // Straight to the first candidate within reach; what lies before it is passed over.
         const std::size_t reach = std::min(available, kMaxLeadIn + 1);
-        const char* stop = textsearch::FindNearByteOrZero(c, c + reach, startTag_[0]);
+        const char tag = startTag_[0];
+        // The tag mostly stands within two characters, which are looked at one by one first.
+        const char* stop = c;
+        const char* const near = c + std::min<std::size_t>(reach, 2);
+        while (stop < near && *stop != tag && *stop != 0)
+            ++stop;
+        if (stop == near)
+            stop = FindByteOrZero(near, c + reach, tag);
+        if (stop != c + reach && *stop == tag && startTag_.size() == 1 && endTag_.size() == 1) {
+            // One-character tags, the common case, in short.
+            const char* text = stop + 1;
+            const char* e = FindUnlessZero(text, end, endTag_[0]);
+            if (!e)
+                return 0;
+            Assign(out, text, e);
+            cursor = e + 1;
+            return endTag_[0];
+        }
         if (stop == c + reach)
             i = std::min(reach, kMaxLeadIn);
         else if (*stop == startTag_[0])
@@ -424,27 +462,20 @@ void ParserChain::AddField(const TextLogFieldData& field, int lineEndings)
     const std::string& method = field.parsingMethod;
     const char qualifier = field.parsingTextQualifier.empty() ? 0 : field.parsingTextQualifier[0];
     std::unique_ptr<Parser> parser;
-    Kind kind = Kind::Other;
     if (method == "Delimited") {
         const char delimiter = field.parsingDelimiter.empty() ? ',' : field.parsingDelimiter[0];
-        if (delimiter == '\n') {
+        if (delimiter == '\n')
             parser = std::make_unique<EolFieldParser>(lineEndings, qualifier);
-            kind = Kind::Eol;
-        } else {
+        else
             parser = std::make_unique<DelimitedFieldParser>(delimiter, qualifier);
-            kind = Kind::Delimited;
-        }
     } else if (method == "Enclosure") {
         parser = std::make_unique<EnclosureFieldParser>(field.parsingStartTag, field.parsingEndTag);
-        kind = Kind::Enclosure;
     } else if (method == "Fixed Width") {
         // A negative width is a huge unsigned one: it never fits.
         parser =
             std::make_unique<FixedWidthParser>(static_cast<std::size_t>(static_cast<unsigned>(field.parsingWidth)));
-        kind = Kind::FixedWidth;
     } else if (method == "Date/Time") {
         parser = std::make_unique<DateTimeParser>(field.parsingFormat, field.outputFormat);
-        kind = Kind::DateTime;
     } else if (method == "Integer") {
         parser = std::make_unique<IntegerParser>(field.parsingBase);
     } else if (method == "Real") {
@@ -464,14 +495,12 @@ void ParserChain::AddField(const TextLogFieldData& field, int lineEndings)
     parser->exclude = field.outputExclude;
     if (!parser->exclude)
         ++columnCount_;
-    kinds_.push_back(kind);
     parsers_.push_back(std::move(parser));
 }
 
 void ParserChain::Clear()
 {
     parsers_.clear();
-    kinds_.clear();
     columnCount_ = 0;
 }
 
@@ -510,34 +539,9 @@ bool ParserChain::ParseLine(const char* text, std::size_t length, int lastColumn
 
 bool ParserChain::SkipAll(const char*& cursor, std::size_t length) const
 {
-    // Called once an entry by the index build: the common parsers are called directly, which
-    // lets their skips inline here.
     const char* const text = cursor;
-    for (std::size_t i = 0; i < parsers_.size(); ++i) {
-        const Parser& parser = *parsers_[i];
-        const std::size_t available = length - static_cast<std::size_t>(cursor - text);
-        char result;
-        switch (kinds_[i]) {
-        case Kind::Delimited:
-            result = static_cast<const DelimitedFieldParser&>(parser).Skip(cursor, available);
-            break;
-        case Kind::Eol:
-            result = static_cast<const EolFieldParser&>(parser).Skip(cursor, available);
-            break;
-        case Kind::Enclosure:
-            result = static_cast<const EnclosureFieldParser&>(parser).Skip(cursor, available);
-            break;
-        case Kind::FixedWidth:
-            result = static_cast<const FixedWidthParser&>(parser).Skip(cursor, available);
-            break;
-        case Kind::DateTime:
-            result = static_cast<const DateTimeParser&>(parser).Skip(cursor, available);
-            break;
-        default:
-            result = parser.Skip(cursor, available);
-            break;
-        }
-        if (result == 0)
+    for (const auto& parser : parsers_) {
+        if (parser->Skip(cursor, length - static_cast<std::size_t>(cursor - text)) == 0)
             return false;
     }
     return true;

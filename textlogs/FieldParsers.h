@@ -34,7 +34,7 @@ public:
     bool exclude = false;
 };
 
-class DelimitedFieldParser final : public Parser {
+class DelimitedFieldParser : public Parser {
 public:
     DelimitedFieldParser(char delimiter, char qualifier) : delimiter_(delimiter), qualifier_(qualifier) {}
     char Skip(const char*& cursor, std::size_t available) const override { return Run(cursor, available, nullptr); }
@@ -51,7 +51,7 @@ private:
 };
 
 // The last field of a line: it runs to the line terminator (LF, CR or CR LF).
-class EolFieldParser final : public Parser {
+class EolFieldParser : public Parser {
 public:
     EolFieldParser(int lineEndings, char qualifier);
     char Skip(const char*& cursor, std::size_t available) const override { return Run(cursor, available, nullptr); }
@@ -68,7 +68,7 @@ private:
     char qualifier_;
 };
 
-class EnclosureFieldParser final : public Parser {
+class EnclosureFieldParser : public Parser {
 public:
     // At most this many characters before the start tag are passed over.
     static constexpr std::size_t kMaxLeadIn = 255;
@@ -90,7 +90,7 @@ private:
     std::string endTag_;
 };
 
-class FixedWidthParser final : public Parser {
+class FixedWidthParser : public Parser {
 public:
     explicit FixedWidthParser(std::size_t width) : width_(width) {}
     char Skip(const char*& cursor, std::size_t available) const override { return Run(cursor, available, nullptr); }
@@ -105,7 +105,7 @@ private:
     std::size_t width_;
 };
 
-class DateTimeParser final : public Parser {
+class DateTimeParser : public Parser {
 public:
     // Dates are read from a copy of at most this many bytes, which ends them.
     static constexpr std::size_t kMaxDateText = 64;
@@ -128,7 +128,7 @@ private:
     std::string outputFormat_;
 };
 
-class IntegerParser final : public Parser {
+class IntegerParser : public Parser {
 public:
     explicit IntegerParser(int base) : base_(base) {}
     char Skip(const char*& cursor, std::size_t available) const override { return Run(cursor, available, nullptr); }
@@ -143,7 +143,7 @@ private:
     int base_;
 };
 
-class RealParser final : public Parser {
+class RealParser : public Parser {
 public:
     char Skip(const char*& cursor, std::size_t available) const override { return Run(cursor, available, nullptr); }
     char Parse(const char*& cursor, std::size_t available, std::string& out) const override
@@ -158,7 +158,7 @@ private:
 // A search that reaches Boost's complexity limit is no match; an expression that reaches it
 // kMaxComplexityHits times is given up (no match from then on), since every hit costs the
 // whole budget.
-class RegExParser final : public Parser {
+class RegExParser : public Parser {
 public:
     static constexpr int kMaxComplexityHits = 3;
 
@@ -180,7 +180,7 @@ private:
 
 // The stand-in for a field whose method is unknown or whose expression does not compile: it
 // consumes nothing, always fits, and leaves its column empty.
-class DisabledParser final : public Parser {
+class DisabledParser : public Parser {
 public:
     char Skip(const char*& cursor, std::size_t available) const override { return 1; }
     char Parse(const char*& cursor, std::size_t available, std::string& out) const override
@@ -216,10 +216,6 @@ public:
     bool SkipAll(const char*& cursor, std::size_t length) const;
 
 private:
-    // Which class each parser is, so the skip pass calls it directly.
-    enum class Kind : char { Delimited, Eol, Enclosure, FixedWidth, DateTime, Other };
-
     std::vector<std::unique_ptr<Parser>> parsers_;
-    std::vector<Kind> kinds_;
     int columnCount_ = 0;
 };

@@ -87,6 +87,13 @@ TEST(FieldParsers, EachParserOverItsCases)
          256},
         {"enclosure zero byte before the tag fails", {"f", "Enclosure"}, std::string("x\0[a]", 5), 0, "", 0},
         {"enclosure partial tag first", {"f", "Enclosure", "]]"}, "[[a]]", ']', "[a", 5},
+        {"enclosure tag first", {"f", "Enclosure"}, "[a]b", ']', "a", 3},
+        {"enclosure tag second", {"f", "Enclosure"}, " [a]", ']', "a", 4},
+        {"enclosure tag fourth", {"f", "Enclosure"}, "   [a] [b]", ']', "a", 6},
+        {"enclosure empty text", {"f", "Enclosure"}, "[]", ']', "", 2},
+        {"enclosure zero byte first fails", {"f", "Enclosure"}, std::string("\0[a]", 4), 0, "", 0},
+        {"enclosure zero byte in the text fails", {"f", "Enclosure"}, std::string("[a\0]", 4), 0, "", 0},
+        {"enclosure end tag cut off fails", {"f", "Enclosure"}, " [ab", 0, "", 0},
         // Fields longer than the blocks the searches read at once.
         {"delimited long field", {"f", "Delimited", ","}, std::string(40, 'a') + ",b", ',', std::string(40, 'a'), 41},
         {"delimited zero byte in a long field fails",
