@@ -334,14 +334,20 @@ const char* SystemTimePicture::Parse(const char* text, SYSTEMTIME& time) const
 
 const char* SystemTimePicture::Measure(const char* text, Memo& memo) const
 {
+    // Most dates of a log differ from the one before in their digits only.
+    if (text && memo.picture == id_ && SameShape(text, memo))
+        return text + (memo.length - 1);
+    return MeasureAfresh(text, memo);
+}
+
+const char* SystemTimePicture::MeasureAfresh(const char* text, Memo& memo) const
+{
     if (!numeric_ || steps_.size() > Memo::kMaxSteps || !text)
         return nullptr;
     // Steps that looked only at characters before the first difference went the same way.
     std::size_t step = 0;
     std::size_t same = 0;
     if (memo.picture == id_) {
-        if (SameShape(text, memo))
-            return text + memo.starts[steps_.size()];
         // Eight bytes at a time: the first differing byte is the lowest set one of the xor.
         for (;;) {
             std::uint64_t a, b;

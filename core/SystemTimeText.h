@@ -71,6 +71,10 @@ public:
     const char* Measure(const char* text, Memo& memo) const;
 
 private:
+    // Measure from the first difference with the remembered text on; kept apart from the
+    // common case, which it would slow down.
+    [[gnu::noinline]] const char* MeasureAfresh(const char* text, Memo& memo) const;
+
     std::string format_;
     std::vector<Step> steps_;
     bool numeric_ = false;

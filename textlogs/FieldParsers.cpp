@@ -258,6 +258,26 @@ char EolFieldParser::Run(const char*& cursor, std::size_t available, std::string
 
 char EnclosureFieldParser::Run(const char*& cursor, std::size_t available, std::string* out) const
 {
+    // The common case in short: one-character tags, the start tag first or second.
+    if (oneCharTags_ && available >= 2) {
+        const char* c = cursor;
+        const char* tag = c[0] == startTag_[0] ? c : c[0] != 0 && c[1] == startTag_[0] ? c + 1 : nullptr;
+        if (tag) {
+            if (out)
+                out->clear();
+            const char* e = FindUnlessZero(tag + 1, c + available, endTag_[0]);
+            if (!e)
+                return 0;
+            Assign(out, tag + 1, e);
+            cursor = e + 1;
+            return endTag_[0];
+        }
+    }
+    return RunAnyTags(cursor, available, out);
+}
+
+char EnclosureFieldParser::RunAnyTags(const char*& cursor, std::size_t available, std::string* out) const
+{
     const char* end = cursor + available;
     if (out)
         out->clear();
@@ -268,24 +288,7 @@ char EnclosureFieldParser::Run(const char*& cursor, std::size_t available, std::
     if (!startTag_.empty()) {
         // Straight to the first candidate within reach; what lies before it is passed over.
         const std::size_t reach = std::min(available, kMaxLeadIn + 1);
-        const char tag = startTag_[0];
-        // The tag mostly stands within two characters, which are looked at one by one first.
-        const char* stop = c;
-        const char* const near = c + std::min<std::size_t>(reach, 2);
-        while (stop < near && *stop != tag && *stop != 0)
-            ++stop;
-        if (stop == near)
-            stop = FindByteOrZero(near, c + reach, tag);
-        if (stop != c + reach && *stop == tag && startTag_.size() == 1 && endTag_.size() == 1) {
-            // One-character tags, the common case, in short.
-            const char* text = stop + 1;
-            const char* e = FindUnlessZero(text, end, endTag_[0]);
-            if (!e)
-                return 0;
-            Assign(out, text, e);
-            cursor = e + 1;
-            return endTag_[0];
-        }
+        const char* stop = FindByteOrZero(c, c + reach, startTag_[0]);
         if (stop == c + reach)
             i = std::min(reach, kMaxLeadIn);
         else if (*stop == startTag_[0])
