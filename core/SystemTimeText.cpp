@@ -332,11 +332,16 @@ const char* SystemTimePicture::Parse(const char* text, SYSTEMTIME& time) const
     return ParseSystemTimeGeneral(text, format_.c_str(), time);
 }
 
+const char* SystemTimePicture::MeasureLike(const char* text, const Memo& memo) const
+{
+    return text && memo.picture == id_ && SameShape(text, memo) ? text + (memo.length - 1) : nullptr;
+}
+
 const char* SystemTimePicture::Measure(const char* text, Memo& memo) const
 {
     // Most dates of a log differ from the one before in their digits only.
-    if (text && memo.picture == id_ && SameShape(text, memo))
-        return text + (memo.length - 1);
+    if (const char* end = MeasureLike(text, memo))
+        return end;
     return MeasureAfresh(text, memo);
 }
 

@@ -69,6 +69,10 @@ public:
     // another form or the text does not fit it plainly (Parse then gives the answer, or the
     // error). Sets no field: for a caller that only needs the length.
     const char* Measure(const char* text, Memo& memo) const;
+    // Measure's answer for a text that reads like the one memo remembers (the same bytes, but
+    // for digits where numbers read digits), else null. Reads Memo::kMaxText bytes of text,
+    // which need not end there.
+    const char* MeasureLike(const char* text, const Memo& memo) const;
 
 private:
     // Measure from the first difference with the remembered text on; kept apart from the

@@ -391,6 +391,13 @@ char DateTimeParser::Skip(const char*& cursor, std::size_t available) const
     // The index build measures one entry after another on its own thread: each date is read
     // from where it first differs from the one before.
     thread_local SystemTimePicture::Memo memo;
+    static_assert(kMaxDateText == SystemTimePicture::Memo::kMaxText);
+    // A date like the last one is measured in place when more text follows than a copy holds.
+    if (available > kMaxDateText)
+        if (const char* stop = format_.MeasureLike(cursor, memo)) {
+            cursor = stop;
+            return *cursor;
+        }
     char copy[kMaxDateText + 1];
     CopyDateText(copy, cursor, available);
     if (const char* stop = format_.Measure(copy, memo)) {
