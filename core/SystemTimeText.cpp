@@ -276,7 +276,8 @@ bool SameShape(const char* text, const SystemTimePicture::Memo& memo)
     static_assert(SystemTimePicture::Memo::kMaxText == 64);
     const __m128i zeroDigit = _mm_set1_epi8('0');
     const __m128i nine = _mm_set1_epi8(9);
-    for (int k = 0; k < 4; ++k) {
+    // Only the blocks that hold the text read (a date is mostly shorter than 32 bytes).
+    for (std::size_t k = 0; k < (used + 15) / 16; ++k) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16 * k));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(memo.text + 16 * k));
         const __m128i value = _mm_sub_epi8(a, zeroDigit);
