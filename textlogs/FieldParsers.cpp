@@ -172,6 +172,23 @@ char NumberField(const char*& cursor, const char* end, const char* numberEnd, st
 
 char DelimitedFieldParser::Run(const char*& cursor, std::size_t available, std::string* out) const
 {
+    // Text without a qualifier, the common case, in short.
+    if (available > 0 && *cursor != 0 && (!qualifier_ || *cursor != qualifier_)) {
+        const char* d = FindUnlessZero(cursor, cursor + available, delimiter_);
+        if (!d) {
+            if (out)
+                out->clear();
+            return 0;
+        }
+        Assign(out, cursor, d);
+        cursor = d + 1;
+        return delimiter_;
+    }
+    return RunAny(cursor, available, out);
+}
+
+char DelimitedFieldParser::RunAny(const char*& cursor, std::size_t available, std::string* out) const
+{
     const char* end = cursor + available;
     if (out)
         out->clear();
@@ -215,6 +232,23 @@ EolFieldParser::EolFieldParser(int lineEndings, char qualifier) : qualifier_(qua
 }
 
 char EolFieldParser::Run(const char*& cursor, std::size_t available, std::string* out) const
+{
+    // A one-character line end after text without a qualifier, the common case, in short.
+    if (terminatorLength_ == 1 && available > 0 && *cursor != 0 && (!qualifier_ || *cursor != qualifier_)) {
+        const char* lineEnd = FindUnlessZero(cursor, cursor + available, terminator_[0]);
+        if (!lineEnd) {
+            if (out)
+                out->clear();
+            return 0;
+        }
+        Assign(out, cursor, lineEnd);
+        cursor = lineEnd + 1;
+        return '\n';
+    }
+    return RunAny(cursor, available, out);
+}
+
+char EolFieldParser::RunAny(const char*& cursor, std::size_t available, std::string* out) const
 {
     const char* end = cursor + available;
     if (out)

@@ -45,6 +45,7 @@ public:
 
 private:
     char Run(const char*& cursor, std::size_t available, std::string* out) const;
+    char RunAny(const char*& cursor, std::size_t available, std::string* out) const;
 
     char delimiter_;
     char qualifier_;
@@ -62,6 +63,7 @@ public:
 
 private:
     char Run(const char*& cursor, std::size_t available, std::string* out) const;
+    char RunAny(const char*& cursor, std::size_t available, std::string* out) const;
 
     char terminator_[2];
     int terminatorLength_;
