@@ -12,6 +12,10 @@
 #include <iterator>
 #include <sstream>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 const char* const kShortWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -258,6 +262,39 @@ const char* RunNumericPicture(const Step* step, const Step* end, const char* tex
 
 std::atomic<std::uint64_t> pictureCount{0};
 
+// Whether text reads like the remembered one: the same bytes, except that any digit may stand
+// where a number step read a digit, and a character that is neither a digit nor '.' after it.
+// Such a text is read by the same steps over the same spans, so it has the same length.
+bool SameShape(const char* text, const SystemTimePicture::Memo& memo)
+{
+    const std::size_t used = memo.length - 1;
+    const char after = text[used];
+    if ((after >= '0' && after <= '9') || after == '.')
+        return false;
+    std::uint64_t same = 0, digits = 0;
+#ifdef __SSE2__
+    static_assert(SystemTimePicture::Memo::kMaxText == 64);
+    const __m128i zeroDigit = _mm_set1_epi8('0');
+    const __m128i nine = _mm_set1_epi8(9);
+    // Only the blocks that hold the text read (a date is mostly shorter than 32 bytes).
+    for (std::size_t k = 0; k < (used + 15) / 16; ++k) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16 * k));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(memo.text + 16 * k));
+        const __m128i value = _mm_sub_epi8(a, zeroDigit);
+        const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(value, nine), value);
+        same |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, b)))} << (16 * k);
+        digits |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(digit))} << (16 * k);
+    }
+#else
+    for (std::size_t i = 0; i < used; ++i) {
+        same |= std::uint64_t{text[i] == memo.text[i]} << i;
+        digits |= std::uint64_t{text[i] >= '0' && text[i] <= '9'} << i;
+    }
+#endif
+    const std::uint64_t read = used == 0 ? 0 : ~std::uint64_t{0} >> (64 - used);
+    return ((same | (digits & memo.digits)) & read) == read;
+}
+
 } // namespace
 
 const char* ParseSystemTime(const char* text, const char* format, SYSTEMTIME& time)
@@ -296,7 +333,20 @@ const char* SystemTimePicture::Parse(const char* text, SYSTEMTIME& time) const
     return ParseSystemTimeGeneral(text, format_.c_str(), time);
 }
 
+const char* SystemTimePicture::MeasureLike(const char* text, const Memo& memo) const
+{
+    return text && memo.picture == id_ && SameShape(text, memo) ? text + (memo.length - 1) : nullptr;
+}
+
 const char* SystemTimePicture::Measure(const char* text, Memo& memo) const
+{
+    // Most dates of a log differ from the one before in their digits only.
+    if (const char* end = MeasureLike(text, memo))
+        return end;
+    return MeasureAfresh(text, memo);
+}
+
+const char* SystemTimePicture::MeasureAfresh(const char* text, Memo& memo) const
 {
     if (!numeric_ || steps_.size() > Memo::kMaxSteps || !text)
         return nullptr;
@@ -328,17 +378,26 @@ const char* SystemTimePicture::Measure(const char* text, Memo& memo) const
     memo.picture = 0;
     SYSTEMTIME scratch{};
     const char* cursor = text + (step ? memo.starts[step] : 0);
+    // The digits of the steps read again are marked afresh.
+    const auto from = static_cast<std::size_t>(cursor - text);
+    std::uint64_t digits = from == 0 ? 0 : memo.digits & (~std::uint64_t{0} >> (64 - from));
     for (; step < steps_.size(); ++step) {
         memo.starts[step] = static_cast<std::uint8_t>(std::min<std::ptrdiff_t>(cursor - text, UINT8_MAX));
+        const char* begin = cursor;
         cursor = RunStep(steps_[step], cursor, scratch);
         if (!cursor)
             return nullptr;
+        if (steps_[step].kind != Step::Literal)
+            for (const char* p = begin; p < cursor && p < text + Memo::kMaxText; ++p)
+                if (*p >= '0' && *p <= '9')
+                    digits |= std::uint64_t{1} << (p - text);
     }
     const auto used = static_cast<std::size_t>(cursor - text);
     if (used >= Memo::kMaxText)
         return cursor; // too long to remember
     memo.starts[step] = static_cast<std::uint8_t>(used);
     memo.length = used + 1;
+    memo.digits = digits;
     std::memcpy(memo.text + same, text + same, memo.length - same);
     memo.picture = id_;
     return cursor;

@@ -60,6 +60,8 @@ public:
         std::size_t length = 0;
         char text[kMaxText]{};
         std::uint8_t starts[kMaxSteps + 1]{};
+        // Bit i set where text[i] is a digit that a number step read.
+        std::uint64_t digits = 0;
     };
 
     // The end of a zero-terminated text of at least Memo::kMaxText bytes (a copy of the start of
@@ -67,8 +69,16 @@ public:
     // another form or the text does not fit it plainly (Parse then gives the answer, or the
     // error). Sets no field: for a caller that only needs the length.
     const char* Measure(const char* text, Memo& memo) const;
+    // Measure's answer for a text that reads like the one memo remembers (the same bytes, but
+    // for digits where numbers read digits), else null. Reads Memo::kMaxText bytes of text,
+    // which need not end there.
+    const char* MeasureLike(const char* text, const Memo& memo) const;
 
 private:
+    // Measure from the first difference with the remembered text on; kept apart from the
+    // common case, which it would slow down.
+    [[gnu::noinline]] const char* MeasureAfresh(const char* text, Memo& memo) const;
+
     std::string format_;
     std::vector<Step> steps_;
     bool numeric_ = false;

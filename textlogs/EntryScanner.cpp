@@ -80,6 +80,29 @@ EntryScanner::Result EntryScanner::Next(std::uint64_t& offset, std::uint64_t& le
     }
 }
 
+EntryScanner::Result EntryScanner::Collect(std::vector<std::uint64_t>& found, std::size_t max)
+{
+    while (found.size() < max) {
+        // While the buffer holds a whole first measure, entries are taken here as Next would
+        // take them; anything else (a miss, the buffer's end) goes through Next.
+        if (held_ - begin_ >= kFirstMeasure) {
+            const char* start = buffer_.get() + begin_;
+            const char* cursor = start;
+            if (chain_.SkipAll(cursor, kFirstMeasure) && cursor != start) {
+                found.push_back(base_ + begin_);
+                begin_ += static_cast<std::size_t>(cursor - start);
+                continue;
+            }
+        }
+        std::uint64_t offset = 0, length = 0;
+        const Result result = Next(offset, length);
+        if (result != Found)
+            return result;
+        found.push_back(offset);
+    }
+    return Found;
+}
+
 std::string EntryScanner::HeldText(std::size_t limit) const
 {
     return std::string(buffer_.get() + begin_, std::min(limit, held_ - begin_));

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class EntryScanner {
 public:
@@ -38,6 +39,9 @@ public:
 
     // The next entry. A date that does not match its format throws strsystime_error.
     Result Next(std::uint64_t& offset, std::uint64_t& length);
+    // Appends the offsets of the next entries to found until it holds max: Found then, else
+    // what Next answered after the last one. What it appended stays when it throws.
+    Result Collect(std::vector<std::uint64_t>& found, std::size_t max);
 
     // Where the next entry begins, and the bytes held from there (the text that did not fit).
     std::uint64_t Position() const { return base_ + begin_; }

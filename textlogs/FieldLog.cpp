@@ -212,13 +212,8 @@ void FieldLog::IndexEntries(ScopedLock& lock, MmioFile& file, std::uint64_t offs
         std::string report;
         unsigned style = MB_ICONERROR;
         try {
-            std::uint64_t at = 0, length = 0;
-            result = scanner->Next(at, length);
-            if (result == EntryScanner::Found) {
-                found.push_back(at);
-                if (found.size() < kAppendBatch)
-                    continue;
-            } else if (result == EntryScanner::Unfit) {
+            result = scanner->Collect(found, kAppendBatch);
+            if (result == EntryScanner::Unfit) {
                 report =
                     "Parsing error: text does not fit the profile\nentry=" + std::to_string(indexed + found.size()) +
                     "\n" + HexDumpText(scanner->HeldText(48));

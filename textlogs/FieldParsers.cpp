@@ -172,6 +172,23 @@ char NumberField(const char*& cursor, const char* end, const char* numberEnd, st
 
 char DelimitedFieldParser::Run(const char*& cursor, std::size_t available, std::string* out) const
 {
+    // Text without a qualifier, the common case, in short.
+    if (available > 0 && *cursor != 0 && (!qualifier_ || *cursor != qualifier_)) {
+        const char* d = FindUnlessZero(cursor, cursor + available, delimiter_);
+        if (!d) {
+            if (out)
+                out->clear();
+            return 0;
+        }
+        Assign(out, cursor, d);
+        cursor = d + 1;
+        return delimiter_;
+    }
+    return RunAny(cursor, available, out);
+}
+
+char DelimitedFieldParser::RunAny(const char*& cursor, std::size_t available, std::string* out) const
+{
     const char* end = cursor + available;
     if (out)
         out->clear();
@@ -216,6 +233,23 @@ EolFieldParser::EolFieldParser(int lineEndings, char qualifier) : qualifier_(qua
 
 char EolFieldParser::Run(const char*& cursor, std::size_t available, std::string* out) const
 {
+    // A one-character line end after text without a qualifier, the common case, in short.
+    if (terminatorLength_ == 1 && available > 0 && *cursor != 0 && (!qualifier_ || *cursor != qualifier_)) {
+        const char* lineEnd = FindUnlessZero(cursor, cursor + available, terminator_[0]);
+        if (!lineEnd) {
+            if (out)
+                out->clear();
+            return 0;
+        }
+        Assign(out, cursor, lineEnd);
+        cursor = lineEnd + 1;
+        return '\n';
+    }
+    return RunAny(cursor, available, out);
+}
+
+char EolFieldParser::RunAny(const char*& cursor, std::size_t available, std::string* out) const
+{
     const char* end = cursor + available;
     if (out)
         out->clear();
@@ -257,6 +291,26 @@ char EolFieldParser::Run(const char*& cursor, std::size_t available, std::string
 }
 
 char EnclosureFieldParser::Run(const char*& cursor, std::size_t available, std::string* out) const
+{
+    // The common case in short: one-character tags, the start tag first or second.
+    if (oneCharTags_ && available >= 2) {
+        const char* c = cursor;
+        const char* tag = c[0] == startTag_[0] ? c : c[0] != 0 && c[1] == startTag_[0] ? c + 1 : nullptr;
+        if (tag) {
+            if (out)
+                out->clear();
+            const char* e = FindUnlessZero(tag + 1, c + available, endTag_[0]);
+            if (!e)
+                return 0;
+            Assign(out, tag + 1, e);
+            cursor = e + 1;
+            return endTag_[0];
+        }
+    }
+    return RunAnyTags(cursor, available, out);
+}
+
+char EnclosureFieldParser::RunAnyTags(const char*& cursor, std::size_t available, std::string* out) const
 {
     const char* end = cursor + available;
     if (out)
@@ -371,6 +425,13 @@ char DateTimeParser::Skip(const char*& cursor, std::size_t available) const
     // The index build measures one entry after another on its own thread: each date is read
     // from where it first differs from the one before.
     thread_local SystemTimePicture::Memo memo;
+    static_assert(kMaxDateText == SystemTimePicture::Memo::kMaxText);
+    // A date like the last one is measured in place when more text follows than a copy holds.
+    if (available > kMaxDateText)
+        if (const char* stop = format_.MeasureLike(cursor, memo)) {
+            cursor = stop;
+            return *cursor;
+        }
     char copy[kMaxDateText + 1];
     CopyDateText(copy, cursor, available);
     if (const char* stop = format_.Measure(copy, memo)) {

@@ -45,6 +45,7 @@ public:
 
 private:
     char Run(const char*& cursor, std::size_t available, std::string* out) const;
+    char RunAny(const char*& cursor, std::size_t available, std::string* out) const;
 
     char delimiter_;
     char qualifier_;
@@ -62,6 +63,7 @@ public:
 
 private:
     char Run(const char*& cursor, std::size_t available, std::string* out) const;
+    char RunAny(const char*& cursor, std::size_t available, std::string* out) const;
 
     char terminator_[2];
     int terminatorLength_;
@@ -74,7 +76,8 @@ public:
     static constexpr std::size_t kMaxLeadIn = 255;
 
     EnclosureFieldParser(std::string startTag, std::string endTag)
-        : startTag_(std::move(startTag)), endTag_(std::move(endTag))
+        : startTag_(std::move(startTag)), endTag_(std::move(endTag)),
+          oneCharTags_(startTag_.size() == 1 && endTag_.size() == 1)
     {
     }
     char Skip(const char*& cursor, std::size_t available) const override { return Run(cursor, available, nullptr); }
@@ -86,8 +89,11 @@ public:
 private:
     char Run(const char*& cursor, std::size_t available, std::string* out) const;
 
+    char RunAnyTags(const char*& cursor, std::size_t available, std::string* out) const;
+
     std::string startTag_;
     std::string endTag_;
+    bool oneCharTags_;
 };
 
 class FixedWidthParser : public Parser {

@@ -437,3 +437,48 @@ TEST(SystemTimeText, MeasuringFromTheFirstDifferenceAgreesWithAFreshRead)
     }
     EXPECT_GT(measured, 10000);
 }
+
+TEST(SystemTimeText, ATextOfTheRememberedShapeMeasuresAsAFreshRead)
+{
+    // A text that keeps the last one's bytes but for digits is taken at the remembered length.
+    // Literal digits, a '.' or a digit after the date, and digits moved in or out of a number
+    // must still be read afresh.
+    const char* const pieces[] = {"%Y", "%m", "%d", "%H", "%M", "%S", "%OS", "-", ":", ".", "0", "9", " "};
+    const char replacements[] = {'0', '5', '9', '.', ':', ' ', 'x', 0};
+    std::mt19937 random(2612);
+    auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    SystemTimePicture::Memo shared;
+    int measured = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::string format;
+        const std::size_t parts = 1 + pick(8);
+        for (std::size_t i = 0; i < parts; ++i)
+            format += pieces[pick(std::size(pieces))];
+        const SystemTimePicture picture(format);
+        std::string text;
+        SYSTEMTIME date{2024, 3, 2, 5, 10, 20, 30, 456};
+        FormatSystemTime(text, format.c_str(), date);
+        text += " tail";
+        for (int line = 0; line < 20; ++line) {
+            std::string next = text;
+            for (std::size_t n = 1 + pick(3); n > 0 && !next.empty(); --n)
+                next[pick(next.size())] =
+                    pick(3) ? static_cast<char>('0' + pick(10)) : replacements[pick(std::size(replacements))];
+            if (pick(5) == 0)
+                next = next.substr(0, pick(next.size() + 1));
+            char copy[SystemTimePicture::Memo::kMaxText + 1] = {};
+            std::memcpy(copy, next.data(), std::min(next.size(), SystemTimePicture::Memo::kMaxText));
+            SystemTimePicture::Memo fresh;
+            const char* again = picture.Measure(copy, shared);
+            ASSERT_EQ(again, picture.Measure(copy, fresh)) << '"' << next << "\" under \"" << format << '"';
+            if (again) {
+                ++measured;
+                SYSTEMTIME t{};
+                ASSERT_EQ(again, picture.Parse(copy, t)) << '"' << next << "\" under \"" << format << '"';
+            }
+            if (pick(2) == 0)
+                text = next;
+        }
+    }
+    EXPECT_GT(measured, 3000);
+}
