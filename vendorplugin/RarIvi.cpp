@@ -9,6 +9,7 @@
 #include "vendorplugin/VendorBitmaps.h"
 #include "vendorplugin/VendorOptions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -391,5 +392,5 @@ void RarIvi::SetWindowSizes(std::size_t scan, std::size_t read)
 {
     ScopedLock lock(section_);
     scanWindow_ = scan;
-    stream_.SetSize(read, read / 2);
+    stream_.SetSize(read, std::min(read / 2, kReadLookBehind));
 }

@@ -5,6 +5,7 @@
 #include "platform/DebugOut.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace rarivi {
 
@@ -91,11 +92,19 @@ std::string CodePageToUtf8(std::string_view bytes)
 
 void ToUtf8(std::string& text)
 {
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            text = Utf16ToUtf8(AnsiToUtf16(text));
-            return;
-        }
+    // Eight bytes at a time: any top bit set means a byte that is no ASCII.
+    const char* at = text.data();
+    const char* end = at + text.size();
+    std::uint64_t high = 0;
+    for (; end - at >= 8; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, at, sizeof word);
+        high |= word;
+    }
+    for (; at != end; ++at)
+        high |= static_cast<unsigned char>(*at);
+    if (high & 0x8080808080808080ull)
+        text = Utf16ToUtf8(AnsiToUtf16(text));
 }
 
 } // namespace rarivi

@@ -7,6 +7,7 @@
 #include "vendorplugin/RarIviLine.h"
 #include "vendorplugin/VendorTimeText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -48,14 +49,43 @@ bool ReadVariableFields(const std::uint8_t* p, std::size_t n, std::size_t& pos, 
     return true;
 }
 
+// ReadVariableFields with one check at the end, kScanLeast bytes being readable at the line
+// (v is past its fixed part): positions only grow, so a field past the n bytes leaves the last
+// one past them too. False, with nothing written, for an integer of unknown form or fields that
+// run past the bytes; the full reading then decides.
+bool ReadVariableFieldsQuick(const std::uint8_t* v, std::size_t n, std::size_t& pos, RarIviLine& line)
+{
+    bool unknown = false;
+    std::size_t q = 0;
+    const std::uint32_t indent = ScanVarInt(v, q, unknown);
+    const std::uint32_t threadId = ScanVarInt(v, q, unknown);
+    std::uint32_t context[8] = {};
+    for (unsigned mask = v[q++]; mask != 0; mask &= mask - 1)
+        context[__builtin_ctz(mask)] = ScanVarInt(v, q, unknown);
+    if (unknown || n < q || n - q < 8)
+        return false;
+    line.indent = static_cast<std::uint16_t>(indent);
+    line.threadId = threadId;
+    std::copy(std::begin(context), std::end(context), line.context);
+    line.time = U64(v + q);
+    pos = q + 8;
+    return true;
+}
+
 // The "[BINARY:" block of bytes that are no text.
+void AppendBinaryBlock(const std::uint8_t* data, std::size_t n, std::string& out)
+{
+    out += "[BINARY:";
+    PrintableText(data, n, out);
+    out += " - ";
+    HexDump(data, n, out);
+    out += "]";
+}
+
 std::string BinaryBlock(const std::uint8_t* data, std::size_t n)
 {
-    std::string block = "[BINARY:";
-    PrintableText(data, n, block);
-    block += " - ";
-    HexDump(data, n, block);
-    block += "]";
+    std::string block;
+    AppendBinaryBlock(data, n, block);
     return block;
 }
 
@@ -165,7 +195,10 @@ int RarIvi::ReadLineHeaderV10(RarIviWindow& file, std::uint32_t offset, RarIviLi
     const std::uint8_t* p = b + kFixed;
     const std::size_t n = length - kFixed;
     std::size_t pos = 0;
-    bool sound = ReadVariableFields(p, n, pos, line);
+    std::size_t held = 0;
+    file.Held(offset, held);
+    bool sound =
+        (held >= kScanLeast && ReadVariableFieldsQuick(p, n, pos, line)) || ReadVariableFields(p, n, pos, line);
     if (sound && fileReference <= kMaxInlineName) {
         sound = n - pos >= fileReference;
         if (sound) {
@@ -343,7 +376,11 @@ bool RarIvi::GetEntry(std::uint32_t n, RarIviLine& line)
     const std::uint64_t data = lineOffsets_[n] + info.headerLength;
     std::size_t got = 0;
     if (line.formatId != 0) {
-        if (const std::string* format = formatTexts_.Find(line.formatId))
+        const std::string* format = formatTexts_.Find(line.formatId);
+        // With no '{' before the format text, only the format text's own "{}" can be replaced, so
+        // it is copied piece by piece with the parameters in place of them.
+        const bool formatOnly = m != 0 && line.text.find('{') == std::string::npos;
+        if (format && !formatOnly)
             line.text += *format;
         if (m != 0) {
             // The parameters are followed by one zero byte, so every text in them ends.
@@ -359,24 +396,44 @@ bool RarIvi::GetEntry(std::uint32_t n, RarIviLine& line)
             const std::uint8_t* p = parameters_.data();
             std::string& text = line.text;
             std::size_t pos = 0;
-            for (std::size_t o = text.find("{}"); o != std::string::npos;) {
-                if (p[pos] != 0 && !IsPrintable(p[pos])) {
-                    text.replace(o, 2, BinaryBlock(p + pos, m - pos + 1));
-                    pos = m;
-                    break;
+            if (formatOnly) {
+                const std::string_view f = format ? std::string_view(*format) : std::string_view();
+                std::size_t from = 0;
+                for (std::size_t o = f.find("{}"); o != std::string_view::npos; o = f.find("{}", from)) {
+                    text.append(f.data() + from, o - from);
+                    from = o + 2;
+                    if (p[pos] != 0 && !IsPrintable(p[pos])) {
+                        AppendBinaryBlock(p + pos, m - pos + 1, text);
+                        pos = m;
+                        break;
+                    }
+                    const std::size_t length = std::strlen(reinterpret_cast<const char*>(p + pos));
+                    text.append(reinterpret_cast<const char*>(p + pos), length);
+                    pos += length;
+                    if (pos + 1 <= m)
+                        ++pos;
                 }
-                const std::size_t length = std::strlen(reinterpret_cast<const char*>(p + pos));
-                text.replace(o, 2, reinterpret_cast<const char*>(p + pos), length);
-                pos += length;
-                if (pos + 1 <= m)
-                    ++pos;
-                o = text.find("{}", o + length);
+                text.append(f.data() + from, f.size() - from);
+            } else {
+                for (std::size_t o = text.find("{}"); o != std::string::npos;) {
+                    if (p[pos] != 0 && !IsPrintable(p[pos])) {
+                        text.replace(o, 2, BinaryBlock(p + pos, m - pos + 1));
+                        pos = m;
+                        break;
+                    }
+                    const std::size_t length = std::strlen(reinterpret_cast<const char*>(p + pos));
+                    text.replace(o, 2, reinterpret_cast<const char*>(p + pos), length);
+                    pos += length;
+                    if (pos + 1 <= m)
+                        ++pos;
+                    o = text.find("{}", o + length);
+                }
             }
             if (pos < m) {
                 if (IsPrintable(p[pos]))
                     text += reinterpret_cast<const char*>(p + pos);
                 else
-                    text += BinaryBlock(p + pos, m - pos + 1);
+                    AppendBinaryBlock(p + pos, m - pos + 1, text);
             }
         }
     } else if (m != 0) {
@@ -408,8 +465,8 @@ void RarIvi::FormatMsgPrefix(RarIviLine& line)
     const int type = line.type >= 0 && line.type < kTypeCount ? line.type : kUnknown;
     if (type == 0 || type == 1)
         line.text.insert(0, TypePrefix(type) + PrefixDateTime(line.time, TimeZoneBias()) + "] ");
-    else
-        line.text.insert(0, TypePrefix(type));
+    else if (const char* prefix = TypePrefix(type); *prefix != '\0')
+        line.text.insert(0, prefix);
     if (type == 3)
         line.text += std::to_string(line.context[0]);
 }
