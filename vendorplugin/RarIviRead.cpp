@@ -55,18 +55,23 @@ bool ReadVariableFields(const std::uint8_t* p, std::size_t n, std::size_t& pos, 
 // run past the bytes; the full reading then decides.
 bool ReadVariableFieldsQuick(const std::uint8_t* v, std::size_t n, std::size_t& pos, RarIviLine& line)
 {
+    // The values go straight into the line (a local array copied over would stall on its
+    // stores), and the old ones come back when the full reading has to decide.
+    std::uint32_t before[8];
+    std::memcpy(before, line.context, sizeof before);
+    std::fill(std::begin(line.context), std::end(line.context), 0u);
     bool unknown = false;
     std::size_t q = 0;
     const std::uint32_t indent = ScanVarInt(v, q, unknown);
     const std::uint32_t threadId = ScanVarInt(v, q, unknown);
-    std::uint32_t context[8] = {};
     for (unsigned mask = v[q++]; mask != 0; mask &= mask - 1)
-        context[__builtin_ctz(mask)] = ScanVarInt(v, q, unknown);
-    if (unknown || n < q || n - q < 8)
+        line.context[__builtin_ctz(mask)] = ScanVarInt(v, q, unknown);
+    if (unknown || n < q || n - q < 8) {
+        std::memcpy(line.context, before, sizeof before);
         return false;
+    }
     line.indent = static_cast<std::uint16_t>(indent);
     line.threadId = threadId;
-    std::copy(std::begin(context), std::end(context), line.context);
     line.time = U64(v + q);
     pos = q + 8;
     return true;
