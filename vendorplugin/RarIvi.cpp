@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <typeinfo>
 
 using namespace rarivi;
 
@@ -332,7 +333,8 @@ unsigned RarIvi::GetEntryCount()
 
 bool RarIvi::ReadEntry(unsigned index, LogEntry* entry, int column)
 {
-    auto* line = dynamic_cast<RarIviLine*>(entry);
+    // Entries come from CreateEntry, so the type test is one comparison.
+    auto* line = entry && typeid(*entry) == typeid(RarIviLine) ? static_cast<RarIviLine*>(entry) : nullptr;
     return line && GetEntry(index, *line);
 }
 

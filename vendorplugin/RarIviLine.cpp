@@ -99,7 +99,8 @@ const char* RarIviLine::GetColumnText(int column)
         const auto seconds = static_cast<std::uint32_t>(rest / kSecond);
         // Hours below 24 and milliseconds below 1,000: every field has its fixed width.
         const auto millis = static_cast<std::uint32_t>(rest % kSecond / 10000);
-        char value[48];
+        // At most 17 characters, written straight into the storage (never below kBufferSize).
+        char* value = buffer_.data();
         char* end = PutTwo(value, seconds / 3600);
         *end++ = ':';
         end = PutTwo(end, seconds / 60 % 60);
@@ -113,7 +114,8 @@ const char* RarIviLine::GetColumnText(int column)
             *end++ = '_';
             end = PutTwo(PutTwo(end, sequence / 100), sequence % 100);
         }
-        return Store({value, static_cast<std::size_t>(end - value)});
+        *end = '\0';
+        return value;
     }
     case 3: {
         const std::string topic = source->GetTopicText(topicId);

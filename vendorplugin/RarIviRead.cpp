@@ -288,11 +288,17 @@ int RarIvi::ReadCorruptLineHeaderV10(RarIviWindow& file, std::uint32_t offset, R
 
 bool RarIvi::ResolveName(std::uint32_t reference, RarIviTextMap& cache, bool file, RarIviLine& line)
 {
-    const char* kind = file ? "file name" : "function name";
     if (const std::string* name = cache.Find(reference)) {
         (file ? line.fileName : line.text) = *name;
         return true;
     }
+    return ReadName(reference, cache, file, line);
+}
+
+// A name not in the cache yet: read from the line that the reference names.
+bool RarIvi::ReadName(std::uint32_t reference, RarIviTextMap& cache, bool file, RarIviLine& line)
+{
+    const char* kind = file ? "file name" : "function name";
     if (!stream_.IsOpen()) {
         line.text = std::string("[Seeking to ") + kind + " line failed, error=" + Code() + ", RarIvi::GetLineHeader]";
         line.type = kCorruptMessage;
@@ -388,38 +394,56 @@ bool RarIvi::GetEntry(std::uint32_t n, RarIviLine& line)
         if (format && !formatOnly)
             line.text += *format;
         if (m != 0) {
-            // The parameters are followed by one zero byte, so every text in them ends.
             const std::uint8_t* bytes = stream_.Bytes(data, m, got);
+            if (got < m && format && formatOnly)
+                line.text += *format;
             if (got < m)
                 return fail(got == 0
                                 ? "[EOF reached while reading parameter values.]"
                                 : "[Reading parameter values failed, result=" + std::to_string(got) +
                                       ", msgLength=" + std::to_string(m) + ", error=" + Code() + ", RarIvi::GetEntry]");
-            parameters_.resize(m + 1);
-            std::memcpy(parameters_.data(), bytes, m);
-            parameters_[m] = 0;
-            const std::uint8_t* p = parameters_.data();
             std::string& text = line.text;
-            std::size_t pos = 0;
             if (formatOnly) {
+                // Straight from the window: a parameter ends at a zero byte or where the
+                // parameters end, as at the zero byte that follows them.
+                auto first = [&](std::size_t i) { return i < m ? bytes[i] : std::uint8_t{0}; };
+                auto length = [&](std::size_t i) { return strnlen(reinterpret_cast<const char*>(bytes + i), m - i); };
+                auto binary = [&](std::size_t i) {
+                    parameters_.assign(bytes + i, bytes + m);
+                    parameters_.push_back(0);
+                    AppendBinaryBlock(parameters_.data(), parameters_.size(), text);
+                };
                 const std::string_view f = format ? std::string_view(*format) : std::string_view();
+                std::size_t pos = 0;
                 std::size_t from = 0;
                 for (std::size_t o = f.find("{}"); o != std::string_view::npos; o = f.find("{}", from)) {
                     text.append(f.data() + from, o - from);
                     from = o + 2;
-                    if (p[pos] != 0 && !IsPrintable(p[pos])) {
-                        AppendBinaryBlock(p + pos, m - pos + 1, text);
+                    if (first(pos) != 0 && !IsPrintable(first(pos))) {
+                        binary(pos);
                         pos = m;
                         break;
                     }
-                    const std::size_t length = std::strlen(reinterpret_cast<const char*>(p + pos));
-                    text.append(reinterpret_cast<const char*>(p + pos), length);
-                    pos += length;
+                    const std::size_t n = length(pos);
+                    text.append(reinterpret_cast<const char*>(bytes + pos), n);
+                    pos += n;
                     if (pos + 1 <= m)
                         ++pos;
                 }
                 text.append(f.data() + from, f.size() - from);
+                if (pos < m) {
+                    if (IsPrintable(bytes[pos]))
+                        text.append(reinterpret_cast<const char*>(bytes + pos), length(pos));
+                    else
+                        binary(pos);
+                }
             } else {
+                // The parameters are followed by one zero byte, so every text in them ends.
+                parameters_.resize(m + 1);
+                std::memcpy(parameters_.data(), bytes, m);
+                parameters_[m] = 0;
+                const std::uint8_t* p = parameters_.data();
+                std::size_t pos = 0;
                 for (std::size_t o = text.find("{}"); o != std::string::npos;) {
                     if (p[pos] != 0 && !IsPrintable(p[pos])) {
                         text.replace(o, 2, BinaryBlock(p + pos, m - pos + 1));
@@ -433,12 +457,12 @@ bool RarIvi::GetEntry(std::uint32_t n, RarIviLine& line)
                         ++pos;
                     o = text.find("{}", o + length);
                 }
-            }
-            if (pos < m) {
-                if (IsPrintable(p[pos]))
-                    text += reinterpret_cast<const char*>(p + pos);
-                else
-                    AppendBinaryBlock(p + pos, m - pos + 1, text);
+                if (pos < m) {
+                    if (IsPrintable(p[pos]))
+                        text += reinterpret_cast<const char*>(p + pos);
+                    else
+                        text += BinaryBlock(p + pos, m - pos + 1);
+                }
             }
         }
     } else if (m != 0) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
 #include <memory>
 
 using namespace testrarivi;
@@ -445,5 +446,40 @@ TEST(RarIviSource, TimeColumnOfTimesTheClockCannotShow)
         open.source->SetOptionValue(2, c.sequenceNumbers);
         open.Text(0);
         EXPECT_STREQ(open.entry->GetColumnText(2), c.shown) << c.time;
+    }
+}
+
+// Parameters cut off by a file that shrank after the index was built: the message keeps its
+// name and format text, then says what the read answered.
+TEST(RarIviSource, ParametersCutOffKeepTheFormatText)
+{
+    struct Case {
+        std::size_t cut; // bytes of the last line's parameters that remain
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "[Corrupt] Fn: a={} b={}[EOF reached while reading parameter values.]"},
+        {2, "[Corrupt] Fn: a={} b={}[Reading parameter values failed, result=2, msgLength=5, error=0, "
+            "RarIvi::GetEntry]"},
+    };
+    for (const Case& c : cases) {
+        File file(10);
+        Line formatted = Note(std::string("1\0", 2));
+        formatted.namesFormat = true;
+        formatted.formatText = "a={} b={}";
+        formatted.functionName = "Fn";
+        const std::uint32_t formatLine = file.Add(formatted);
+        Line reuse = Note(std::string("1\0"
+                                      "22\0",
+                                      5));
+        reuse.functionName = "Fn";
+        reuse.namesFormat = true;
+        reuse.formatA = 0;
+        reuse.formatB = formatLine;
+        file.Add(reuse);
+        OpenFile open(file.Bytes());
+        ASSERT_EQ(open.source->GetEntryCount(), 2u);
+        std::filesystem::resize_file(open.path, file.Bytes().size() - 5 + c.cut);
+        EXPECT_EQ(open.Text(1), c.text) << c.cut;
     }
 }
