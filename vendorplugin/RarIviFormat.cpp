@@ -90,6 +90,28 @@ std::string CodePageToUtf8(std::string_view bytes)
     return std::string(bytes);
 }
 
+void NameToUtf8(std::string& name)
+{
+    // The usual name, ASCII with no zero byte, is seen in one pass of eight bytes at a time.
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    const char* at = name.data();
+    const char* end = at + name.size();
+    std::uint64_t found = 0;
+    for (; end - at >= 8; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, at, sizeof word);
+        found |= word | ((word - kOnes) & ~word);
+    }
+    for (; at != end; ++at)
+        found |= *at == '\0' ? 0x80 : static_cast<unsigned char>(*at);
+    if ((found & kHigh) == 0)
+        return;
+    if (const std::size_t cut = name.find('\0'); cut != std::string::npos)
+        name.resize(cut);
+    ToUtf8(name);
+}
+
 void ToUtf8(std::string& text)
 {
     // Eight bytes at a time: any top bit set means a byte that is no ASCII.

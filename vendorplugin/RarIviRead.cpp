@@ -482,9 +482,7 @@ bool RarIvi::GetEntry(std::uint32_t n, RarIviLine& line)
         line.fileName.assign(name, strnlen(name, t));
     }
     ToUtf8(line.text);
-    if (const std::size_t end = line.fileName.find('\0'); end != std::string::npos)
-        line.fileName.resize(end);
-    ToUtf8(line.fileName);
+    NameToUtf8(line.fileName);
     FormatMsgPrefix(line);
     return true;
 }

@@ -483,3 +483,33 @@ TEST(RarIviSource, ParametersCutOffKeepTheFormatText)
         EXPECT_EQ(open.Text(1), c.text) << c.cut;
     }
 }
+
+// File names end at a zero byte and are Windows-1252, short and long alike.
+TEST(RarIviSource, FileNamesEndAtZeroAndTurnIntoUtf8)
+{
+    struct Case {
+        std::string name;
+        const char* raw;
+    };
+    const Case cases[] = {
+        {"caf\xE9.cpp", "caf\xC3\xA9.cpp"},
+        {"dir\\na\xEFve-source-file.cpp", "dir\\na\xC3\xAFve-source-file.cpp"},
+        {std::string("ab\0cd.cpp", 9), "ab"},
+        {std::string("0123456789\0abcdef", 17), "0123456789"},
+        {std::string("0123456789abcdef\0", 17), "0123456789abcdef"},
+        {std::string("\xE9\0\xE9", 3), "\xC3\xA9"},
+        {"plain\\ascii-name-of-some-length.cpp", "plain\\ascii-name-of-some-length.cpp"},
+    };
+    File file(10);
+    for (const Case& c : cases) {
+        Line l = Note("m");
+        l.fileName = c.name;
+        file.Add(l);
+    }
+    OpenFile open(file.Bytes());
+    ASSERT_EQ(open.source->GetEntryCount(), std::size(cases));
+    for (unsigned i = 0; i < std::size(cases); ++i) {
+        open.Text(i);
+        EXPECT_STREQ(open.entry->GetColumnRawText(4), cases[i].raw) << i;
+    }
+}
