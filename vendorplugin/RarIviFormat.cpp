@@ -90,22 +90,33 @@ std::string CodePageToUtf8(std::string_view bytes)
     return std::string(bytes);
 }
 
-void NameToUtf8(std::string& name)
+namespace {
+
+// Any byte of the text with its top bit set, and with zeros any zero byte too; eight bytes at a
+// time.
+bool AnyHighByte(std::string_view text, bool zeros)
 {
-    // The usual name, ASCII with no zero byte, is seen in one pass of eight bytes at a time.
     constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-    const char* at = name.data();
-    const char* end = at + name.size();
+    const char* at = text.data();
+    const char* end = at + text.size();
     std::uint64_t found = 0;
     for (; end - at >= 8; at += 8) {
         std::uint64_t word;
         std::memcpy(&word, at, sizeof word);
-        found |= word | ((word - kOnes) & ~word);
+        // (word - kOnes) & ~word has a top bit set in some byte when any byte is zero.
+        found |= word | (zeros ? (word - kOnes) & ~word : 0);
     }
     for (; at != end; ++at)
-        found |= *at == '\0' ? 0x80 : static_cast<unsigned char>(*at);
-    if ((found & kHigh) == 0)
+        found |= zeros && *at == '\0' ? 0x80 : static_cast<unsigned char>(*at);
+    return (found & 0x8080808080808080ull) != 0;
+}
+
+} // namespace
+
+void NameToUtf8(std::string& name)
+{
+    // The usual name, ASCII with no zero byte, is seen in one pass.
+    if (!AnyHighByte(name, true))
         return;
     if (const std::size_t cut = name.find('\0'); cut != std::string::npos)
         name.resize(cut);
@@ -114,18 +125,7 @@ void NameToUtf8(std::string& name)
 
 void ToUtf8(std::string& text)
 {
-    // Eight bytes at a time: any top bit set means a byte that is no ASCII.
-    const char* at = text.data();
-    const char* end = at + text.size();
-    std::uint64_t high = 0;
-    for (; end - at >= 8; at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, at, sizeof word);
-        high |= word;
-    }
-    for (; at != end; ++at)
-        high |= static_cast<unsigned char>(*at);
-    if (high & 0x8080808080808080ull)
+    if (AnyHighByte(text, false))
         text = Utf16ToUtf8(AnsiToUtf16(text));
 }
 
