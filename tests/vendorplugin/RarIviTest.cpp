@@ -513,3 +513,45 @@ TEST(RarIviSource, FileNamesEndAtZeroAndTurnIntoUtf8)
         EXPECT_STREQ(open.entry->GetColumnRawText(4), cases[i].raw) << i;
     }
 }
+
+// Parameters fill every "{}" of the message in order, the function name's as well, and a "{" at
+// the name's end pairs with no "}" of the format text.
+TEST(RarIviSource, ParametersFillBracesOfTheWholeMessage)
+{
+    struct Case {
+        std::string function;
+        std::string format;
+        std::string parameters;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"op{}", "a={} b={}", std::string("1\0"
+                                          "2\0"
+                                          "3\0",
+                                          6),
+         "op1: a=2 b=3"},
+        {"op{", "}a={}", std::string("1\0", 2), "op{: }a=1"},
+        {"Fn", "{}{}{", std::string("x\0y\0z", 5), "Fn: xy{z"},
+        {"Fn", "{{}}", std::string("{}\0", 3), "Fn: {{}}"},
+        {"Fn", "", std::string("rest\0", 5), "Fn: rest"},
+    };
+    File file(10);
+    for (const Case& c : cases) {
+        Line formatted = Note(c.parameters);
+        formatted.namesFormat = true;
+        formatted.formatText = c.format;
+        formatted.functionName = c.function;
+        const std::uint32_t formatLine = file.Add(formatted);
+        Line reuse = formatted;
+        reuse.formatText.clear();
+        reuse.formatA = 0;
+        reuse.formatB = formatLine;
+        file.Add(reuse);
+    }
+    OpenFile open(file.Bytes());
+    ASSERT_EQ(open.source->GetEntryCount(), 2 * std::size(cases));
+    for (unsigned i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(open.Text(2 * i), cases[i].text) << i;
+        EXPECT_EQ(open.Text(2 * i + 1), cases[i].text) << i;
+    }
+}
