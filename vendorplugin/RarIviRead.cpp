@@ -424,9 +424,9 @@ bool RarIvi::GetEntry(std::uint32_t n, RarIviLine& line)
                         pos = m;
                         break;
                     }
-                    const std::size_t n = length(pos);
-                    text.append(reinterpret_cast<const char*>(bytes + pos), n);
-                    pos += n;
+                    const std::size_t size = length(pos);
+                    text.append(reinterpret_cast<const char*>(bytes + pos), size);
+                    pos += size;
                     if (pos + 1 <= m)
                         ++pos;
                 }
