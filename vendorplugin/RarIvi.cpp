@@ -9,10 +9,12 @@
 #include "vendorplugin/VendorBitmaps.h"
 #include "vendorplugin/VendorOptions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <typeinfo>
 
 using namespace rarivi;
 
@@ -331,7 +333,8 @@ unsigned RarIvi::GetEntryCount()
 
 bool RarIvi::ReadEntry(unsigned index, LogEntry* entry, int column)
 {
-    auto* line = dynamic_cast<RarIviLine*>(entry);
+    // Entries come from CreateEntry, so the type test is one comparison.
+    auto* line = entry && typeid(*entry) == typeid(RarIviLine) ? static_cast<RarIviLine*>(entry) : nullptr;
     return line && GetEntry(index, *line);
 }
 
@@ -391,5 +394,5 @@ void RarIvi::SetWindowSizes(std::size_t scan, std::size_t read)
 {
     ScopedLock lock(section_);
     scanWindow_ = scan;
-    stream_.SetSize(read, read / 2);
+    stream_.SetSize(read, std::min(read / 2, kReadLookBehind));
 }

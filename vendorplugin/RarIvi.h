@@ -34,7 +34,10 @@ public:
     static constexpr std::uint32_t kStreamSaveThreshold = 102400;
     static constexpr std::uint64_t kGrowthThreshold = 1048576;
     static constexpr std::size_t kScanWindow = 512 * 1024;
-    static constexpr std::size_t kReadWindow = 64 * 1024;
+    // Entries read in order move through the window; the part kept behind serves a view that
+    // scrolls back, and the rest keeps a refill's copy of kept bytes small.
+    static constexpr std::size_t kReadWindow = 256 * 1024;
+    static constexpr std::size_t kReadLookBehind = 32 * 1024;
 
     // What reading a line header yields besides the entry's fields.
     struct LineInfo {
@@ -121,6 +124,7 @@ private:
     int ReadCorruptLineHeaderV10(RarIviWindow& file, std::uint32_t offset, RarIviLine& line, LineInfo& info);
     bool GetLineHeader(std::uint32_t offset, RarIviLine& line, LineInfo& info);
     bool ResolveName(std::uint32_t reference, RarIviTextMap& cache, bool file, RarIviLine& line);
+    bool ReadName(std::uint32_t reference, RarIviTextMap& cache, bool file, RarIviLine& line);
     bool GetEntry(std::uint32_t n, RarIviLine& line);
     void FormatMsgPrefix(RarIviLine& line);
 
@@ -138,7 +142,7 @@ private:
     CriticalSection section_;
     std::string path_;
     // Entries are read where the view asks, forwards or backwards.
-    RarIviWindow stream_{kReadWindow, kReadWindow / 2};
+    RarIviWindow stream_{kReadWindow, kReadLookBehind};
     std::size_t scanWindow_ = kScanWindow;
     std::uint8_t header_[rarivi::kFileHeaderSize] = {};
     std::uint16_t version_ = 0;

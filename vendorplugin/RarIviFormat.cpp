@@ -5,6 +5,7 @@
 #include "platform/DebugOut.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace rarivi {
 
@@ -89,13 +90,43 @@ std::string CodePageToUtf8(std::string_view bytes)
     return std::string(bytes);
 }
 
+namespace {
+
+// Any byte of the text with its top bit set, and with zeros any zero byte too; eight bytes at a
+// time.
+bool AnyHighByte(std::string_view text, bool zeros)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    const char* at = text.data();
+    const char* end = at + text.size();
+    std::uint64_t found = 0;
+    for (; end - at >= 8; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, at, sizeof word);
+        // (word - kOnes) & ~word has a top bit set in some byte when any byte is zero.
+        found |= word | (zeros ? (word - kOnes) & ~word : 0);
+    }
+    for (; at != end; ++at)
+        found |= zeros && *at == '\0' ? 0x80 : static_cast<unsigned char>(*at);
+    return (found & 0x8080808080808080ull) != 0;
+}
+
+} // namespace
+
+void NameToUtf8(std::string& name)
+{
+    // The usual name, ASCII with no zero byte, is seen in one pass.
+    if (!AnyHighByte(name, true))
+        return;
+    if (const std::size_t cut = name.find('\0'); cut != std::string::npos)
+        name.resize(cut);
+    ToUtf8(name);
+}
+
 void ToUtf8(std::string& text)
 {
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            text = Utf16ToUtf8(AnsiToUtf16(text));
-            return;
-        }
+    if (AnyHighByte(text, false))
+        text = Utf16ToUtf8(AnsiToUtf16(text));
 }
 
 } // namespace rarivi

@@ -184,5 +184,7 @@ inline constexpr auto kTypeOfCode = [] {
 std::string CodePageToUtf8(std::string_view bytes);
 // The same in place: ASCII text, the usual case, is left as it is.
 void ToUtf8(std::string& text);
+// A name: cut at its first zero byte, then the same.
+void NameToUtf8(std::string& name);
 
 } // namespace rarivi

@@ -27,12 +27,20 @@ void RarIviLine::Clear()
 
 namespace {
 
+constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                          "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                          "8081828384858687888990919293949596979899";
+
+// Exactly two digits of a value below 100.
+char* PutTwo(char* out, std::uint32_t value)
+{
+    std::memcpy(out, kPairs + 2 * value, 2);
+    return out + 2;
+}
+
 // Decimal digits, '0' in front up to minDigits (as printf's "%02u" and "%.03d" write them).
 char* PutDecimal(char* out, std::uint32_t value, std::uint32_t minDigits)
 {
-    static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-                                     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-                                     "8081828384858687888990919293949596979899";
     char digits[10];
     char* first = digits + sizeof digits;
     for (; value >= 100; value /= 100) {
@@ -89,19 +97,25 @@ const char* RarIviLine::GetColumnText(int column)
         const EntryTime local = GetTime();
         const std::uint64_t rest = local < (1ull << 63) ? local % kDay : 0;
         const auto seconds = static_cast<std::uint32_t>(rest / kSecond);
-        char value[48];
-        char* end = PutDecimal(value, seconds / 3600, 2);
+        // Hours below 24 and milliseconds below 1,000: every field has its fixed width.
+        const auto millis = static_cast<std::uint32_t>(rest % kSecond / 10000);
+        // At most 17 characters, written straight into the storage (never below kBufferSize).
+        char* value = buffer_.data();
+        char* end = PutTwo(value, seconds / 3600);
         *end++ = ':';
-        end = PutDecimal(end, seconds / 60 % 60, 2);
+        end = PutTwo(end, seconds / 60 % 60);
         *end++ = ':';
-        end = PutDecimal(end, seconds % 60, 2);
+        end = PutTwo(end, seconds % 60);
         *end++ = '.';
-        end = PutDecimal(end, static_cast<std::uint32_t>(rest % kSecond / 10000), 3);
+        *end++ = static_cast<char>('0' + millis / 100);
+        end = PutTwo(end, millis % 100);
         if (source->SequenceNumbers()) {
+            const auto sequence = static_cast<std::uint32_t>(time % 10000);
             *end++ = '_';
-            end = PutDecimal(end, static_cast<std::uint32_t>(time % 10000), 4);
+            end = PutTwo(PutTwo(end, sequence / 100), sequence % 100);
         }
-        return Store({value, static_cast<std::size_t>(end - value)});
+        *end = '\0';
+        return value;
     }
     case 3: {
         const std::string topic = source->GetTopicText(topicId);

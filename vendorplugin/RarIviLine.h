@@ -11,7 +11,7 @@
 
 class RarIvi;
 
-class RarIviLine : public LogEntry {
+class RarIviLine final : public LogEntry {
 public:
     static constexpr std::size_t kBufferSize = 384;
 

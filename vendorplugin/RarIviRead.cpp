@@ -7,6 +7,7 @@
 #include "vendorplugin/RarIviLine.h"
 #include "vendorplugin/VendorTimeText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -48,14 +49,48 @@ bool ReadVariableFields(const std::uint8_t* p, std::size_t n, std::size_t& pos, 
     return true;
 }
 
+// ReadVariableFields with one check at the end, kScanLeast bytes being readable at the line
+// (v is past its fixed part): positions only grow, so a field past the n bytes leaves the last
+// one past them too. False, with nothing written, for an integer of unknown form or fields that
+// run past the bytes; the full reading then decides.
+bool ReadVariableFieldsQuick(const std::uint8_t* v, std::size_t n, std::size_t& pos, RarIviLine& line)
+{
+    // The values go straight into the line (a local array copied over would stall on its
+    // stores), and the old ones come back when the full reading has to decide.
+    std::uint32_t before[8];
+    std::memcpy(before, line.context, sizeof before);
+    std::fill(std::begin(line.context), std::end(line.context), 0u);
+    bool unknown = false;
+    std::size_t q = 0;
+    const std::uint32_t indent = ScanVarInt(v, q, unknown);
+    const std::uint32_t threadId = ScanVarInt(v, q, unknown);
+    for (unsigned mask = v[q++]; mask != 0; mask &= mask - 1)
+        line.context[__builtin_ctz(mask)] = ScanVarInt(v, q, unknown);
+    if (unknown || n < q || n - q < 8) {
+        std::memcpy(line.context, before, sizeof before);
+        return false;
+    }
+    line.indent = static_cast<std::uint16_t>(indent);
+    line.threadId = threadId;
+    line.time = U64(v + q);
+    pos = q + 8;
+    return true;
+}
+
 // The "[BINARY:" block of bytes that are no text.
+void AppendBinaryBlock(const std::uint8_t* data, std::size_t n, std::string& out)
+{
+    out += "[BINARY:";
+    PrintableText(data, n, out);
+    out += " - ";
+    HexDump(data, n, out);
+    out += "]";
+}
+
 std::string BinaryBlock(const std::uint8_t* data, std::size_t n)
 {
-    std::string block = "[BINARY:";
-    PrintableText(data, n, block);
-    block += " - ";
-    HexDump(data, n, block);
-    block += "]";
+    std::string block;
+    AppendBinaryBlock(data, n, block);
     return block;
 }
 
@@ -165,7 +200,10 @@ int RarIvi::ReadLineHeaderV10(RarIviWindow& file, std::uint32_t offset, RarIviLi
     const std::uint8_t* p = b + kFixed;
     const std::size_t n = length - kFixed;
     std::size_t pos = 0;
-    bool sound = ReadVariableFields(p, n, pos, line);
+    std::size_t held = 0;
+    file.Held(offset, held);
+    bool sound =
+        (held >= kScanLeast && ReadVariableFieldsQuick(p, n, pos, line)) || ReadVariableFields(p, n, pos, line);
     if (sound && fileReference <= kMaxInlineName) {
         sound = n - pos >= fileReference;
         if (sound) {
@@ -250,11 +288,17 @@ int RarIvi::ReadCorruptLineHeaderV10(RarIviWindow& file, std::uint32_t offset, R
 
 bool RarIvi::ResolveName(std::uint32_t reference, RarIviTextMap& cache, bool file, RarIviLine& line)
 {
-    const char* kind = file ? "file name" : "function name";
     if (const std::string* name = cache.Find(reference)) {
         (file ? line.fileName : line.text) = *name;
         return true;
     }
+    return ReadName(reference, cache, file, line);
+}
+
+// A name not in the cache yet: read from the line that the reference names.
+bool RarIvi::ReadName(std::uint32_t reference, RarIviTextMap& cache, bool file, RarIviLine& line)
+{
+    const char* kind = file ? "file name" : "function name";
     if (!stream_.IsOpen()) {
         line.text = std::string("[Seeking to ") + kind + " line failed, error=" + Code() + ", RarIvi::GetLineHeader]";
         line.type = kCorruptMessage;
@@ -343,40 +387,82 @@ bool RarIvi::GetEntry(std::uint32_t n, RarIviLine& line)
     const std::uint64_t data = lineOffsets_[n] + info.headerLength;
     std::size_t got = 0;
     if (line.formatId != 0) {
-        if (const std::string* format = formatTexts_.Find(line.formatId))
+        const std::string* format = formatTexts_.Find(line.formatId);
+        // With no '{' before the format text, only the format text's own "{}" can be replaced, so
+        // it is copied piece by piece with the parameters in place of them.
+        const bool formatOnly = m != 0 && line.text.find('{') == std::string::npos;
+        if (format && !formatOnly)
             line.text += *format;
         if (m != 0) {
-            // The parameters are followed by one zero byte, so every text in them ends.
             const std::uint8_t* bytes = stream_.Bytes(data, m, got);
+            if (got < m && format && formatOnly)
+                line.text += *format;
             if (got < m)
                 return fail(got == 0
                                 ? "[EOF reached while reading parameter values.]"
                                 : "[Reading parameter values failed, result=" + std::to_string(got) +
                                       ", msgLength=" + std::to_string(m) + ", error=" + Code() + ", RarIvi::GetEntry]");
-            parameters_.resize(m + 1);
-            std::memcpy(parameters_.data(), bytes, m);
-            parameters_[m] = 0;
-            const std::uint8_t* p = parameters_.data();
             std::string& text = line.text;
-            std::size_t pos = 0;
-            for (std::size_t o = text.find("{}"); o != std::string::npos;) {
-                if (p[pos] != 0 && !IsPrintable(p[pos])) {
-                    text.replace(o, 2, BinaryBlock(p + pos, m - pos + 1));
-                    pos = m;
-                    break;
+            if (formatOnly) {
+                // Straight from the window: a parameter ends at a zero byte or where the
+                // parameters end, as at the zero byte that follows them.
+                auto first = [&](std::size_t i) { return i < m ? bytes[i] : std::uint8_t{0}; };
+                auto length = [&](std::size_t i) { return strnlen(reinterpret_cast<const char*>(bytes + i), m - i); };
+                auto binary = [&](std::size_t i) {
+                    parameters_.assign(bytes + i, bytes + m);
+                    parameters_.push_back(0);
+                    AppendBinaryBlock(parameters_.data(), parameters_.size(), text);
+                };
+                const std::string_view f = format ? std::string_view(*format) : std::string_view();
+                std::size_t pos = 0;
+                std::size_t from = 0;
+                for (std::size_t o = f.find("{}"); o != std::string_view::npos; o = f.find("{}", from)) {
+                    text.append(f.data() + from, o - from);
+                    from = o + 2;
+                    if (first(pos) != 0 && !IsPrintable(first(pos))) {
+                        binary(pos);
+                        pos = m;
+                        break;
+                    }
+                    const std::size_t size = length(pos);
+                    text.append(reinterpret_cast<const char*>(bytes + pos), size);
+                    pos += size;
+                    if (pos + 1 <= m)
+                        ++pos;
                 }
-                const std::size_t length = std::strlen(reinterpret_cast<const char*>(p + pos));
-                text.replace(o, 2, reinterpret_cast<const char*>(p + pos), length);
-                pos += length;
-                if (pos + 1 <= m)
-                    ++pos;
-                o = text.find("{}", o + length);
-            }
-            if (pos < m) {
-                if (IsPrintable(p[pos]))
-                    text += reinterpret_cast<const char*>(p + pos);
-                else
-                    text += BinaryBlock(p + pos, m - pos + 1);
+                text.append(f.data() + from, f.size() - from);
+                if (pos < m) {
+                    if (IsPrintable(bytes[pos]))
+                        text.append(reinterpret_cast<const char*>(bytes + pos), length(pos));
+                    else
+                        binary(pos);
+                }
+            } else {
+                // The parameters are followed by one zero byte, so every text in them ends.
+                parameters_.resize(m + 1);
+                std::memcpy(parameters_.data(), bytes, m);
+                parameters_[m] = 0;
+                const std::uint8_t* p = parameters_.data();
+                std::size_t pos = 0;
+                for (std::size_t o = text.find("{}"); o != std::string::npos;) {
+                    if (p[pos] != 0 && !IsPrintable(p[pos])) {
+                        text.replace(o, 2, BinaryBlock(p + pos, m - pos + 1));
+                        pos = m;
+                        break;
+                    }
+                    const std::size_t length = std::strlen(reinterpret_cast<const char*>(p + pos));
+                    text.replace(o, 2, reinterpret_cast<const char*>(p + pos), length);
+                    pos += length;
+                    if (pos + 1 <= m)
+                        ++pos;
+                    o = text.find("{}", o + length);
+                }
+                if (pos < m) {
+                    if (IsPrintable(p[pos]))
+                        text += reinterpret_cast<const char*>(p + pos);
+                    else
+                        text += BinaryBlock(p + pos, m - pos + 1);
+                }
             }
         }
     } else if (m != 0) {
@@ -396,9 +482,7 @@ bool RarIvi::GetEntry(std::uint32_t n, RarIviLine& line)
         line.fileName.assign(name, strnlen(name, t));
     }
     ToUtf8(line.text);
-    if (const std::size_t end = line.fileName.find('\0'); end != std::string::npos)
-        line.fileName.resize(end);
-    ToUtf8(line.fileName);
+    NameToUtf8(line.fileName);
     FormatMsgPrefix(line);
     return true;
 }
@@ -408,8 +492,8 @@ void RarIvi::FormatMsgPrefix(RarIviLine& line)
     const int type = line.type >= 0 && line.type < kTypeCount ? line.type : kUnknown;
     if (type == 0 || type == 1)
         line.text.insert(0, TypePrefix(type) + PrefixDateTime(line.time, TimeZoneBias()) + "] ");
-    else
-        line.text.insert(0, TypePrefix(type));
+    else if (const char* prefix = TypePrefix(type); *prefix != '\0')
+        line.text.insert(0, prefix);
     if (type == 3)
         line.text += std::to_string(line.context[0]);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Texts by file offset: the format texts, function names and file names of a RarIvi file. An
 // entry looks up two or three of them, so a lookup is one multiplicative hash into a
-// power-of-two table of small indexes, then the text itself; texts are kept in the order they
-// came.
+// power-of-two table of keys with small indexes, then the text itself; texts are kept in the
+// order they came.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,11 +30,11 @@ public:
         if (slots_.empty())
             return nullptr;
         for (std::size_t at = Home(key);; at = (at + 1) & (slots_.size() - 1)) {
-            const std::uint32_t slot = slots_[at];
-            if (slot == 0)
+            const Slot slot = slots_[at];
+            if (slot.index == 0)
                 return nullptr;
-            if (entries_[slot - 1].first == key)
-                return &entries_[slot - 1].second;
+            if (slot.key == key)
+                return &entries_[slot.index - 1].second;
         }
     }
 
@@ -55,13 +55,13 @@ private:
     void Place(std::uint32_t key, std::uint32_t slot)
     {
         std::size_t at = Home(key);
-        while (slots_[at] != 0)
+        while (slots_[at].index != 0)
             at = (at + 1) & (slots_.size() - 1);
-        slots_[at] = slot;
+        slots_[at] = Slot{key, slot};
     }
     void Rehash(std::size_t size)
     {
-        slots_.assign(size, 0);
+        slots_.assign(size, Slot{});
         shift_ = 32;
         for (std::size_t s = size; s > 1; s >>= 1)
             --shift_;
@@ -69,8 +69,15 @@ private:
             Place(entries_[i].first, static_cast<std::uint32_t>(i + 1));
     }
 
+    // The key beside its index, so a probe reads no text.
+    struct Slot {
+        std::uint32_t key = 0;
+        // 0 empty, else an index into entries_ plus 1.
+        std::uint32_t index = 0;
+    };
+
     std::vector<Entry> entries_;
-    // 0 empty, else an index into entries_ plus 1; at most half full.
-    std::vector<std::uint32_t> slots_;
+    // At most half full.
+    std::vector<Slot> slots_;
     int shift_ = 32;
 };

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
 #include <memory>
 
 using namespace testrarivi;
@@ -445,5 +446,112 @@ TEST(RarIviSource, TimeColumnOfTimesTheClockCannotShow)
         open.source->SetOptionValue(2, c.sequenceNumbers);
         open.Text(0);
         EXPECT_STREQ(open.entry->GetColumnText(2), c.shown) << c.time;
+    }
+}
+
+// Parameters cut off by a file that shrank after the index was built: the message keeps its
+// name and format text, then says what the read answered.
+TEST(RarIviSource, ParametersCutOffKeepTheFormatText)
+{
+    struct Case {
+        std::size_t cut; // bytes of the last line's parameters that remain
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "[Corrupt] Fn: a={} b={}[EOF reached while reading parameter values.]"},
+        {2, "[Corrupt] Fn: a={} b={}[Reading parameter values failed, result=2, msgLength=5, error=0, "
+            "RarIvi::GetEntry]"},
+    };
+    for (const Case& c : cases) {
+        File file(10);
+        Line formatted = Note(std::string("1\0", 2));
+        formatted.namesFormat = true;
+        formatted.formatText = "a={} b={}";
+        formatted.functionName = "Fn";
+        const std::uint32_t formatLine = file.Add(formatted);
+        Line reuse = Note(std::string("1\0"
+                                      "22\0",
+                                      5));
+        reuse.functionName = "Fn";
+        reuse.namesFormat = true;
+        reuse.formatA = 0;
+        reuse.formatB = formatLine;
+        file.Add(reuse);
+        OpenFile open(file.Bytes());
+        ASSERT_EQ(open.source->GetEntryCount(), 2u);
+        std::filesystem::resize_file(open.path, file.Bytes().size() - 5 + c.cut);
+        EXPECT_EQ(open.Text(1), c.text) << c.cut;
+    }
+}
+
+// File names end at a zero byte and are Windows-1252, short and long alike.
+TEST(RarIviSource, FileNamesEndAtZeroAndTurnIntoUtf8)
+{
+    struct Case {
+        std::string name;
+        const char* raw;
+    };
+    const Case cases[] = {
+        {"caf\xE9.cpp", "caf\xC3\xA9.cpp"},
+        {"dir\\na\xEFve-source-file.cpp", "dir\\na\xC3\xAFve-source-file.cpp"},
+        {std::string("ab\0cd.cpp", 9), "ab"},
+        {std::string("0123456789\0abcdef", 17), "0123456789"},
+        {std::string("0123456789abcdef\0", 17), "0123456789abcdef"},
+        {std::string("\xE9\0\xE9", 3), "\xC3\xA9"},
+        {"plain\\ascii-name-of-some-length.cpp", "plain\\ascii-name-of-some-length.cpp"},
+    };
+    File file(10);
+    for (const Case& c : cases) {
+        Line l = Note("m");
+        l.fileName = c.name;
+        file.Add(l);
+    }
+    OpenFile open(file.Bytes());
+    ASSERT_EQ(open.source->GetEntryCount(), std::size(cases));
+    for (unsigned i = 0; i < std::size(cases); ++i) {
+        open.Text(i);
+        EXPECT_STREQ(open.entry->GetColumnRawText(4), cases[i].raw) << i;
+    }
+}
+
+// Parameters fill every "{}" of the message in order, the function name's as well, and a "{" at
+// the name's end pairs with no "}" of the format text.
+TEST(RarIviSource, ParametersFillBracesOfTheWholeMessage)
+{
+    struct Case {
+        std::string function;
+        std::string format;
+        std::string parameters;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"op{}", "a={} b={}", std::string("1\0"
+                                          "2\0"
+                                          "3\0",
+                                          6),
+         "op1: a=2 b=3"},
+        {"op{", "}a={}", std::string("1\0", 2), "op{: }a=1"},
+        {"Fn", "{}{}{", std::string("x\0y\0z", 5), "Fn: xy{z"},
+        {"Fn", "{{}}", std::string("{}\0", 3), "Fn: {{}}"},
+        {"Fn", "", std::string("rest\0", 5), "Fn: rest"},
+    };
+    File file(10);
+    for (const Case& c : cases) {
+        Line formatted = Note(c.parameters);
+        formatted.namesFormat = true;
+        formatted.formatText = c.format;
+        formatted.functionName = c.function;
+        const std::uint32_t formatLine = file.Add(formatted);
+        Line reuse = formatted;
+        reuse.formatText.clear();
+        reuse.formatA = 0;
+        reuse.formatB = formatLine;
+        file.Add(reuse);
+    }
+    OpenFile open(file.Bytes());
+    ASSERT_EQ(open.source->GetEntryCount(), 2 * std::size(cases));
+    for (unsigned i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(open.Text(2 * i), cases[i].text) << i;
+        EXPECT_EQ(open.Text(2 * i + 1), cases[i].text) << i;
     }
 }
