@@ -11,22 +11,23 @@
 namespace benchdata {
 
 constexpr std::uint64_t kRarIviSize = 1ull << 30;
-constexpr const char* kRarIviName = "rarivi-1g-v1.RarIvi";
+constexpr const char* kRarIviName = "rarivi-1g-v2.RarIvi";
 
 inline bool GenerateRarIvi(const std::string& path)
 {
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (!out)
         return false;
-    std::string bytes = testrarivi::FileHeader(10);
-    std::uint64_t offset = bytes.size();
+    const std::string header = testrarivi::FileHeader(10);
+    // Offsets count from the file's first byte: the header is the first thing put.
+    std::uint64_t offset = 0;
     auto put = [&](const std::string& line) {
         std::fwrite(line.data(), 1, line.size(), out);
         const auto at = static_cast<std::uint32_t>(offset);
         offset += line.size();
         return at;
     };
-    put(bytes);
+    put(header);
     for (std::uint16_t t = 1; t <= 8; ++t) {
         testrarivi::Line topic;
         topic.typeCode = testrarivi::kAddTopic;
