@@ -3,9 +3,12 @@
 // against reading the same entries with all their columns into one reused entry. Prints each
 // writer's time next to the reference, the ratio, and the growth of the peak resident memory
 // (flat: the writers keep nothing per entry). The time into the file is shown whole and split
-// at the commit, whose sync waits for the disk; the limits apply to the whole.
+// at the commit, whose sync waits for the disk; the limits apply to the whole. Last, the stream
+// alone: as many bytes and line ends written through the same stream into the file, without
+// reading or formatting, which no writer can beat.
 //
-//   SelectionWritersBench [data folder]   (default: the build's bench-data folder, or $VARNEX_BENCH_DATA)
+//   SelectionWritersBench [data folder [writer]]   (default: the build's bench-data folder, or
+//   $VARNEX_BENCH_DATA; every writer, or only the one named: text, csv, xml, html or rtf)
 
 #include "BenchCommon.h"
 #include "TsvLogGenerator.h"
@@ -16,6 +19,7 @@
 #include "platform/AtomicFile.h"
 #include "view/data/SelectionWriters.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <sys/resource.h>
@@ -69,12 +73,58 @@ private:
 
 using Writer = void (*)(SelectionSource&, std::ostream&, int, const char*);
 
+// Counts the bytes and line feeds put through it.
+class LineCounter : public std::streambuf {
+public:
+    std::uint64_t bytes = 0;
+    std::uint64_t lines = 0;
+
+protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        bytes += std::uint64_t(n);
+        lines += std::uint64_t(std::count(s, s + n, '\n'));
+        return n;
+    }
+    int_type overflow(int_type c) override
+    {
+        if (!traits_type::eq_int_type(c, traits_type::eof()))
+            xsputn(reinterpret_cast<const char*>(&c), 1);
+        return traits_type::not_eof(c);
+    }
+};
+
+// Milliseconds to write bytes with lines line feeds, evenly spread, through the file's stream
+// in pieces of 256 KiB, the commit included.
+double StreamAlone(const std::string& path, std::uint64_t bytes, std::uint64_t lines)
+{
+    std::string piece(256 * 1024, 'x');
+    const std::uint64_t every = lines > 0 ? std::max<std::uint64_t>(1, bytes / lines) : piece.size() + 1;
+    for (std::uint64_t at = every - 1; at < piece.size(); at += every)
+        piece[at] = '\n';
+    std::vector<double> times;
+    for (int run = 0; run < kRuns; ++run) {
+        std::remove(path.c_str());
+        const auto start = Clock::now();
+        AtomicFileWriter writer;
+        if (!writer.Create(path, AtomicFileWriter::Mode::Text))
+            return 0;
+        for (std::uint64_t done = 0; done < bytes; done += piece.size())
+            writer.Stream().rdbuf()->sputn(piece.data(),
+                                           std::streamsize(std::min<std::uint64_t>(piece.size(), bytes - done)));
+        if (!writer.Commit())
+            return 0;
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    return Median(times);
+}
+
 void Csv(SelectionSource& s, std::ostream& o, int n, const char* eol)
 {
     WriteSelectionCsv(s, o, true, n, eol);
 }
 
-int Measure(const char* title, LogSource& source, const std::string& folder)
+int Measure(const char* title, LogSource& source, const std::string& folder, const std::string& only)
 {
     const unsigned count = source.GetEntryCount();
     if (count < unsigned(kSelected)) {
@@ -108,6 +158,8 @@ int Measure(const char* title, LogSource& source, const std::string& folder)
                           {"rtf", WriteSelectionRtf, 2.5}};
     const std::string path = folder + "/selection-bench.out";
     for (const Case& c : cases) {
+        if (!only.empty() && only != c.name)
+            continue;
         const long before = PeakKiB();
         std::uint64_t bytes = 0;
         const Figure memory = TimeRuns(kRuns, [&](int) {
@@ -147,6 +199,15 @@ int Measure(const char* title, LogSource& source, const std::string& folder)
                     ratio <= c.limit ? "" : " OVER", double(bytes) / (1 << 20), PeakKiB() - before);
         std::printf("  %-6s written before the commit %6.0f ms (%.2fx), the commit (sync, rename) %4.0f ms\n", "",
                     Median(written), Median(written) / reference.median, Median(commit));
+        LineCounter counter;
+        {
+            SourceSelection selection(source, first);
+            std::ostream out(&counter);
+            c.writer(selection, out, -1, "\n");
+        }
+        const double alone = StreamAlone(path, counter.bytes, counter.lines);
+        std::printf("  %-6s the stream alone (as many bytes and line ends) %6.0f ms (%.2fx)\n", "", alone,
+                    alone / reference.median);
     }
     std::remove(path.c_str());
     return bytes == 0;
@@ -157,6 +218,7 @@ int Measure(const char* title, LogSource& source, const std::string& folder)
 int main(int argc, char** argv)
 {
     const std::string folder = DataFolder(argc, argv);
+    const std::string only = argc > 2 ? argv[2] : "";
     const std::string log = folder + "/" + benchdata::kLogName;
     if (!EnsureLog(log, benchdata::kLogSize, benchdata::GenerateLog))
         return 1;
@@ -166,7 +228,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "TxtLog failed on %s\n", log.c_str());
         return 1;
     }
-    if (Measure("text log", text, folder) != 0)
+    if (Measure("text log", text, folder, only) != 0)
         return 1;
 
     const std::string tsv = folder + "/" + benchdata::kTsvLogName;
@@ -178,5 +240,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "TsvLog failed on %s\n", tsv.c_str());
         return 1;
     }
-    return Measure("tab-separated log", table, folder);
+    return Measure("tab-separated log", table, folder, only);
 }

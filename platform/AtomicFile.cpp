@@ -190,11 +190,12 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
 }
 
 // The stream buffer of AtomicFileWriter: collects bytes, line ends translated in text mode,
-// into blocks of 1 MiB. The first full block starts a thread of the writer's own that writes
-// the blocks to the temporary file and asks the kernel to start putting each on the disk, so
-// that formatting, copying into the file and the disk's work overlap and the sync at the commit
-// waits only for the last blocks. A small file never starts the thread. The first failure is
-// kept; later bytes are dropped.
+// into blocks of 4 MiB (1 MiB blocks made writing into the disk about a fifth slower). The
+// first full block starts a thread of the writer's own that writes the blocks to the temporary
+// file and asks the kernel to start putting each on the disk, so that formatting, copying into
+// the file and the disk's work overlap and the sync at the commit waits only for the last
+// blocks. A small file never starts the thread. The first failure is kept; later bytes are
+// dropped.
 class AtomicFileWriter::Buffer : public std::streambuf {
 public:
     Buffer(int fd, Mode mode) : fd_(fd), mode_(mode), block_(NewBlock()) { setp(data_, data_ + sizeof data_); }
@@ -255,7 +256,7 @@ protected:
     }
 
 private:
-    static constexpr std::size_t BlockSize = 1 << 20;
+    static constexpr std::size_t BlockSize = 4 << 20;
     // Bytes taken into a block at a time: translated, they fill at most twice as many.
     static constexpr std::size_t Piece = 64 * 1024;
     using Block = std::unique_ptr<char[]>;

@@ -100,7 +100,7 @@ TEST(AtomicFile, AStreamedFileAppearsWholeOnlyWhenCommitted)
     // Several of the writer's blocks, with line ends on both sides of each block's and each
     // piece's edge; pieces of one byte, short ones and large ones that pass the stream's buffer.
     std::string text;
-    for (int i = 0; text.size() < 3500000; ++i)
+    for (int i = 0; text.size() < 10000000; ++i)
         text += "row " + std::to_string(i) + (i % 3 ? "\n" : "\t\n\n");
     const std::size_t pieces[] = {1, 777, 70001, 300000};
     struct Case {
@@ -169,7 +169,7 @@ TEST(AtomicFile, AStreamedFileThatFailsLeavesTheOldFileAndNoTemporaryFile)
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
     // A short file fails at the commit's write, a long one in one of the blocks before.
-    for (const auto& [limit, size] : {std::pair<rlim_t, std::size_t>{100000, 300000}, {1500000, 4000000}}) {
+    for (const auto& [limit, size] : {std::pair<rlim_t, std::size_t>{100000, 300000}, {1500000, 10000000}}) {
         struct rlimit small = saved;
         small.rlim_cur = limit;
         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);

@@ -4,6 +4,7 @@
 #include "core/Escapes.h"
 #include "core/Formatting.h"
 #include "view/data/ColorGenerator.h"
+#include "view/data/SelectionRows.h"
 
 #include <algorithm>
 #include <charconv>
@@ -20,67 +21,12 @@ constexpr int MaxIndent = 24;
 // Walks above this many entries show the progress window.
 constexpr int QuietWalk = 999;
 
-// The writers' pieces gathered in a buffer and handed to the stream a block at a time: a
-// writer puts many short pieces per entry, and a stream call (or a string's append) for each
-// would cost more than the pieces. out(piece) puts a piece, so the escapes write here too.
-class Output {
-public:
-    explicit Output(std::ostream& out) : out_(out), data_(new char[Size]), next_(data_.get()) {}
-
-    void Put(std::string_view piece)
-    {
-        if (static_cast<std::size_t>(data_.get() + Size - next_) < piece.size()) {
-            Spill(piece);
-            return;
-        }
-        std::memcpy(next_, piece.data(), piece.size());
-        next_ += piece.size();
-    }
-    void operator()(std::string_view piece) { Put(piece); }
-    void PutInt(long long value)
-    {
-        if (data_.get() + Size - next_ < 24)
-            Flush();
-        next_ = std::to_chars(next_, next_ + 24, value).ptr;
-    }
-    void Flush()
-    {
-        if (next_ != data_.get())
-            out_.rdbuf()->sputn(data_.get(), next_ - data_.get());
-        next_ = data_.get();
-    }
-
-private:
-    static constexpr std::size_t Size = 64 * 1024;
-
-    void Spill(std::string_view piece)
-    {
-        Flush();
-        if (piece.size() >= Size) {
-            out_.rdbuf()->sputn(piece.data(), static_cast<std::streamsize>(piece.size()));
-            return;
-        }
-        std::memcpy(next_, piece.data(), piece.size());
-        next_ += piece.size();
-    }
-
-    std::ostream& out_;
-    std::unique_ptr<char[]> data_;
-    char* next_;
-};
-
-std::string_view Text(LogEntry& entry, int column)
+int IndentLevel(int indent)
 {
-    const char* text = column >= 0 ? entry.GetColumnText(column) : nullptr;
-    return text ? text : "";
+    return std::clamp(indent, 0, MaxIndent);
 }
 
-int IndentLevel(LogEntry& entry)
-{
-    return std::clamp(entry.GetIndent(), 0, MaxIndent);
-}
-
-void WriteColorAttribute(Output& out, COLORREF color)
+void WriteColorAttribute(Pieces& out, COLORREF color)
 {
     static const char digits[] = "0123456789abcdef";
     char buffer[] = "bgColor='#000000'>";
@@ -282,11 +228,47 @@ public:
         return true;
     }
 
+    int Count() const { return count_; }
+
 private:
     SelectionSource& source_;
     int count_;
     std::unique_ptr<SelectionProgress> progress_;
 };
+
+// A row's colour and what the writer works out of it on the reading thread.
+struct RowStyle {
+    COLORREF color = 0;
+    const void* look = nullptr;
+};
+
+// Walks the entries, copying the given columns of each (with style(item, entry)'s colour and
+// look) into batches that formatRow(out, batch, row) formats, on other threads where threads
+// allows, into the stream in order. False when the user cancelled.
+template <typename Style, typename FormatRow>
+bool WriteRows(SelectionWalk& walk, std::ostream& stream, const std::vector<int>& columns, bool threads, Style&& style,
+               FormatRow&& formatRow)
+{
+    RowPipeline pipeline(
+        stream,
+        [&formatRow](RowBatch& batch) {
+            for (std::size_t row = 0; row < batch.Rows(); ++row)
+                formatRow(batch.out, batch, row);
+        },
+        walk.Count(), threads);
+    const bool complete = walk.Run([&](int position, int item, LogEntry& entry) {
+        const RowStyle rowStyle = style(item, entry);
+        pipeline.Current().Add(position, entry, columns, rowStyle.color, rowStyle.look);
+        pipeline.AddedRow();
+    });
+    pipeline.Finish();
+    return complete;
+}
+
+RowStyle NoStyle(int, LogEntry&)
+{
+    return {};
+}
 
 int ResolveCount(SelectionSource& source, int count)
 {
@@ -347,34 +329,35 @@ std::vector<std::string> XmlAttributeNames(const SelectionLayout& layout)
 void WriteSelectionText(SelectionSource& source, std::ostream& stream, int count, const char* lineEnd)
 {
     const SelectionLayout layout = source.GetLayout();
-    Output out(stream);
     const std::string_view eol = lineEnd;
     SelectionWalk walk(source, ResolveCount(source, count), "Formatting selection as plain text.");
-    walk.Run([&](int, int, LogEntry& entry) {
-        if (layout.timeColumn >= 0)
-            out.Put(Text(entry, layout.timeColumn));
-        if (layout.contextColumn >= 0) {
-            out.Put("[");
-            escapes::CsvField(Text(entry, layout.contextColumn), out);
-            out.Put("]");
-        }
-        out.Put(Text(entry, layout.messageColumn));
-        out.Put(eol);
-    });
-    out.Flush();
+    const bool time = layout.timeColumn >= 0;
+    const bool context = layout.contextColumn >= 0;
+    WriteRows(walk, stream, {layout.timeColumn, layout.contextColumn, layout.messageColumn}, false, NoStyle,
+              [&](Pieces& out, const RowBatch& batch, std::size_t row) {
+                  if (time)
+                      out.Put(batch.Text(row, 0));
+                  if (context) {
+                      out.Put("[");
+                      escapes::CsvField(batch.Text(row, 1), out);
+                      out.Put("]");
+                  }
+                  out.Put(batch.Text(row, 2));
+                  out.Put(eol);
+              });
 }
 
 void WriteSelectionCsv(SelectionSource& source, std::ostream& stream, bool normalConvention, int count,
                        const char* lineEnd)
 {
     const SelectionLayout layout = source.GetLayout();
-    Output out(stream);
     const std::string_view eol = lineEnd;
     std::vector<int> columns;
     for (std::size_t i = 0; i < layout.columns.size(); ++i) {
         if (layout.columns[i].visible)
             columns.push_back(static_cast<int>(i));
     }
+    Pieces out;
     bool first = true;
     for (int column : columns) {
         if (!first)
@@ -383,37 +366,40 @@ void WriteSelectionCsv(SelectionSource& source, std::ostream& stream, bool norma
         escapes::CsvField(layout.columns[static_cast<std::size_t>(column)].name.c_str(), out);
     }
     out.Put(eol);
+    out.FlushTo(stream);
     SelectionWalk walk(source, ResolveCount(source, count), "Formatting selection as comma separated values(csv).");
-    walk.Run([&](int, int, LogEntry& entry) {
-        bool firstField = true;
-        for (int column : columns) {
-            if (!firstField)
-                out.Put(",");
-            firstField = false;
+    WriteRows(walk, stream, columns, true, NoStyle, [&](Pieces& rowOut, const RowBatch& batch, std::size_t row) {
+        for (std::size_t slot = 0; slot < columns.size(); ++slot) {
+            if (slot > 0)
+                rowOut.Put(",");
             if (normalConvention)
-                escapes::CsvField(Text(entry, column), out);
+                escapes::CsvField(batch.Text(row, slot), rowOut);
             else
-                escapes::CsvCStyle(Text(entry, column), out);
+                escapes::CsvCStyle(batch.Text(row, slot), rowOut);
         }
-        out.Put(eol);
+        rowOut.Put(eol);
     });
-    out.Flush();
 }
 
 void WriteSelectionXml(SelectionSource& source, std::ostream& stream, int count, const char* lineEnd)
 {
     const SelectionLayout layout = source.GetLayout();
-    Output out(stream);
     const std::string_view eol = lineEnd;
     const int n = ResolveCount(source, count);
     const std::vector<std::string> names = XmlAttributeNames(layout);
-    // " Name='" per attribute column, in display order.
-    std::vector<std::pair<int, std::string>> attributes;
+    // The attribute columns in display order, then the message column (-1 when hidden), and
+    // " Name='" per attribute.
+    std::vector<int> columns;
+    std::vector<std::string> prefixes;
     for (int column : ShownColumns(layout)) {
-        if (column != layout.messageColumn)
-            attributes.emplace_back(column, " " + names[static_cast<std::size_t>(column)] + "='");
+        if (column != layout.messageColumn) {
+            columns.push_back(column);
+            prefixes.push_back(" " + names[static_cast<std::size_t>(column)] + "='");
+        }
     }
-    const bool messageShown = Visible(layout, layout.messageColumn);
+    const std::size_t messageSlot = columns.size();
+    columns.push_back(Visible(layout, layout.messageColumn) ? layout.messageColumn : -1);
+    Pieces out;
     out.Put("<?xml version=\"1.0\"?>");
     out.Put(eol);
     out.Put("<!-- This file was generated by Varnex. -->");
@@ -424,38 +410,39 @@ void WriteSelectionXml(SelectionSource& source, std::ostream& stream, int count,
     out.PutInt(n);
     out.Put("'>");
     out.Put(eol);
+    out.FlushTo(stream);
     SelectionWalk walk(source, n, "Formatting selection as extensible markup language(xml).");
-    walk.Run([&](int position, int, LogEntry& entry) {
-        out.Put("   <Entry id='");
-        out.PutInt(position);
-        out.Put("'");
-        for (const auto& [column, prefix] : attributes) {
-            out.Put(prefix);
-            escapes::Xml(Text(entry, column), out);
-            out.Put("'");
+    WriteRows(walk, stream, columns, true, NoStyle, [&](Pieces& rowOut, const RowBatch& batch, std::size_t row) {
+        const RowBatch::Head& head = batch.HeadOf(row);
+        rowOut.Put("   <Entry id='");
+        rowOut.PutInt(head.position);
+        rowOut.Put("'");
+        for (std::size_t slot = 0; slot < prefixes.size(); ++slot) {
+            rowOut.Put(prefixes[slot]);
+            escapes::Xml(batch.Text(row, slot), rowOut);
+            rowOut.Put("'");
         }
-        out.Put(" Indent='");
-        out.PutInt(entry.GetIndent());
-        out.Put("'");
-        const std::string_view message = messageShown ? Text(entry, layout.messageColumn) : "";
+        rowOut.Put(" Indent='");
+        rowOut.PutInt(head.indent);
+        rowOut.Put("'");
+        const std::string_view message = batch.Text(row, messageSlot);
         if (!message.empty()) {
-            out.Put(">");
-            escapes::Xml(message, out);
-            out.Put("</Entry>");
+            rowOut.Put(">");
+            escapes::Xml(message, rowOut);
+            rowOut.Put("</Entry>");
         } else {
-            out.Put("/>");
+            rowOut.Put("/>");
         }
-        out.Put(eol);
+        rowOut.Put(eol);
     });
     out.Put("</LogSnippet>");
     out.Put(eol);
-    out.Flush();
+    out.FlushTo(stream);
 }
 
 void WriteSelectionHtml(SelectionSource& source, std::ostream& stream, int count, const char* lineEnd)
 {
     const SelectionLayout layout = source.GetLayout();
-    Output out(stream);
     const std::string_view eol = lineEnd;
     static const char* const alignments[] = {"align='left'", "align='right'", "align='center'"};
     int tableWidth = 0;
@@ -463,18 +450,23 @@ void WriteSelectionHtml(SelectionSource& source, std::ostream& stream, int count
         tableWidth += column.width;
     const std::vector<int> shown = ShownColumns(layout);
     const auto& columns = layout.columns;
-    // Each shown cell's opening tag, made once.
-    std::vector<std::pair<int, std::string>> cells;
+    // Each shown cell's opening tag, made once, and whether it holds the indented message.
+    struct Cell {
+        std::string tag;
+        bool indented;
+    };
+    std::vector<Cell> cells;
     for (int column : shown) {
         const SelectionColumn& info = columns[static_cast<std::size_t>(column)];
         std::string tag = "<td noWrap vAlign='top' ";
         if (column != layout.messageColumn)
             tag += std::string(alignments[std::clamp(info.alignment, 0, 2)]) + " ";
         tag += "width='" + std::to_string(info.width) + "'>";
-        cells.emplace_back(column, std::move(tag));
+        cells.push_back({std::move(tag), column == layout.messageColumn && layout.indent});
     }
     const std::string end = std::string("</font></td>") + lineEnd;
 
+    Pieces out;
     for (const char* line : {"<!DOCTYPE HTML PUBLIC '-//W3C//DTD HTML 4.0 Transitional//EN'>", "<html>", "\t<head>",
                              "\t\t<title>Log file snippet</title>", "\t\t<meta name='GENERATOR' content='Varnex.exe'>",
                              "\t</head>", "\t<body>"}) {
@@ -502,40 +494,48 @@ void WriteSelectionHtml(SelectionSource& source, std::ostream& stream, int count
     }
     out.Put("</tr>");
     out.Put(eol);
+    out.FlushTo(stream);
 
+    static constexpr std::string_view fonts[] = {"<font face='Tahoma' size='2' color=black>",
+                                                 "<font face='Tahoma' size='2' color=white>"};
+    // "&nbsp" four times a level, cut from the deepest level's.
+    static const std::string spaces = [] {
+        std::string text;
+        for (int i = 0; i < 4 * MaxIndent; ++i)
+            text += "&nbsp";
+        return text;
+    }();
     LastColor<bool> dark(IsDark);
     SelectionWalk walk(source, ResolveCount(source, count),
                        "Formatting selection as hyper text markup language(html).");
-    walk.Run([&](int, int item, LogEntry& entry) {
-        const COLORREF color = source.GetRowColor(item, entry);
-        out.Put("<tr ");
-        WriteColorAttribute(out, color);
-        const std::string_view font = dark(color) ? std::string_view("<font face='Tahoma' size='2' color=white>")
-                                                  : std::string_view("<font face='Tahoma' size='2' color=black>");
-        for (const auto& [column, tag] : cells) {
-            out.Put(tag);
-            out.Put(font);
-            if (column == layout.messageColumn && layout.indent) {
-                // "&nbsp" four times a level, cut from the deepest level's.
-                static const std::string spaces = [] {
-                    std::string text;
-                    for (int i = 0; i < 4 * MaxIndent; ++i)
-                        text += "&nbsp";
-                    return text;
-                }();
-                out.Put(std::string_view(spaces).substr(0, 5 * 4 * static_cast<std::size_t>(IndentLevel(entry))));
+    WriteRows(
+        walk, stream, shown, true,
+        [&](int item, LogEntry& entry) {
+            const COLORREF color = source.GetRowColor(item, entry);
+            return RowStyle{color, &fonts[dark(color) ? 1 : 0]};
+        },
+        [&](Pieces& rowOut, const RowBatch& batch, std::size_t row) {
+            const RowBatch::Head& head = batch.HeadOf(row);
+            const std::string_view font = *static_cast<const std::string_view*>(head.look);
+            rowOut.Put("<tr ");
+            WriteColorAttribute(rowOut, head.color);
+            for (std::size_t slot = 0; slot < cells.size(); ++slot) {
+                rowOut.Put(cells[slot].tag);
+                rowOut.Put(font);
+                if (cells[slot].indented)
+                    rowOut.Put(
+                        std::string_view(spaces).substr(0, 5 * 4 * static_cast<std::size_t>(IndentLevel(head.indent))));
+                EscapeHtml<false>(rowOut, batch.Text(row, slot));
+                rowOut.Put(end);
             }
-            EscapeHtml<false>(out, Text(entry, column));
-            out.Put(end);
-        }
-        out.Put("</tr>");
-        out.Put(eol);
-    });
+            rowOut.Put("</tr>");
+            rowOut.Put(eol);
+        });
     for (const char* line : {"\t\t</table><br/>", "\t</body>", "</html>"}) {
         out.Put(line);
         out.Put(eol);
     }
-    out.Flush();
+    out.FlushTo(stream);
 }
 
 void WriteSelectionRtf(SelectionSource& source, std::ostream& stream, int count, const char* lineEnd)
@@ -545,7 +545,6 @@ void WriteSelectionRtf(SelectionSource& source, std::ostream& stream, int count,
         "\\clbrdrt\\brdrs\\brdrw10\\brdrcf2\\clbrdrl\\brdrs\\brdrw10\\brdrcf2\\clbrdrb\\brdrs\\brdrw10\\brdrcf2"
         "\\clbrdrr\\brdrs\\brdrw10\\brdrcf2";
     const SelectionLayout layout = source.GetLayout();
-    Output out(stream);
     const std::string_view eol = lineEnd;
     const std::vector<int> shown = ShownColumns(layout);
     const auto& columns = layout.columns;
@@ -556,7 +555,8 @@ void WriteSelectionRtf(SelectionSource& source, std::ostream& stream, int count,
         right += 15 * columns[static_cast<std::size_t>(column)].width;
         edges.push_back("\\cellx" + std::to_string(right));
     }
-    // The cell definitions of a row for each colour pattern, made when the pattern first shows.
+    // The cell definitions of a row for each colour pattern, made when the pattern first shows
+    // (on the reading thread; the formatters only read them).
     std::unordered_map<int, std::string> rowDefinitions;
     const auto rowDefinition = [&](int pattern) -> const std::string& {
         auto found = rowDefinitions.find(pattern);
@@ -569,6 +569,7 @@ void WriteSelectionRtf(SelectionSource& source, std::ostream& stream, int count,
         return found->second;
     };
 
+    Pieces out;
     out.Put("{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033\\deflangfe1033");
     out.Put(eol);
     out.Put("{\\fonttbl{\\f0\\fswiss\\fprq2\\fcharset0 Tahoma;}}");
@@ -612,47 +613,67 @@ void WriteSelectionRtf(SelectionSource& source, std::ostream& stream, int count,
     }
     out.Put("\\pard\\intbl\\b0\\row");
     out.Put(eol);
+    out.FlushTo(stream);
 
-    // A row's cell definitions and text colour, worked out again only when the colour changes.
+    // A row's cell definitions and text colour, per colour; kept where the formatters can
+    // point at them while the walk goes on.
     struct RowLook {
         const std::string* definition;
         bool dark;
     };
-    LastColor<RowLook> looks([&](COLORREF color) {
-        const auto found = colorIndex.find(color);
-        // A colour that changed between the passes takes the table's white.
-        const int k = found != colorIndex.end() ? found->second + 3 : 1;
-        return RowLook{&rowDefinition(k), IsDark(color)};
-    });
+    std::unordered_map<COLORREF, RowLook> looks;
+    const RowLook* lastLook = nullptr;
+    COLORREF lastColor = 0;
+    const auto lookOf = [&](COLORREF color) {
+        if (!lastLook || color != lastColor) {
+            auto found = looks.find(color);
+            if (found == looks.end()) {
+                const auto known = colorIndex.find(color);
+                // A colour that changed between the passes takes the table's white.
+                const int k = known != colorIndex.end() ? known->second + 3 : 1;
+                found = looks.emplace(color, RowLook{&rowDefinition(k), IsDark(color)}).first;
+            }
+            lastLook = &found->second;
+            lastColor = color;
+        }
+        return lastLook;
+    };
     if (complete) {
         walk.Restart("Step 2 of 2: Formatting selection as rich searchText(rtf).");
-        walk.Run([&](int, int item, LogEntry& entry) {
-            const RowLook& look = looks(source.GetRowColor(item, entry));
-            out.Put(rowStart);
-            out.Put(*look.definition);
-            bool firstCell = true;
-            for (int column : shown) {
-                const int alignment = columns[static_cast<std::size_t>(column)].alignment;
-                out.Put(alignment == 1   ? std::string_view("\\pard\\intbl\\qr ")
-                        : alignment == 2 ? std::string_view("\\pard\\intbl\\qc ")
-                                         : std::string_view(" "));
-                if (firstCell)
-                    out.Put(look.dark ? std::string_view("\\cf1 ") : std::string_view("\\cf0 "));
-                firstCell = false;
-                if (column == layout.messageColumn && layout.indent) {
-                    static const std::string blanks(2 * MaxIndent, ' ');
-                    out.Put(std::string_view(blanks).substr(0, static_cast<std::size_t>(2 * IndentLevel(entry))));
+        WriteRows(
+            walk, stream, shown, true,
+            [&](int item, LogEntry& entry) {
+                const COLORREF color = source.GetRowColor(item, entry);
+                return RowStyle{color, lookOf(color)};
+            },
+            [&](Pieces& rowOut, const RowBatch& batch, std::size_t row) {
+                const RowBatch::Head& head = batch.HeadOf(row);
+                const RowLook& look = *static_cast<const RowLook*>(head.look);
+                rowOut.Put(rowStart);
+                rowOut.Put(*look.definition);
+                for (std::size_t slot = 0; slot < shown.size(); ++slot) {
+                    const int column = shown[slot];
+                    const int alignment = columns[static_cast<std::size_t>(column)].alignment;
+                    rowOut.Put(alignment == 1   ? std::string_view("\\pard\\intbl\\qr ")
+                               : alignment == 2 ? std::string_view("\\pard\\intbl\\qc ")
+                                                : std::string_view(" "));
+                    if (slot == 0)
+                        rowOut.Put(look.dark ? std::string_view("\\cf1 ") : std::string_view("\\cf0 "));
+                    if (column == layout.messageColumn && layout.indent) {
+                        static const std::string blanks(2 * MaxIndent, ' ');
+                        rowOut.Put(
+                            std::string_view(blanks).substr(0, static_cast<std::size_t>(2 * IndentLevel(head.indent))));
+                    }
+                    EscapeRtf(rowOut, batch.Text(row, slot));
+                    rowOut.Put(alignment == 1 || alignment == 2 ? std::string_view("\\cell\\pard\\intbl")
+                                                                : std::string_view("\\cell"));
                 }
-                EscapeRtf(out, Text(entry, column));
-                out.Put(alignment == 1 || alignment == 2 ? std::string_view("\\cell\\pard\\intbl")
-                                                         : std::string_view("\\cell"));
-            }
-            out.Put("\\row ");
-        });
+                rowOut.Put("\\row ");
+            });
     }
     out.Put("\\pard\\bgdkfdiag\\cfpat2\\shading55295\\par");
     out.Put(eol);
     out.Put("}");
     out.Put(eol);
-    out.Flush();
+    out.FlushTo(stream);
 }

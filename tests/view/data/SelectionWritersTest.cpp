@@ -1,14 +1,17 @@
 // The selection writers byte for byte: each format over a small fixture with CR LF and with
 // LF, the escapes (HTML entities, RTF characters beyond ASCII, XML attribute names), hidden
-// and reordered columns, counts, indentation and a cancelled walk.
+// and reordered columns, counts, indentation and a cancelled walk; rows formatted on worker
+// threads come out exactly as rows formatted on the reading thread.
 
 #include "view/data/SelectionWriters.h"
+#include "view/data/SelectionRows.h"
 
 #include "helpers/TokenText.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -567,3 +570,79 @@ TEST(SelectionWriters, PlainTextQuotesAContextWithACommaOrQuote)
 }
 
 } // namespace
+
+namespace {
+
+// One item in 97 cannot be read.
+class GappySelection : public FakeSelection {
+public:
+    LogEntry* ReadItem(int item) override { return item % 97 == 13 ? nullptr : FakeSelection::ReadItem(item); }
+};
+
+GappySelection ManyRows()
+{
+    GappySelection s;
+    static_cast<FakeSelection&>(s) = Fixture();
+    std::mt19937 random(11);
+    const char* const pieces[] = {"plain ", "<b>&",     "\"q\",",           "{\\}", "\n",
+                                  "\r\n",   "\xC3\xA9", "\xF0\x9F\x98\x80", "\xFF", "'"};
+    const COLORREF colors[] = {RGB(255, 255, 255), RGB(0, 0, 128), RGB(200, 220, 255), RGB(20, 20, 20)};
+    s.rows.clear();
+    s.selected.clear();
+    for (int i = 0; i < 3000; ++i) {
+        Row row;
+        for (int c = 0; c < 3; ++c) {
+            std::string text;
+            for (int n = int(random() % 6); n > 0; --n)
+                text += pieces[random() % std::size(pieces)];
+            row.texts.push_back(text);
+        }
+        // A few texts long enough to end a batch by their size.
+        if (i % 700 == 5)
+            row.texts[2] = std::string(300 * 1024, 'x');
+        row.indent = int(random() % 30) - 2;
+        // Colours in runs, as filters colour neighbouring rows alike.
+        row.color = colors[(i / 37) % std::size(colors)];
+        s.rows.push_back(row);
+        if (i % 11 != 4)
+            s.selected.push_back(i);
+    }
+    return s;
+}
+
+struct Threading {
+    int workers;
+    int batchRows;
+};
+
+class ThreadingGuard {
+public:
+    explicit ThreadingGuard(Threading t) { RowPipeline::SetThreadingForTests(t.workers, t.batchRows); }
+    ~ThreadingGuard() { RowPipeline::SetThreadingForTests(-1, -1); }
+};
+
+} // namespace
+
+TEST(SelectionWriters, RowsFormattedOnWorkersMatchRowsFormattedInline)
+{
+    const std::pair<const char*, Writer> writers[] = {{"text", WriteSelectionText}, {"csv", CsvNormal},
+                                                      {"csv c", CsvCStyle},         {"xml", WriteSelectionXml},
+                                                      {"html", WriteSelectionHtml}, {"rtf", WriteSelectionRtf}};
+    const Threading threaded[] = {{1, 1}, {3, 7}, {4, 1000}};
+    for (const int cancelAt : {-1, 1500}) {
+        GappySelection s = ManyRows();
+        s.cancelAt = cancelAt;
+        for (const auto& [name, writer] : writers) {
+            std::string expected;
+            {
+                ThreadingGuard inlineOnly({0, 0});
+                expected = Write(writer, s, -1, "\n");
+            }
+            for (const Threading& t : threaded) {
+                ThreadingGuard guard(t);
+                EXPECT_EQ(Write(writer, s, -1, "\n"), expected)
+                    << name << " workers " << t.workers << " rows " << t.batchRows << " cancel " << cancelAt;
+            }
+        }
+    }
+}
