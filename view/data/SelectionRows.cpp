@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ostream>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -121,7 +122,7 @@ RowPipeline::RowPipeline(std::ostream& out, Format format, int rows, bool thread
 
 RowPipeline::~RowPipeline()
 {
-    Finish();
+    Drain();
 }
 
 void RowPipeline::Submit()
@@ -146,6 +147,13 @@ void RowPipeline::Submit()
 void RowPipeline::Finish()
 {
     Submit();
+    Drain();
+    if (error_)
+        std::rethrow_exception(std::exchange(error_, nullptr));
+}
+
+void RowPipeline::Drain()
+{
     if (workers_.empty())
         return;
     {
@@ -169,7 +177,11 @@ void RowPipeline::Work()
         RowBatch* batch = pending_.front();
         pending_.pop_front();
         lock.unlock();
-        format_(*batch);
+        try {
+            format_(*batch);
+        } catch (...) {
+            Failed(std::current_exception(), *batch);
+        }
         lock.lock();
         formatted_[batch->sequence % formatted_.size()] = batch;
         if (!emitting_)
@@ -189,7 +201,11 @@ void RowPipeline::Emit(std::unique_lock<std::mutex>& lock)
             break;
         slot = nullptr;
         lock.unlock();
-        batch->out.FlushTo(out_);
+        try {
+            batch->out.FlushTo(out_);
+        } catch (...) {
+            Failed(std::current_exception(), *batch);
+        }
         batch->Clear();
         lock.lock();
         free_.push_back(batch);
@@ -197,4 +213,12 @@ void RowPipeline::Emit(std::unique_lock<std::mutex>& lock)
         space_.notify_one();
     }
     emitting_ = false;
+}
+
+void RowPipeline::Failed(std::exception_ptr error, RowBatch& batch)
+{
+    batch.out.Clear();
+    std::lock_guard lock(errorMutex_);
+    if (!error_)
+        error_ = error;
 }

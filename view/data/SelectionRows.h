@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -113,7 +114,8 @@ public:
         if (current_->Rows() >= batchRows_ || current_->TextBytes() >= BatchText)
             Submit();
     }
-    // Hands on the last rows and waits until every batch is written.
+    // Hands on the last rows and waits until every batch is written. What a worker threw while
+    // formatting or writing (the batch's rows are then left out) is thrown here.
     void Finish();
 
     // Workers (0: format on the reading thread) and rows per batch, for tests; non-positive
@@ -124,7 +126,10 @@ private:
     static constexpr std::size_t BatchText = 1024 * 1024;
 
     void Submit();
+    // Waits until every handed batch is written and ends the workers.
+    void Drain();
     void Work();
+    void Failed(std::exception_ptr error, RowBatch& batch);
     // Writes the formatted batches that are next in order; called with the lock held.
     void Emit(std::unique_lock<std::mutex>& lock);
 
@@ -147,4 +152,6 @@ private:
     std::uint64_t nextWritten_ = 0;
     bool emitting_ = false;
     bool stop_ = false;
+    std::mutex errorMutex_;
+    std::exception_ptr error_;
 };
