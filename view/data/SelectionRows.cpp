@@ -95,14 +95,12 @@ void RowPipeline::SetThreadingForTests(int workers, int batchRows)
     testBatchRows = batchRows > 0 ? batchRows : -1;
 }
 
-RowPipeline::RowPipeline(std::ostream& out, Format format, int rows, bool threads)
-    : out_(out), format_(std::move(format))
+RowPipeline::RowPipeline(std::ostream& out, Format format, int rows) : out_(out), format_(std::move(format))
 {
     const int forcedRows = testBatchRows.load();
     batchRows_ = forcedRows > 0 ? static_cast<std::size_t>(forcedRows) : DefaultBatchRows;
-
     // A walk of a batch or two is done before threads would start.
-    const int workers = threads && static_cast<std::size_t>(std::max(rows, 0)) > 2 * batchRows_ ? WorkerCount() : 0;
+    const int workers = static_cast<std::size_t>(std::max(rows, 0)) > 2 * batchRows_ ? WorkerCount() : 0;
     // Two batches per worker keep each busy while the other waits for its turn to be written.
     const std::size_t count = workers > 0 ? 2 * static_cast<std::size_t>(workers) + 2 : 1;
     for (std::size_t i = 0; i < count; ++i)

@@ -99,9 +99,8 @@ class RowPipeline {
 public:
     using Format = std::function<void(RowBatch&)>;
 
-    // rows: how many rows the walk will read at most. threads: whether formatting costs enough
-    // to pay for moving the rows to other cores (copying text through does not).
-    RowPipeline(std::ostream& out, Format format, int rows, bool threads);
+    // rows: how many rows the walk will read at most.
+    RowPipeline(std::ostream& out, Format format, int rows);
     ~RowPipeline();
     RowPipeline(const RowPipeline&) = delete;
     RowPipeline& operator=(const RowPipeline&) = delete;

@@ -21,6 +21,15 @@ constexpr int MaxIndent = 24;
 // Walks above this many entries show the progress window.
 constexpr int QuietWalk = 999;
 
+// Bytes gathered before they go to the stream when writing straight from the entries.
+constexpr std::size_t FlushSize = 64 * 1024;
+
+std::string_view Text(LogEntry& entry, int column)
+{
+    const char* text = column >= 0 ? entry.GetColumnText(column) : nullptr;
+    return text ? text : "";
+}
+
 int IndentLevel(int indent)
 {
     return std::clamp(indent, 0, MaxIndent);
@@ -243,10 +252,10 @@ struct RowStyle {
 };
 
 // Walks the entries, copying the given columns of each (with style(item, entry)'s colour and
-// look) into batches that formatRow(out, batch, row) formats, on other threads where threads
-// allows, into the stream in order. False when the user cancelled.
+// look) into batches that formatRow(out, batch, row) formats, possibly on other threads, into
+// the stream in order. False when the user cancelled.
 template <typename Style, typename FormatRow>
-bool WriteRows(SelectionWalk& walk, std::ostream& stream, const std::vector<int>& columns, bool threads, Style&& style,
+bool WriteRows(SelectionWalk& walk, std::ostream& stream, const std::vector<int>& columns, Style&& style,
                FormatRow&& formatRow)
 {
     RowPipeline pipeline(
@@ -255,7 +264,7 @@ bool WriteRows(SelectionWalk& walk, std::ostream& stream, const std::vector<int>
             for (std::size_t row = 0; row < batch.Rows(); ++row)
                 formatRow(batch.out, batch, row);
         },
-        walk.Count(), threads);
+        walk.Count());
     const bool complete = walk.Run([&](int position, int item, LogEntry& entry) {
         const RowStyle rowStyle = style(item, entry);
         pipeline.Current().Add(position, entry, columns, rowStyle.color, rowStyle.look);
@@ -328,23 +337,26 @@ std::vector<std::string> XmlAttributeNames(const SelectionLayout& layout)
 
 void WriteSelectionText(SelectionSource& source, std::ostream& stream, int count, const char* lineEnd)
 {
+    // Plain text only copies the texts through, so it is written straight from each entry: the
+    // copy into a batch would cost as much as formatting it elsewhere saves.
     const SelectionLayout layout = source.GetLayout();
     const std::string_view eol = lineEnd;
     SelectionWalk walk(source, ResolveCount(source, count), "Formatting selection as plain text.");
-    const bool time = layout.timeColumn >= 0;
-    const bool context = layout.contextColumn >= 0;
-    WriteRows(walk, stream, {layout.timeColumn, layout.contextColumn, layout.messageColumn}, false, NoStyle,
-              [&](Pieces& out, const RowBatch& batch, std::size_t row) {
-                  if (time)
-                      out.Put(batch.Text(row, 0));
-                  if (context) {
-                      out.Put("[");
-                      escapes::CsvField(batch.Text(row, 1), out);
-                      out.Put("]");
-                  }
-                  out.Put(batch.Text(row, 2));
-                  out.Put(eol);
-              });
+    Pieces out;
+    walk.Run([&](int, int, LogEntry& entry) {
+        if (layout.timeColumn >= 0)
+            out.Put(Text(entry, layout.timeColumn));
+        if (layout.contextColumn >= 0) {
+            out.Put("[");
+            escapes::CsvField(Text(entry, layout.contextColumn), out);
+            out.Put("]");
+        }
+        out.Put(Text(entry, layout.messageColumn));
+        out.Put(eol);
+        if (out.View().size() >= FlushSize)
+            out.FlushTo(stream);
+    });
+    out.FlushTo(stream);
 }
 
 void WriteSelectionCsv(SelectionSource& source, std::ostream& stream, bool normalConvention, int count,
@@ -368,7 +380,7 @@ void WriteSelectionCsv(SelectionSource& source, std::ostream& stream, bool norma
     out.Put(eol);
     out.FlushTo(stream);
     SelectionWalk walk(source, ResolveCount(source, count), "Formatting selection as comma separated values(csv).");
-    WriteRows(walk, stream, columns, true, NoStyle, [&](Pieces& rowOut, const RowBatch& batch, std::size_t row) {
+    WriteRows(walk, stream, columns, NoStyle, [&](Pieces& rowOut, const RowBatch& batch, std::size_t row) {
         for (std::size_t slot = 0; slot < columns.size(); ++slot) {
             if (slot > 0)
                 rowOut.Put(",");
@@ -412,7 +424,7 @@ void WriteSelectionXml(SelectionSource& source, std::ostream& stream, int count,
     out.Put(eol);
     out.FlushTo(stream);
     SelectionWalk walk(source, n, "Formatting selection as extensible markup language(xml).");
-    WriteRows(walk, stream, columns, true, NoStyle, [&](Pieces& rowOut, const RowBatch& batch, std::size_t row) {
+    WriteRows(walk, stream, columns, NoStyle, [&](Pieces& rowOut, const RowBatch& batch, std::size_t row) {
         const RowBatch::Head& head = batch.HeadOf(row);
         rowOut.Put("   <Entry id='");
         rowOut.PutInt(head.position);
@@ -509,7 +521,7 @@ void WriteSelectionHtml(SelectionSource& source, std::ostream& stream, int count
     SelectionWalk walk(source, ResolveCount(source, count),
                        "Formatting selection as hyper text markup language(html).");
     WriteRows(
-        walk, stream, shown, true,
+        walk, stream, shown,
         [&](int item, LogEntry& entry) {
             const COLORREF color = source.GetRowColor(item, entry);
             return RowStyle{color, &fonts[dark(color) ? 1 : 0]};
@@ -641,7 +653,7 @@ void WriteSelectionRtf(SelectionSource& source, std::ostream& stream, int count,
     if (complete) {
         walk.Restart("Step 2 of 2: Formatting selection as rich searchText(rtf).");
         WriteRows(
-            walk, stream, shown, true,
+            walk, stream, shown,
             [&](int item, LogEntry& entry) {
                 const COLORREF color = source.GetRowColor(item, entry);
                 return RowStyle{color, lookOf(color)};
