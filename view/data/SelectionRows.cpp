@@ -21,7 +21,6 @@ int WorkerCount()
     const int forced = testWorkers.load();
     if (forced >= 0)
         return forced;
-
     // The reading thread and the stream's own writer keep two cores busy.
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     return std::clamp(cores - 2, 0, MostWorkers);

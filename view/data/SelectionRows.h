@@ -3,7 +3,7 @@
 // entry (some column texts, the indent, the row colour and what the writer works out of it) into
 // a batch; full batches are formatted on worker threads and handed to the stream in their order.
 // Reading stays on the calling thread, where the source and the view may be used; formatting,
-// which costs more than reading for every format but plain text, runs beside it. The batches in
+// which for the markup formats costs more than the reading, runs beside it. The batches in
 // flight are few and reused, so memory does not grow with the selection.
 
 #include "core/LogEntry.h"
@@ -117,8 +117,8 @@ public:
     // formatting or writing (the batch's rows are then left out) is thrown here.
     void Finish();
 
-    // Workers (0: format on the reading thread) and rows per batch, for tests; non-positive
-    // values restore the defaults.
+    // Workers (0: format on the reading thread) and rows per batch, for tests; a negative
+    // number of workers and a non-positive number of rows restore the defaults.
     static void SetThreadingForTests(int workers, int batchRows);
 
 private:
