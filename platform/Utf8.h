@@ -2,6 +2,8 @@
 // The UTF-8 bytes of one code point, for the decoders that build UTF-8 themselves.
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -77,6 +79,16 @@ inline std::size_t Utf8SequenceLength(const unsigned char* p, std::size_t n)
 inline bool IsValidUtf8(const unsigned char* p, std::size_t n, bool cutShort)
 {
     for (std::size_t i = 0; i < n;) {
+        // Runs of ASCII, which most logs are, eight bytes at a time.
+        while (n - i >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, 8);
+            if (word & 0x8080808080808080ULL)
+                break;
+            i += 8;
+        }
+        if (i >= n)
+            break;
         const std::size_t length = Utf8SequenceLength(p + i, n - i);
         if (length == 0)
             return false;

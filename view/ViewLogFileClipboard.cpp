@@ -127,6 +127,24 @@ void PlaceOnClipboard(wxDataObject* object, const char* openError, const char* s
     wxTheClipboard->Close();
 }
 
+// Rows read before Copy Column sizes its text for all of them.
+constexpr long SampleRows = 1024;
+
+// Sizes the text for all rows from what the first ones took, so a long text is not copied again
+// each time it outgrows its room. Where that much cannot be had, the text grows as it goes.
+void ReserveForAll(std::string& text, long rows, long selected)
+{
+    const double each = static_cast<double>(text.size()) / static_cast<double>(rows);
+    const double all = each * static_cast<double>(selected) * 1.05 + 4096;
+    if (all >= static_cast<double>(text.max_size()))
+        return;
+    try {
+        text.reserve(static_cast<std::size_t>(all));
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+}
+
 } // namespace
 
 int ViewLogFile::LimitCopyCount()
@@ -257,6 +275,8 @@ void ViewLogFile::CopyColumn(int column)
             }
             const char* value = entry ? entry->GetColumnText(column) : nullptr;
             text += value ? value : "";
+            if (i + 1 == SampleRows && selected > SampleRows)
+                ReserveForAll(text, SampleRows, selected);
         }
     } catch (const std::bad_alloc&) {
         ClipboardError("Error allocating clip board buffer.");
