@@ -54,12 +54,9 @@ void ViewLogFile::BindCommands()
     }
     Bind(
         wxEVT_MENU,
-        [this](wxCommandEvent& e) {
-            // The placeholder itself copies nothing.
-            if (e.GetId() > ID_VIEW_COPY_COLUMN_FIRST)
-                CopyColumn(e.GetId() - ID_VIEW_COPY_COLUMN_FIRST);
-        },
-        ID_VIEW_COPY_COLUMN_FIRST, ID_VIEW_COPY_COLUMN_LAST);
+        // The first column's item takes the placeholder's id, which the filled menu no longer holds.
+        [this](wxCommandEvent& e) { CopyColumn(e.GetId() - ID_VIEW_COPY_COLUMN_FIRST); }, ID_VIEW_COPY_COLUMN_FIRST,
+        ID_VIEW_COPY_COLUMN_LAST);
     Bind(
         wxEVT_MENU, [](wxCommandEvent&) {}, ID_VIEW_SORT_FILTER);
     for (int id : {ID_VIEW_TYPE_FIRST, ID_VIEW_TYPE_PREVIOUS, ID_VIEW_TYPE_NEXT, ID_VIEW_TYPE_LAST}) {

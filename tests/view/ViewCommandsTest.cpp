@@ -275,6 +275,10 @@ TEST_F(ViewCommandsTest, MoreThanAThousandAskFirstAndCopyColumnTakesEveryRow)
     EXPECT_EQ(column.rfind("message <0> & more\r\nmessage <1> & more\r\n", 0), 0u);
     const std::string last = "\r\nmessage <1499> & more";
     EXPECT_EQ(column.rfind(last), column.size() - last.size());
+    // The first column's item has the submenu placeholder's id and copies too.
+    Select({1, 3});
+    Command(ID_VIEW_COPY_COLUMN_FIRST);
+    EXPECT_EQ(ClipboardText(), "12:00:01\r\n12:00:03");
     EXPECT_TRUE(boxes.empty());
 }
 
