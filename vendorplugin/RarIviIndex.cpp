@@ -445,7 +445,7 @@ bool RarIvi::SaveIndex()
             return false;
         // A text too long for its record would come back cut: such an index is not saved.
         for (const auto& [offset, format] : formatTexts_)
-            if (format.size() > kMaxRecordText)
+            if (format.Text().size() > kMaxRecordText)
                 return false;
         Put32(part, kIndexStreamMagic);
         Put32(part, static_cast<std::uint32_t>(lineOffsets_.Size()));
@@ -492,7 +492,7 @@ bool RarIvi::SaveIndex()
                          writePart([&] {
                              for (const auto& [offset, format] : formatTexts_) {
                                  Put32(part, offset);
-                                 text(format);
+                                 text(format.Text());
                              }
                          });
     return written && stream.Commit();

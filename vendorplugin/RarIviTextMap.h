@@ -7,12 +7,33 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+// A text of the file with what every entry that uses it would otherwise find in it again.
+class RarIviText {
+public:
+    RarIviText& operator=(std::string_view text);
+
+    const std::string& Text() const { return text_; }
+    // No byte from 0x80 on and no zero byte: the text reads the same as UTF-8 and as a name.
+    bool Ascii() const { return ascii_; }
+    // Any '{' at all.
+    bool Brace() const { return brace_; }
+    // Where each "{}" stands, as a search from the left that goes on past each pair finds them.
+    const std::vector<std::uint32_t>& Holes() const { return holes_; }
+
+private:
+    std::string text_;
+    std::vector<std::uint32_t> holes_;
+    bool ascii_ = true;
+    bool brace_ = false;
+};
+
 class RarIviTextMap {
 public:
-    using Entry = std::pair<std::uint32_t, std::string>;
+    using Entry = std::pair<std::uint32_t, RarIviText>;
 
     std::size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
@@ -25,7 +46,7 @@ public:
     std::vector<Entry>::const_iterator end() const { return entries_.end(); }
 
     // The text of key, null when there is none; valid until the next insertion.
-    const std::string* Find(std::uint32_t key) const
+    const RarIviText* Find(std::uint32_t key) const
     {
         if (slots_.empty())
             return nullptr;
@@ -39,13 +60,13 @@ public:
     }
 
     // The text of key, made empty first when there was none; valid until the next insertion.
-    std::string& operator[](std::uint32_t key)
+    RarIviText& operator[](std::uint32_t key)
     {
-        if (const std::string* text = Find(key))
-            return const_cast<std::string&>(*text);
+        if (const RarIviText* text = Find(key))
+            return const_cast<RarIviText&>(*text);
         if (2 * (entries_.size() + 1) > slots_.size())
             Rehash(slots_.empty() ? 64 : 2 * slots_.size());
-        entries_.emplace_back(key, std::string());
+        entries_.emplace_back(key, RarIviText());
         Place(key, static_cast<std::uint32_t>(entries_.size()));
         return entries_.back().second;
     }
