@@ -3,7 +3,6 @@
 #include "core/TextConversion.h"
 #include "platform/CodePage.h"
 #include "platform/DebugOut.h"
-#include "vendorplugin/RarIviTextMap.h"
 
 #include <cstdio>
 #include <cstring>
@@ -162,14 +161,3 @@ void ToUtf8(std::string& text)
 }
 
 } // namespace rarivi
-
-RarIviText& RarIviText::operator=(std::string_view text)
-{
-    text_.assign(text);
-    holes_.clear();
-    ascii_ = rarivi::IsAscii(text);
-    brace_ = text.find('{') != std::string_view::npos;
-    for (std::size_t at = text.find("{}"); at != std::string_view::npos; at = text.find("{}", at + 2))
-        holes_.push_back(static_cast<std::uint32_t>(at));
-    return *this;
-}

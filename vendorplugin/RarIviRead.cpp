@@ -242,7 +242,7 @@ int RarIvi::ReadLineHeaderV10(RarIviWindow& file, std::uint32_t offset, RarIviLi
             return 0;
         {
             ScopedLock lock(section_);
-            formatTexts_[offset] = std::string_view(reinterpret_cast<const char*>(format), formatBytes);
+            formatTexts_.Set(offset, std::string_view(reinterpret_cast<const char*>(format), formatBytes));
         }
         line.formatId = offset;
         info.headerLength += formatBytes;
@@ -288,9 +288,9 @@ int RarIvi::ReadCorruptLineHeaderV10(RarIviWindow& file, std::uint32_t offset, R
 
 bool RarIvi::ResolveName(std::uint32_t reference, RarIviTextMap& cache, bool file, RarIviLine& line, bool& plain)
 {
-    if (const RarIviText* name = cache.Find(reference)) {
-        (file ? line.fileName : line.text) = name->Text();
-        plain = name->Ascii() && (file || !name->Brace());
+    if (RarIviTextMap::Text name; cache.Find(reference, name)) {
+        (file ? line.fileName : line.text) = name.text;
+        plain = name.ascii && (file || !name.brace);
         return true;
     }
     plain = false;
@@ -322,13 +322,13 @@ bool RarIvi::ReadName(std::uint32_t reference, RarIviTextMap& cache, bool file, 
             line.fileName.clear();
         } else {
             line.fileName = named.fileName;
-            cache[reference] = named.fileName;
+            cache.Set(reference, named.fileName);
         }
     } else if (namedInfo.functionReference > kMaxInlineName) {
         line.text = "[FUNCTION NAME BAD FILE FORMAT]";
     } else {
         line.text = named.text;
-        cache[reference] = named.text;
+        cache.Set(reference, named.text);
     }
     return true;
 }
@@ -394,17 +394,19 @@ bool RarIvi::GetEntry(std::uint32_t n, RarIviLine& line)
     // Whether the text is known to need no conversion.
     bool ascii = false;
     if (line.formatId != 0) {
-        const RarIviText* format = formatTexts_.Find(line.formatId);
+        // An unknown format text reads as an empty one.
+        RarIviTextMap::Text format;
+        formatTexts_.Find(line.formatId, format);
         // With no '{' before the format text, only the format text's own "{}" can be replaced, so
         // it is copied piece by piece with the parameters in place of them.
         const bool formatOnly = m != 0 && (info.textPlain || line.text.find('{') == std::string::npos);
-        ascii = info.textPlain && (!format || format->Ascii());
-        if (format && !formatOnly)
-            line.text += format->Text();
+        ascii = info.textPlain && format.ascii;
+        if (!formatOnly)
+            line.text += format.text;
         if (m != 0) {
             const std::uint8_t* bytes = stream_.Bytes(data, m, got);
-            if (got < m && format && formatOnly)
-                line.text += format->Text();
+            if (got < m && formatOnly)
+                line.text += format.text;
             if (got < m)
                 return fail(got == 0
                                 ? "[EOF reached while reading parameter values.]"
@@ -423,11 +425,10 @@ bool RarIvi::GetEntry(std::uint32_t n, RarIviLine& line)
                 };
                 // The parameters' bytes hold all that comes of them (a binary block is ASCII).
                 ascii = ascii && !AnyHighByte({reinterpret_cast<const char*>(bytes), m}, false);
-                const std::string_view f = format ? std::string_view(format->Text()) : std::string_view();
+                const std::string_view f = format.text;
                 std::size_t pos = 0;
                 std::size_t from = 0;
-                static const std::vector<std::uint32_t> kNoHoles;
-                for (const std::uint32_t o : format ? format->Holes() : kNoHoles) {
+                for (const std::uint32_t o : format.holes) {
                     text.append(f.data() + from, o - from);
                     from = o + 2;
                     if (first(pos) != 0 && !IsPrintable(first(pos))) {
