@@ -555,3 +555,57 @@ TEST(RarIviSource, ParametersFillBracesOfTheWholeMessage)
         EXPECT_EQ(open.Text(2 * i + 1), cases[i].text) << i;
     }
 }
+
+// A line that names another's function name, file name and format text reads as that line:
+// Windows-1252 bytes in any part turn into UTF-8, a name ends at a zero byte, and "{}" in a
+// function name is filled first.
+TEST(RarIviSource, NamesAndFormatsByReferenceReadAsInTheirLine)
+{
+    struct Case {
+        std::string function;
+        std::string file;
+        std::string format;
+        std::string parameters;
+        const char* text;
+        const char* raw;
+    };
+    const Case cases[] = {
+        {"caf\xE9", "d\\\xE9t\xE9.cpp", "v={}", std::string("1\0", 2), "caf\xC3\xA9: v=1", "d\\\xC3\xA9t\xC3\xA9.cpp"},
+        {"Fn", "plain.cpp", "\xB0{}", std::string("5\0", 2),
+         "Fn: \xC2\xB0"
+         "5",
+         "plain.cpp"},
+        {"Fn", "x.cpp", "v={}", std::string("a\xE9\0", 3), "Fn: v=a\xC3\xA9", "x.cpp"},
+        {"Fn", "x.cpp", "v={}", std::string("1\0r\xE9st", 7), "Fn: v=1r\xC3\xA9st", "x.cpp"},
+        {"op{}", "x.cpp", "a={}",
+         std::string("1\0"
+                     "2\0",
+                     4),
+         "op1: a=2", "x.cpp"},
+        {"Fn", std::string("ab\0cd.cpp", 9), "v={}{}", std::string("\x01\x02", 2), "Fn: v=[BINARY:... - 010200]{}",
+         "ab"},
+        {"Fn", std::string("0123456789abcdef\0", 17), "plain text", "", "Fn: plain text", "0123456789abcdef"},
+    };
+    File file(10);
+    for (const Case& c : cases) {
+        Line first = Note(c.parameters);
+        first.namesFormat = true;
+        first.formatText = c.format;
+        first.functionName = c.function;
+        first.fileName = c.file;
+        const std::uint32_t at = file.Add(first);
+        Line again = Note(c.parameters);
+        again.namesFormat = true;
+        again.formatA = 0;
+        again.formatB = at;
+        again.functionReference = at;
+        again.fileReference = at;
+        file.Add(again);
+    }
+    OpenFile open(file.Bytes());
+    ASSERT_EQ(open.source->GetEntryCount(), 2 * std::size(cases));
+    for (unsigned i = 0; i < 2 * std::size(cases); ++i) {
+        EXPECT_EQ(open.Text(i), cases[i / 2].text) << i;
+        EXPECT_STREQ(open.entry->GetColumnRawText(4), cases[i / 2].raw) << i;
+    }
+}
