@@ -42,8 +42,17 @@ char* PutTwo(char* out, std::uint32_t value)
 // The same as the two bytes of a number, the first in the low byte.
 std::uint64_t TwoDigits(std::uint32_t value)
 {
-    return static_cast<std::uint64_t>(static_cast<unsigned char>(kPairs[2 * value])) |
-           static_cast<std::uint64_t>(static_cast<unsigned char>(kPairs[2 * value + 1])) << 8;
+    static_assert(std::endian::native == std::endian::little);
+    std::uint16_t pair;
+    std::memcpy(&pair, kPairs + 2 * value, sizeof pair);
+    return pair;
+}
+
+// "hh:mm:ss" of the seconds of a day as a word, the first character in the low byte.
+std::uint64_t ClockText(std::uint32_t seconds)
+{
+    return TwoDigits(seconds / 3600) | std::uint64_t{':'} << 16 | TwoDigits(seconds / 60 % 60) << 24 |
+           std::uint64_t{':'} << 40 | TwoDigits(seconds % 60) << 48;
 }
 
 // Decimal digits, '0' in front up to minDigits (as printf's "%02u" and "%.03d" write them).
@@ -103,19 +112,19 @@ const char* RarIviLine::GetColumnText(int column)
         constexpr std::uint64_t kSecond = 10000000;
         constexpr std::uint64_t kDay = 86400 * kSecond;
         const EntryTime local = GetTime();
-        const auto millis = static_cast<std::uint32_t>(local < (1ull << 63) ? local % kDay / (kSecond / 1000) : 0);
-        const std::uint32_t seconds = millis / 1000;
+        const std::uint64_t shown = local < (1ull << 63) ? local : 0;
+        if (shown - clockSecond_ >= kSecond) {
+            const std::uint64_t rest = shown % kDay;
+            clockSecond_ = shown - rest % kSecond;
+            clockText_ = ClockText(static_cast<std::uint32_t>(rest / kSecond));
+        }
         // Hours below 24 and milliseconds below 1,000: every field has its fixed width, so the
         // text is two words, stored whole ("hh:mm:ss" and ".mmm" with its closing zeros).
-        const std::uint64_t clock = TwoDigits(seconds / 3600) | std::uint64_t{':'} << 16 |
-                                    TwoDigits(seconds / 60 % 60) << 24 | std::uint64_t{':'} << 40 |
-                                    TwoDigits(seconds % 60) << 48;
-        const std::uint32_t fraction = millis % 1000;
+        const auto fraction = static_cast<std::uint32_t>(shown - clockSecond_) / (kSecond / 1000);
         const std::uint64_t rest = '.' | std::uint64_t{'0' + fraction / 100} << 8 | TwoDigits(fraction % 100) << 16;
         // At most 17 characters, written straight into the storage (never below kBufferSize).
-        static_assert(std::endian::native == std::endian::little);
         char* value = buffer_.data();
-        std::memcpy(value, &clock, sizeof clock);
+        std::memcpy(value, &clockText_, sizeof clockText_);
         std::memcpy(value + 8, &rest, sizeof rest);
         char* end = value + 12;
         if (source->SequenceNumbers()) {

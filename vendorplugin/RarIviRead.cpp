@@ -289,7 +289,10 @@ int RarIvi::ReadCorruptLineHeaderV10(RarIviWindow& file, std::uint32_t offset, R
 bool RarIvi::ResolveName(std::uint32_t reference, RarIviTextMap& cache, bool file, RarIviLine& line, bool& plain)
 {
     if (RarIviTextMap::Text name; cache.Find(reference, name)) {
-        (file ? line.fileName : line.text) = name.text;
+        // Appending is the shortest way to put a text in a string.
+        std::string& to = file ? line.fileName : line.text;
+        to.clear();
+        to.append(name.text);
         plain = name.ascii && (file || !name.brace);
         return true;
     }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -449,6 +450,55 @@ TEST(RarIviSource, TimeColumnOfTimesTheClockCannotShow)
     }
 }
 
+// One entry shows times one after the other in any order as each would show alone: the same
+// second, the next, one before, the day's first and last, and times the clock cannot show.
+TEST(RarIviSource, TimeColumnOfEntriesReadInAnyOrder)
+{
+    constexpr std::uint64_t kSecond = 10000000;
+    constexpr std::uint64_t kDay = 86400 * kSecond;
+    const std::uint64_t times[] = {kTime,
+                                   kTime + 1,
+                                   kTime + kSecond - 1,
+                                   kTime + kSecond,
+                                   kTime - 1,
+                                   kTime + 5 * kSecond,
+                                   0,
+                                   1,
+                                   kSecond - 1,
+                                   kSecond,
+                                   kDay - 1,
+                                   kDay,
+                                   1ull << 63,
+                                   (1ull << 63) - 1,
+                                   ~0ull,
+                                   kTime + 9999,
+                                   kTime + 10000,
+                                   kTime};
+    File file(10);
+    for (const std::uint64_t time : times) {
+        Line l = Note("t");
+        l.time = time;
+        file.Add(l);
+    }
+    OpenFile open(file.Bytes());
+    open.source->SetOptionValue(2, "Yes");
+    auto expected = [](std::uint64_t time) {
+        const std::uint64_t rest = time < (1ull << 63) ? time % kDay : 0;
+        const auto seconds = static_cast<unsigned>(rest / kSecond);
+        char text[32];
+        std::snprintf(text, sizeof text, "%02u:%02u:%02u.%03u_%04u", seconds / 3600, seconds / 60 % 60, seconds % 60,
+                      static_cast<unsigned>(rest % kSecond / 10000), static_cast<unsigned>(time % 10000));
+        return std::string(text);
+    };
+    const unsigned n = std::size(times);
+    for (unsigned k = 0; k < 3 * n; ++k) {
+        // In order, backwards, then by a stride that jumps about.
+        const unsigned i = k < n ? k : k < 2 * n ? 2 * n - 1 - k : (k * 7) % n;
+        open.Text(i);
+        EXPECT_EQ(open.entry->GetColumnText(2), expected(times[i])) << i;
+    }
+}
+
 // Parameters cut off by a file that shrank after the index was built: the message keeps its
 // name and format text, then says what the read answered.
 TEST(RarIviSource, ParametersCutOffKeepTheFormatText)
@@ -525,10 +575,11 @@ TEST(RarIviSource, ParametersFillBracesOfTheWholeMessage)
         const char* text;
     };
     const Case cases[] = {
-        {"op{}", "a={} b={}", std::string("1\0"
-                                          "2\0"
-                                          "3\0",
-                                          6),
+        {"op{}", "a={} b={}",
+         std::string("1\0"
+                     "2\0"
+                     "3\0",
+                     6),
          "op1: a=2 b=3"},
         {"op{", "}a={}", std::string("1\0", 2), "op{: }a=1"},
         {"Fn", "{}{}{", std::string("x\0y\0z", 5), "Fn: xy{z"},
