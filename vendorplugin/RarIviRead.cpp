@@ -289,7 +289,7 @@ int RarIvi::ReadCorruptLineHeaderV10(RarIviWindow& file, std::uint32_t offset, R
 bool RarIvi::ResolveName(std::uint32_t reference, RarIviTextMap& cache, bool file, RarIviLine& line, bool& plain)
 {
     if (RarIviTextMap::Text name; cache.Find(reference, name)) {
-        // Appending is the shortest way to put a text in a string.
+        // Cleared and appended: a shorter path than the replace that assigning a view takes.
         std::string& to = file ? line.fileName : line.text;
         to.clear();
         to.append(name.text);

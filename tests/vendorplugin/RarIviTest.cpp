@@ -60,6 +60,16 @@ Line Note(const std::string& message)
     return l;
 }
 
+// A line with its parameters, its function name and its own format text.
+Line Formatted(const std::string& parameters, const std::string& format, const std::string& function)
+{
+    Line l = Note(parameters);
+    l.namesFormat = true;
+    l.formatText = format;
+    l.functionName = function;
+    return l;
+}
+
 std::string OpenError(const std::string& bytes)
 {
     testhelpers::TempFolder folder;
@@ -588,10 +598,7 @@ TEST(RarIviSource, ParametersFillBracesOfTheWholeMessage)
     };
     File file(10);
     for (const Case& c : cases) {
-        Line formatted = Note(c.parameters);
-        formatted.namesFormat = true;
-        formatted.formatText = c.format;
-        formatted.functionName = c.function;
+        const Line formatted = Formatted(c.parameters, c.format, c.function);
         const std::uint32_t formatLine = file.Add(formatted);
         Line reuse = formatted;
         reuse.formatText.clear();
@@ -639,10 +646,7 @@ TEST(RarIviSource, NamesAndFormatsByReferenceReadAsInTheirLine)
     };
     File file(10);
     for (const Case& c : cases) {
-        Line first = Note(c.parameters);
-        first.namesFormat = true;
-        first.formatText = c.format;
-        first.functionName = c.function;
+        Line first = Formatted(c.parameters, c.format, c.function);
         first.fileName = c.file;
         const std::uint32_t at = file.Add(first);
         Line again = Note(c.parameters);
