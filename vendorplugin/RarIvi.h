@@ -46,6 +46,10 @@ public:
         std::uint32_t trailerLength = 0;
         std::uint32_t fileReference = 0;
         std::uint32_t functionReference = 0;
+        // Known from the name caches, so reading the entry need not look again: the text so
+        // far is ASCII with no '{', and the file name is ASCII (false: not known).
+        bool textPlain = false;
+        bool fileAscii = false;
     };
 
     RarIvi();
@@ -123,7 +127,8 @@ private:
     int ReadLineHeaderV10(RarIviWindow& file, std::uint32_t offset, RarIviLine& line, LineInfo& info);
     int ReadCorruptLineHeaderV10(RarIviWindow& file, std::uint32_t offset, RarIviLine& line, LineInfo& info);
     bool GetLineHeader(std::uint32_t offset, RarIviLine& line, LineInfo& info);
-    bool ResolveName(std::uint32_t reference, RarIviTextMap& cache, bool file, RarIviLine& line);
+    // plain: the name came from the cache, ASCII (and for a function name without '{').
+    bool ResolveName(std::uint32_t reference, RarIviTextMap& cache, bool file, RarIviLine& line, bool& plain);
     bool ReadName(std::uint32_t reference, RarIviTextMap& cache, bool file, RarIviLine& line);
     bool GetEntry(std::uint32_t n, RarIviLine& line);
     void FormatMsgPrefix(RarIviLine& line);

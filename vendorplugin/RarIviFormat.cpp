@@ -7,6 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace rarivi {
 
 const char* TypeName(int type)
@@ -90,28 +94,55 @@ std::string CodePageToUtf8(std::string_view bytes)
     return std::string(bytes);
 }
 
-namespace {
-
-// Any byte of the text with its top bit set, and with zeros any zero byte too; eight bytes at a
-// time.
+// Sixteen bytes at a time where the processor allows, else eight; the last block overlaps the
+// one before rather than ending in a loop of single bytes.
 bool AnyHighByte(std::string_view text, bool zeros)
 {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    const char* at = text.data();
-    const char* end = at + text.size();
-    std::uint64_t found = 0;
-    for (; end - at >= 8; at += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, at, sizeof word);
-        // (word - kOnes) & ~word has a top bit set in some byte when any byte is zero.
-        found |= word | (zeros ? (word - kOnes) & ~word : 0);
+    const char* const at = text.data();
+    const std::size_t n = text.size();
+#if defined(__SSE2__)
+    if (n >= 16) {
+        __m128i found = _mm_setzero_si128();
+        auto take = [&](const char* p) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            found = _mm_or_si128(found, block);
+            if (zeros)
+                found = _mm_or_si128(found, _mm_cmpeq_epi8(block, _mm_setzero_si128()));
+        };
+        std::size_t i = 0;
+        for (; n - i >= 16; i += 16)
+            take(at + i);
+        if (i != n)
+            take(at + n - 16);
+        return _mm_movemask_epi8(found) != 0;
     }
-    for (; at != end; ++at)
-        found |= zeros && *at == '\0' ? 0x80 : static_cast<unsigned char>(*at);
-    return (found & 0x8080808080808080ull) != 0;
+#endif
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    if (n >= 8) {
+        std::uint64_t found = 0;
+        auto take = [&](const char* p) {
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            // (word - kOnes) & ~word has a top bit set in some byte when any byte is zero.
+            found |= word | (zeros ? (word - kOnes) & ~word : 0);
+        };
+        std::size_t i = 0;
+        for (; n - i >= 8; i += 8)
+            take(at + i);
+        if (i != n)
+            take(at + n - 8);
+        return (found & 0x8080808080808080ull) != 0;
+    }
+    unsigned found = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        found |= zeros && at[i] == '\0' ? 0x80 : static_cast<unsigned char>(at[i]);
+    return (found & 0x80) != 0;
 }
 
-} // namespace
+bool IsAscii(std::string_view text)
+{
+    return !AnyHighByte(text, true);
+}
 
 void NameToUtf8(std::string& name)
 {

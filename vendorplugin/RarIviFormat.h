@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace rarivi {
 
@@ -182,6 +183,10 @@ inline constexpr auto kTypeOfCode = [] {
 
 // Windows-1252 bytes as UTF-8.
 std::string CodePageToUtf8(std::string_view bytes);
+// Any byte of the text from 0x80 on, and with zeros any zero byte too.
+bool AnyHighByte(std::string_view text, bool zeros);
+// No byte from 0x80 on and no zero byte: text that both conversions below leave as it is.
+bool IsAscii(std::string_view text);
 // The same in place: ASCII text, the usual case, is left as it is.
 void ToUtf8(std::string& text);
 // A name: cut at its first zero byte, then the same.

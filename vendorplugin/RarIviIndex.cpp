@@ -425,7 +425,7 @@ bool RarIvi::LoadIndex()
         std::uint32_t offset;
         if (!in.U32(offset) || !in.Text(text) || offset >= fileSize_)
             return fail();
-        formats[offset] = text;
+        formats.Set(offset, text);
     }
     std::copy(std::begin(counts), std::end(counts), typeCounts_);
     topics_ = std::move(topics);
@@ -444,8 +444,8 @@ bool RarIvi::SaveIndex()
         if (lineOffsets_.Empty() || path_.starts_with("\\\\"))
             return false;
         // A text too long for its record would come back cut: such an index is not saved.
-        for (const auto& [offset, format] : formatTexts_)
-            if (format.size() > kMaxRecordText)
+        for (const std::uint32_t offset : formatTexts_.Keys())
+            if (formatTexts_[offset].size() > kMaxRecordText)
                 return false;
         Put32(part, kIndexStreamMagic);
         Put32(part, static_cast<std::uint32_t>(lineOffsets_.Size()));
@@ -467,10 +467,10 @@ bool RarIvi::SaveIndex()
         fill();
         return stream.Write(part.data(), part.size());
     };
-    auto text = [&part](const std::string& value) {
+    auto text = [&part](std::string_view value) {
         const std::size_t length = std::min(value.size(), kMaxRecordText);
         Put16(part, static_cast<std::uint32_t>(length));
-        part.append(value, 0, length);
+        part.append(value.substr(0, length));
     };
     const bool written = writePart([&] {
                              for (const auto& [id, topic] : topics_) {
@@ -490,9 +490,9 @@ bool RarIvi::SaveIndex()
                                  Put32(part, entry);
                          }) &&
                          writePart([&] {
-                             for (const auto& [offset, format] : formatTexts_) {
+                             for (const std::uint32_t offset : formatTexts_.Keys()) {
                                  Put32(part, offset);
-                                 text(format);
+                                 text(formatTexts_[offset]);
                              }
                          });
     return written && stream.Commit();

@@ -7,6 +7,7 @@
 #include "vendorplugin/VendorTimeText.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -36,6 +37,22 @@ char* PutTwo(char* out, std::uint32_t value)
 {
     std::memcpy(out, kPairs + 2 * value, 2);
     return out + 2;
+}
+
+// The same as the two bytes of a number, the first in the low byte.
+std::uint64_t TwoDigits(std::uint32_t value)
+{
+    static_assert(std::endian::native == std::endian::little);
+    std::uint16_t pair;
+    std::memcpy(&pair, kPairs + 2 * value, sizeof pair);
+    return pair;
+}
+
+// "hh:mm:ss" of the seconds of a day as a word, the first character in the low byte.
+std::uint64_t ClockText(std::uint32_t seconds)
+{
+    return TwoDigits(seconds / 3600) | std::uint64_t{':'} << 16 | TwoDigits(seconds / 60 % 60) << 24 |
+           std::uint64_t{':'} << 40 | TwoDigits(seconds % 60) << 48;
 }
 
 // Decimal digits, '0' in front up to minDigits (as printf's "%02u" and "%.03d" write them).
@@ -95,26 +112,27 @@ const char* RarIviLine::GetColumnText(int column)
         constexpr std::uint64_t kSecond = 10000000;
         constexpr std::uint64_t kDay = 86400 * kSecond;
         const EntryTime local = GetTime();
-        const std::uint64_t rest = local < (1ull << 63) ? local % kDay : 0;
-        const auto seconds = static_cast<std::uint32_t>(rest / kSecond);
-        // Hours below 24 and milliseconds below 1,000: every field has its fixed width.
-        const auto millis = static_cast<std::uint32_t>(rest % kSecond / 10000);
+        const std::uint64_t shown = local < (1ull << 63) ? local : 0;
+        if (shown - clockSecond_ >= kSecond) {
+            const std::uint64_t rest = shown % kDay;
+            clockSecond_ = shown - rest % kSecond;
+            clockText_ = ClockText(static_cast<std::uint32_t>(rest / kSecond));
+        }
+        // Hours below 24 and milliseconds below 1,000: every field has its fixed width, so the
+        // text is two words, stored whole ("hh:mm:ss" and ".mmm" with its closing zeros).
+        const auto fraction = static_cast<std::uint32_t>(shown - clockSecond_) / (kSecond / 1000);
+        const std::uint64_t rest = '.' | std::uint64_t{'0' + fraction / 100} << 8 | TwoDigits(fraction % 100) << 16;
         // At most 17 characters, written straight into the storage (never below kBufferSize).
         char* value = buffer_.data();
-        char* end = PutTwo(value, seconds / 3600);
-        *end++ = ':';
-        end = PutTwo(end, seconds / 60 % 60);
-        *end++ = ':';
-        end = PutTwo(end, seconds % 60);
-        *end++ = '.';
-        *end++ = static_cast<char>('0' + millis / 100);
-        end = PutTwo(end, millis % 100);
+        std::memcpy(value, &clockText_, sizeof clockText_);
+        std::memcpy(value + 8, &rest, sizeof rest);
+        char* end = value + 12;
         if (source->SequenceNumbers()) {
             const auto sequence = static_cast<std::uint32_t>(time % 10000);
             *end++ = '_';
             end = PutTwo(PutTwo(end, sequence / 100), sequence % 100);
+            *end = '\0';
         }
-        *end = '\0';
         return value;
     }
     case 3: {
@@ -125,8 +143,9 @@ const char* RarIviLine::GetColumnText(int column)
     }
     case 4: {
         std::string_view name = fileName;
-        if (const std::size_t cut = name.rfind('\\'); cut != std::string::npos && !source->FullFilePaths())
-            name.remove_prefix(cut + 1);
+        if (!source->FullFilePaths())
+            if (const void* cut = memrchr(name.data(), '\\', name.size()))
+                name.remove_prefix(static_cast<const char*>(cut) - name.data() + 1);
         char number[16];
         char* end = number;
         if (line > 0) {

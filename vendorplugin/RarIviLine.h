@@ -51,4 +51,8 @@ private:
     const char* StorePage(std::string_view page);
 
     std::vector<char> buffer_;
+    // The second of the last time shown and its "hh:mm:ss" as a word: entries read in order
+    // mostly fall in it. It starts at a second that no time shown falls in.
+    std::uint64_t clockSecond_ = 1ull << 63;
+    std::uint64_t clockText_ = 0;
 };

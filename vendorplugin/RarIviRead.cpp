@@ -242,7 +242,7 @@ int RarIvi::ReadLineHeaderV10(RarIviWindow& file, std::uint32_t offset, RarIviLi
             return 0;
         {
             ScopedLock lock(section_);
-            formatTexts_[offset].assign(reinterpret_cast<const char*>(format), formatBytes);
+            formatTexts_.Set(offset, std::string_view(reinterpret_cast<const char*>(format), formatBytes));
         }
         line.formatId = offset;
         info.headerLength += formatBytes;
@@ -286,12 +286,17 @@ int RarIvi::ReadCorruptLineHeaderV10(RarIviWindow& file, std::uint32_t offset, R
     }
 }
 
-bool RarIvi::ResolveName(std::uint32_t reference, RarIviTextMap& cache, bool file, RarIviLine& line)
+bool RarIvi::ResolveName(std::uint32_t reference, RarIviTextMap& cache, bool file, RarIviLine& line, bool& plain)
 {
-    if (const std::string* name = cache.Find(reference)) {
-        (file ? line.fileName : line.text) = *name;
+    if (RarIviTextMap::Text name; cache.Find(reference, name)) {
+        // Cleared and appended: a shorter path than the replace that assigning a view takes.
+        std::string& to = file ? line.fileName : line.text;
+        to.clear();
+        to.append(name.text);
+        plain = name.ascii && (file || !name.brace);
         return true;
     }
+    plain = false;
     return ReadName(reference, cache, file, line);
 }
 
@@ -320,13 +325,13 @@ bool RarIvi::ReadName(std::uint32_t reference, RarIviTextMap& cache, bool file, 
             line.fileName.clear();
         } else {
             line.fileName = named.fileName;
-            cache[reference] = named.fileName;
+            cache.Set(reference, named.fileName);
         }
     } else if (namedInfo.functionReference > kMaxInlineName) {
         line.text = "[FUNCTION NAME BAD FILE FORMAT]";
     } else {
         line.text = named.text;
-        cache[reference] = named.text;
+        cache.Set(reference, named.text);
     }
     return true;
 }
@@ -338,11 +343,14 @@ bool RarIvi::GetLineHeader(std::uint32_t offset, RarIviLine& line, LineInfo& inf
     errno = 0;
     if (!stream_.IsOpen() || ReadLineHeader(stream_, offset, line, info) != 1)
         return false;
-    if (info.fileReference > kMaxInlineName && !ResolveName(info.fileReference, fileNameCache_, true, line))
+    if (info.fileReference > kMaxInlineName &&
+        !ResolveName(info.fileReference, fileNameCache_, true, line, info.fileAscii))
         return false;
+    // A function name in the line is looked at when the entry is read.
+    info.textPlain = line.text.empty();
     if (functionNames_ || line.type == 4 || line.type == 5) {
         if (info.functionReference > kMaxInlineName &&
-            !ResolveName(info.functionReference, functionNameCache_, false, line))
+            !ResolveName(info.functionReference, functionNameCache_, false, line, info.textPlain))
             return false;
         if (info.functionReference != 0 && (info.messageLength != 0 || line.formatId != 0))
             line.text += ": ";
@@ -386,17 +394,22 @@ bool RarIvi::GetEntry(std::uint32_t n, RarIviLine& line)
     const std::uint32_t m = info.messageLength;
     const std::uint64_t data = lineOffsets_[n] + info.headerLength;
     std::size_t got = 0;
+    // Whether the text is known to need no conversion.
+    bool ascii = false;
     if (line.formatId != 0) {
-        const std::string* format = formatTexts_.Find(line.formatId);
+        // An unknown format text reads as an empty one.
+        RarIviTextMap::Text format;
+        formatTexts_.Find(line.formatId, format);
         // With no '{' before the format text, only the format text's own "{}" can be replaced, so
         // it is copied piece by piece with the parameters in place of them.
-        const bool formatOnly = m != 0 && line.text.find('{') == std::string::npos;
-        if (format && !formatOnly)
-            line.text += *format;
+        const bool formatOnly = m != 0 && (info.textPlain || line.text.find('{') == std::string::npos);
+        ascii = info.textPlain && format.ascii;
+        if (!formatOnly)
+            line.text += format.text;
         if (m != 0) {
             const std::uint8_t* bytes = stream_.Bytes(data, m, got);
-            if (got < m && format && formatOnly)
-                line.text += *format;
+            if (got < m && formatOnly)
+                line.text += format.text;
             if (got < m)
                 return fail(got == 0
                                 ? "[EOF reached while reading parameter values.]"
@@ -413,10 +426,12 @@ bool RarIvi::GetEntry(std::uint32_t n, RarIviLine& line)
                     parameters_.push_back(0);
                     AppendBinaryBlock(parameters_.data(), parameters_.size(), text);
                 };
-                const std::string_view f = format ? std::string_view(*format) : std::string_view();
+                // The parameters' bytes hold all that comes of them (a binary block is ASCII).
+                ascii = ascii && !AnyHighByte({reinterpret_cast<const char*>(bytes), m}, false);
+                const std::string_view f = format.text;
                 std::size_t pos = 0;
                 std::size_t from = 0;
-                for (std::size_t o = f.find("{}"); o != std::string_view::npos; o = f.find("{}", from)) {
+                for (const std::uint32_t o : format.holes) {
                     text.append(f.data() + from, o - from);
                     from = o + 2;
                     if (first(pos) != 0 && !IsPrintable(first(pos))) {
@@ -438,6 +453,7 @@ bool RarIvi::GetEntry(std::uint32_t n, RarIviLine& line)
                         binary(pos);
                 }
             } else {
+                ascii = false;
                 // The parameters are followed by one zero byte, so every text in them ends.
                 parameters_.resize(m + 1);
                 std::memcpy(parameters_.data(), bytes, m);
@@ -472,6 +488,9 @@ bool RarIvi::GetEntry(std::uint32_t n, RarIviLine& line)
                                  : "[Reading raw message failed, result=" + std::to_string(got) + ", msgLength=" +
                                        std::to_string(m) + ", error=" + Code() + ", RarIvi::GetEntry]");
         line.text.append(reinterpret_cast<const char*>(bytes), m);
+        ascii = info.textPlain && !AnyHighByte({reinterpret_cast<const char*>(bytes), m}, false);
+    } else {
+        ascii = info.textPlain;
     }
     if (const std::uint32_t t = info.trailerLength; t != 0) {
         const auto* name = reinterpret_cast<const char*>(stream_.Bytes(data + m, t, got));
@@ -480,9 +499,12 @@ bool RarIvi::GetEntry(std::uint32_t n, RarIviLine& line)
                                  : "[Reading post file name failed, result=" + std::to_string(got) + ", msgLength=" +
                                        std::to_string(m) + ", error=" + Code() + ", RarIvi::GetEntry]");
         line.fileName.assign(name, strnlen(name, t));
+        info.fileAscii = false;
     }
-    ToUtf8(line.text);
-    NameToUtf8(line.fileName);
+    if (!ascii)
+        ToUtf8(line.text);
+    if (!info.fileAscii)
+        NameToUtf8(line.fileName);
     FormatMsgPrefix(line);
     return true;
 }

@@ -5,15 +5,6 @@
 #include <cstdint>
 #include <ctime>
 
-std::uint64_t LocalTicks(std::uint64_t fileTime, std::int32_t biasMinutes)
-{
-    const std::int64_t shift = static_cast<std::int64_t>(biasMinutes) * 600000000;
-    if (shift >= 0)
-        return fileTime >= static_cast<std::uint64_t>(shift) ? fileTime - static_cast<std::uint64_t>(shift) : 0;
-    const auto add = static_cast<std::uint64_t>(-shift);
-    return fileTime > UINT64_MAX - add ? UINT64_MAX : fileTime + add;
-}
-
 std::string PrefixDateTime(std::uint64_t fileTime, std::int32_t biasMinutes)
 {
     SYSTEMTIME st;

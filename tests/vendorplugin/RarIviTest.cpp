@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -56,6 +57,16 @@ Line Note(const std::string& message)
     Line l;
     l.message = message;
     l.time = kTime;
+    return l;
+}
+
+// A line with its parameters, its function name and its own format text.
+Line Formatted(const std::string& parameters, const std::string& format, const std::string& function)
+{
+    Line l = Note(parameters);
+    l.namesFormat = true;
+    l.formatText = format;
+    l.functionName = function;
     return l;
 }
 
@@ -449,6 +460,55 @@ TEST(RarIviSource, TimeColumnOfTimesTheClockCannotShow)
     }
 }
 
+// One entry shows times one after the other in any order as each would show alone: the same
+// second, the next, one before, the day's first and last, and times the clock cannot show.
+TEST(RarIviSource, TimeColumnOfEntriesReadInAnyOrder)
+{
+    constexpr std::uint64_t kSecond = 10000000;
+    constexpr std::uint64_t kDay = 86400 * kSecond;
+    const std::uint64_t times[] = {kTime,
+                                   kTime + 1,
+                                   kTime + kSecond - 1,
+                                   kTime + kSecond,
+                                   kTime - 1,
+                                   kTime + 5 * kSecond,
+                                   0,
+                                   1,
+                                   kSecond - 1,
+                                   kSecond,
+                                   kDay - 1,
+                                   kDay,
+                                   1ull << 63,
+                                   (1ull << 63) - 1,
+                                   ~0ull,
+                                   kTime + 9999,
+                                   kTime + 10000,
+                                   kTime};
+    File file(10);
+    for (const std::uint64_t time : times) {
+        Line l = Note("t");
+        l.time = time;
+        file.Add(l);
+    }
+    OpenFile open(file.Bytes());
+    open.source->SetOptionValue(2, "Yes");
+    auto expected = [](std::uint64_t time) {
+        const std::uint64_t rest = time < (1ull << 63) ? time % kDay : 0;
+        const auto seconds = static_cast<unsigned>(rest / kSecond);
+        char text[32];
+        std::snprintf(text, sizeof text, "%02u:%02u:%02u.%03u_%04u", seconds / 3600, seconds / 60 % 60, seconds % 60,
+                      static_cast<unsigned>(rest % kSecond / 10000), static_cast<unsigned>(time % 10000));
+        return std::string(text);
+    };
+    const unsigned n = std::size(times);
+    for (unsigned k = 0; k < 3 * n; ++k) {
+        // In order, backwards, then by a stride that jumps about.
+        const unsigned i = k < n ? k : k < 2 * n ? 2 * n - 1 - k : (k * 7) % n;
+        open.Text(i);
+        EXPECT_EQ(open.entry->GetColumnText(2), expected(times[i])) << i;
+    }
+}
+
 // Parameters cut off by a file that shrank after the index was built: the message keeps its
 // name and format text, then says what the read answered.
 TEST(RarIviSource, ParametersCutOffKeepTheFormatText)
@@ -525,10 +585,11 @@ TEST(RarIviSource, ParametersFillBracesOfTheWholeMessage)
         const char* text;
     };
     const Case cases[] = {
-        {"op{}", "a={} b={}", std::string("1\0"
-                                          "2\0"
-                                          "3\0",
-                                          6),
+        {"op{}", "a={} b={}",
+         std::string("1\0"
+                     "2\0"
+                     "3\0",
+                     6),
          "op1: a=2 b=3"},
         {"op{", "}a={}", std::string("1\0", 2), "op{: }a=1"},
         {"Fn", "{}{}{", std::string("x\0y\0z", 5), "Fn: xy{z"},
@@ -537,10 +598,7 @@ TEST(RarIviSource, ParametersFillBracesOfTheWholeMessage)
     };
     File file(10);
     for (const Case& c : cases) {
-        Line formatted = Note(c.parameters);
-        formatted.namesFormat = true;
-        formatted.formatText = c.format;
-        formatted.functionName = c.function;
+        const Line formatted = Formatted(c.parameters, c.format, c.function);
         const std::uint32_t formatLine = file.Add(formatted);
         Line reuse = formatted;
         reuse.formatText.clear();
@@ -553,5 +611,56 @@ TEST(RarIviSource, ParametersFillBracesOfTheWholeMessage)
     for (unsigned i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(open.Text(2 * i), cases[i].text) << i;
         EXPECT_EQ(open.Text(2 * i + 1), cases[i].text) << i;
+    }
+}
+
+// A line that names another's function name, file name and format text reads as that line:
+// Windows-1252 bytes in any part turn into UTF-8, a name ends at a zero byte, and "{}" in a
+// function name is filled first.
+TEST(RarIviSource, NamesAndFormatsByReferenceReadAsInTheirLine)
+{
+    struct Case {
+        std::string function;
+        std::string file;
+        std::string format;
+        std::string parameters;
+        const char* text;
+        const char* raw;
+    };
+    const Case cases[] = {
+        {"caf\xE9", "d\\\xE9t\xE9.cpp", "v={}", std::string("1\0", 2), "caf\xC3\xA9: v=1", "d\\\xC3\xA9t\xC3\xA9.cpp"},
+        {"Fn", "plain.cpp", "\xB0{}", std::string("5\0", 2),
+         "Fn: \xC2\xB0"
+         "5",
+         "plain.cpp"},
+        {"Fn", "x.cpp", "v={}", std::string("a\xE9\0", 3), "Fn: v=a\xC3\xA9", "x.cpp"},
+        {"Fn", "x.cpp", "v={}", std::string("1\0r\xE9st", 7), "Fn: v=1r\xC3\xA9st", "x.cpp"},
+        {"op{}", "x.cpp", "a={}",
+         std::string("1\0"
+                     "2\0",
+                     4),
+         "op1: a=2", "x.cpp"},
+        {"Fn", std::string("ab\0cd.cpp", 9), "v={}{}", std::string("\x01\x02", 2), "Fn: v=[BINARY:... - 010200]{}",
+         "ab"},
+        {"Fn", std::string("0123456789abcdef\0", 17), "plain text", "", "Fn: plain text", "0123456789abcdef"},
+    };
+    File file(10);
+    for (const Case& c : cases) {
+        Line first = Formatted(c.parameters, c.format, c.function);
+        first.fileName = c.file;
+        const std::uint32_t at = file.Add(first);
+        Line again = Note(c.parameters);
+        again.namesFormat = true;
+        again.formatA = 0;
+        again.formatB = at;
+        again.functionReference = at;
+        again.fileReference = at;
+        file.Add(again);
+    }
+    OpenFile open(file.Bytes());
+    ASSERT_EQ(open.source->GetEntryCount(), 2 * std::size(cases));
+    for (unsigned i = 0; i < 2 * std::size(cases); ++i) {
+        EXPECT_EQ(open.Text(i), cases[i / 2].text) << i;
+        EXPECT_STREQ(open.entry->GetColumnRawText(4), cases[i / 2].raw) << i;
     }
 }
