@@ -11,7 +11,9 @@
 namespace {
 
 constexpr std::size_t DefaultBatchRows = 1024;
-constexpr int MostWorkers = 4;
+// More workers than this made long saves slower here: they contend with the reading thread,
+// the stream's writer and the kernel's work for the disk.
+constexpr int MostWorkers = 3;
 
 std::atomic<int> testWorkers{-1};
 std::atomic<int> testBatchRows{-1};
