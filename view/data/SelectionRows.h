@@ -27,6 +27,8 @@ class Pieces {
 public:
     void Put(std::string_view piece)
     {
+        if (piece.empty())
+            return;
         if (capacity_ - size_ < piece.size())
             Grow(piece.size());
         std::memcpy(data_.get() + size_, piece.data(), piece.size());
