@@ -2,8 +2,7 @@
 // The entry index of a file source: the file offset at which each entry begins, in file order.
 // Offsets are stored in 32 bits, 4 bytes an entry, with a small table of the entries at which
 // the offset crosses each 4 GiB boundary, so that logs of any size are indexed in the same
-// memory. The storage grows in place (mremap) and is advised for huge pages: growing never
-// copies the offsets, and fresh memory is touched in large pages.
+// memory. The storage grows in place (mremap): growing never copies the offsets.
 
 #include <cstddef>
 #include <cstdint>
@@ -39,8 +38,8 @@ public:
         crossings_.clear();
     }
     bool Reserve(std::size_t entries);
-    // Gives back the memory beyond the entries held (to the page; larger indexes to the huge
-    // page). An empty index frees all of it.
+    // Gives back the memory beyond the entries held (to the page). An empty index frees all
+    // of it.
     void ShrinkToFit();
     // Offsets must not decrease. False when memory runs out or the index is full.
     bool PushBack(std::uint64_t offset)

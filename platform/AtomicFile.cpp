@@ -1,5 +1,7 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/WriteAll.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -15,22 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
 
 // A new, empty file beside path, readable by all; its descriptor and name, or -1 with errno set.
 int OpenTemporary(const std::string& path, std::string& temp)
@@ -85,7 +71,7 @@ std::string WriteTemporary(const std::string& path, std::string_view bytes)
     const int fd = OpenTemporary(path, temp);
     if (fd < 0)
         return {};
-    if (!FinishTemporary(fd, temp, WriteAll(fd, bytes)))
+    if (!FinishTemporary(fd, temp, platform::WriteAll(fd, bytes.data(), bytes.size())))
         return {};
     return temp;
 }
@@ -336,7 +322,7 @@ private:
 
     void Write(const char* bytes, std::size_t size)
     {
-        if (!WriteAll(fd_, std::string_view(bytes, size))) {
+        if (!platform::WriteAll(fd_, bytes, size)) {
             Fail(errno ? errno : EIO);
             return;
         }

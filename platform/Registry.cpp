@@ -3,6 +3,7 @@
 #include "platform/AsciiText.h"
 #include "platform/DebugOut.h"
 #include "platform/Utf8.h"
+#include "platform/WriteAll.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -651,19 +652,6 @@ ReadResult ReadWholeFile(const std::string& path, std::string& bytes, FileIdenti
     return ReadResult::Ok;
 }
 
-bool WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
 std::string FolderOf(const std::string& path)
 {
     const size_t slash = path.rfind('/');
@@ -690,7 +678,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, FileId
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
-    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    bool ok = platform::WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     struct stat st {};
     if (ok && identity && ::fstat(fd, &st) == 0)
         *identity = FileIdentity::Of(st);
@@ -729,7 +717,7 @@ bool KeepBackup(const std::string& path, std::string_view bytes)
                 continue;
             return false;
         }
-        const bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+        const bool ok = platform::WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
         if (::close(fd) != 0 || !ok) {
             ::unlink(backup.c_str());
             return false;

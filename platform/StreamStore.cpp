@@ -1,6 +1,7 @@
 #include "platform/StreamStore.h"
 
 #include "platform/StreamOwnerRule.h"
+#include "platform/WriteAll.h"
 
 #include <atomic>
 #include <cerrno>
@@ -145,21 +146,6 @@ bool PreadAll(int fd, void* buffer, std::size_t count, std::uint64_t offset)
         p += n;
         count -= static_cast<std::size_t>(n);
         offset += static_cast<std::uint64_t>(n);
-    }
-    return true;
-}
-
-bool WriteAll(int fd, const void* data, std::size_t count)
-{
-    const auto* p = static_cast<const char*>(data);
-    while (count > 0) {
-        const ssize_t n = ::write(fd, p, count);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        p += n;
-        count -= static_cast<std::size_t>(n);
     }
     return true;
 }

@@ -2,6 +2,7 @@
 #include "platform/DocumentsFolder.h"
 #include "platform/MessageModule.h"
 #include "platform/Registry.h"
+#include "platform/WriteAll.h"
 
 #include "helpers/NamedPipe.h"
 #include "helpers/TempFolder.h"
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -90,6 +92,29 @@ TEST(AtomicFile, WriteReplacesWholeAndLeavesNoTemporaryFile)
     EXPECT_FALSE(WriteFileAtomic(folder / "missing/f.txt", "x"));
     EXPECT_EQ(errno, ENOENT);
     EXPECT_EQ(FilesIn(folder.Path()), 2u);
+}
+
+// Large buffers are written in pieces: every byte lands once, in order, and a device that
+// takes no more fails the write with its error.
+TEST(AtomicFile, WriteAllWritesEveryPieceAndReportsAFullDevice)
+{
+    TempFolder folder;
+    const std::string path = folder / "big";
+    std::string bytes(3 * 256 * 1024 + 7, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 131 / 7);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(platform::WriteAll(fd, bytes.data(), bytes.size()));
+    ::close(fd);
+    EXPECT_TRUE(Read(path) == bytes);
+
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    errno = 0;
+    EXPECT_FALSE(platform::WriteAll(full, bytes.data(), bytes.size()));
+    EXPECT_EQ(errno, ENOSPC);
+    ::close(full);
 }
 
 TEST(AtomicFile, AStreamedFileAppearsWholeOnlyWhenCommitted)
