@@ -44,6 +44,20 @@ inline std::string FindOnPath(const std::string& name)
     return "";
 }
 
+// The fields of /proc/PID/stat after the command's name (the state first); false when the
+// process is gone.
+inline bool StatFields(pid_t pid, std::istringstream& fields)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t close = line.rfind(')');
+    if (close == std::string::npos || close + 2 > line.size())
+        return false;
+    fields.str(line.substr(close + 2));
+    return true;
+}
+
 // The process and every process below it.
 inline std::set<pid_t> ProcessTree(pid_t root)
 {
@@ -53,13 +67,9 @@ inline std::set<pid_t> ProcessTree(pid_t root)
             const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
             if (pid <= 0)
                 continue;
-            std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-            std::string line;
-            std::getline(stat, line);
-            const std::size_t close = line.rfind(')');
-            if (close == std::string::npos || close + 2 > line.size())
+            std::istringstream fields;
+            if (!StatFields(pid, fields))
                 continue;
-            std::istringstream fields(line.substr(close + 2));
             char state;
             pid_t parent = 0;
             fields >> state >> parent;
@@ -82,13 +92,9 @@ inline long TreeTicks(pid_t root)
 {
     long ticks = 0;
     for (pid_t pid : ProcessTree(root)) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        const std::size_t close = line.rfind(')');
-        if (close == std::string::npos || close + 2 > line.size())
+        std::istringstream fields;
+        if (!StatFields(pid, fields))
             continue;
-        std::istringstream fields(line.substr(close + 2));
         std::string skip;
         for (int i = 0; i < 11; ++i)
             fields >> skip;
