@@ -33,14 +33,14 @@ bool OffsetIndex::Reserve(std::size_t entries)
     if (entries <= capacity_)
         return true;
     const std::size_t bytes = BytesFor(entries);
+    // Not advised for huge pages: a fresh program's first 2 MiB pages are the slowest memory to
+    // come by on virtual machines that hand free memory back to their host (a 1 GiB log's
+    // index took 0.4 s longer to fill in them than in small pages).
     void* p;
     if (low_)
         p = ::mremap(low_, bytes_, bytes, MREMAP_MAYMOVE);
     else
         p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    // Not advised for huge pages: a fresh program's first 2 MiB pages are the slowest memory to
-    // come by on virtual machines that hand free memory back to their host (a 1 GiB log's
-    // index took 0.4 s longer to fill in them than in small pages).
     if (p == MAP_FAILED)
         return false;
     low_ = static_cast<std::uint32_t*>(p);
