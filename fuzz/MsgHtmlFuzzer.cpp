@@ -1,18 +1,30 @@
 // Fuzzes the message formatter with log text: every page is complete, every link's address
 // stays inside its attribute, and no text makes the formatter throw. The HTML control's page
-// reader reads every page into sound runs, and reads the plain page of the text (no
-// highlighting) back into the text as written.
+// reader reads every page (and the text itself as a page) into sound runs within its bound of
+// steps per byte, and reads the plain page of the text (no highlighting) back into the text as
+// written, decoded as the WHATWG decoder (tests/helpers/WhatwgUtf8.h) decodes its bytes.
 
 #include "controls/htmlpage/HtmlPage.h"
-#include "core/TextConversion.h"
+#include "helpers/WhatwgUtf8.h"
 #include "view/html/MsgHtmlFormatter.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace {
+
+// Reads a page; the reader's work stays within its bound.
+htmlpage::Page Read(std::string_view html)
+{
+    std::uint64_t steps = 0;
+    htmlpage::Page page = htmlpage::ReadPage(html, steps);
+    if (steps > htmlpage::StepsPerByte * (html.size() + 1))
+        std::abort();
+    return page;
+}
 
 // Runs in order from the start, styles that exist, places and stretches inside the text, and
 // neither carriage returns nor tabs in it.
@@ -57,28 +69,22 @@ void CheckPlainPage(std::string text)
         else if (c != '\r')
             body += c;
     }
-    const htmlpage::Page page = htmlpage::ReadPage("<html><head><style>.n{color:#800080;}</style></head><body>"
-                                                   "<pre style='word-wrap:break-word;'>\n" +
-                                                   body + "\n</pre></body>\n");
+    const htmlpage::Page page = Read("<html><head><style>.n{color:#800080;}</style></head><body>"
+                                     "<pre style='word-wrap:break-word;'>\n" +
+                                     body + "\n</pre></body>\n");
     CheckPage(page);
-    // What the block shows: the text as read from UTF-8, the newline after "<pre>" dropped,
-    // line ends as HTML reads them, tabs to stops of eight columns, NUL, form feed and vertical tab as blanks, the last
-    // line ending without an empty line after it.
+    // What the block shows: the text as a browser decodes it, the newline after "<pre>" dropped,
+    // tabs to stops of eight columns, NUL, form feed and vertical tab as blanks, the last line
+    // ending without an empty line after it.
     std::string plain;
     for (char c : text)
         if (c != '\r')
             plain += c;
-    const std::wstring read = Utf8ToWide(std::string_view("\n" + plain + "\n"));
+    const std::wstring read = whatwgutf8::Decode("\n" + plain + "\n");
     std::wstring expected;
     std::size_t column = 0;
     for (std::size_t i = read.empty() || read[0] != L'\n' ? 0 : 1; i < read.size(); ++i) {
         wchar_t c = read[i];
-        // A carriage return that decodes from a longer form ends a line as HTML reads it.
-        if (c == L'\r') {
-            if (i + 1 < read.size() && read[i + 1] == L'\n')
-                continue;
-            c = L'\n';
-        }
         if (c == L'\t') {
             const std::size_t blanks = 8 - column % 8;
             expected.append(blanks, L' ');
@@ -120,8 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (value.find_first_of("\"<>") != std::string::npos)
             std::abort();
     }
-    CheckPage(htmlpage::ReadPage(page));
-    CheckPage(htmlpage::ReadPage(text));
+    CheckPage(Read(page));
+    CheckPage(Read(text));
     CheckPlainPage(text);
     return 0;
 }

@@ -1,12 +1,12 @@
 #include "controls/htmlpage/HtmlPage.h"
 
-#include "core/TextConversion.h"
-
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 
 namespace htmlpage {
 
@@ -66,11 +66,105 @@ void AppendUtf8(std::string& out, std::uint32_t code)
     }
 }
 
+// What may follow a byte that leads a well-formed UTF-8 sequence: how many bytes, and the range
+// of the first of them (the others are 80-BF). These ranges leave out overlong forms,
+// surrogates and values past U+10FFFF. No bytes for a byte that leads nothing.
+struct Lead {
+    int more = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+};
+
+Lead LeadOf(unsigned char b)
+{
+    if (b >= 0xC2 && b <= 0xDF)
+        return {1};
+    if (b == 0xE0)
+        return {2, 0xA0, 0xBF};
+    if (b == 0xED)
+        return {2, 0x80, 0x9F};
+    if (b >= 0xE1 && b <= 0xEF)
+        return {2};
+    if (b == 0xF0)
+        return {3, 0x90, 0xBF};
+    if (b == 0xF4)
+        return {3, 0x80, 0x8F};
+    if (b >= 0xF1 && b <= 0xF3)
+        return {3};
+    return {0};
+}
+
+// The character at text[at] as a browser reads a page marked UTF-8: a well-formed sequence
+// gives its code point; otherwise the longest start of one found there (or the lone byte) gives
+// one U+FFFD. length is the number of bytes taken.
+char32_t CharacterAt(std::string_view text, std::size_t at, std::size_t& length)
+{
+    const auto first = static_cast<unsigned char>(text[at]);
+    length = 1;
+    if (first < 0x80)
+        return first;
+    const Lead lead = LeadOf(first);
+    if (lead.more == 0)
+        return 0xFFFD;
+    char32_t code = first & (0x3F >> lead.more);
+    for (int k = 1; k <= lead.more; ++k) {
+        if (at + static_cast<std::size_t>(k) >= text.size())
+            return 0xFFFD;
+        const auto next = static_cast<unsigned char>(text[at + static_cast<std::size_t>(k)]);
+        if (next < (k == 1 ? lead.low : 0x80) || next > (k == 1 ? lead.high : 0xBF))
+            return 0xFFFD;
+        code = code << 6 | (next & 0x3F);
+        length = static_cast<std::size_t>(k) + 1;
+    }
+    return code;
+}
+
+// The page with every stretch that is not UTF-8 replaced by U+FFFD as above, so that all the
+// reader looks at afterwards (text, attributes, the style sheet) is what a browser sees. False,
+// and out untouched, when the page is well formed already.
+bool ReplaceInvalidUtf8(std::string_view html, std::string& out)
+{
+    std::size_t i = 0;
+    std::size_t copied = 0;
+    bool replaced = false;
+    while (i < html.size()) {
+        if (static_cast<unsigned char>(html[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        if (CharacterAt(html, i, length) == 0xFFFD && !(length == 3 && html.compare(i, 3, "\xEF\xBF\xBD") == 0)) {
+            if (!replaced)
+                out.reserve(html.size() + html.size() / 2);
+            replaced = true;
+            out.append(html.substr(copied, i - copied));
+            out += "\xEF\xBF\xBD";
+            copied = i + length;
+        }
+        i += length;
+    }
+    if (replaced)
+        out.append(html.substr(copied));
+    return replaced;
+}
+
+// Well-formed UTF-8 (as the reader holds its page) into one wide character per code point.
+std::wstring WideOf(std::string_view utf8)
+{
+    std::wstring out;
+    out.reserve(utf8.size());
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < utf8.size(); i += length)
+        out += static_cast<wchar_t>(CharacterAt(utf8, i, length));
+    return out;
+}
+
 // Character references decoded into UTF-8; an unknown or unfinished one stays as written.
-std::string DecodeReferences(std::string_view text)
+std::string DecodeReferences(std::string_view text, std::uint64_t& steps)
 {
     std::string out;
     out.reserve(text.size());
+    steps += text.size();
     std::size_t i = 0;
     while (i < text.size()) {
         const std::size_t amp = text.find('&', i);
@@ -81,6 +175,7 @@ std::string DecodeReferences(std::string_view text)
         out.append(text.substr(i, amp - i));
         i = amp;
         // A reference is short: the search for its end stops soon after the '&'.
+        steps += 14;
         const std::size_t semi = text.substr(0, std::min(text.size(), amp + 14)).find(';', amp + 1);
         if (semi == std::string_view::npos || semi - amp > 12) {
             out += '&';
@@ -139,7 +234,7 @@ struct Tag {
 
 // Reads the tag that starts at html[at] == '<'; false when no tag starts there (the '<' is
 // text). next is where reading goes on.
-bool ReadTag(std::string_view html, std::size_t at, Tag& tag, std::size_t& next)
+bool ReadTag(std::string_view html, std::size_t at, Tag& tag, std::size_t& next, std::uint64_t& steps)
 {
     std::size_t i = at + 1;
     tag = Tag{};
@@ -188,13 +283,13 @@ bool ReadTag(std::string_view html, std::size_t at, Tag& tag, std::size_t& next)
                 const char quote = html[i];
                 const std::size_t end = html.find(quote, i + 1);
                 const std::size_t stop = end == std::string_view::npos ? html.size() : end;
-                attribute.value = DecodeReferences(html.substr(i + 1, stop - i - 1));
+                attribute.value = DecodeReferences(html.substr(i + 1, stop - i - 1), steps);
                 i = stop == html.size() ? stop : stop + 1;
             } else {
                 const std::size_t valueStart = i;
                 while (i < html.size() && !IsSpace(html[i]) && html[i] != '>')
                     ++i;
-                attribute.value = DecodeReferences(html.substr(valueStart, i - valueStart));
+                attribute.value = DecodeReferences(html.substr(valueStart, i - valueStart), steps);
             }
         }
         tag.attributes.push_back(std::move(attribute));
@@ -226,12 +321,91 @@ std::vector<Declaration> ReadDeclarations(std::string_view text)
     return out;
 }
 
-// One rule of the page's style sheet: an element name, a class or both.
-struct Rule {
-    std::string element;
-    std::string cls;
-    std::vector<Declaration> declarations;
+// One property's last word in a run of declarations: the place of its declaration in the page's
+// sheets (0 when none said it) and its value.
+struct Said {
+    std::uint64_t at = 0;
+    std::uint32_t value = 0;
 };
+
+void KeepLater(Said& kept, const Said& other)
+{
+    if (other.at > kept.at)
+        kept = other;
+}
+
+// What a run of declarations does to an element, however many there are: for each property the
+// last one that takes effect. Applying it gives what applying the declarations one after
+// another gives. The places keep the sheets' order, so the rules that one element and one of
+// its classes meet in (".c" and "tag.c") merge property by property in the order written.
+struct Effect {
+    // A rule or style attribute met the element (even an empty one: it sets the text colour of
+    // <body>).
+    bool met = false;
+    Said colour;
+    // "transparent" or a colour (an element's background); a colour only (the page's, from
+    // <body>).
+    Said background;
+    Said pageBackground;
+    Said bold;
+    Said italic;
+    Said underline;
+    Said monospace;
+    // "white-space" keeping blanks: the element becomes preformatted, and <pre> fixed pitch.
+    Said preformatted;
+    // "white-space" deciding wrapping (one of the above, or "nowrap").
+    Said wraps;
+    // "word-wrap: break-word" and kin: a preformatted element wraps.
+    Said breakWord;
+
+    void Merge(const Effect& other)
+    {
+        met = met || other.met;
+        for (Said Effect::*said :
+             {&Effect::colour, &Effect::background, &Effect::pageBackground, &Effect::bold, &Effect::italic,
+              &Effect::underline, &Effect::monospace, &Effect::preformatted, &Effect::wraps, &Effect::breakWord})
+            KeepLater(this->*said, other.*said);
+    }
+};
+
+// Adds declarations to an effect; place counts on the declarations of the page's sheets.
+void AddDeclarations(Effect& effect, const std::vector<Declaration>& declarations, std::uint64_t& place)
+{
+    effect.met = true;
+    for (const Declaration& d : declarations) {
+        const std::uint64_t at = ++place;
+        const auto say = [at](Said& said, std::uint32_t value) { said = {at, value}; };
+        if (d.property == "color") {
+            if (const std::uint32_t c = ParseColour(d.value); c != NoColour)
+                say(effect.colour, c);
+        } else if (d.property == "background-color" || d.property == "background") {
+            const std::uint32_t c = ParseColour(d.value);
+            if (c != NoColour)
+                say(effect.pageBackground, c);
+            if (c != NoColour || d.value == "transparent")
+                say(effect.background, c);
+        } else if (d.property == "font-weight") {
+            say(effect.bold, d.value == "bold" || d.value == "bolder" || std::atoi(d.value.c_str()) >= 600);
+        } else if (d.property == "font-style") {
+            say(effect.italic, d.value == "italic" || d.value == "oblique");
+        } else if (d.property == "text-decoration" || d.property == "text-decoration-line") {
+            say(effect.underline, d.value.find("underline") != std::string::npos);
+        } else if (d.property == "font-family") {
+            say(effect.monospace,
+                d.value.find("mono") != std::string::npos || d.value.find("courier") != std::string::npos);
+        } else if (d.property == "word-wrap" || d.property == "overflow-wrap") {
+            if (d.value == "break-word" || d.value == "anywhere")
+                say(effect.breakWord, 1);
+        } else if (d.property == "white-space") {
+            if (d.value == "pre" || d.value == "pre-wrap" || d.value == "pre-line" || d.value == "break-spaces") {
+                say(effect.preformatted, 1);
+                say(effect.wraps, d.value != "pre");
+            } else if (d.value == "nowrap") {
+                say(effect.wraps, 0);
+            }
+        }
+    }
+}
 
 std::string RemoveComments(std::string_view css)
 {
@@ -248,40 +422,6 @@ std::string RemoveComments(std::string_view css)
         i = close == std::string_view::npos ? css.size() : close + 2;
     }
     return out;
-}
-
-void ReadStyleSheet(std::string_view text, std::vector<Rule>& rules)
-{
-    const std::string css = RemoveComments(text);
-    std::size_t i = 0;
-    while (i < css.size()) {
-        const std::size_t open = css.find('{', i);
-        if (open == std::string::npos)
-            break;
-        const std::size_t close = css.find('}', open + 1);
-        const std::size_t stop = close == std::string::npos ? css.size() : close;
-        const std::vector<Declaration> declarations =
-            ReadDeclarations(std::string_view(css).substr(open + 1, stop - open - 1));
-        std::string_view selectors = std::string_view(css).substr(i, open - i);
-        while (!selectors.empty()) {
-            std::size_t comma = selectors.find(',');
-            if (comma == std::string_view::npos)
-                comma = selectors.size();
-            const std::string_view selector = Trim(selectors.substr(0, comma));
-            selectors.remove_prefix(std::min(selectors.size(), comma + 1));
-            // Simple selectors only: "tag", ".class" or "tag.class".
-            if (selector.empty() || selector.find_first_of(" >+~:[#*") != std::string_view::npos)
-                continue;
-            Rule rule;
-            const std::size_t dot = selector.find('.');
-            rule.element = LowerText(selector.substr(0, dot));
-            if (dot != std::string_view::npos)
-                rule.cls = std::string(selector.substr(dot + 1));
-            rule.declarations = declarations;
-            rules.push_back(std::move(rule));
-        }
-        i = stop + 1;
-    }
 }
 
 bool OneOf(std::string_view name, std::initializer_list<std::string_view> names)
@@ -323,12 +463,26 @@ struct Element {
     bool hidden = false;
 };
 
+// Finds std::string keys by a string_view without making a string.
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+template <typename T>
+using TextMap = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
+
 class Reader {
 public:
     explicit Reader(std::string_view html) : html_(html) {}
 
     Page Read()
     {
+        Look(html_.size());
+        if (ReplaceInvalidUtf8(html_, replaced_)) {
+            html_ = replaced_;
+            Look(html_.size());
+        }
         stack_.push_back(Element{"", 0, false, true, false});
         std::size_t i = 0;
         if (html_.substr(0, 3) == "\xEF\xBB\xBF")
@@ -336,6 +490,7 @@ public:
         while (i < html_.size()) {
             const std::size_t lt = html_.find('<', i);
             const std::size_t textEnd = lt == std::string_view::npos ? html_.size() : lt;
+            Look(textEnd - i + 1);
             if (textEnd > i)
                 AddText(html_.substr(i, textEnd - i));
             if (lt == std::string_view::npos)
@@ -351,20 +506,30 @@ public:
         return std::move(page_);
     }
 
+    std::uint64_t Steps() const { return steps_; }
+
 private:
+    void Look(std::size_t count) { steps_ += count; }
+
     std::size_t ReadMarkup(std::size_t lt)
     {
         if (html_.substr(lt, 4) == "<!--") {
             const std::size_t close = html_.find("-->", lt + 4);
-            return close == std::string_view::npos ? html_.size() : close + 3;
+            const std::size_t next = close == std::string_view::npos ? html_.size() : close + 3;
+            Look(next - lt);
+            return next;
         }
         if (lt + 1 < html_.size() && (html_[lt + 1] == '!' || html_[lt + 1] == '?')) {
             const std::size_t close = html_.find('>', lt);
-            return close == std::string_view::npos ? html_.size() : close + 1;
+            const std::size_t next = close == std::string_view::npos ? html_.size() : close + 1;
+            Look(next - lt);
+            return next;
         }
         Tag tag;
         std::size_t next = lt + 1;
-        if (!ReadTag(html_, lt, tag, next)) {
+        const bool read = ReadTag(html_, lt, tag, next, steps_);
+        Look(next - lt);
+        if (!read) {
             AddText(html_.substr(lt, 1));
             return lt + 1;
         }
@@ -379,21 +544,27 @@ private:
             std::size_t end = next;
             for (;;) {
                 end = html_.find("</", end);
-                if (end == std::string_view::npos || LowerText(html_.substr(end, close.size())) == close)
+                if (end == std::string_view::npos)
+                    break;
+                Look(close.size());
+                if (LowerText(html_.substr(end, close.size())) == close)
                     break;
                 end += 2;
             }
             const std::size_t stop = end == std::string_view::npos ? html_.size() : end;
+            Look(stop - next);
             const std::string_view content = html_.substr(next, stop - next);
             if (tag.name == "style")
-                ReadStyleSheet(content, rules_);
+                ReadStyleSheet(content);
             else if (!stack_.back().hidden)
                 AddText(content);
             EndElement(tag.name);
             if (stop == html_.size())
                 return stop;
             const std::size_t gt = html_.find('>', stop);
-            return gt == std::string_view::npos ? html_.size() : gt + 1;
+            const std::size_t after = gt == std::string_view::npos ? html_.size() : gt + 1;
+            Look(after - stop);
+            return after;
         }
         return next;
     }
@@ -428,7 +599,7 @@ private:
             style.underline = true;
         if (OneOf(name, {"pre", "code", "tt", "kbd", "samp", "listing", "xmp", "plaintext", "textarea"}))
             style.monospace = true;
-        const std::string* href = name == "a" ? tag.Find("href") : nullptr;
+        const std::string* href = name == "a" ? Find(tag, "href") : nullptr;
         if (href) {
             style.link = static_cast<int>(page_.links.size());
             page_.links.push_back(*href);
@@ -436,42 +607,61 @@ private:
             style.colour = linkColour_;
         }
         for (const char* anchor : {"name", "id"}) {
-            const std::string* value = anchor[0] == 'n' && name != "a" ? nullptr : tag.Find(anchor);
-            if (value && !value->empty())
+            const std::string* value = anchor[0] == 'n' && name != "a" ? nullptr : Find(tag, anchor);
+            if (value && !value->empty()) {
+                Look(value->size() + 1);
                 page_.anchors.emplace(*value, page_.text.size());
+            }
         }
         if (name == "body") {
-            ApplyBodyColour(tag.Find("bgcolor"), page_.background);
-            ApplyBodyColour(tag.Find("text"), page_.textColour);
-            ApplyBodyColour(tag.Find("link"), linkColour_);
+            ApplyBodyColour(Find(tag, "bgcolor"), page_.background);
+            ApplyBodyColour(Find(tag, "text"), page_.textColour);
+            ApplyBodyColour(Find(tag, "link"), linkColour_);
             page_.linkColour = linkColour_;
         }
         if (name == "font") {
-            if (const std::string* colour = tag.Find("color"); colour && ParseColour(*colour) != NoColour)
+            if (const std::string* colour = Find(tag, "color"); colour && ParseColour(*colour) != NoColour)
                 style.colour = ParseColour(*colour);
         }
-        // The sheet's element rules, then its class rules, then the element's own style.
-        const std::string* classes = tag.Find("class");
-        for (const Rule& rule : rules_) {
-            if (!rule.cls.empty() || rule.element != name)
-                continue;
-            Apply(rule.declarations, name, style, element);
-        }
-        if (classes) {
+        // The sheet's element rules, then for each class the element names (in its order, a
+        // class named twice twice) the rules of that class, then the element's own style.
+        if (const Effect* rules = RulesFor(elementRules_, name))
+            Apply(*rules, name, style, element);
+        if (const std::string* classes = Find(tag, "class")) {
+            const TextMap<Effect>* ofElement = nullptr;
+            if (!elementClassRules_.empty()) {
+                Look(name.size() + 1);
+                if (const auto found = elementClassRules_.find(name); found != elementClassRules_.end())
+                    ofElement = &found->second;
+            }
             std::string_view list = *classes;
+            Look(list.size());
             while (!list.empty()) {
                 std::size_t space = 0;
                 while (space < list.size() && !IsSpace(list[space]))
                     ++space;
                 const std::string_view cls = list.substr(0, space);
-                for (const Rule& rule : rules_)
-                    if (!cls.empty() && rule.cls == cls && (rule.element.empty() || rule.element == name))
-                        Apply(rule.declarations, name, style, element);
                 list.remove_prefix(std::min(list.size(), space + 1));
+                if (cls.empty())
+                    continue;
+                const Effect* ofClass = RulesFor(classRules_, cls);
+                const Effect* ofBoth = ofElement ? RulesFor(*ofElement, cls) : nullptr;
+                if (ofClass && ofBoth) {
+                    Effect both = *ofClass;
+                    both.Merge(*ofBoth);
+                    Apply(both, name, style, element);
+                } else if (ofClass || ofBoth) {
+                    Apply(ofClass ? *ofClass : *ofBoth, name, style, element);
+                }
             }
         }
-        if (const std::string* inline_ = tag.Find("style"))
-            Apply(ReadDeclarations(*inline_), name, style, element);
+        if (const std::string* inline_ = Find(tag, "style")) {
+            Effect own;
+            std::uint64_t place = 0;
+            Look(inline_->size());
+            AddDeclarations(own, ReadDeclarations(*inline_), place);
+            Apply(own, name, style, element);
+        }
         element.style = Intern(style);
         if (element.pre && !parent.pre) {
             skipNewline_ = true;
@@ -482,20 +672,33 @@ private:
             if (name == "hr" && !parent.hidden)
                 BreakLine();
             if (name == "img" && !parent.hidden)
-                if (const std::string* alt = tag.Find("alt"))
+                if (const std::string* alt = Find(tag, "alt"))
                     AddDecoded(*alt, element.style, false);
             return;
         }
+        Look(1);
+        ++open_[element.name];
         stack_.push_back(std::move(element));
     }
 
+    // An end tag closes the nearest open element of its name and all opened after it; one that
+    // closes nothing is found so by its name's count, without a walk down the open elements.
     void EndElement(const std::string& name)
     {
+        Look(1);
+        const auto open = open_.find(name);
+        if (open == open_.end() || open->second == 0)
+            return;
         for (std::size_t i = stack_.size(); i-- > 1;) {
+            Look(1);
             if (stack_[i].name != name)
                 continue;
             const bool wasPre = stack_[i].pre;
             const bool block = IsBlock(name) && !stack_[i].hidden;
+            for (std::size_t k = i; k < stack_.size(); ++k) {
+                Look(1);
+                --open_[stack_[k].name];
+            }
             stack_.resize(i);
             if (wasPre && !stack_.back().pre)
                 CloseNoWrap();
@@ -505,43 +708,98 @@ private:
         }
     }
 
-    void Apply(const std::vector<Declaration>& declarations, const std::string& name, TextStyle& style,
-               Element& element)
+    const std::string* Find(const Tag& tag, std::string_view attribute)
     {
-        for (const Declaration& d : declarations) {
-            if (d.property == "color") {
-                if (const std::uint32_t c = ParseColour(d.value); c != NoColour)
-                    style.colour = c;
-            } else if (d.property == "background-color" || d.property == "background") {
-                const std::uint32_t c = ParseColour(d.value);
-                if (name == "body") {
-                    if (c != NoColour)
-                        page_.background = c;
-                } else if (c != NoColour || d.value == "transparent") {
-                    style.background = c;
-                }
-            } else if (d.property == "font-weight") {
-                style.bold = d.value == "bold" || d.value == "bolder" || std::atoi(d.value.c_str()) >= 600;
-            } else if (d.property == "font-style") {
-                style.italic = d.value == "italic" || d.value == "oblique";
-            } else if (d.property == "text-decoration" || d.property == "text-decoration-line") {
-                style.underline = d.value.find("underline") != std::string::npos;
-            } else if (d.property == "font-family") {
-                style.monospace =
-                    d.value.find("mono") != std::string::npos || d.value.find("courier") != std::string::npos;
-            } else if (d.property == "word-wrap" || d.property == "overflow-wrap") {
-                if (element.pre && (d.value == "break-word" || d.value == "anywhere"))
-                    element.wraps = true;
-            } else if (d.property == "white-space") {
-                if (d.value == "pre" || d.value == "pre-wrap" || d.value == "pre-line" || d.value == "break-spaces") {
-                    element.pre = true;
-                    element.wraps = d.value != "pre";
-                    style.monospace = style.monospace || name == "pre";
-                } else if (d.value == "nowrap") {
-                    element.wraps = false;
-                }
+        Look(tag.attributes.size() + 1);
+        return tag.Find(attribute);
+    }
+
+    const Effect* RulesFor(const TextMap<Effect>& rules, std::string_view key)
+    {
+        Look(key.size() + 1);
+        const auto found = rules.find(key);
+        return found == rules.end() ? nullptr : &found->second;
+    }
+
+    // The rules of a style sheet, kept by what they select: an element name ("p"), a class
+    // (".c") or both ("p.c"). Each rule's declarations are read once, whatever the number of its
+    // selectors, and rules of one selector fold into one effect in sheet order.
+    void ReadStyleSheet(std::string_view text)
+    {
+        Look(text.size());
+        const std::string css = RemoveComments(text);
+        Look(css.size());
+        std::size_t i = 0;
+        while (i < css.size()) {
+            const std::size_t open = css.find('{', i);
+            if (open == std::string::npos)
+                break;
+            const std::size_t close = css.find('}', open + 1);
+            const std::size_t stop = close == std::string::npos ? css.size() : close;
+            Look(stop - i + 1);
+            Effect block;
+            AddDeclarations(block, ReadDeclarations(std::string_view(css).substr(open + 1, stop - open - 1)),
+                            declarations_);
+            std::string_view selectors = std::string_view(css).substr(i, open - i);
+            while (!selectors.empty()) {
+                std::size_t comma = selectors.find(',');
+                if (comma == std::string_view::npos)
+                    comma = selectors.size();
+                const std::string_view selector = Trim(selectors.substr(0, comma));
+                selectors.remove_prefix(std::min(selectors.size(), comma + 1));
+                Look(comma + 1);
+                // Simple selectors only: "tag", ".class" or "tag.class".
+                if (selector.empty() || selector.find_first_of(" >+~:[#*") != std::string_view::npos)
+                    continue;
+                const std::size_t dot = selector.find('.');
+                const std::string element = LowerText(selector.substr(0, dot));
+                const std::string_view cls =
+                    dot == std::string_view::npos ? std::string_view() : selector.substr(dot + 1);
+                if (cls.empty())
+                    elementRules_[element].Merge(block);
+                else if (element.empty())
+                    classRules_[std::string(cls)].Merge(block);
+                else
+                    elementClassRules_[element][std::string(cls)].Merge(block);
             }
+            i = stop + 1;
         }
+    }
+
+    void Apply(const Effect& effect, const std::string& name, TextStyle& style, Element& element)
+    {
+        Look(1);
+        if (!effect.met)
+            return;
+        if (effect.colour.at)
+            style.colour = effect.colour.value;
+        if (name == "body") {
+            if (effect.pageBackground.at)
+                page_.background = effect.pageBackground.value;
+        } else if (effect.background.at) {
+            style.background = effect.background.value;
+        }
+        if (effect.bold.at)
+            style.bold = effect.bold.value != 0;
+        if (effect.italic.at)
+            style.italic = effect.italic.value != 0;
+        if (effect.underline.at)
+            style.underline = effect.underline.value != 0;
+        // "white-space: pre" and kin give <pre> its fixed pitch back after a "font-family".
+        if (name == "pre" && effect.preformatted.at > effect.monospace.at)
+            style.monospace = true;
+        else if (effect.monospace.at)
+            style.monospace = effect.monospace.value != 0;
+        // "word-wrap" wraps a block that is preformatted when it is said: before it, or by a
+        // "white-space" said earlier (every such one also decides wrapping, so it comes before
+        // the last word on wrapping).
+        const bool wasPre = element.pre;
+        if (effect.preformatted.at)
+            element.pre = true;
+        if (effect.breakWord.at > effect.wraps.at && (wasPre || effect.preformatted.at))
+            element.wraps = true;
+        else if (effect.wraps.at)
+            element.wraps = effect.wraps.value != 0;
         if (name == "body")
             page_.textColour = style.colour == NoColour ? page_.textColour : style.colour;
     }
@@ -564,6 +822,7 @@ private:
         if (styleIndex_.empty())
             for (std::size_t i = 0; i < page_.styles.size(); ++i)
                 styleIndex_.try_emplace(key(page_.styles[i]), static_cast<int>(i));
+        Look(1);
         const auto [at, added] = styleIndex_.try_emplace(key(style), static_cast<int>(page_.styles.size()));
         if (added)
             page_.styles.push_back(style);
@@ -577,6 +836,7 @@ private:
     // piece would take time that grows with the square of the line.
     std::size_t ColumnAtEnd()
     {
+        Look(page_.text.size() - columnAt_);
         for (; columnAt_ < page_.text.size(); ++columnAt_)
             column_ = page_.text[columnAt_] == L'\n' ? 0 : column_ + 1;
         return column_;
@@ -593,6 +853,7 @@ private:
     {
         if (text.empty())
             return;
+        Look(text.size());
         if (page_.runs.empty() || page_.runs.back().style != style) {
             if (!page_.runs.empty() && page_.runs.back().begin == page_.text.size())
                 page_.runs.back().style = style;
@@ -605,8 +866,11 @@ private:
     void Truncate(std::size_t size)
     {
         page_.text.resize(size);
-        while (!page_.runs.empty() && page_.runs.back().begin >= size && page_.runs.size() > 1)
+        Look(page_.anchors.size() + 1);
+        while (!page_.runs.empty() && page_.runs.back().begin >= size && page_.runs.size() > 1) {
+            Look(1);
             page_.runs.pop_back();
+        }
         for (auto& [name, at] : page_.anchors)
             at = std::min(at, size);
         while (!page_.noWrap.empty() && page_.noWrap.back().first >= size)
@@ -636,12 +900,13 @@ private:
         const Element& element = stack_.back();
         if (element.hidden)
             return;
-        AddDecoded(DecodeReferences(raw), element.style, element.pre);
+        AddDecoded(DecodeReferences(raw, steps_), element.style, element.pre);
     }
 
     void AddDecoded(const std::string& utf8, int style, bool pre)
     {
-        const std::wstring wide = Utf8ToWide(std::string_view(utf8));
+        Look(utf8.size());
+        const std::wstring wide = WideOf(utf8);
         std::wstring out;
         out.reserve(wide.size());
         if (pre) {
@@ -697,7 +962,14 @@ private:
     std::string_view html_;
     Page page_;
     std::vector<Element> stack_;
-    std::vector<Rule> rules_;
+    std::string replaced_;
+    // How many elements of each name are open.
+    TextMap<std::size_t> open_;
+    TextMap<Effect> elementRules_;
+    TextMap<Effect> classRules_;
+    TextMap<TextMap<Effect>> elementClassRules_;
+    std::uint64_t declarations_ = 0;
+    std::uint64_t steps_ = 0;
     std::uint32_t linkColour_ = 0x0000FF;
     bool pendingSpace_ = false;
     bool skipNewline_ = false;
@@ -792,6 +1064,14 @@ std::uint32_t ParseColour(std::string_view text)
 Page ReadPage(std::string_view html)
 {
     return Reader(html).Read();
+}
+
+Page ReadPage(std::string_view html, std::uint64_t& steps)
+{
+    Reader reader(html);
+    Page page = reader.Read();
+    steps += reader.Steps();
+    return page;
 }
 
 } // namespace htmlpage

@@ -9,6 +9,11 @@
 // their kin, links and anchors ("name" and "id"), character references, and whether a
 // preformatted block wraps its long lines ("word-wrap" or "overflow-wrap" break-word, or
 // "white-space: pre-wrap"). No wx here: the control lays the text out and draws it.
+//
+// A page is UTF-8 and is read as a browser reads a page so marked: bytes that are not UTF-8
+// (text of a single-byte code page passes into pages as it is) show as one U+FFFD for each
+// longest start of a sequence that breaks off, and every other character stays. Reading takes
+// time in proportion to the page, whatever its shape.
 
 #include <cstddef>
 #include <cstdint>
@@ -63,8 +68,14 @@ struct Page {
     bool Wraps(std::size_t offset) const;
 };
 
-// Reads a page of UTF-8 bytes (a leading byte-order mark is skipped). Never fails.
+// Reads a page (a leading byte-order mark is skipped). Never fails.
 Page ReadPage(std::string_view html);
+
+// The same, adding to steps the reader's count of its work: bytes looked at, style look-ups,
+// steps over the open elements. Whatever the page, a read takes at most StepsPerByte steps for
+// each of its bytes and one more: no shape of page takes time that grows faster than its size.
+Page ReadPage(std::string_view html, std::uint64_t& steps);
+constexpr std::uint64_t StepsPerByte = 64;
 
 // A CSS colour: "#rgb", "#rrggbb", "rgb(r, g, b)" or one of the common names; NoColour when it
 // is none of these.

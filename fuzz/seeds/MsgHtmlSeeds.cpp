@@ -18,4 +18,25 @@ FUZZ_SEEDS(msg_html)
     for (const char* message : messages) {
         fuzzseeds::WriteSeed(folder / ("message" + std::to_string(n++) + ".txt"), std::string(message));
     }
+    // Text of a single-byte code page, and pages (the fuzzer reads the text as a page too) of
+    // the shapes that make a reader's work grow faster than the page: end tags that close
+    // nothing, many rules over many elements, a rule of many selectors and declarations, an
+    // element of many classes.
+    const auto repeat = [](const std::string& piece, int times) {
+        std::string out;
+        for (int k = 0; k < times; ++k)
+            out += piece;
+        return out;
+    };
+    const std::string pages[] = {
+        "User M\xFCller logged on. caf\xE9 \xC3(x) \xED\xA0\x80 \xF4\x90\x80\x80 \xE2\x82",
+        repeat("<u>", 50) + repeat("</b>", 50),
+        "<style>" + repeat(".a{}", 50) + "</style>" + repeat("<i>x</i>", 50),
+        "<style>.s0,.s1,.s2,.s3,i.s4,p{" + repeat("color:red;white-space:pre;word-wrap:break-word;", 8) +
+            "}</style><i class='s4 s1'>x</i>",
+        "<style>" + repeat(".a{color:red}", 20) + "i.a{font-weight:bold}</style><i class='" + repeat("a ", 50) +
+            "'>x</i>",
+    };
+    for (const std::string& page : pages)
+        fuzzseeds::WriteSeed(folder / ("page" + std::to_string(n++) + ".html"), page);
 }
