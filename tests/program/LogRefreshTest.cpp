@@ -6,6 +6,7 @@
 
 #include "app/FrameIds.h"
 #include "app/NextFileQuestion.h"
+#include "app/PaneFilters.h"
 #include "app/SourceTypeChoice.h"
 #include "controls/CtrlHtml.h"
 #include "controls/UiText.h"
@@ -249,6 +250,40 @@ TEST_F(LogRefreshTest, AVanishedLogIsReportedAndIndexedWhenItComesBack)
     ASSERT_TRUE(WaitForCount(3));
     EXPECT_EQ(RowTexts(Source()->GetMessageColumn()), Numbered("new line ", 3));
     AutoRefresh(false);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+TEST_F(LogRefreshTest, FilterResultsOfTheOldContentsAreNeitherShownNorReused)
+{
+    LogFileWriter log(folder / "filtered.log");
+    log.Append(Joined(Numbered("old line ", 30)));
+    Start({});
+    ASSERT_TRUE(frame->OpenFile(log.Path(), -1, "Text Log"));
+    ASSERT_TRUE(WaitForCount(30));
+    const int message = Source()->GetMessageColumn();
+    PaneFilters* pane = frame->GetFiltersPane();
+    ASSERT_NE(pane, nullptr);
+    const auto filtered = [this](int rows) {
+        return uitest::PumpUntil(
+            [&] {
+                FilterMgr& filters = FilterMgr::Instance();
+                return !filters.IsPipelineRunning() && filters.GetCurrentResultSet() && View()->GetItemCount() == rows;
+            },
+            kDeadlineMs);
+    };
+    pane->ApplyQuickFilter(L"$Text contains \"line 1\"");
+    ASSERT_TRUE(filtered(11));
+
+    TruncateAndWrite(log, Joined(Numbered("new line ", 13)));
+    Command(ID_VIEW_REFRESH);
+    ASSERT_TRUE(WaitForCount(13));
+    EXPECT_EQ(FilterMgr::Instance().GetCurrentResultSet(), nullptr);
+    EXPECT_EQ(RowTexts(message), Numbered("new line ", 13));
+
+    // The same filter again is run over the new contents.
+    pane->ApplyQuickFilter(L"$Text contains \"line 1\"");
+    ASSERT_TRUE(filtered(4));
+    EXPECT_EQ(RowTexts(message), (std::vector<std::string>{"new line 1", "new line 10", "new line 11", "new line 12"}));
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
