@@ -19,6 +19,7 @@
 
 #include "app/ExternalToolList.h"
 #include "app/FrameIds.h"
+#include "app/LogFileCheck.h"
 #include "app/WorkerNotifyQueue.h"
 #include "filters/FilterNotifySink.h"
 #include "platform/SendQueue.h"
@@ -240,6 +241,10 @@ private:
     void OnRefresh(wxCommandEvent& event);
     void OnAutoRefresh(wxCommandEvent& event);
     void OnTimer(wxTimerEvent& event);
+    // The refresh's check of the open log's file, and what follows a replaced, truncated or
+    // vanished one when no other file is opened (FrameMainRefresh.cpp).
+    LogFileChange CheckOpenLogFile();
+    void FollowChangedLogFile(LogFileChange change);
     void OnDropFiles(const wxArrayString& files);
     void OnNewProfile(wxCommandEvent& event);
     void OnOpenNamedSource(wxCommandEvent& event);
@@ -291,6 +296,10 @@ private:
     ExitQuestion m_exitQuestion;
     bool m_routing = false;
     bool m_refreshBusy = false;
+    // The open log's file as the refresh last saw it, and whether it was replaced and still
+    // waits for an open that succeeds.
+    LogFileIdentity m_logFile;
+    bool m_logFileReopenPending = false;
 
     WorkerNotifyQueue m_notices;
     SendQueue m_sendQueue;

@@ -83,6 +83,9 @@ bool FrameMain::OpenFile(const std::string& path, int filterIndex, const std::st
         }
     }
     LoadSourceOptions(source);
+    // Read first: a file replaced during the open is found replaced by the next refresh.
+    m_logFile = ReadLogFileIdentity(path);
+    m_logFileReopenPending = false;
     const char* failure = source->Open(path.c_str());
     if (failure && *failure) {
         const std::string text = failure;
@@ -226,10 +229,13 @@ void FrameMain::OnRefresh(wxCommandEvent&)
     PluginMgr& registry = PluginMgr::Instance();
     LogSource* source = registry.GetCurrentSource();
     const int change = source->CheckFileChange();
-    if (change == -1) {
+    const LogFileChange file = CheckOpenLogFile();
+    if (change == -1 || file != LogFileChange::Same) {
         const std::string next = registry.FindNextFileInSeries(m_seriesMask);
-        if (next.empty())
+        if (next.empty()) {
+            FollowChangedLogFile(file);
             return;
+        }
         const bool timerOff = m_autoRefreshTimerId == 0;
         if (m_confirmOpenNextFile && timerOff) {
             bool dontAskAgain = false;
@@ -247,7 +253,9 @@ void FrameMain::OnRefresh(wxCommandEvent&)
             // The registry's type name of the current source: a W3C or ".log" source names its
             // own type otherwise, and the next file would be asked about or read as another.
             OpenFile(next, 0, CurrentPluginTypeName());
+            return;
         }
+        FollowChangedLogFile(file);
         return;
     }
     UpdateTitle(false);

@@ -130,6 +130,13 @@ public:
     // Re-indexes what the file gained, keeping the selection; in the foreground the work runs
     // at once on this thread.
     void RefreshIndex(bool inBackground);
+    // The file at the source's path was replaced or cut shorter: stops the index thread and
+    // drops everything read from the old contents (rows, cached entries, filter results, the
+    // range, the history, the panes' entry); the bookmarks stay. A view that showed the last
+    // entry selects the new last one when the next build ends.
+    void ForgetEntries();
+    // Indexes the (opened) source from its start, as after an open, in the background.
+    void BuildIndexFromStart();
     void Reset();
     void ResetFilterState();
     // Set by the frame when a filter run starts; cleared when it finishes.
