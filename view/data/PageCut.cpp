@@ -446,6 +446,9 @@ std::string CutPage(std::string_view page, std::size_t limit)
 {
     if (page.size() <= limit)
         return std::string(page);
+    // A page without the name is cut after its start, whose walk is bounded by the limit.
+    if (page.find(AnchorName) == npos && page.find("&#") == npos)
+        return HeadCut(page, limit);
     const Survey survey = SurveyPage(page);
     const std::size_t head = survey.headEnd != npos && survey.headEnd <= limit / 4 ? survey.headEnd : 0;
     const std::size_t anchor = survey.anchor;
