@@ -18,7 +18,9 @@ public:
     void Clear() override { columns_.clear(); }
     // An empty text for a column the entry does not hold.
     const char* GetColumnText(int i) override;
-    const char* GetColumnHtml(int i) override { return GetColumnText(i); }
+    // The column's text as a page of plain text: "&", "<" and ">" escaped, so no log text
+    // becomes markup.
+    const char* GetColumnHtml(int i) override;
     // The entry type's colour in the source's message column.
     COLORREF GetColumnColor(int i) override;
     int GetEntryType() override { return type_; }
@@ -34,6 +36,7 @@ private:
     RegExLog* source_;
     std::uint8_t type_ = 0;
     std::vector<std::string> columns_;
+    std::string html_;
 };
 
 } // namespace regexlog

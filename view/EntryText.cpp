@@ -1,6 +1,6 @@
 #include "view/EntryText.h"
 
-#include "core/Formatting.h"
+#include "view/data/PageCut.h"
 #include "view/html/MsgHtmlFormatter.h"
 
 #include <cstring>
@@ -22,16 +22,7 @@ std::string CutForDisplay(std::string_view text, std::size_t maxBytes)
     // Back to the start of a UTF-8 sequence.
     while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
         --cut;
-    std::ostringstream out;
-    out << text.substr(0, cut) << " [... shown are ";
-    WriteThousands(static_cast<std::uint32_t>(cut), out);
-    out << " of ";
-    if (text.size() > 0xFFFFFFFFu)
-        out << text.size();
-    else
-        WriteThousands(static_cast<std::uint32_t>(text.size()), out);
-    out << " bytes]";
-    return out.str();
+    return std::string(text.substr(0, cut)) + " " + ShownBytesNote(cut, text.size());
 }
 
 std::string ColumnPage(LogEntry* entry, int column, const MsgHtmlFormatter& formatter)
@@ -40,7 +31,7 @@ std::string ColumnPage(LogEntry* entry, int column, const MsgHtmlFormatter& form
         return EmptyPage;
     if (const char* html = entry->GetColumnHtml(column)) {
         const std::size_t length = BoundedLength(html, MaxPaneBytes);
-        return length <= MaxPaneBytes ? std::string(html, length) : CutForDisplay(html, MaxPaneBytes);
+        return length <= MaxPaneBytes ? std::string(html, length) : CutPage(html, MaxPaneBytes);
     }
     const char* text = entry->GetColumnText(column);
     if (!text)

@@ -21,8 +21,9 @@ std::string CutForDisplay(std::string_view text, std::size_t maxBytes);
 // Length of a C string, counting no further than limit + 1 (enough to know it is too long).
 std::size_t BoundedLength(const char* text, std::size_t limit);
 
-// The HTML page of a column: the entry's own HTML of the column, else the formatter's page of
-// its text, each cut to MaxPaneBytes. Without an entry, the empty page.
+// The HTML page of a column: the entry's own HTML of the column, cut to MaxPaneBytes as
+// CutPage does (a source page keeps its marked line), else the formatter's page of its text
+// cut to MaxPaneBytes. Without an entry, the empty page.
 std::string ColumnPage(LogEntry* entry, int column, const MsgHtmlFormatter& formatter);
 
 // The page a pane shows when there is no entry.

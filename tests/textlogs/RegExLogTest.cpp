@@ -1,5 +1,7 @@
 #include "textlogs/RegExLog.h"
 
+#include "controls/htmlpage/HtmlPage.h"
+#include "core/TextConversion.h"
 #include "formats/IndexWriterRecord.h"
 #include "formats/SourceTestSupport.h"
 #include "helpers/LogFileWriter.h"
@@ -11,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -79,6 +82,44 @@ TEST_F(RegExLogTest, GroupsBecomeColumns)
     EXPECT_EQ(entry->GetTime(), FileTimeToU64(log.GetLastWriteTime()));
     EXPECT_STREQ(entry->GetColumnText(9), "");
     EXPECT_FALSE(log.ReadEntry(3, entry, -1));
+    log.DeleteEntry(entry);
+}
+
+TEST_F(RegExLogTest, ColumnPagesShowTheLogTextAsPlainText)
+{
+    // Each line is one entry; the page of its message is the text with "&", "<" and ">"
+    // escaped, and reads back as the text in the page's plain style.
+    struct Case {
+        const char* text;
+        const char* html;
+    };
+    const Case cases[] = {
+        {"if a<b then c>d", "if a&lt;b then c&gt;d"},
+        {"trace <script> everything after", "trace &lt;script&gt; everything after"},
+        {"<b>bold</b>", "&lt;b&gt;bold&lt;/b&gt;"},
+        {"a &amp; b &lt;", "a &amp;amp; b &amp;lt;"},
+        {"<!-- c --> <a name='x'>", "&lt;!-- c --&gt; &lt;a name='x'&gt;"},
+        {"plain", "plain"},
+    };
+    UseProfiles({Type("Line", "([^\\n]*)\\n")});
+    std::string bytes;
+    for (const Case& c : cases)
+        bytes += std::string(c.text) + "\n";
+    Load(bytes, log);
+    ASSERT_EQ(log.GetEntryCount(), std::size(cases));
+    LogEntry* entry = log.CreateEntry();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        ASSERT_TRUE(log.ReadEntry(i, entry, -1));
+        EXPECT_STREQ(entry->GetColumnText(3), c.text);
+        EXPECT_STREQ(entry->GetColumnHtml(3), c.html);
+        const htmlpage::Page page = htmlpage::ReadPage(entry->GetColumnHtml(3));
+        EXPECT_EQ(page.text, Utf8ToWide(std::string_view(c.text))) << c.text;
+        EXPECT_EQ(page.styles.size(), 1u) << c.text;
+        EXPECT_TRUE(page.links.empty() && page.anchors.empty()) << c.text;
+    }
+    EXPECT_STREQ(entry->GetColumnHtml(0), "99"); // the last entry's file offset
+    EXPECT_STREQ(entry->GetColumnHtml(9), "");
     log.DeleteEntry(entry);
 }
 

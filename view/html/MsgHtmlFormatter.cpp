@@ -34,8 +34,10 @@ const std::string& HighlightPattern()
         "|\\b([+-]?(?:(?:0x[[:xdigit:]]+)|(?:(?:[[:digit:]]*\\.)?[[:digit:]]+(?:[eE][+-]?[[:digit:]]+)?)))" +
         // 8 bold between two backspaces
         "|(?:\b((?:[^ \b])*)\b)" +
-        // 9 quoted string on one line
-        "|((?:\"[^\"\n]*\")|(?:\\B'[^'\n]*'\\B))" +
+        // 9 quoted string on one line. Beside an apostrophe, "no word boundary" means "no word
+        // character next to it"; written so, the text's ends count as such places, as they do
+        // in ECMAScript but not in Boost's "\B".
+        "|((?:\"[^\"\n]*\")|(?:(?<!\\w)'[^'\n]*'(?!\\w)))" +
         // 10 month and day names
         "|\\b(January|February|March|April|May|June|July|August|September|October|November|December"
         "|Sunday|Monday|Tuesday|Wednesday|Thursday|Friday|Saturday)\\b" +

@@ -59,6 +59,33 @@ TEST(MsgHtmlFormatter, HighlightClassesAndEscaping)
         EXPECT_EQ(Body(c.text), c.body) << "text: " << c.text;
 }
 
+TEST(MsgHtmlFormatter, ApostropheStringsAtTheEndsOfTheTextAndInsideWords)
+{
+    // A string in apostrophes has no word character right before or after it; the text's
+    // start and end count as places without one.
+    const Case cases[] = {
+        {"'b'", "<span class='s'>'b'</span>"},
+        {"a 'b'", "a <span class='s'>'b'</span>"},
+        {"'b' a", "<span class='s'>'b'</span> a"},
+        {"'&amp;'", "<span class='s'>'&amp;'</span>"},
+        {"'two words' and 'more'", "<span class='s'>'two words'</span> and <span class='s'>'more'</span>"},
+        {"first\n'second'\n'third'", "first\n<span class='s'>'second'</span>\n<span class='s'>'third'</span>"},
+        {"('x')", "<span class='p'>(</span><span class='s'>'x'</span><span class='p'>)</span>"},
+        {"''", "<span class='s'>''</span>"},
+        // Next to a word character: no string.
+        {"it's Bob's", "it's Bob's"},
+        {"x'b'y", "x'b'y"},
+        {"'b'c", "'b'c"},
+        {"c'b'", "c'b'"},
+        // The character before a search's start counts: the number's digit is a word character.
+        {"5'b'", "<span class='n'>5</span>'b'"},
+        // A line feed ends the string's chance.
+        {"'a\nb'", "'a\nb'"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Body(c.text), c.body) << "text: " << c.text;
+}
+
 TEST(MsgHtmlFormatter, NoQuoteEndsAnAttributeWhateverTheLogSays)
 {
     const std::string text = "mailto:a'b\"c sip:'x' tel:\"'\" file://'/'onload='x'";
