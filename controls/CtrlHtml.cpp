@@ -119,12 +119,15 @@ bool CtrlHtml::Create(wxWindow* parent, wxWindowID id)
           wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN, wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_THUMBRELEASE})
         Bind(type, [this](wxScrollWinEvent& e) {
             pendingAnchor_.clear();
+            // A step of the vertical scroll bar is a line of the page, not a pixel.
+            const bool up = e.GetEventType() == wxEVT_SCROLLWIN_LINEUP;
+            if (e.GetOrientation() == wxVERTICAL && (up || e.GetEventType() == wxEVT_SCROLLWIN_LINEDOWN)) {
+                ScrollPixels(0, up ? -layout_.LineHeight() : layout_.LineHeight());
+                return;
+            }
             e.Skip();
         });
-    Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& e) {
-        pendingAnchor_.clear();
-        e.Skip();
-    });
+    Bind(wxEVT_MOUSEWHEEL, &CtrlHtml::OnWheel, this);
     SetHtml("");
     return true;
 }
@@ -268,6 +271,36 @@ void CtrlHtml::OnPaint(wxPaintEvent&)
     wxRect area = GetUpdateRegion().GetBox();
     area.SetPosition(CalcUnscrolledPosition(area.GetPosition()));
     Draw(dc, area);
+}
+
+void CtrlHtml::OnWheel(wxMouseEvent& event)
+{
+    pendingAnchor_.clear();
+    // Lines of the page for each notch (a part of a line for a part of a notch), as many as the
+    // desktop says a notch scrolls.
+    const int delta = event.GetWheelDelta() > 0 ? event.GetWheelDelta() : 120;
+    const long long steps = static_cast<long long>(event.GetWheelRotation()) * std::max(1, event.GetLinesPerAction());
+    if (event.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL) {
+        ScrollPixels(static_cast<int>(steps * layout_.LineHeight() / delta), 0);
+        return;
+    }
+    if (event.IsPageScroll()) {
+        const int line = layout_.LineHeight();
+        const int page = std::max(1, GetClientSize().y / line - 1) * line;
+        ScrollPixels(0, event.GetWheelRotation() > 0 ? -page : page);
+        return;
+    }
+    ScrollPixels(0, static_cast<int>(-steps * layout_.LineHeight() / delta));
+}
+
+void CtrlHtml::ScrollPixels(int dx, int dy)
+{
+    int unitX = 1;
+    int unitY = 1;
+    GetScrollPixelsPerUnit(&unitX, &unitY);
+    const wxPoint start = CalcUnscrolledPosition(wxPoint(0, 0));
+    Scroll(dx == 0 || unitX <= 0 ? -1 : std::max(0, start.x + dx) / unitX,
+           dy == 0 || unitY <= 0 ? -1 : std::max(0, start.y + dy) / unitY);
 }
 
 void CtrlHtml::OnSize(wxSizeEvent& event)

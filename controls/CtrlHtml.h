@@ -92,6 +92,9 @@ private:
     void OnSize(wxSizeEvent& event);
     void OnMouse(wxMouseEvent& event);
     void OnKey(wxKeyEvent& event);
+    void OnWheel(wxMouseEvent& event);
+    // Scrolls by pixels (vertically exact; sideways in whole scroll units).
+    void ScrollPixels(int dx, int dy);
     void OnContextMenu(wxContextMenuEvent& event);
     void OnMenu(wxCommandEvent& event);
     void OnFind(wxFindDialogEvent& event);

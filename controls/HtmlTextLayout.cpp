@@ -464,9 +464,7 @@ void HtmlTextLayout::DrawLine(cairo_t* cr, std::size_t line, double x, double y,
         // Glyphs a little outside may still reach in (italics, marks).
         const int left = static_cast<int>((clipLeft - x - lineHeight_) * PANGO_SCALE);
         const int right = static_cast<int>((clipRight - x + lineHeight_) * PANGO_SCALE);
-        // The page's style of each glyph's character: colours and underlines do not change the
-        // layout, so they come from the page rather than from attributes (Pango splits its runs by
-        // such attributes at a cost that grows with the square of their number).
+        // The page's style of each glyph's character gives its colour and underline.
         std::size_t runBegin = std::string::npos;
         std::size_t runEnd = 0;
         int runStyle = 0;
@@ -511,7 +509,7 @@ void HtmlTextLayout::DrawLine(cairo_t* cr, std::size_t line, double x, double y,
                 if (style.underline) {
                     PangoFontMetrics* metrics = pango_font_get_metrics(item->analysis.font, item->analysis.language);
                     const int position = pango_font_metrics_get_underline_position(metrics);
-                    const int thickness = std::max(PANGO_SCALE, pango_font_metrics_get_underline_thickness(metrics));
+                    const int thickness = pango_font_metrics_get_underline_thickness(metrics);
                     pango_font_metrics_unref(metrics);
                     cairo_rectangle(cr, x + Pixels(firstX), baseline - Pixels(position), Pixels(at - firstX),
                                     Pixels(thickness));

@@ -1,10 +1,13 @@
 #pragma once
 // The lines of a page read by controls/htmlpage, laid out and drawn by Pango, the toolkit's own
-// text engine. Each line of the text (up to a '\n') is one Pango layout whose styles are
-// attributes, so Pango orders right-to-left text by the bidirectional algorithm (in a page that
-// runs left to right, as a page without a direction does), picks fallback fonts and wraps a
-// block that wraps. Offsets are logical (into the page's text); a logical range may show as
-// several pieces.
+// text engine. Each line of the text (up to a '\n') is one Pango layout whose fonts (family,
+// size, bold, italic) are attributes, so Pango orders right-to-left text by the bidirectional
+// algorithm (in a page that runs left to right, as a page without a direction does), picks
+// fallback fonts and wraps a block that wraps. Colours, underlines and backgrounds change no
+// layout: they are drawn from the page's styles over the layout's glyphs (Pango would split its
+// runs by such attributes at a cost that grows with the square of their number, and a long
+// source line has thousands). Offsets are logical (into the page's text); a logical range may
+// show as several pieces.
 //
 // Layouts are made when a line is measured or drawn and kept, the most recently used first, up
 // to a budget of characters; Layout() drops them all (a new page, width or font). A line of

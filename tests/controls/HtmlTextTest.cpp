@@ -247,6 +247,38 @@ TEST_F(HtmlTextTest, TheMarkedLinesTopIsTheViewsTop)
     EXPECT_GT(InkRight(view, 0, 16), 8);
 }
 
+TEST_F(HtmlTextTest, TheWheelAndTheScrollBarsStepsScrollByLines)
+{
+    std::string page;
+    for (int i = 1; i <= 400; ++i)
+        page += "line " + std::to_string(i) + "\n";
+    Page(Pre(page));
+    const std::wstring& text = html->GetPage().text;
+    const int line = html->PositionOf(text.find(L"line 2")).y - html->PositionOf(0).y;
+    ASSERT_GT(line, 5);
+    // A notch down scrolls the lines a notch takes, a notch up back.
+    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+    wheel.SetEventObject(html);
+    wheel.m_wheelRotation = -120;
+    wheel.m_wheelDelta = 120;
+    wheel.m_linesPerAction = 3;
+    html->HandleWindowEvent(wheel);
+    EXPECT_EQ(html->GetScrollOffsetY(), 3 * line);
+    wheel.m_wheelRotation = 120;
+    html->HandleWindowEvent(wheel);
+    EXPECT_EQ(html->GetScrollOffsetY(), 0);
+    // A step of the vertical scroll bar is a line.
+    wxScrollWinEvent step(wxEVT_SCROLLWIN_LINEDOWN, 0, wxVERTICAL);
+    step.SetEventObject(html);
+    html->HandleWindowEvent(step);
+    EXPECT_EQ(html->GetScrollOffsetY(), line);
+    // So are the arrow keys.
+    uitest::SendKey(html, WXK_DOWN);
+    EXPECT_EQ(html->GetScrollOffsetY(), 2 * line);
+    uitest::SendKey(html, WXK_UP);
+    EXPECT_EQ(html->GetScrollOffsetY(), line);
+}
+
 // The frame's accelerators that the page does not take: Copy As Html (Ctrl+Insert), Copy As
 // Xml (Ctrl+Shift+Insert) and Find Next (F3); Ctrl+C stays the page's.
 TEST_F(HtmlTextTest, TheFramesKeysReachItWhileThePageHasTheFocus)
