@@ -1,6 +1,6 @@
 // The HTML control on a source page with one line of 60 KiB that does not wrap: painting the
 // view over that line, and ten steps sideways along it, each step a full repaint of the view;
-// against the same page with that line cut to its first 200 bytes, measured in the same run
+// against the same page with that line cut to about 200 characters, measured in the same run
 // (the cost of a view of ordinary lines). Also the characters laid out by the control.
 //
 //   xvfb-run -a -s "-screen 0 1600x1200x24" build/release/bench/HtmlViewBench
@@ -113,7 +113,7 @@ int main(int, char** argv)
             name, r.open, r.first.median, r.paint.median, r.paint.worst, r.steps, r.laidOut);
     };
     print("60 KiB line in view:", longLine);
-    print("reference, 200 bytes:", shortLine);
+    print("reference, 200 chars:", shortLine);
 
     frame->Destroy();
     benchwx::PumpOnce();
