@@ -123,31 +123,34 @@ void HtmlTextLayout::Measure()
         SetFonts(nullptr, nullptr);
     PangoLayout* probe = pango_layout_new(context_);
     int height = 0;
-    for (int mono = 0; mono < 2; ++mono) {
-        for (int bold = 0; bold < 2; ++bold) {
-            PangoFontDescription* font = pango_font_description_copy(mono ? monospace_ : proportional_);
-            if (bold)
-                pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
-            pango_layout_set_font_description(probe, font);
-            pango_font_description_free(font);
-            int width = 0;
-            int h = 0;
-            pango_layout_set_text(probe, "Ag|", -1);
-            pango_layout_get_pixel_size(probe, &width, &h);
-            height = std::max(height, h);
-            if (!mono)
-                continue;
-            // Fixed pitch in whole pixels: every character takes the same, so a line of them
-            // is measured by counting.
-            int narrow = 0;
-            int wide = 0;
-            pango_layout_set_text(probe, "iiiiiiiiii", -1);
-            pango_layout_get_size(probe, &narrow, &h);
-            pango_layout_set_text(probe, "MMMMMMMMMM", -1);
-            pango_layout_get_size(probe, &wide, &h);
-            monoWidth_[bold] =
-                narrow == wide && narrow > 0 && narrow % (10 * PANGO_SCALE) == 0 ? narrow / (10 * PANGO_SCALE) : 0;
-        }
+    for (int variant = 0; variant < 8; ++variant) {
+        const bool bold = (variant & 1) != 0;
+        const bool italic = (variant & 2) != 0;
+        const bool mono = (variant & 4) != 0;
+        PangoFontDescription* font = pango_font_description_copy(mono ? monospace_ : proportional_);
+        if (bold)
+            pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
+        if (italic)
+            pango_font_description_set_style(font, PANGO_STYLE_ITALIC);
+        pango_layout_set_font_description(probe, font);
+        pango_font_description_free(font);
+        int width = 0;
+        int h = 0;
+        pango_layout_set_text(probe, "Ag|", -1);
+        pango_layout_get_pixel_size(probe, &width, &h);
+        height = std::max(height, h);
+        if (!mono)
+            continue;
+        // Fixed pitch in whole pixels: every character takes the same, so a line of them is
+        // measured by counting.
+        int narrow = 0;
+        int wide = 0;
+        pango_layout_set_text(probe, "iiiiiiiiii", -1);
+        pango_layout_get_size(probe, &narrow, &h);
+        pango_layout_set_text(probe, "MMMMMMMMMM", -1);
+        pango_layout_get_size(probe, &wide, &h);
+        monoWidth_[variant & 3] =
+            narrow == wide && narrow > 0 && narrow % (10 * PANGO_SCALE) == 0 ? narrow / (10 * PANGO_SCALE) : 0;
     }
     g_object_unref(probe);
     lineHeight_ = std::max(1, height + 1);
@@ -214,7 +217,7 @@ bool HtmlTextLayout::Fixed(const Paragraph& paragraph, int& charWidth) const
         return false;
     for (std::size_t r = page.RunAt(paragraph.begin); r < page.runs.size() && page.runs[r].begin < paragraph.end; ++r) {
         const TextStyle& style = page.styles[static_cast<std::size_t>(page.runs[r].style)];
-        const int width = style.monospace && !style.italic ? monoWidth_[style.bold ? 1 : 0] : 0;
+        const int width = style.monospace ? monoWidth_[(style.bold ? 1 : 0) | (style.italic ? 2 : 0)] : 0;
         if (width == 0 || (charWidth != 0 && width != charWidth))
             return false;
         charWidth = width;

@@ -112,9 +112,9 @@ private:
     PangoFontDescription* monospace_ = nullptr;
     bool measured_ = false;
     int lineHeight_ = 16;
-    // Width in pixels of a fixed-pitch character, regular and bold; 0 when the monospaced font
-    // is not exactly fixed-pitch in whole pixels.
-    int monoWidth_[2] = {0, 0};
+    // Width in pixels of a fixed-pitch character: regular, bold, italic, bold italic; 0 when the
+    // monospaced font is not exactly fixed-pitch in whole pixels.
+    int monoWidth_[4] = {0, 0, 0, 0};
 
     const htmlpage::Page* page_ = nullptr;
     int wrapWidth_ = 0;

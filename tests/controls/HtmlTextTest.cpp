@@ -202,6 +202,9 @@ TEST_F(HtmlTextTest, ALongLineIsLaidOutOnceAndDrawnWhereItIsSeen)
         EXPECT_EQ(html->GetLaidOutCharacters() - before, 0u) << "step " << step;
     }
 
+    // The page is as wide as its longest line, however that was measured.
+    EXPECT_EQ(html->GetVirtualSize().x, html->PositionOf(longEnd).x + 8);
+
     // Drawn in narrow strips, as scrolling sideways paints, the line looks as drawn at once.
     const int endX = html->PositionOf(text.find(L"END")).x;
     const wxRect wide(endX - 300, row, 340, lineHeight);
