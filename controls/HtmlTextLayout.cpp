@@ -185,15 +185,10 @@ void HtmlTextLayout::Layout(const htmlpage::Page& page, int wrapWidth)
         int charWidth = 0;
         if (at == end) {
             lines_.push_back({at, end, number, 0});
-        } else if (Fixed(paragraphs_.back(), charWidth) &&
-                   (!page.Wraps(at) ||
-                    (end - at) * static_cast<std::size_t>(charWidth) <= static_cast<std::size_t>(wrapWidth_))) {
-            lines_.push_back({at, end, number, 0});
-            width_ = static_cast<int>(std::min<std::size_t>(
-                INT_MAX / 2, std::max<std::size_t>(static_cast<std::size_t>(width_),
-                                                   (end - at) * static_cast<std::size_t>(charWidth))));
+        } else if (Fixed(paragraphs_.back(), charWidth)) {
+            CountLines(number, charWidth);
         } else {
-            const Laid& laid = LaidOut(number);
+            const Laid& laid = LaidOut(Line{at, end, number, 0});
             for (std::size_t k = 0; k < laid.lines.size(); ++k) {
                 PangoLayoutLine* line = laid.lines[k];
                 lines_.push_back({at + CharOf(laid, line->start_index),
@@ -206,6 +201,41 @@ void HtmlTextLayout::Layout(const htmlpage::Page& page, int wrapWidth)
         if (newline == std::wstring::npos)
             break;
         at = newline + 1;
+    }
+}
+
+void HtmlTextLayout::CountLines(std::size_t number, int charWidth)
+{
+    Paragraph& paragraph = paragraphs_[number];
+    const std::size_t begin = paragraph.begin;
+    const std::size_t end = paragraph.end;
+    const auto width = [charWidth](std::size_t count) {
+        return static_cast<int>(std::min<std::size_t>(INT_MAX / 2, count * static_cast<std::size_t>(charWidth)));
+    };
+    const std::size_t perLine = static_cast<std::size_t>(std::max(1, wrapWidth_ / charWidth));
+    if (!page_->Wraps(begin) || end - begin <= perLine) {
+        lines_.push_back({begin, end, number, 0});
+        width_ = std::max(width_, width(end - begin));
+        return;
+    }
+    // Breaks after the last blank that fits, else inside the word (long words break too); blanks
+    // at a break stay on the line they end.
+    paragraph.counted = true;
+    const std::wstring& text = page_->text;
+    width_ = std::max(width_, width(perLine));
+    for (std::size_t start = begin, index = 0; start < end; ++index) {
+        std::size_t next = end;
+        if (end - start > perLine) {
+            next = start + perLine;
+            while (next > start && text[next - 1] != L' ')
+                --next;
+            if (next == start)
+                next = start + perLine;
+            while (next < end && text[next] == L' ')
+                ++next;
+        }
+        lines_.push_back({start, next, number, index});
+        start = next;
     }
 }
 
@@ -228,20 +258,25 @@ bool HtmlTextLayout::Fixed(const Paragraph& paragraph, int& charWidth) const
     return charWidth != 0;
 }
 
-HtmlTextLayout::Laid& HtmlTextLayout::LaidOut(std::size_t number)
+HtmlTextLayout::Laid& HtmlTextLayout::LaidOut(const Line& shown)
 {
-    const auto found = laid_.find(number);
+    const Paragraph& paragraph = paragraphs_[shown.paragraph];
+    // A counted line is its own stretch; otherwise the whole paragraph is.
+    const std::size_t key = paragraph.counted ? (shown.begin | ~(~std::size_t(0) >> 1)) : shown.paragraph;
+    const auto found = laid_.find(key);
     if (found != laid_.end()) {
         recent_.splice(recent_.begin(), recent_, found->second.use);
         return found->second;
     }
     Measure();
     const htmlpage::Page& page = *page_;
-    const Paragraph& paragraph = paragraphs_[number];
-    const std::size_t count = paragraph.end - paragraph.begin;
-    const wchar_t* chars = page.text.data() + paragraph.begin;
+    const std::size_t first = paragraph.counted ? shown.begin : paragraph.begin;
+    const std::size_t last = paragraph.counted ? shown.end : paragraph.end;
+    const std::size_t count = last - first;
+    const wchar_t* chars = page.text.data() + first;
 
     Laid laid;
+    laid.begin = first;
     laid.characters = count;
     std::string utf8;
     utf8.reserve(count);
@@ -265,7 +300,7 @@ HtmlTextLayout::Laid& HtmlTextLayout::LaidOut(std::size_t number)
     // '\n' are characters of the line.
     pango_layout_set_auto_dir(layout, FALSE);
     pango_layout_set_single_paragraph_mode(layout, TRUE);
-    if (page.Wraps(paragraph.begin)) {
+    if (!paragraph.counted && page.Wraps(paragraph.begin)) {
         pango_layout_set_width(layout, wrapWidth_ * PANGO_SCALE);
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     }
@@ -300,11 +335,11 @@ HtmlTextLayout::Laid& HtmlTextLayout::LaidOut(std::size_t number)
     };
     unsigned font = 0;
     std::size_t fontBegin = 0;
-    for (std::size_t r = page.runs.empty() ? 0 : page.RunAt(paragraph.begin);
-         r < page.runs.size() && page.runs[r].begin < paragraph.end; ++r) {
+    for (std::size_t r = page.runs.empty() ? 0 : page.RunAt(first); r < page.runs.size() && page.runs[r].begin < last;
+         ++r) {
         const TextStyle& style = page.styles[static_cast<std::size_t>(page.runs[r].style)];
         const unsigned next = (style.monospace ? 1u : 0u) | (style.bold ? 2u : 0u) | (style.italic ? 4u : 0u);
-        const std::size_t from = std::max(page.runs[r].begin, paragraph.begin) - paragraph.begin;
+        const std::size_t from = std::max(page.runs[r].begin, first) - first;
         if (next != font) {
             addFont(font, fontBegin, from);
             font = next;
@@ -320,9 +355,9 @@ HtmlTextLayout::Laid& HtmlTextLayout::LaidOut(std::size_t number)
         laid.lines.push_back(static_cast<PangoLayoutLine*>(line->data));
     laidOut_ += count;
     laidCharacters_ += count;
-    recent_.push_front(number);
+    recent_.push_front(key);
     laid.use = recent_.begin();
-    Laid& kept = laid_.emplace(number, std::move(laid)).first->second;
+    Laid& kept = laid_.emplace(key, std::move(laid)).first->second;
     // The least recently used go, never the one just made.
     while (laidCharacters_ > KeptCharacters && recent_.size() > 1) {
         const auto oldest = laid_.find(recent_.back());
@@ -363,8 +398,9 @@ PangoLayoutLine* HtmlTextLayout::LineLayout(std::size_t line, Laid*& laid)
     const Paragraph& paragraph = paragraphs_[shown.paragraph];
     if (paragraph.begin == paragraph.end)
         return nullptr;
-    laid = &LaidOut(shown.paragraph);
-    return shown.index < laid->lines.size() ? laid->lines[shown.index] : nullptr;
+    laid = &LaidOut(shown);
+    const std::size_t index = paragraph.counted ? 0 : shown.index;
+    return index < laid->lines.size() ? laid->lines[index] : nullptr;
 }
 
 int HtmlTextLayout::XOf(std::size_t line, std::size_t offset)
@@ -376,7 +412,7 @@ int HtmlTextLayout::XOf(std::size_t line, std::size_t offset)
     const Line& shown = lines_[line];
     offset = std::clamp(offset, shown.begin, shown.end);
     int x = 0;
-    pango_layout_line_index_to_x(layoutLine, ByteOf(*laid, offset - paragraphs_[shown.paragraph].begin), FALSE, &x);
+    pango_layout_line_index_to_x(layoutLine, ByteOf(*laid, offset - laid->begin), FALSE, &x);
     return PANGO_PIXELS(x);
 }
 
@@ -390,8 +426,7 @@ std::size_t HtmlTextLayout::OffsetAt(std::size_t line, int x)
     int index = 0;
     int trailing = 0;
     pango_layout_line_x_to_index(layoutLine, x * PANGO_SCALE, &index, &trailing);
-    const std::size_t offset =
-        paragraphs_[shown.paragraph].begin + CharOf(*laid, index) + static_cast<std::size_t>(std::max(0, trailing));
+    const std::size_t offset = laid->begin + CharOf(*laid, index) + static_cast<std::size_t>(std::max(0, trailing));
     return std::clamp(offset, shown.begin, shown.end);
 }
 
@@ -406,7 +441,7 @@ std::size_t HtmlTextLayout::CharAt(std::size_t line, int x)
     int trailing = 0;
     if (!pango_layout_line_x_to_index(layoutLine, x * PANGO_SCALE, &index, &trailing))
         return std::string::npos;
-    const std::size_t offset = paragraphs_[shown.paragraph].begin + CharOf(*laid, index);
+    const std::size_t offset = laid->begin + CharOf(*laid, index);
     return offset >= shown.begin && offset < shown.end ? offset : std::string::npos;
 }
 
@@ -424,7 +459,7 @@ void HtmlTextLayout::DrawLine(cairo_t* cr, std::size_t line, double x, double y,
         PangoRectangle logical;
         pango_layout_line_get_extents(layoutLine, nullptr, &logical);
         lineWidth = logical.x + logical.width;
-        const std::size_t base = paragraphs_[shown.paragraph].begin;
+        const std::size_t base = laid->begin;
         const int lineBegin = layoutLine->start_index;
         const int lineEnd = layoutLine->start_index + layoutLine->length;
         const auto byteOf = [&](std::size_t offset) {

@@ -13,7 +13,8 @@
 // to a budget of characters; Layout() drops them all (a new page, width or font). A line of
 // fixed-pitch ASCII is measured by counting and laid out only when it is drawn, and drawing
 // takes only the glyphs inside the area asked for, so a very long line costs its layout once
-// and then only what is in view.
+// and then only what is in view. A wrapped line of fixed-pitch ASCII is broken by counting too
+// (after the last blank that fits) and each of its lines laid out only when drawn.
 
 #include "controls/htmlpage/HtmlPage.h"
 
@@ -87,8 +88,12 @@ private:
     struct Paragraph {
         std::size_t begin = 0;
         std::size_t end = 0;
+        // Wrapped by counting (fixed-pitch ASCII): each of its lines is laid out on its own.
+        bool counted = false;
     };
+    // A laid out stretch of the text: a paragraph, or one line of a counted one.
     struct Laid {
+        std::size_t begin = 0;
         PangoLayout* layout = nullptr;
         std::vector<PangoLayoutLine*> lines;
         // The UTF-8 offset of each character and of the end; empty when every character is one
@@ -102,7 +107,8 @@ private:
     void Measure();
     void Clear();
     bool Fixed(const Paragraph& paragraph, int& charWidth) const;
-    Laid& LaidOut(std::size_t paragraph);
+    Laid& LaidOut(const Line& line);
+    void CountLines(std::size_t number, int charWidth);
     PangoLayoutLine* LineLayout(std::size_t line, Laid*& laid);
     static int ByteOf(const Laid& laid, std::size_t character);
     static std::size_t CharOf(const Laid& laid, int byte);
@@ -122,8 +128,9 @@ private:
     std::vector<Line> lines_;
     int width_ = 0;
 
+    // By paragraph number, or for a line of a counted paragraph by its offset with the top bit set.
     std::unordered_map<std::size_t, Laid> laid_;
-    // Paragraph numbers, the most recently used first.
+    // Their keys, the most recently used first.
     std::list<std::size_t> recent_;
     std::size_t laidCharacters_ = 0;
     std::size_t laidOut_ = 0;

@@ -232,6 +232,39 @@ TEST_F(HtmlTextTest, ALongLineIsLaidOutOnceAndDrawnWhereItIsSeen)
     EXPECT_GT(html->GetLaidOutCharacters(), before);
 }
 
+TEST_F(HtmlTextTest, AWrappedLongLineIsLaidOutWhereItIsSeen)
+{
+    std::string words;
+    for (int i = 0; words.size() < 60 * 1024; ++i)
+        words += "word" + std::to_string(i) + " ";
+    Page("<pre style='word-wrap:break-word;'>" + words + "</pre>");
+    const std::wstring& text = html->GetPage().text;
+    ASSERT_GT(html->GetLineCount(), 500u);
+    std::size_t before = html->GetLaidOutCharacters();
+    Render(wxRect(0, 0, 600, 300));
+    EXPECT_LE(html->GetLaidOutCharacters() - before, 2000u);
+    // The middle of the page: a drag from one shown line into the next selects across the break.
+    const std::size_t from = text.find(L"word3000 ");
+    const wxPoint start = html->PositionOf(from);
+    std::size_t below = from;
+    while (below < text.size() && html->PositionOf(below).y == start.y)
+        ++below;
+    ASSERT_LT(below, text.size());
+    html->Scroll(0, start.y);
+    before = html->GetLaidOutCharacters();
+    Render(wxRect(0, start.y, 600, 300));
+    EXPECT_LE(html->GetLaidOutCharacters() - before, 2000u);
+    uitest::SendMouse(html, wxEVT_LEFT_DOWN, html->CalcScrolledPosition(start + wxPoint(1, 4)));
+    wxMouseEvent move(wxEVT_MOTION);
+    move.SetEventObject(html);
+    move.SetPosition(html->CalcScrolledPosition(html->PositionOf(below + 4) + wxPoint(1, 4)));
+    move.SetLeftDown(true);
+    html->HandleWindowEvent(move);
+    uitest::SendMouse(html, wxEVT_LEFT_UP, move.GetPosition());
+    EXPECT_EQ(html->SelectionBegin(), from);
+    EXPECT_EQ(html->SelectionEnd(), below + 4);
+}
+
 TEST_F(HtmlTextTest, TheMarkedLinesTopIsTheViewsTop)
 {
     std::string page;
