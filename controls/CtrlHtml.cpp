@@ -5,19 +5,21 @@
 
 #include <wx/clipbrd.h>
 #include <wx/dcclient.h>
-#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/fdrepdlg.h>
+#include <wx/fontutil.h>
+#include <wx/graphics.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
 
+#include <pango/pangocairo.h>
+
 #include <algorithm>
+#include <climits>
 #include <cwctype>
 
 #include <locale.h>
 #include <wctype.h>
-
-using htmlpage::NoColour;
-using htmlpage::TextStyle;
 
 namespace {
 
@@ -30,15 +32,17 @@ constexpr int Margin = 8;
 constexpr int MinWrapWidth = 120;
 constexpr const char* GotoLineAnchor = "gotoLineNbr";
 
-wxColour ToColour(std::uint32_t rgb)
+std::uint32_t ToRgb(const wxColour& colour)
 {
-    return wxColour(static_cast<unsigned char>(rgb >> 16), static_cast<unsigned char>(rgb >> 8),
-                    static_cast<unsigned char>(rgb));
+    return (static_cast<std::uint32_t>(colour.Red()) << 16) | (static_cast<std::uint32_t>(colour.Green()) << 8) |
+           colour.Blue();
 }
 
-bool PrintableAscii(wchar_t c)
+// The cairo context under a device context (every one has one on this toolkit).
+cairo_t* CairoOf(wxDC& dc)
 {
-    return c >= 0x20 && c < 0x7F;
+    wxGraphicsContext* context = dc.GetGraphicsContext();
+    return context ? static_cast<cairo_t*>(context->GetNativeContext()) : nullptr;
 }
 
 // The program keeps the "C" locale, whose wide-character functions know only ASCII: letters and
@@ -82,7 +86,8 @@ bool CtrlHtml::Create(wxWindow* parent, wxWindowID id)
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     baseFont_ = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
     monoFont_ = wxFont(wxFontInfo(baseFont_.GetFractionalPointSize()).Family(wxFONTFAMILY_TELETYPE));
-    SetScrollRate(8, lineHeight_);
+    // Vertically in pixels, so that a line's top can be the view's top.
+    SetScrollRate(8, 1);
     EnableScrolling(true, true);
     SetCursor(wxCursor(wxCURSOR_IBEAM));
 
@@ -98,7 +103,7 @@ bool CtrlHtml::Create(wxWindow* parent, wxWindowID id)
     // the toolkit tries before the key-down event): they are taken in the char hook.
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
         const int key = e.GetKeyCode();
-        if (e.GetModifiers() == wxMOD_CONTROL && (key == 'C' || key == 'A' || key == 'F' || key == WXK_INSERT)) {
+        if (e.GetModifiers() == wxMOD_CONTROL && (key == 'C' || key == 'A' || key == 'F')) {
             wxKeyEvent down(e);
             down.SetEventType(wxEVT_KEY_DOWN);
             OnKey(down);
@@ -114,12 +119,15 @@ bool CtrlHtml::Create(wxWindow* parent, wxWindowID id)
           wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN, wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_THUMBRELEASE})
         Bind(type, [this](wxScrollWinEvent& e) {
             pendingAnchor_.clear();
+            // A step of the vertical scroll bar is a line of the page, not a pixel.
+            const bool up = e.GetEventType() == wxEVT_SCROLLWIN_LINEUP;
+            if (e.GetOrientation() == wxVERTICAL && (up || e.GetEventType() == wxEVT_SCROLLWIN_LINEDOWN)) {
+                ScrollPixels(0, up ? -layout_.LineHeight() : layout_.LineHeight());
+                return;
+            }
             e.Skip();
         });
-    Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& e) {
-        pendingAnchor_.clear();
-        e.Skip();
-    });
+    Bind(wxEVT_MOUSEWHEEL, &CtrlHtml::OnWheel, this);
     SetHtml("");
     return true;
 }
@@ -142,148 +150,30 @@ void CtrlHtml::SetHtml(const std::string& html)
     Refresh();
 }
 
-void CtrlHtml::EnsureMetrics()
+void CtrlHtml::EnsureFonts()
 {
     // Fonts are loaded and measured when the first page with text comes, not at start-up.
-    if (metricsReady_)
+    if (fontsSet_)
         return;
-    metricsReady_ = true;
-    // A fixed-pitch font measures by counting: its regular and bold widths, when every
-    // character of a test text takes the same.
-    for (int bold = 0; bold < 2; ++bold) {
-        TextStyle style;
-        style.monospace = true;
-        style.bold = bold != 0;
-        const wxFont& font = FontFor(style).font;
-        measure_->SetFont(font);
-        const int narrow = measure_->GetTextExtent("iiiiiiiiii").x;
-        const int wide = measure_->GetTextExtent("MMMMMMMMMM").x;
-        monoWidth_[bold] = narrow == wide && narrow % 10 == 0 ? narrow / 10 : 0;
-    }
-    int height = 0;
-    for (int i = 0; i < 4; ++i) {
-        TextStyle style;
-        style.monospace = (i & 2) != 0;
-        style.bold = (i & 1) != 0;
-        height = std::max(height, FontFor(style).height);
-    }
-    lineHeight_ = std::max(1, height + 1);
-    SetScrollRate(8, lineHeight_);
-}
-
-const CtrlHtml::FontEntry& CtrlHtml::FontFor(const TextStyle& style)
-{
-    if (!measure_) {
-        measure_ = std::make_unique<wxMemoryDC>();
-        wxBitmap one(1, 1);
-        measure_->SelectObject(one);
-    }
-    const std::size_t index =
-        (style.monospace ? 8u : 0u) | (style.bold ? 4u : 0u) | (style.italic ? 2u : 0u) | (style.underline ? 1u : 0u);
-    FontEntry& entry = fonts_[index];
-    if (!entry.font.IsOk()) {
-        wxFont font = style.monospace ? monoFont_ : baseFont_;
-        if (!font.IsOk())
-            font = *wxNORMAL_FONT;
-        if (style.bold)
-            font.MakeBold();
-        if (style.italic)
-            font.MakeItalic();
-        if (style.underline)
-            font.MakeUnderlined();
-        entry.font = font;
-        measure_->SetFont(font);
-        entry.height = measure_->GetTextExtent("Ag|").y;
-    }
-    return entry;
-}
-
-bool CtrlHtml::FastLine(std::size_t begin, std::size_t end, int& charWidth) const
-{
-    charWidth = 0;
-    const std::wstring& text = page_.text;
-    for (std::size_t r = page_.RunAt(begin); r < page_.runs.size() && page_.runs[r].begin < end; ++r) {
-        const TextStyle& style = page_.styles[static_cast<std::size_t>(page_.runs[r].style)];
-        const int width = style.monospace ? monoWidth_[style.bold ? 1 : 0] : 0;
-        if (width == 0 || (charWidth != 0 && width != charWidth))
-            return false;
-        charWidth = width;
-    }
-    if (page_.runs.empty())
-        return false;
-    for (std::size_t i = begin; i < end; ++i)
-        if (!PrintableAscii(text[i]))
-            return false;
-    return charWidth != 0;
-}
-
-int CtrlHtml::SegmentWidth(const TextStyle& style, std::size_t begin, std::size_t end)
-{
-    if (begin >= end)
-        return 0;
-    const int fixed = style.monospace ? monoWidth_[style.bold ? 1 : 0] : 0;
-    if (fixed != 0 && std::all_of(page_.text.begin() + static_cast<std::ptrdiff_t>(begin),
-                                  page_.text.begin() + static_cast<std::ptrdiff_t>(end), PrintableAscii))
-        return static_cast<int>(end - begin) * fixed;
-    const wxFont& font = FontFor(style).font;
-    measure_->SetFont(font);
-    return measure_->GetTextExtent(wxString(page_.text.data() + begin, end - begin)).x;
-}
-
-void CtrlHtml::CharPositions(std::size_t begin, std::size_t end, std::vector<int>& positions)
-{
-    positions.assign(end - begin + 1, 0);
-    int base = 0;
-    std::size_t at = begin;
-    wxArrayInt widths;
-    while (at < end) {
-        const std::size_t run = page_.RunAt(at);
-        const std::size_t runEnd = run + 1 < page_.runs.size() ? page_.runs[run + 1].begin : page_.text.size();
-        const std::size_t stop = std::min(end, std::max(runEnd, at + 1));
-        const TextStyle& style =
-            page_.runs.empty() ? page_.styles[0] : page_.styles[static_cast<std::size_t>(page_.runs[run].style)];
-        const int fixed = style.monospace ? monoWidth_[style.bold ? 1 : 0] : 0;
-        bool counted = false;
-        if (fixed != 0 && std::all_of(page_.text.begin() + static_cast<std::ptrdiff_t>(at),
-                                      page_.text.begin() + static_cast<std::ptrdiff_t>(stop), PrintableAscii)) {
-            for (std::size_t k = at; k < stop; ++k)
-                positions[k - begin + 1] = base + static_cast<int>(k - at + 1) * fixed;
-            counted = true;
-        }
-        if (!counted) {
-            const wxFont& font = FontFor(style).font;
-            measure_->SetFont(font);
-            measure_->GetPartialTextExtents(wxString(page_.text.data() + at, stop - at), widths);
-            for (std::size_t k = at; k < stop; ++k) {
-                const std::size_t i = k - at;
-                positions[k - begin + 1] = base + (i < widths.size() ? widths[i] : (i ? widths.back() : 0));
-            }
-        }
-        base = positions[stop - begin];
-        at = stop;
-    }
+    fontsSet_ = true;
+    const wxNativeFontInfo* base = baseFont_.IsOk() ? baseFont_.GetNativeFontInfo() : nullptr;
+    const wxNativeFontInfo* mono = monoFont_.IsOk() ? monoFont_.GetNativeFontInfo() : nullptr;
+    layout_.SetFonts(base ? base->description : nullptr, mono ? mono->description : nullptr);
+    // Text is measured with the screen's font settings (hinting, antialiasing), which painting
+    // then finds the same.
+    wxScreenDC screen;
+    if (cairo_t* cr = CairoOf(screen))
+        layout_.SetSurface(cr);
 }
 
 void CtrlHtml::Relayout()
 {
     if (!page_.text.empty())
-        EnsureMetrics();
-    lines_.clear();
-    maxWidth_ = 0;
+        EnsureFonts();
     const int width = GetClientSize().x;
     layoutWidth_ = width;
-    const int available = std::max(MinWrapWidth, width - 2 * Margin);
-    const std::wstring& text = page_.text;
-    std::size_t at = 0;
-    for (;;) {
-        const std::size_t newline = text.find(L'\n', at);
-        const std::size_t end = newline == std::wstring::npos ? text.size() : newline;
-        LayoutLine(at, end, available);
-        if (newline == std::wstring::npos)
-            break;
-        at = newline + 1;
-    }
-    SetVirtualSize(maxWidth_ + 2 * Margin, static_cast<int>(lines_.size()) * lineHeight_ + 2 * Margin);
+    layout_.Layout(page_, std::max(MinWrapWidth, width - 2 * Margin));
+    SetVirtualSize(layout_.Width() + 2 * Margin, LineTop(layout_.Lines().size()) + Margin);
     if (!pendingAnchor_.empty()) {
         const std::string name = pendingAnchor_;
         ScrollToAnchor(name);
@@ -291,201 +181,126 @@ void CtrlHtml::Relayout()
     }
 }
 
-void CtrlHtml::LayoutLine(std::size_t begin, std::size_t end, int available)
+int CtrlHtml::LineTop(std::size_t line) const
 {
-    if (begin == end) {
-        lines_.push_back({begin, end});
-        return;
-    }
-    const std::wstring& text = page_.text;
-    const bool wrap = page_.Wraps(begin);
-    // Breaks after the last blank that fits, else inside the word (long words break too);
-    // blanks at a break stay on the line they end.
-    const auto breakAt = [&](std::size_t start, std::size_t fits) {
-        std::size_t at = fits;
-        while (at > start && text[at - 1] != L' ')
-            --at;
-        if (at == start)
-            at = fits;
-        while (at < end && text[at] == L' ')
-            ++at;
-        return at;
-    };
-    int charWidth = 0;
-    if (FastLine(begin, end, charWidth)) {
-        const int total = static_cast<int>(end - begin) * charWidth;
-        if (!wrap || total <= available) {
-            lines_.push_back({begin, end});
-            maxWidth_ = std::max(maxWidth_, total);
-            return;
-        }
-        const std::size_t perLine = static_cast<std::size_t>(std::max(1, available / charWidth));
-        maxWidth_ = std::max(maxWidth_, static_cast<int>(perLine) * charWidth);
-        for (std::size_t start = begin; start < end;) {
-            if (end - start <= perLine) {
-                lines_.push_back({start, end});
-                break;
-            }
-            const std::size_t next = breakAt(start, start + perLine);
-            lines_.push_back({start, next});
-            start = next;
-        }
-        return;
-    }
-    if (!wrap) {
-        int total = 0;
-        for (std::size_t at = begin; at < end;) {
-            const std::size_t run = page_.RunAt(at);
-            const std::size_t runEnd = run + 1 < page_.runs.size() ? page_.runs[run + 1].begin : text.size();
-            const std::size_t stop = std::min(end, std::max(runEnd, at + 1));
-            total += SegmentWidth(page_.styles[static_cast<std::size_t>(page_.StyleAt(at))], at, stop);
-            at = stop;
-        }
-        lines_.push_back({begin, end});
-        maxWidth_ = std::max(maxWidth_, total);
-        return;
-    }
-    std::vector<int> positions;
-    CharPositions(begin, end, positions);
-    for (std::size_t start = begin; start < end;) {
-        const int limit = positions[start - begin] + available;
-        // The last character that ends within the width, and at least one.
-        const auto first = positions.begin() + static_cast<std::ptrdiff_t>(start - begin + 1);
-        std::size_t fits =
-            static_cast<std::size_t>(std::upper_bound(first, positions.end(), limit) - positions.begin());
-        fits = std::max(start + 1, begin + fits - 1);
-        if (fits >= end) {
-            lines_.push_back({start, end});
-            maxWidth_ = std::max(maxWidth_, positions.back() - positions[start - begin]);
-            break;
-        }
-        const std::size_t next = breakAt(start, fits);
-        lines_.push_back({start, next});
-        maxWidth_ = std::max(maxWidth_, positions[next - begin] - positions[start - begin]);
-        start = next;
-    }
-}
-
-std::size_t CtrlHtml::LineOf(std::size_t offset) const
-{
-    const auto after = std::upper_bound(lines_.begin(), lines_.end(), offset,
-                                        [](std::size_t o, const Line& line) { return o < line.begin; });
-    return after == lines_.begin() ? 0 : static_cast<std::size_t>(after - lines_.begin() - 1);
+    const long long top = Margin + static_cast<long long>(line) * layout_.LineHeight();
+    return static_cast<int>(std::min<long long>(top, INT_MAX / 2));
 }
 
 wxPoint CtrlHtml::PositionOf(std::size_t offset)
 {
-    if (lines_.empty())
+    if (layout_.Lines().empty())
         return wxPoint(Margin, Margin);
-    const std::size_t index = LineOf(offset);
-    const Line& line = lines_[index];
-    std::vector<int> positions;
-    CharPositions(line.begin, line.end, positions);
-    const std::size_t k = std::min(offset, line.end) - line.begin;
-    return wxPoint(Margin + positions[std::min(k, positions.size() - 1)],
-                   Margin + static_cast<int>(index) * lineHeight_);
+    const std::size_t line = LineOf(offset);
+    return wxPoint(Margin + layout_.XOf(line, offset), LineTop(line));
 }
 
 std::size_t CtrlHtml::OffsetAt(wxPoint point)
 {
-    if (lines_.empty())
+    const auto& lines = layout_.Lines();
+    if (lines.empty())
         return 0;
-    const int row = (point.y - Margin) / lineHeight_;
     if (point.y < Margin)
-        return lines_.front().begin;
-    if (row >= static_cast<int>(lines_.size()))
-        return lines_.back().end;
-    const Line& line = lines_[static_cast<std::size_t>(row)];
-    std::vector<int> positions;
-    CharPositions(line.begin, line.end, positions);
-    const int x = point.x - Margin;
-    for (std::size_t k = 0; k + 1 < positions.size(); ++k)
-        if ((positions[k] + positions[k + 1]) / 2 > x)
-            return line.begin + k;
-    return line.end;
+        return lines.front().begin;
+    const std::size_t row = static_cast<std::size_t>((point.y - Margin) / layout_.LineHeight());
+    if (row >= lines.size())
+        return lines.back().end;
+    return layout_.OffsetAt(row, point.x - Margin);
 }
 
 std::size_t CtrlHtml::CharAt(wxPoint point)
 {
-    if (lines_.empty() || point.y < Margin)
+    const auto& lines = layout_.Lines();
+    if (lines.empty() || point.y < Margin)
         return std::string::npos;
-    const std::size_t row = static_cast<std::size_t>((point.y - Margin) / lineHeight_);
-    if (row >= lines_.size())
+    const std::size_t row = static_cast<std::size_t>((point.y - Margin) / layout_.LineHeight());
+    if (row >= lines.size())
         return std::string::npos;
-    const Line& line = lines_[row];
-    std::vector<int> positions;
-    CharPositions(line.begin, line.end, positions);
-    const int x = point.x - Margin;
-    for (std::size_t k = 0; k + 1 < positions.size(); ++k)
-        if (x >= positions[k] && x < positions[k + 1])
-            return line.begin + k;
-    return std::string::npos;
+    return layout_.CharAt(row, point.x - Margin);
 }
 
 void CtrlHtml::Draw(wxDC& dc, const wxRect& area)
 {
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(wxBrush(ToColour(page_.background)));
-    dc.DrawRectangle(area);
-    if (lines_.empty() || page_.text.empty())
+    cairo_t* cr = CairoOf(dc);
+    if (!cr) {
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(wxColour(static_cast<unsigned char>(page_.background >> 16),
+                                     static_cast<unsigned char>(page_.background >> 8),
+                                     static_cast<unsigned char>(page_.background))));
+        dc.DrawRectangle(area);
         return;
-    EnsureMetrics();
-    const int first = std::max(0, (area.y - Margin) / lineHeight_);
-    const int last = std::min(static_cast<int>(lines_.size()) - 1, (area.GetBottom() - Margin) / lineHeight_);
-    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-    for (int i = first; i <= last; ++i)
-        DrawLine(dc, static_cast<std::size_t>(i));
-}
-
-void CtrlHtml::DrawLine(wxDC& dc, std::size_t index)
-{
-    const Line& line = lines_[index];
-    const int y = Margin + static_cast<int>(index) * lineHeight_;
-    const std::size_t selBegin = SelectionBegin();
-    const std::size_t selEnd = SelectionEnd();
-    const wxColour highlight = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
-    const wxColour highlightText = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT);
-    int x = Margin;
-    std::size_t at = line.begin;
-    while (at < line.end) {
-        const std::size_t run = page_.RunAt(at);
-        std::size_t stop = run + 1 < page_.runs.size() ? page_.runs[run + 1].begin : page_.text.size();
-        stop = std::min(line.end, std::max(stop, at + 1));
-        // Selection edges split a run.
-        const bool selected = at >= selBegin && at < selEnd;
-        if (!selected && selBegin > at && selBegin < stop)
-            stop = selBegin;
-        if (selected && selEnd < stop)
-            stop = selEnd;
-        const TextStyle& style = page_.styles[static_cast<std::size_t>(page_.StyleAt(at))];
-        const FontEntry& font = FontFor(style);
-        const int width = SegmentWidth(style, at, stop);
-        const std::uint32_t background = style.background;
-        if (selected || background != NoColour) {
-            dc.SetBrush(wxBrush(selected ? highlight : ToColour(background)));
-            dc.DrawRectangle(x, y, width, lineHeight_);
-        }
-        dc.SetFont(font.font);
-        dc.SetTextForeground(selected ? highlightText
-                                      : ToColour(style.colour == NoColour ? page_.textColour : style.colour));
-        dc.DrawText(wxString(page_.text.data() + at, stop - at), x, y + (lineHeight_ - font.height) / 2);
-        x += width;
-        at = stop;
     }
-    // A selected line end shows as a narrow mark, as a browser shows a selected line break.
-    if (line.end < page_.text.size() && line.end >= selBegin && line.end < selEnd && page_.text[line.end] == L'\n') {
-        dc.SetBrush(wxBrush(highlight));
-        dc.DrawRectangle(x, y, 4, lineHeight_);
+    cairo_save(cr);
+    // Nothing outside the area: a glyph across its edge is drawn again by the next area.
+    cairo_rectangle(cr, area.x, area.y, area.width, area.height);
+    cairo_clip(cr);
+    cairo_set_source_rgb(cr, ((page_.background >> 16) & 0xFF) / 255.0, ((page_.background >> 8) & 0xFF) / 255.0,
+                         (page_.background & 0xFF) / 255.0);
+    cairo_rectangle(cr, area.x, area.y, area.width, area.height);
+    cairo_fill(cr);
+    const std::size_t count = layout_.Lines().size();
+    if (count > 0 && !page_.text.empty()) {
+        HtmlTextLayout::Paint paint;
+        paint.text = page_.textColour;
+        paint.highlight = ToRgb(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT));
+        paint.highlightText = ToRgb(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT));
+        paint.selectionBegin = SelectionBegin();
+        paint.selectionEnd = SelectionEnd();
+        const int height = layout_.LineHeight();
+        const std::size_t first = static_cast<std::size_t>(std::max(0, (area.y - Margin) / height));
+        const std::size_t last =
+            std::min(count - 1, static_cast<std::size_t>(std::max(0, (area.GetBottom() - Margin) / height)));
+        for (std::size_t line = first; line <= last; ++line)
+            layout_.DrawLine(cr, line, Margin, LineTop(line), area.x, area.x + area.width, paint);
     }
+    cairo_restore(cr);
 }
 
 void CtrlHtml::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
     DoPrepareDC(dc);
+    // Drawn where the screen's font settings differ from those measured with: the lines are
+    // laid out again for this window's.
+    cairo_t* cr = CairoOf(dc);
+    if (cr && fontsSet_ && layout_.SetSurface(cr))
+        CallAfter([this] {
+            Relayout();
+            Refresh();
+        });
     wxRect area = GetUpdateRegion().GetBox();
     area.SetPosition(CalcUnscrolledPosition(area.GetPosition()));
     Draw(dc, area);
+}
+
+void CtrlHtml::OnWheel(wxMouseEvent& event)
+{
+    pendingAnchor_.clear();
+    // Lines of the page for each notch (a part of a line for a part of a notch), as many as the
+    // desktop says a notch scrolls.
+    const int delta = event.GetWheelDelta() > 0 ? event.GetWheelDelta() : 120;
+    const long long steps = static_cast<long long>(event.GetWheelRotation()) * std::max(1, event.GetLinesPerAction());
+    if (event.GetWheelAxis() == wxMOUSE_WHEEL_HORIZONTAL) {
+        ScrollPixels(static_cast<int>(steps * layout_.LineHeight() / delta), 0);
+        return;
+    }
+    if (event.IsPageScroll()) {
+        const int line = layout_.LineHeight();
+        const int page = std::max(1, GetClientSize().y / line - 1) * line;
+        ScrollPixels(0, event.GetWheelRotation() > 0 ? -page : page);
+        return;
+    }
+    ScrollPixels(0, static_cast<int>(-steps * layout_.LineHeight() / delta));
+}
+
+void CtrlHtml::ScrollPixels(int dx, int dy)
+{
+    int unitX = 1;
+    int unitY = 1;
+    GetScrollPixelsPerUnit(&unitX, &unitY);
+    const wxPoint start = CalcUnscrolledPosition(wxPoint(0, 0));
+    Scroll(dx == 0 || unitX <= 0 ? -1 : std::max(0, start.x + dx) / unitX,
+           dy == 0 || unitY <= 0 ? -1 : std::max(0, start.y + dy) / unitY);
 }
 
 void CtrlHtml::OnSize(wxSizeEvent& event)
@@ -502,7 +317,7 @@ int CtrlHtml::GetScrollOffsetY() const
     int x = 0;
     int y = 0;
     GetViewStart(&x, &y);
-    return y * lineHeight_;
+    return y;
 }
 
 bool CtrlHtml::ScrollToAnchor(const std::string& name)
@@ -510,14 +325,14 @@ bool CtrlHtml::ScrollToAnchor(const std::string& name)
     const auto found = page_.anchors.find(name);
     if (found == page_.anchors.end())
         return false;
-    Scroll(-1, static_cast<int>(LineOf(found->second)));
+    Scroll(-1, LineTop(LineOf(found->second)));
     pendingAnchor_.clear();
     return true;
 }
 
 void CtrlHtml::ScrollToOffset(std::size_t offset)
 {
-    if (lines_.empty())
+    if (layout_.Lines().empty())
         return;
     // Somewhere else was asked for: the page's marked line is no longer waited for.
     pendingAnchor_.clear();
@@ -530,7 +345,7 @@ void CtrlHtml::ScrollToOffset(std::size_t offset)
     int scrollX = -1;
     if (at.x < start.x || at.x >= start.x + client.x - Margin)
         scrollX = unitX > 0 ? std::max(0, at.x - client.x / 2) / unitX : -1;
-    Scroll(scrollX, static_cast<int>(LineOf(offset)));
+    Scroll(scrollX, LineTop(LineOf(offset)));
 }
 
 void CtrlHtml::Select(std::size_t begin, std::size_t end)
@@ -704,9 +519,9 @@ void CtrlHtml::OnMouse(wxMouseEvent& event)
         int y = 0;
         GetViewStart(&x, &y);
         if (at.y < 0)
-            Scroll(-1, std::max(0, y - 1));
+            Scroll(-1, std::max(0, y - layout_.LineHeight()));
         else if (at.y >= client.y)
-            Scroll(-1, y + 1);
+            Scroll(-1, y + layout_.LineHeight());
         if (offset != caret_) {
             caret_ = offset;
             Refresh();
@@ -728,6 +543,7 @@ void CtrlHtml::OnKey(wxKeyEvent& event)
     if (event.GetModifiers() == wxMOD_CONTROL) {
         switch (key) {
         case 'C':
+        // Reaches the page only when no accelerator of the window took it first.
         case WXK_INSERT:
             Copy();
             return;
@@ -743,7 +559,7 @@ void CtrlHtml::OnKey(wxKeyEvent& event)
             return;
         case WXK_END:
             pendingAnchor_.clear();
-            Scroll(-1, static_cast<int>(lines_.size()));
+            Scroll(-1, GetVirtualSize().y);
             return;
         default:
             break;
@@ -752,14 +568,15 @@ void CtrlHtml::OnKey(wxKeyEvent& event)
     int x = 0;
     int y = 0;
     GetViewStart(&x, &y);
-    const int page = std::max(1, GetClientSize().y / lineHeight_ - 1);
+    const int line = layout_.LineHeight();
+    const int page = std::max(1, GetClientSize().y / line - 1) * line;
     if (event.GetModifiers() == wxMOD_NONE) {
         switch (key) {
         case WXK_UP:
-            Scroll(-1, std::max(0, y - 1));
+            Scroll(-1, std::max(0, y - line));
             break;
         case WXK_DOWN:
-            Scroll(-1, y + 1);
+            Scroll(-1, y + line);
             break;
         case WXK_PAGEUP:
             Scroll(-1, std::max(0, y - page));
@@ -771,7 +588,7 @@ void CtrlHtml::OnKey(wxKeyEvent& event)
             Scroll(0, 0);
             break;
         case WXK_END:
-            Scroll(-1, static_cast<int>(lines_.size()));
+            Scroll(-1, GetVirtualSize().y);
             break;
         case WXK_LEFT:
             Scroll(std::max(0, x - 4), -1);

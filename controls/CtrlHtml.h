@@ -1,15 +1,18 @@
 #pragma once
 // CtrlHtml: shows HTML pages that the program builds in memory (the Message pane, the entry
 // details dialog, the vendor source page). The page is read into styled text
-// (controls/htmlpage) and drawn here: coloured and bold runs, links, preformatted blocks that
-// wrap their long lines when their style says so, the page's background. No browser engine:
+// (controls/htmlpage), laid out by Pango (HtmlTextLayout: right-to-left text in its order,
+// fallback fonts) and drawn here: coloured and bold runs, links, preformatted blocks that wrap
+// their long lines when their style says so, the page's background. No browser engine:
 // a page never loads anything, runs nothing and never navigates; a link to a place in the page
 // ("#name") scrolls there, other links do nothing.
 //
 // The program's own context menu ("&Copy", "Select &All", "&Filter"; the last goes to the
-// parent as command ID_HTML_FILTER), Ctrl+C, Ctrl+A and Ctrl+F (a find box over the page).
-// A page with the anchor "gotoLineNbr" opens scrolled to it.
+// parent as command ID_HTML_FILTER), Ctrl+C, Ctrl+A and Ctrl+F (a find box over the page)
+// before any accelerator of the frame; other keys (Ctrl+Insert, F3) reach the frame's
+// accelerators first. A page with the anchor "gotoLineNbr" opens scrolled to it.
 
+#include "controls/HtmlTextLayout.h"
 #include "controls/htmlpage/HtmlPage.h"
 
 #include <wx/fdrepdlg.h>
@@ -17,13 +20,11 @@
 #include <wx/scrolwin.h>
 #include <wx/weakref.h>
 
-#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
 class wxDC;
-class wxMemoryDC;
 class wxFindDialogEvent;
 class wxMenu;
 
@@ -63,9 +64,12 @@ public:
     // The first pixel row of the page shown.
     int GetScrollOffsetY() const;
     // How many lines the page takes at the control's width.
-    std::size_t GetLineCount() const { return lines_.size(); }
-    // Where a character of the text is drawn (page pixels, its line's top left); for tests.
+    std::size_t GetLineCount() const { return layout_.Lines().size(); }
+    // Where a character of the text is drawn (page pixels, its line's top and the character's
+    // leading edge: its right side when it runs right to left); for tests.
     wxPoint PositionOf(std::size_t offset);
+    // How many characters have been laid out so far (a measure of the work drawing takes).
+    std::size_t GetLaidOutCharacters() const { return layout_.LaidOutCharacters(); }
 
     // The program's context menu of the page (the caller owns it).
     static wxMenu* MakeContextMenu();
@@ -73,28 +77,13 @@ public:
     void Draw(wxDC& dc, const wxRect& area);
 
 private:
-    struct Line {
-        std::size_t begin = 0;
-        std::size_t end = 0;
-    };
-    struct FontEntry {
-        wxFont font;
-        int height = 0;
-    };
-
-    void EnsureMetrics();
+    void EnsureFonts();
     void Relayout();
-    void LayoutLine(std::size_t begin, std::size_t end, int available);
-    bool FastLine(std::size_t begin, std::size_t end, int& charWidth) const;
-    const FontEntry& FontFor(const htmlpage::TextStyle& style);
-    int SegmentWidth(const htmlpage::TextStyle& style, std::size_t begin, std::size_t end);
-    // Pixel position after each character of [begin, end): positions[k] ends character k-1.
-    void CharPositions(std::size_t begin, std::size_t end, std::vector<int>& positions);
-    std::size_t LineOf(std::size_t offset) const;
+    std::size_t LineOf(std::size_t offset) const { return layout_.LineOf(offset); }
+    int LineTop(std::size_t line) const;
     // The boundary nearest to a page point, and the character under it (npos when none).
     std::size_t OffsetAt(wxPoint point);
     std::size_t CharAt(wxPoint point);
-    void DrawLine(wxDC& dc, std::size_t index);
     void ScrollToOffset(std::size_t offset);
     bool Search(const std::wstring& text, bool matchCase, bool wholeWord, bool down, std::size_t from);
     void ShowFindDialog();
@@ -103,24 +92,20 @@ private:
     void OnSize(wxSizeEvent& event);
     void OnMouse(wxMouseEvent& event);
     void OnKey(wxKeyEvent& event);
+    void OnWheel(wxMouseEvent& event);
+    // Scrolls by pixels (vertically exact; sideways in whole scroll units).
+    void ScrollPixels(int dx, int dy);
     void OnContextMenu(wxContextMenuEvent& event);
     void OnMenu(wxCommandEvent& event);
     void OnFind(wxFindDialogEvent& event);
 
     std::string html_;
     htmlpage::Page page_;
-    std::vector<Line> lines_;
-    bool metricsReady_ = false;
-    int lineHeight_ = 16;
-    int maxWidth_ = 0;
+    HtmlTextLayout layout_;
+    bool fontsSet_ = false;
     int layoutWidth_ = -1;
-    std::array<FontEntry, 16> fonts_;
-    // Text is measured here, whether or not the window is on the screen yet.
-    std::unique_ptr<wxMemoryDC> measure_;
     wxFont baseFont_;
     wxFont monoFont_;
-    // Widths of a monospaced character, regular and bold; 0 when the font is not fixed-pitch.
-    int monoWidth_[2] = {0, 0};
     std::size_t anchor_ = 0;
     std::size_t caret_ = 0;
     bool dragging_ = false;

@@ -82,7 +82,8 @@ TEST_F(HtmlTest, FindSelectsTheFirstOccurrenceAndScrollsToIt)
     EXPECT_EQ(html->SelectionBegin(), html->GetPage().text.find(L"needle again"));
     html->FindText(L"needles", false, false);
     EXPECT_EQ(html->GetText(true), "Needles");
-    EXPECT_EQ(html->GetScrollOffsetY(), 0);
+    // Scrolled into view aligned to the top: the found line's top is the view's.
+    EXPECT_EQ(html->GetScrollOffsetY(), html->PositionOf(html->SelectionBegin()).y);
     // Not found: the selection stays.
     html->FindText(L"absent", false, false);
     EXPECT_EQ(html->GetText(true), "Needles");
@@ -129,7 +130,8 @@ TEST_F(HtmlTest, PageOpensAtItsMarkedLineWhateverSizeComesLater)
     html->SetSize(0, 0, 600, 300);
     PumpEvents();
     EXPECT_GT(html->GetScrollOffsetY(), 1000);
-    EXPECT_EQ(html->GetScrollOffsetY(), html->PositionOf(html->GetPage().text.find(L"line 300")).y - 8);
+    // The marked line's top is the view's top.
+    EXPECT_EQ(html->GetScrollOffsetY(), html->PositionOf(html->GetPage().text.find(L"line 300")).y);
 
     // Once a search has gone elsewhere, a new size keeps the found line in view.
     html->FindText(L"line 10", true, true);
