@@ -139,7 +139,7 @@ void CtrlHtml::SetHtml(const std::string& html)
     if (bytes.substr(0, Bom.size()) == Bom)
         bytes.remove_prefix(Bom.size());
     html_.assign(bytes);
-    page_ = htmlpage::ReadPage(html_);
+    page_ = htmlreader::ReadPage(html_);
     anchor_ = caret_ = 0;
     dragging_ = false;
     pressedLink_ = std::string::npos;

@@ -1,7 +1,7 @@
 #pragma once
 // CtrlHtml: shows HTML pages that the program builds in memory (the Message pane, the entry
 // details dialog, the vendor source page). The page is read into styled text
-// (controls/htmlpage), laid out by Pango (HtmlTextLayout: right-to-left text in its order,
+// (controls/htmlreader), laid out by Pango (HtmlTextLayout: right-to-left text in its order,
 // fallback fonts) and drawn here: coloured and bold runs, links, preformatted blocks that wrap
 // their long lines when their style says so, the page's background. No browser engine:
 // a page never loads anything, runs nothing and never navigates; a link to a place in the page
@@ -13,7 +13,7 @@
 // accelerators first. A page with the anchor "gotoLineNbr" opens scrolled to it.
 
 #include "controls/HtmlTextLayout.h"
-#include "controls/htmlpage/HtmlPage.h"
+#include "controls/htmlreader/HtmlReader.h"
 
 #include <wx/fdrepdlg.h>
 #include <wx/font.h>
@@ -48,7 +48,7 @@ public:
 
     // The page as last set (without the byte-order mark), and as read.
     const std::string& GetHtml() const { return html_; }
-    const htmlpage::Page& GetPage() const { return page_; }
+    const htmlreader::Page& GetPage() const { return page_; }
     // The page's text as shown, or its selection (UTF-8; no-break spaces as blanks).
     std::string GetText(bool selectionOnly) const;
     bool HasSelection() const { return SelectionBegin() != SelectionEnd(); }
@@ -100,7 +100,7 @@ private:
     void OnFind(wxFindDialogEvent& event);
 
     std::string html_;
-    htmlpage::Page page_;
+    htmlreader::Page page_;
     HtmlTextLayout layout_;
     bool fontsSet_ = false;
     int layoutWidth_ = -1;

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <climits>
 
-using htmlpage::NoColour;
-using htmlpage::TextStyle;
+using htmlreader::NoColour;
+using htmlreader::TextStyle;
 
 namespace {
 
@@ -165,7 +165,7 @@ void HtmlTextLayout::Clear()
     laidCharacters_ = 0;
 }
 
-void HtmlTextLayout::Layout(const htmlpage::Page& page, int wrapWidth)
+void HtmlTextLayout::Layout(const htmlreader::Page& page, int wrapWidth)
 {
     Clear();
     page_ = &page;
@@ -242,7 +242,7 @@ void HtmlTextLayout::CountLines(std::size_t number, int charWidth)
 bool HtmlTextLayout::Fixed(const Paragraph& paragraph, int& charWidth) const
 {
     charWidth = 0;
-    const htmlpage::Page& page = *page_;
+    const htmlreader::Page& page = *page_;
     if (page.runs.empty())
         return false;
     for (std::size_t r = page.RunAt(paragraph.begin); r < page.runs.size() && page.runs[r].begin < paragraph.end; ++r) {
@@ -269,7 +269,7 @@ HtmlTextLayout::Laid& HtmlTextLayout::LaidOut(const Line& shown)
         return found->second;
     }
     Measure();
-    const htmlpage::Page& page = *page_;
+    const htmlreader::Page& page = *page_;
     const std::size_t first = paragraph.counted ? shown.begin : paragraph.begin;
     const std::size_t last = paragraph.counted ? shown.end : paragraph.end;
     const std::size_t count = last - first;
@@ -451,7 +451,7 @@ void HtmlTextLayout::DrawLine(cairo_t* cr, std::size_t line, double x, double y,
     if (line >= lines_.size())
         return;
     const Line& shown = lines_[line];
-    const htmlpage::Page& page = *page_;
+    const htmlreader::Page& page = *page_;
     Laid* laid = nullptr;
     PangoLayoutLine* layoutLine = LineLayout(line, laid);
     int lineWidth = 0;

@@ -1,5 +1,5 @@
 #pragma once
-// The lines of a page read by controls/htmlpage, laid out and drawn by Pango, the toolkit's own
+// The lines of a page read by controls/htmlreader, laid out and drawn by Pango, the toolkit's own
 // text engine. Each line of the text (up to a '\n') is one Pango layout whose fonts (family,
 // size, bold, italic) are attributes, so Pango orders right-to-left text by the bidirectional
 // algorithm (in a page that runs left to right, as a page without a direction does), picks
@@ -16,7 +16,7 @@
 // and then only what is in view. A wrapped line of fixed-pitch ASCII is broken by counting too
 // (after the last blank that fits) and each of its lines laid out only when drawn.
 
-#include "controls/htmlpage/HtmlPage.h"
+#include "controls/htmlreader/HtmlReader.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -61,7 +61,7 @@ public:
     bool SetSurface(cairo_t* cr);
     // Lays the page out; wrapping blocks wrap within wrapWidth pixels. The page stays the
     // caller's and must not change until the next call.
-    void Layout(const htmlpage::Page& page, int wrapWidth);
+    void Layout(const htmlreader::Page& page, int wrapWidth);
 
     const std::vector<Line>& Lines() const { return lines_; }
     int LineHeight() const { return lineHeight_; }
@@ -122,7 +122,7 @@ private:
     // monospaced font is not exactly fixed-pitch in whole pixels.
     int monoWidth_[4] = {0, 0, 0, 0};
 
-    const htmlpage::Page* page_ = nullptr;
+    const htmlreader::Page* page_ = nullptr;
     int wrapWidth_ = 0;
     std::vector<Paragraph> paragraphs_;
     std::vector<Line> lines_;

@@ -3,7 +3,7 @@
 // never stand in for the program's.
 
 #include "core/VarnexPlugin.h"
-#include "formats/HtmlPage.h"
+#include "formats/EntryPageHook.h"
 #include "vendorplugin/SourceToHtml.h"
 #include "vendorplugin/VarnexPluginFwk.h"
 #include "view/html/MsgHtmlFormatter.h"

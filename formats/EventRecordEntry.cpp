@@ -1,10 +1,10 @@
 #include "formats/EventRecordEntry.h"
 
 #include "core/TextConversion.h"
+#include "formats/EntryPageHook.h"
 #include "formats/EventMessageFiles.h"
 #include "formats/EventTimeZone.h"
 #include "formats/HexDump.h"
-#include "formats/HtmlPage.h"
 #include "platform/Sid.h"
 #include "platform/Time.h"
 

@@ -4,7 +4,7 @@
 // steps per byte, and reads the plain page of the text (no highlighting) back into the text as
 // written, decoded as the WHATWG decoder (tests/helpers/WhatwgUtf8.h) decodes its bytes.
 
-#include "controls/htmlpage/HtmlPage.h"
+#include "controls/htmlreader/HtmlReader.h"
 #include "helpers/WhatwgUtf8.h"
 #include "view/html/MsgHtmlFormatter.h"
 
@@ -17,28 +17,28 @@
 namespace {
 
 // Reads a page; the reader's work stays within its bound.
-htmlpage::Page Read(std::string_view html)
+htmlreader::Page Read(std::string_view html)
 {
     std::uint64_t steps = 0;
-    htmlpage::Page page = htmlpage::ReadPage(html, steps);
-    if (steps > htmlpage::StepsPerByte * (html.size() + 1))
+    htmlreader::Page page = htmlreader::ReadPage(html, steps);
+    if (steps > htmlreader::StepsPerByte * (html.size() + 1))
         std::abort();
     return page;
 }
 
 // Runs in order from the start, styles that exist, places and stretches inside the text, and
 // neither carriage returns nor tabs in it.
-void CheckPage(const htmlpage::Page& page)
+void CheckPage(const htmlreader::Page& page)
 {
     std::size_t previous = 0;
     for (std::size_t i = 0; i < page.runs.size(); ++i) {
-        const htmlpage::StyleRun& run = page.runs[i];
+        const htmlreader::StyleRun& run = page.runs[i];
         if ((i > 0 && run.begin <= previous) || run.style < 0 ||
             static_cast<std::size_t>(run.style) >= page.styles.size() || (i > 0 && run.begin > page.text.size()))
             std::abort();
         previous = run.begin;
     }
-    for (const htmlpage::TextStyle& style : page.styles)
+    for (const htmlreader::TextStyle& style : page.styles)
         if (style.link >= static_cast<int>(page.links.size()))
             std::abort();
     for (const auto& [name, at] : page.anchors)
@@ -69,9 +69,9 @@ void CheckPlainPage(std::string text)
         else if (c != '\r')
             body += c;
     }
-    const htmlpage::Page page = Read("<html><head><style>.n{color:#800080;}</style></head><body>"
-                                     "<pre style='word-wrap:break-word;'>\n" +
-                                     body + "\n</pre></body>\n");
+    const htmlreader::Page page = Read("<html><head><style>.n{color:#800080;}</style></head><body>"
+                                       "<pre style='word-wrap:break-word;'>\n" +
+                                       body + "\n</pre></body>\n");
     CheckPage(page);
     // What the block shows: the text as a browser decodes it, the newline after "<pre>" dropped,
     // tabs to stops of eight columns, NUL, form feed and vertical tab as blanks, the last line

@@ -5,7 +5,7 @@
 // on the whole page's text in the same styles. Blanks and line breaks are left out of the
 // comparison: where the kept lines are joined, the reader may fold a blank.
 
-#include "controls/htmlpage/HtmlPage.h"
+#include "controls/htmlreader/HtmlReader.h"
 #include "platform/Utf8.h"
 #include "view/data/PageCut.h"
 
@@ -20,13 +20,13 @@ namespace {
 
 struct Shown {
     wchar_t c;
-    htmlpage::TextStyle style;
+    htmlreader::TextStyle style;
     std::string link;
     bool operator==(const Shown&) const = default;
 };
 
 // The characters of text[from, to) other than blanks, each with its style.
-std::vector<Shown> Visible(const htmlpage::Page& page, std::size_t from, std::size_t to)
+std::vector<Shown> Visible(const htmlreader::Page& page, std::size_t from, std::size_t to)
 {
     std::vector<Shown> out;
     to = std::min(to, page.text.size());
@@ -34,7 +34,7 @@ std::vector<Shown> Visible(const htmlpage::Page& page, std::size_t from, std::si
         const wchar_t c = page.text[i];
         if (c == L' ' || c == L'\n' || c == 0xA0)
             continue;
-        htmlpage::TextStyle style = page.styles[static_cast<std::size_t>(page.StyleAt(i))];
+        htmlreader::TextStyle style = page.styles[static_cast<std::size_t>(page.StyleAt(i))];
         std::string link;
         if (style.link >= 0)
             link = page.links[static_cast<std::size_t>(style.link)];
@@ -72,14 +72,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // the comparison takes pages of characters.
     if (!IsValidUtf8(data + 1, size - 1, false))
         return 0;
-    const htmlpage::Page whole = htmlpage::ReadPage(page);
+    const htmlreader::Page whole = htmlreader::ReadPage(page);
     const std::vector<Shown> all = Visible(whole, 0, whole.text.size());
     const std::size_t tail = cut.rfind(" [... shown are ");
     if (tail != std::string::npos &&
         cut.compare(tail, std::string::npos, " " + ShownBytesNote(tail, page.size())) == 0 &&
         cut.compare(0, tail, page.substr(0, tail)) == 0) {
         // Only the page's start was kept: its bytes, then the note.
-        const htmlpage::Page start = htmlpage::ReadPage(cut.substr(0, tail));
+        const htmlreader::Page start = htmlreader::ReadPage(cut.substr(0, tail));
         if (!IsPrefix(Visible(start, 0, start.text.size()), all))
             __builtin_trap();
         return 0;
@@ -88,12 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t gapNote = cut.find("[... shown are ");
     if (gapNote == std::string::npos)
         __builtin_trap();
-    const htmlpage::Page shown = htmlpage::ReadPage(cut);
+    const htmlreader::Page shown = htmlreader::ReadPage(cut);
     const auto wholeAnchor = whole.anchors.find("gotoLineNbr");
     const auto shownAnchor = shown.anchors.find("gotoLineNbr");
     if (wholeAnchor == whole.anchors.end() || shownAnchor == shown.anchors.end())
         __builtin_trap();
-    const htmlpage::Page head = htmlpage::ReadPage(cut.substr(0, gapNote));
+    const htmlreader::Page head = htmlreader::ReadPage(cut.substr(0, gapNote));
     if (!IsPrefix(Visible(head, 0, head.text.size()), all))
         __builtin_trap();
     if (!IsPrefix(Visible(shown, shownAnchor->second, shown.text.size()),

@@ -1,6 +1,6 @@
 #include "vendorplugin/VendorPages.h"
 
-#include "formats/HtmlPage.h"
+#include "formats/EntryPageHook.h"
 #include "platform/AsciiText.h"
 #include "platform/Time.h"
 #include "platform/WindowsPath.h"

@@ -8,7 +8,7 @@
 #include "core/MessageBox.h"
 #include "core/SystemTimeText.h"
 #include "filters/FilterMgr.h"
-#include "formats/HtmlPage.h"
+#include "formats/EntryPageHook.h"
 #include "platform/Profile.h"
 #include "platform/Time.h"
 #include "view/DlgMsgProperties.h"

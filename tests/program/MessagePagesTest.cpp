@@ -54,7 +54,7 @@ void CheckPage(CtrlHtml* html, const std::string& line)
     ASSERT_NE(html, nullptr);
     EXPECT_EQ(html->GetText(false), line);
     // The classes' colours, drawn: the GUID orange-red, the number purple.
-    const htmlpage::Page& page = html->GetPage();
+    const htmlreader::Page& page = html->GetPage();
     const auto styleOf = [&](const wchar_t* text) {
         return page.styles[static_cast<std::size_t>(page.StyleAt(page.text.find(text)))];
     };
@@ -63,7 +63,7 @@ void CheckPage(CtrlHtml* html, const std::string& line)
     EXPECT_GT(DrawnPixels(html, 0xFF4F01), 20);
     EXPECT_GT(DrawnPixels(html, 0x800080), 5);
     // The link: blue, underlined, its address kept, and it goes nowhere.
-    const htmlpage::TextStyle& link = styleOf(L"http://example.com/first");
+    const htmlreader::TextStyle& link = styleOf(L"http://example.com/first");
     EXPECT_EQ(link.colour, 0x0000FFu);
     EXPECT_TRUE(link.underline);
     ASSERT_GE(link.link, 0);

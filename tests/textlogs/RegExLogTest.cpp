@@ -1,6 +1,6 @@
 #include "textlogs/RegExLog.h"
 
-#include "controls/htmlpage/HtmlPage.h"
+#include "controls/htmlreader/HtmlReader.h"
 #include "core/TextConversion.h"
 #include "formats/IndexWriterRecord.h"
 #include "formats/SourceTestSupport.h"
@@ -113,7 +113,7 @@ TEST_F(RegExLogTest, ColumnPagesShowTheLogTextAsPlainText)
         ASSERT_TRUE(log.ReadEntry(i, entry, -1));
         EXPECT_STREQ(entry->GetColumnText(3), c.text);
         EXPECT_STREQ(entry->GetColumnHtml(3), c.html);
-        const htmlpage::Page page = htmlpage::ReadPage(entry->GetColumnHtml(3));
+        const htmlreader::Page page = htmlreader::ReadPage(entry->GetColumnHtml(3));
         EXPECT_EQ(page.text, Utf8ToWide(std::string_view(c.text))) << c.text;
         EXPECT_EQ(page.styles.size(), 1u) << c.text;
         EXPECT_TRUE(page.links.empty() && page.anchors.empty()) << c.text;

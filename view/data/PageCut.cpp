@@ -19,7 +19,7 @@ bool OneOf(std::string_view name, std::initializer_list<std::string_view> names)
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-// The element kinds as the HTML control's reader (controls/htmlpage) takes them.
+// The element kinds as the HTML control's reader (controls/htmlreader) takes them.
 bool IsVoid(std::string_view name)
 {
     return OneOf(name, {"br", "hr", "img", "meta", "link", "input", "col", "area", "base", "wbr", "param", "source",

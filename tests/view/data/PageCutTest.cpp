@@ -3,7 +3,7 @@
 
 #include "view/data/PageCut.h"
 
-#include "controls/htmlpage/HtmlPage.h"
+#include "controls/htmlreader/HtmlReader.h"
 
 #include <gtest/gtest.h>
 
@@ -104,8 +104,8 @@ TEST(PageCut, ASourcePageKeepsItsHeadAndTheMarkedLineWithTheirStyles)
     EXPECT_EQ(cut.substr(0, head), page.substr(0, head));
     EXPECT_NE(cut.find("[... shown are "), std::string::npos);
 
-    const htmlpage::Page whole = htmlpage::ReadPage(page);
-    const htmlpage::Page shown = htmlpage::ReadPage(cut);
+    const htmlreader::Page whole = htmlreader::ReadPage(page);
+    const htmlreader::Page shown = htmlreader::ReadPage(cut);
     ASSERT_EQ(shown.anchors.count("gotoLineNbr"), 1u);
     const std::size_t anchor = shown.anchors.at("gotoLineNbr");
     EXPECT_EQ(shown.text.substr(anchor, 20), L"1200:int marked = 1;");
@@ -154,7 +154,7 @@ TEST(PageCut, ALongMarkedLineIsCutInsideTheLine)
     for (const LongLine& c : cases) {
         const std::string cut = CutPage(c.page, 1000);
         EXPECT_LE(cut.size(), 1100u) << c.name;
-        const htmlpage::Page shown = htmlpage::ReadPage(cut);
+        const htmlreader::Page shown = htmlreader::ReadPage(cut);
         ASSERT_EQ(shown.anchors.count("gotoLineNbr"), 1u) << c.name;
         EXPECT_EQ(shown.text.substr(shown.anchors.at("gotoLineNbr"), 11), L"0001:marked") << c.name;
         EXPECT_EQ(shown.text.find(L"path\n[... shown are "), 0u) << c.name;

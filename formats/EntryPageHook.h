@@ -1,5 +1,5 @@
 #pragma once
-// The HTML page that the Message pane and the entry details show for a text.
+// The hook that makes the HTML page the Message pane and the entry details show for a text.
 //
 // The page maker is the log view's MsgHtmlFormatter, which the program installs here when it
 // starts (the formats cannot depend on the view). Until one is installed, FormatHtmlPage writes

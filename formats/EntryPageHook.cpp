@@ -1,4 +1,4 @@
-#include "formats/HtmlPage.h"
+#include "formats/EntryPageHook.h"
 
 #include <atomic>
 

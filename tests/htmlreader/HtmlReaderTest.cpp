@@ -1,6 +1,6 @@
 // Reading the pages the HTML control shows into their text and styles.
 
-#include "controls/htmlpage/HtmlPage.h"
+#include "controls/htmlreader/HtmlReader.h"
 #include "helpers/WhatwgUtf8.h"
 #include "view/html/MsgHtmlFormatter.h"
 
@@ -13,10 +13,10 @@
 
 namespace {
 
-using htmlpage::NoColour;
-using htmlpage::Page;
-using htmlpage::ReadPage;
-using htmlpage::TextStyle;
+using htmlreader::NoColour;
+using htmlreader::Page;
+using htmlreader::ReadPage;
+using htmlreader::TextStyle;
 
 std::string Utf8(const std::wstring& text)
 {
@@ -39,7 +39,7 @@ const TextStyle& StyleOf(const Page& page, const std::wstring& what)
 
 // The message page shows the message as written: carriage returns dropped, a tab as two
 // blanks, text between two backspaces bold without them, and the page's colours by class.
-TEST(HtmlPage, MessagePageShowsTheMessageWithItsClassColours)
+TEST(HtmlReader, MessagePageShowsTheMessageWithItsClassColours)
 {
     const struct {
         std::string message;
@@ -80,7 +80,7 @@ TEST(HtmlPage, MessagePageShowsTheMessageWithItsClassColours)
     EXPECT_TRUE(StyleOf(page, L"id ").monospace);
 }
 
-TEST(HtmlPage, PreformattedBlocksWrapOnlyWhenTheirStyleSaysSo)
+TEST(HtmlReader, PreformattedBlocksWrapOnlyWhenTheirStyleSaysSo)
 {
     const struct {
         std::string page;
@@ -104,7 +104,7 @@ TEST(HtmlPage, PreformattedBlocksWrapOnlyWhenTheirStyleSaysSo)
     }
 }
 
-TEST(HtmlPage, TextOutsidePreformattedBlocksFlowsAndBlocksStartLines)
+TEST(HtmlReader, TextOutsidePreformattedBlocksFlowsAndBlocksStartLines)
 {
     const struct {
         std::string page;
@@ -127,7 +127,7 @@ TEST(HtmlPage, TextOutsidePreformattedBlocksFlowsAndBlocksStartLines)
         EXPECT_EQ(ReadPage(c.page).text, c.shown) << c.page;
 }
 
-TEST(HtmlPage, StylesFromSheetsAttributesAndElements)
+TEST(HtmlReader, StylesFromSheetsAttributesAndElements)
 {
     const Page page = ReadPage(
         "<html><head><style type='text/css'>/* c */ .l {color:black; background-color:#eeeeee;}\n"
@@ -157,7 +157,7 @@ TEST(HtmlPage, StylesFromSheetsAttributesAndElements)
     EXPECT_EQ(page.anchors.count("here"), 0u);
 }
 
-TEST(HtmlPage, ColoursInTheirWrittenForms)
+TEST(HtmlReader, ColoursInTheirWrittenForms)
 {
     const struct {
         const char* text;
@@ -167,13 +167,13 @@ TEST(HtmlPage, ColoursInTheirWrittenForms)
         {"#12345", NoColour},  {"#gggggg", NoColour}, {"nocolour", NoColour}, {"", NoColour},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(htmlpage::ParseColour(c.text), c.colour) << c.text;
+        EXPECT_EQ(htmlreader::ParseColour(c.text), c.colour) << c.text;
 }
 
 // Bytes that are not UTF-8 read as a browser reads a page marked UTF-8: one U+FFFD for each
 // longest start of a well-formed sequence that breaks off (or a byte that starts none), and
 // every other character kept, in the Message pane's page as in a page of any shape.
-TEST(HtmlPage, BytesThatAreNotUtf8ReadAsABrowserReadsThem)
+TEST(HtmlReader, BytesThatAreNotUtf8ReadAsABrowserReadsThem)
 {
     const struct {
         std::string bytes;
@@ -237,7 +237,7 @@ TEST(HtmlPage, BytesThatAreNotUtf8ReadAsABrowserReadsThem)
 // A style sheet's rules reach the elements they name, in the order they have always taken:
 // element rules, then each class the element names (its rules with or without the element's
 // name, in sheet order), then the element's own style.
-TEST(HtmlPage, SheetRulesApplyInTheirOrder)
+TEST(HtmlReader, SheetRulesApplyInTheirOrder)
 {
     std::string manySelectors;
     for (int k = 0; k <= 1000; ++k)
@@ -296,7 +296,7 @@ std::string Repeat(std::string_view piece, int times)
 // The reader's work, in its own count of steps (bytes looked at, style look-ups, steps over
 // the open elements), grows in proportion to the page whatever its shape: these shapes once
 // took time that grew with the square of the page.
-TEST(HtmlPage, EveryShapeOfPageReadsInStepsInProportionToItsSize)
+TEST(HtmlReader, EveryShapeOfPageReadsInStepsInProportionToItsSize)
 {
     const struct {
         const char* shape;
@@ -334,7 +334,7 @@ TEST(HtmlPage, EveryShapeOfPageReadsInStepsInProportionToItsSize)
         ReadPage(large, largeSteps);
         EXPECT_GT(smallSteps, small.size()) << s.shape;
         EXPECT_LE(static_cast<double>(largeSteps), 2.2 * static_cast<double>(smallSteps)) << s.shape;
-        EXPECT_LE(largeSteps, htmlpage::StepsPerByte * (large.size() + 1)) << s.shape;
+        EXPECT_LE(largeSteps, htmlreader::StepsPerByte * (large.size() + 1)) << s.shape;
     }
 }
 

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-namespace htmlpage {
+namespace htmlreader {
 
 // 0xRRGGBB, or none (the page's own colour, or no background).
 constexpr std::uint32_t NoColour = 0xFFFFFFFFu;
@@ -81,4 +81,4 @@ constexpr std::uint64_t StepsPerByte = 64;
 // is none of these.
 std::uint32_t ParseColour(std::string_view text);
 
-} // namespace htmlpage
+} // namespace htmlreader

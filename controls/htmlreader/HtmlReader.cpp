@@ -1,4 +1,4 @@
-#include "controls/htmlpage/HtmlPage.h"
+#include "controls/htmlreader/HtmlReader.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <tuple>
 #include <unordered_map>
 
-namespace htmlpage {
+namespace htmlreader {
 
 namespace {
 
@@ -1074,4 +1074,4 @@ Page ReadPage(std::string_view html, std::uint64_t& steps)
     return page;
 }
 
-} // namespace htmlpage
+} // namespace htmlreader

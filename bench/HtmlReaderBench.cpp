@@ -5,10 +5,10 @@
 // Message pane's page of an ordinary log of 256 KiB (the pane's limit), read the same way.
 // Figures are time per byte; goal: every shape within 4x the ordinary page's.
 //
-//   HtmlPageBench [runs]
+//   HtmlReaderBench [runs]
 
 #include "BenchCommon.h"
-#include "controls/htmlpage/HtmlPage.h"
+#include "controls/htmlreader/HtmlReader.h"
 #include "view/html/MsgHtmlFormatter.h"
 
 #include <cstdio>
@@ -71,7 +71,7 @@ double NanosecondsPerByte(const std::string& page, int runs)
 {
     std::size_t sink = 0;
     const benchcommon::Figure figure =
-        benchcommon::TimeRuns(runs, [&](int) { sink += htmlpage::ReadPage(page).text.size(); });
+        benchcommon::TimeRuns(runs, [&](int) { sink += htmlreader::ReadPage(page).text.size(); });
     if (sink == 1)
         std::printf(" ");
     return figure.median * 1e6 / static_cast<double>(page.size());
