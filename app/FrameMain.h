@@ -291,6 +291,9 @@ private:
     ExitQuestion m_exitQuestion;
     bool m_routing = false;
     bool m_refreshBusy = false;
+    // A context menu shows, and the frame lost its activation to it.
+    bool m_popupMenuShown = false;
+    bool m_deactivatedByPopup = false;
 
     WorkerNotifyQueue m_notices;
     SendQueue m_sendQueue;
