@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -28,6 +29,7 @@ struct ToolkitWindow {
     using GetFrame = void (*)(void*, Rectangle*);
     using Move = void (*)(void*, int, int);
     using GetOrigin = int (*)(void*, int*, int*);
+    using GetLength = int (*)(void*);
     using GetScreen = void* (*)();
     using WindowManagerName = const char* (*)(void*);
     GetWindow getWindow = nullptr;
@@ -35,6 +37,8 @@ struct ToolkitWindow {
     GetFrame getFrame = nullptr;
     Move move = nullptr;
     GetOrigin getOrigin = nullptr;
+    GetLength getWidth = nullptr;
+    GetLength getHeight = nullptr;
     GetScreen getScreen = nullptr;
     WindowManagerName windowManagerName = nullptr;
 
@@ -49,6 +53,8 @@ struct ToolkitWindow {
             // when it differs from the one it asked for last, which is the one wanted.
             f.move = reinterpret_cast<Move>(dlsym(RTLD_DEFAULT, "gdk_window_move"));
             f.getOrigin = reinterpret_cast<GetOrigin>(dlsym(RTLD_DEFAULT, "gdk_window_get_origin"));
+            f.getWidth = reinterpret_cast<GetLength>(dlsym(RTLD_DEFAULT, "gdk_window_get_width"));
+            f.getHeight = reinterpret_cast<GetLength>(dlsym(RTLD_DEFAULT, "gdk_window_get_height"));
             f.getScreen = reinterpret_cast<GetScreen>(dlsym(RTLD_DEFAULT, "gdk_screen_get_default"));
             f.windowManagerName =
                 reinterpret_cast<WindowManagerName>(dlsym(RTLD_DEFAULT, "gdk_x11_screen_get_window_manager_name"));
@@ -84,6 +90,34 @@ struct ToolkitWindow {
         int y = 0;
         getOrigin(native, &x, &y);
         return frame.x != x || frame.y != y;
+    }
+
+    // The size of the window's own area, inside the frame, as the toolkit has it.
+    wxSize ClientOnScreen(void* native) const
+    {
+        return getWidth && getHeight ? wxSize(getWidth(native), getHeight(native)) : wxSize();
+    }
+
+    // Whether the window has its size on the screen: the toolkit maps a window at a pixel or
+    // two and gives it its size right after, and wx learns the size from the toolkit.
+    bool Sized(void* native, const wxTopLevelWindow* window) const
+    {
+        constexpr int PlaceholderSide = 8;
+        const wxSize client = ClientOnScreen(native);
+        return client.x >= PlaceholderSide && client.y >= PlaceholderSide && client == window->GetClientSize();
+    }
+
+    // The frame round the window: wx's once it has learnt it, else the screen's while the
+    // window has its size there; none before.
+    wxSize Border(void* native, const wxTopLevelWindow* window) const
+    {
+        const wxSize known = window->GetSize() - window->GetClientSize();
+        if (known != wxSize(0, 0) || !Sized(native, window))
+            return known;
+        Rectangle frame{};
+        getFrame(native, &frame);
+        const wxSize shown = wxSize(frame.width, frame.height) - ClientOnScreen(native);
+        return shown.x >= 0 && shown.y >= 0 ? shown : known;
     }
 
     // The toolkit's own window of a top-level window, while it is on the screen (mapped);
@@ -160,6 +194,11 @@ wxRect ScreenRect(const wxTopLevelWindow* window)
         ToolkitWindow::Rectangle frame{};
         toolkit.getFrame(native, &frame);
         rect.SetPosition(wxPoint(frame.x, frame.y));
+        // wx counts no frame round the window until it has learnt the frame's size: the size
+        // is then the client's with the frame the screen shows, or the window would come back
+        // smaller by the frame (or, sized from that, larger by it) each time it is restored.
+        if (!window->IsIconized())
+            rect.SetSize(window->GetClientSize() + toolkit.Border(native, window));
     }
     return rect;
 }
@@ -207,6 +246,10 @@ void OnIdleUntilOnScreen(wxIdleEvent& event)
             again();
             return;
         }
+        if (!wanted.moved && !toolkit.Sized(native, window) && now - wanted.onScreenSince < kWaitMs) {
+            again();
+            return;
+        }
         rect = ScreenRect(window);
         if (!wanted.moved) {
             wanted.moved = true;
@@ -214,6 +257,14 @@ void OnIdleUntilOnScreen(wxIdleEvent& event)
                 toolkit.move(native, wanted.rect.x, wanted.rect.y);
                 rect.SetPosition(wanted.rect.GetPosition());
             }
+            // wx may size a window that it shows before it knows the frame as if the frame had
+            // no border, and the toolkit may show it at a size it asked for before: the window
+            // would come out larger each time it is restored. It is given its saved size once
+            // more, inside its frame.
+            ToolkitWindow::Rectangle frame{};
+            toolkit.getFrame(native, &frame);
+            if (IsNormal(window) && wxSize(frame.width, frame.height) != wanted.rect.GetSize())
+                window->SetClientSize(wanted.rect.GetSize() - toolkit.Border(native, window));
         }
         if (wanted.maximise && !window->IsMaximized()) {
             ToolkitWindow::Rectangle frame{};
@@ -344,17 +395,37 @@ bool WindowPlacement::WaitUntilOnScreen(wxTopLevelWindow* window, int millisecon
     if (!window || !window->IsShown() || !toolkit.Available())
         return false;
     const wxLongLong end = wxGetLocalTimeMillis() + milliseconds;
-    // On the screen, and framed by the window manager where there is one: until then the
-    // window's place is not known, and what is placed over it would go to the screen's corner.
+    // A restored window is there once it stands where the restore put it.
+    std::optional<PendingPlacement> restored;
+    if (const auto pending = PendingPlacements().find(window); pending != PendingPlacements().end())
+        restored = pending->second;
+    // On the screen with its size, and framed by the window manager where there is one: until
+    // then the window's place is not known, and what is placed over it would go to the
+    // screen's corner.
     const auto there = [&] {
         void* native = toolkit.OnScreen(window);
-        return native && toolkit.Framed(native);
+        if (!native || !toolkit.Framed(native) || !toolkit.Sized(native, window))
+            return false;
+        if (!restored)
+            return true;
+        if (restored->maximise)
+            return window->IsMaximized();
+        ToolkitWindow::Rectangle frame{};
+        toolkit.getFrame(native, &frame);
+        return !PendingPlacements().count(window) &&
+               wxRect(frame.x, frame.y, frame.width, frame.height) == restored->rect;
     };
     // At start-up no event loop runs yet.
     wxEventLoopGuarantor loop;
     // Only the window system's own events: input waits until the window is there.
     while (!there() && wxGetLocalTimeMillis() < end) {
         wxEventLoopBase::GetActive()->YieldFor(wxEVT_CATEGORY_UI);
+        // The restore's move, size and maximise, which the window's idle time does otherwise.
+        if (PendingPlacements().count(window)) {
+            wxIdleEvent idle;
+            idle.SetEventObject(window);
+            OnIdleUntilOnScreen(idle);
+        }
         if (!there())
             wxMilliSleep(2);
     }
