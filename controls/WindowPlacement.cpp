@@ -99,12 +99,20 @@ struct ToolkitWindow {
     }
 
     // Whether the window has its size on the screen: the toolkit maps a window at a pixel or
-    // two and gives it its size right after, and wx learns the size from the toolkit.
-    bool Sized(void* native, const wxTopLevelWindow* window) const
+    // two and gives it its size right after, and it learns the size the screen gave it in its
+    // own time. Its width then is the frame's less a border on either side.
+    bool Sized(void* native) const
     {
         constexpr int PlaceholderSide = 8;
         const wxSize client = ClientOnScreen(native);
-        return client.x >= PlaceholderSide && client.y >= PlaceholderSide && client == window->GetClientSize();
+        if (client.x < PlaceholderSide || client.y < PlaceholderSide || !getOrigin)
+            return false;
+        Rectangle frame{};
+        getFrame(native, &frame);
+        int x = 0;
+        int y = 0;
+        getOrigin(native, &x, &y);
+        return client.x == frame.width - 2 * (x - frame.x);
     }
 
     // The frame round the window: wx's once it has learnt it, else the screen's while the
@@ -112,7 +120,7 @@ struct ToolkitWindow {
     wxSize Border(void* native, const wxTopLevelWindow* window) const
     {
         const wxSize known = window->GetSize() - window->GetClientSize();
-        if (known != wxSize(0, 0) || !Sized(native, window))
+        if (known != wxSize(0, 0) || !Sized(native))
             return known;
         Rectangle frame{};
         getFrame(native, &frame);
@@ -246,7 +254,7 @@ void OnIdleUntilOnScreen(wxIdleEvent& event)
             again();
             return;
         }
-        if (!wanted.moved && !toolkit.Sized(native, window) && now - wanted.onScreenSince < kWaitMs) {
+        if (!wanted.moved && !toolkit.Sized(native) && now - wanted.onScreenSince < kWaitMs) {
             again();
             return;
         }
@@ -404,7 +412,7 @@ bool WindowPlacement::WaitUntilOnScreen(wxTopLevelWindow* window, int millisecon
     // screen's corner.
     const auto there = [&] {
         void* native = toolkit.OnScreen(window);
-        if (!native || !toolkit.Framed(native) || !toolkit.Sized(native, window))
+        if (!native || !toolkit.Framed(native) || !toolkit.Sized(native))
             return false;
         if (!restored)
             return true;
