@@ -10,6 +10,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -158,6 +159,10 @@ std::map<const wxWindow*, wxRect>& NormalRects()
     return rects;
 }
 
+// How long a restored window is waited for to be framed and sized: a busy machine can take a
+// while to frame and size a window, but not for ever.
+constexpr int PlacementWaitMs = 3000;
+
 // Where a restored window was asked to go and whether it is to be maximised, until it is on
 // the screen with its size.
 struct PendingPlacement {
@@ -242,19 +247,17 @@ void OnIdleUntilOnScreen(wxIdleEvent& event)
         const wxLongLong now = wxGetLocalTimeMillis();
         if (wanted.onScreenSince == 0)
             wanted.onScreenSince = now;
-        // Looked at again shortly, leaving the processor to the window manager meanwhile; a
-        // busy machine can take a while to frame and size a window, but not for ever.
+        // Looked at again shortly, leaving the processor to the window manager meanwhile.
         const auto again = [&event] {
             wxMilliSleep(5);
             event.RequestMore();
         };
-        constexpr int kWaitMs = 3000;
         // Where the window manager put it, and its size, can be read once it has framed it.
-        if (!toolkit.Framed(native) && now - wanted.onScreenSince < kWaitMs) {
+        if (!toolkit.Framed(native) && now - wanted.onScreenSince < PlacementWaitMs) {
             again();
             return;
         }
-        if (!wanted.moved && !toolkit.Sized(native) && now - wanted.onScreenSince < kWaitMs) {
+        if (!wanted.moved && !toolkit.Sized(native) && now - wanted.onScreenSince < PlacementWaitMs) {
             again();
             return;
         }
@@ -281,7 +284,7 @@ void OnIdleUntilOnScreen(wxIdleEvent& event)
             // the size.
             const bool sized = wxSize(frame.width, frame.height) == wanted.rect.GetSize() &&
                                window->GetSize() == wanted.rect.GetSize();
-            if (!sized && now - wanted.onScreenSince < kWaitMs) {
+            if (!sized && now - wanted.onScreenSince < PlacementWaitMs) {
                 again();
                 return;
             }
@@ -402,11 +405,12 @@ bool WindowPlacement::WaitUntilOnScreen(wxTopLevelWindow* window, int millisecon
     const ToolkitWindow& toolkit = ToolkitWindow::Get();
     if (!window || !window->IsShown() || !toolkit.Available())
         return false;
-    const wxLongLong end = wxGetLocalTimeMillis() + milliseconds;
-    // A restored window is there once it stands where the restore put it.
+    // A restored window is there once it stands where the restore put it, which may take as
+    // long as its placement waits.
     std::optional<PendingPlacement> restored;
     if (const auto pending = PendingPlacements().find(window); pending != PendingPlacements().end())
         restored = pending->second;
+    const wxLongLong end = wxGetLocalTimeMillis() + (restored ? std::max(milliseconds, PlacementWaitMs) : milliseconds);
     // On the screen with its size, and framed by the window manager where there is one: until
     // then the window's place is not known, and what is placed over it would go to the
     // screen's corner.

@@ -41,7 +41,8 @@ public:
 
     // Lets the window system's events through (not the user's input) until the shown window
     // is on the screen with its size, and a restored one where the restore put it, or the time
-    // has passed; true when it is on the screen. Under X11 a window shown before any other has
+    // has passed (for a restored window, no less than its placement waits); true when it is on
+    // the screen. Under X11 a window shown before any other has
     // its frame places itself only once it is on the screen, and so do the dialogs shown over
     // it before then.
     static bool WaitUntilOnScreen(wxTopLevelWindow* window, int milliseconds);

@@ -137,7 +137,14 @@ TEST_F(DesktopTest, TheProgressWindowCentresOverTheMainWindow)
     WriteProfileBinary("Frame Window", "Position", PackPlacementRect(RECT{500, 400, 1400, 1000}));
     WriteProfileString("Frame Window", "Max", "N");
     Start({Log("progress.txt", 10)});
-    ASSERT_TRUE(uitest::PumpUntil([&] { return !FramedRect(frame).IsEmpty(); }, 5000));
+    // The frame where the restore put it, and wx knowing it.
+    ASSERT_TRUE(uitest::PumpUntil(
+        [&] {
+            const wxRect framed = FramedRect(frame);
+            return framed == wxRect(500, 400, 900, 600) && CentredOver(frame->GetScreenRect(), framed);
+        },
+        10000))
+        << Describe(FramedRect(frame)) << ", " << Describe(frame->GetScreenRect());
     DlgStatus status;
     ASSERT_TRUE(status.Create(frame->GetView(), "Accumulating statistics"));
     wxRect placed;
