@@ -1,10 +1,13 @@
 #include "app/DlgHotKeys.h"
 
 #include <wx/button.h>
+#include <wx/display.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
 #include <map>
 
 std::vector<HotKeyRow> MakeHotKeyRows(const std::vector<wxAcceleratorEntry>& accelerators, wxMenuBar* menus,
@@ -53,9 +56,27 @@ DlgHotKeys::DlgHotKeys(wxWindow* parent, const std::vector<HotKeyRow>& rows)
         list_->SetItem(index, 2, wxString::FromUTF8(row.description));
         ++index;
     }
+    // The command names and keys are read whole at this desktop's font: their columns fit
+    // their texts, never narrower than the widths above.
+    int columns = 0;
+    for (int column = 0; column < list_->GetColumnCount(); ++column) {
+        int width = list_->GetColumnWidth(column);
+        if (column < 2) {
+            for (const int fit : {wxLIST_AUTOSIZE, wxLIST_AUTOSIZE_USEHEADER}) {
+                list_->SetColumnWidth(column, fit);
+                width = std::max(width, list_->GetColumnWidth(column));
+            }
+            list_->SetColumnWidth(column, width);
+        }
+        columns += width;
+    }
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(list_, 1, wxEXPAND | wxALL, 8);
     sizer->Add(new wxButton(this, wxID_CANCEL, "Close"), 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 8);
     SetSizer(sizer);
     SetEscapeId(wxID_CANCEL);
+    // Wide enough for every column beside the scroll bar, within the screen.
+    const int room = columns + 2 * 8 + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this) + 8;
+    const int screen = wxDisplay(this).GetClientArea().width;
+    SetClientSize(std::min(std::max(GetClientSize().x, room), screen), GetClientSize().y);
 }

@@ -219,6 +219,11 @@ bool FrameMain::Create(wxWindow* parent)
     Bind(wxEVT_ACTIVATE, &FrameMain::OnActivate, this);
     Bind(wxEVT_CHAR_HOOK, &FrameMain::OnCharHook, this);
     Bind(wxEVT_MENU_OPEN, &FrameMain::OnMenuOpen, this);
+    Bind(wxEVT_MENU_CLOSE, [this](wxMenuEvent& event) {
+        if (event.IsPopup())
+            m_popupMenuShown = false;
+        event.Skip();
+    });
     Bind(wxEVT_TIMER, &FrameMain::OnTimer, this, AutoRefreshTimer);
     // The frame's commands and their enable rules (FrameMainUpdate.cpp).
     Bind(wxEVT_UPDATE_UI, &FrameMain::ApplyCommandUi, this);
@@ -396,7 +401,16 @@ bool FrameMain::TryBefore(wxEvent& event)
 void FrameMain::OnActivate(wxActivateEvent& event)
 {
     event.Skip();
-    if (event.GetActive() && m_view)
+    // The toolkit takes the frame's activation while a context menu shows and gives it back
+    // when the menu closes, where the platform's menus leave the activation alone: the window
+    // that showed the menu keeps the keyboard then.
+    if (!event.GetActive()) {
+        m_deactivatedByPopup = m_popupMenuShown;
+        return;
+    }
+    const bool afterPopup = m_deactivatedByPopup;
+    m_deactivatedByPopup = false;
+    if (m_view && !afterPopup)
         m_view->SetFocus();
 }
 

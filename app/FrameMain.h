@@ -300,6 +300,9 @@ private:
     // waits for an open that succeeds.
     LogFileIdentity m_logFile;
     bool m_logFileReopenPending = false;
+    // A context menu shows, and the frame lost its activation to it.
+    bool m_popupMenuShown = false;
+    bool m_deactivatedByPopup = false;
 
     WorkerNotifyQueue m_notices;
     SendQueue m_sendQueue;

@@ -140,8 +140,12 @@ void FrameMain::CloseSource()
 
     m_statusText.clear();
     m_statusIcon = 0;
-    if (m_statusBar)
+    if (m_statusBar) {
         m_statusBar->SetMessage(IdlePrompt, 0);
+        // No entry and no count of the closed log stay on the bar.
+        m_statusBar->SetEntryNumber(-1);
+        m_statusBar->SetPaneText(StatusBar::PaneProgress, "");
+    }
     if (m_panePreview)
         m_panePreview->SetHtml("<html><head></head><body></body></html>");
     if (m_paneAttributes)

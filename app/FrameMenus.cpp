@@ -277,6 +277,8 @@ void FrameMain::FillPopupMenu(wxMenu* menu)
 void FrameMain::OnMenuOpen(wxMenuEvent& event)
 {
     event.Skip();
+    if (event.IsPopup())
+        m_popupMenuShown = true;
     wxMenu* menu = event.GetMenu();
     if (!menu)
         return;

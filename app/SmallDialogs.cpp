@@ -277,6 +277,8 @@ DlgAmbiguousSources::DlgAmbiguousSources(wxWindow* parent)
     buttons->Add(new wxButton(this, wxID_OK, "&OK"), 0, wxRIGHT, 4);
     buttons->Add(new wxButton(this, wxID_CANCEL, "&Cancel"));
     SetSizer(ListDialogSizer(m_banner, m_list, buttons));
+    // Over the main window that owns it: the window manager would put it at the screen's corner.
+    CentreOnParent();
 
     Bind(wxEVT_BUTTON, &DlgAmbiguousSources::OnOk, this, wxID_OK);
     Bind(wxEVT_LISTBOX_DCLICK, &DlgAmbiguousSources::OnOk, this, IDC_LIST);

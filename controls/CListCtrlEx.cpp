@@ -77,12 +77,16 @@ void CListCtrlEx::CreateChildren()
     m_header->Bind(wxEVT_HEADER_CLICK, [this](wxHeaderCtrlEvent& e) { HandleHeaderClick(e.GetColumn()); });
     m_header->Bind(wxEVT_HEADER_DCLICK, [](wxHeaderCtrlEvent&) {});
     m_header->Bind(wxEVT_HEADER_RIGHT_CLICK, [](wxHeaderCtrlEvent&) {});
-    m_header->Bind(wxEVT_HEADER_SEPARATOR_DCLICK,
-                   [this](wxHeaderCtrlEvent& e) { OnHeaderDividerDblClick(e.GetColumn()); });
+    m_header->Bind(wxEVT_HEADER_SEPARATOR_DCLICK, [this](wxHeaderCtrlEvent& e) {
+        m_fillColumn = -1;
+        OnHeaderDividerDblClick(e.GetColumn());
+    });
     m_header->Bind(wxEVT_HEADER_BEGIN_RESIZE, [this](wxHeaderCtrlEvent& e) {
         HideDataTip();
         if (OnHeaderBeginTrack(e.GetColumn()))
             e.Veto();
+        else
+            m_fillColumn = -1; // the user's width from now on
     });
     auto resize = [this](wxHeaderCtrlEvent& e) {
         const int column = e.GetColumn();

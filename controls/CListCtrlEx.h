@@ -280,6 +280,12 @@ public:
     void SetColumnWidthsByName(const char* text);
     int GetLastSelectedItem() const;
     void ClearSelection();
+    // Sizes the column to its header's title or, when it is the last one, to fill the rest of
+    // the rows' width, and does so again whenever the rows' area changes its size, until the
+    // user sizes a column by hand (dragging or double-clicking a divider, Ctrl with the keypad's
+    // plus) or a column is inserted or deleted. -1 stops it.
+    void FillListWithColumn(int column);
+    int GetFillColumn() const { return m_fillColumn; }
 
     // ---- The virtual operations of the base, in this order
 
@@ -508,6 +514,8 @@ private:
     void HandleMenu(wxCommandEvent& event);
     void HandleHeaderClick(int column);
     void HandleSize(wxSizeEvent& event);
+    // Fits the fill column again when the rows' area is no longer as wide as it was fitted to.
+    void FollowRowsWidth();
     void SendListEvent(wxEventType type, long item, int column, const wxPoint& point, int modifiers = 0,
                        int keyCode = 0);
     void SortByColumn(int column, bool ascending);
@@ -569,4 +577,9 @@ private:
     bool m_dragArmed = false;
     long m_dragItem = -1;
     wxPoint m_dragStart;
+
+    // The column that follows the rows' width (FillListWithColumn), -1 none.
+    int m_fillColumn = -1;
+    // The rows' area's width the column was last fitted to.
+    int m_fillWidth = -1;
 };

@@ -127,6 +127,7 @@ bool CListCtrlEx::SetColumnOrderArray(const std::vector<int>& order)
 int CListCtrlEx::InsertColumn(int index, const wxString& text, int format, int width)
 {
     index = std::clamp(index, 0, GetColumnCount());
+    m_fillColumn = -1;
     Column column;
     column.text = text;
     column.format = format;
@@ -163,6 +164,7 @@ bool CListCtrlEx::DeleteColumn(int column)
 {
     if (column < 0 || column >= GetColumnCount())
         return false;
+    m_fillColumn = -1;
     m_columns.erase(m_columns.begin() + column);
     m_order.erase(std::remove(m_order.begin(), m_order.end(), column), m_order.end());
     for (int& c : m_order) {
@@ -205,6 +207,25 @@ bool CListCtrlEx::SetColumnWidth(int column, int width)
     }
     ApplyColumnWidth(column, w);
     return true;
+}
+
+void CListCtrlEx::FillListWithColumn(int column)
+{
+    m_fillColumn = column >= 0 && column < GetColumnCount() ? column : -1;
+    m_fillWidth = -1;
+    FollowRowsWidth();
+}
+
+void CListCtrlEx::FollowRowsWidth()
+{
+    if (m_fillColumn < 0 || !m_body || m_body->GetClientSize().x == m_fillWidth || !IsColumnVisible(m_fillColumn))
+        return;
+    m_fillWidth = m_body->GetClientSize().x;
+    // As the last column auto-sized with its header: its title, or the rest of the rows' width.
+    int width = MeasureHeaderText(m_fillColumn);
+    if (!m_order.empty() && m_order.back() == m_fillColumn)
+        width = std::max(width, m_fillWidth - (ColumnLeft(m_fillColumn) + m_scrollX));
+    SetColumnWidth(m_fillColumn, width);
 }
 
 void CListCtrlEx::ApplyColumnWidth(int column, int width)

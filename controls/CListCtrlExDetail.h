@@ -128,6 +128,7 @@ public:
             e.Skip();
         });
         Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+            m_list->FollowRowsWidth();
             m_list->UpdateScrollbars();
             Refresh(false);
             e.Skip();

@@ -42,6 +42,7 @@ void CListCtrlEx::HandleKeyDown(wxKeyEvent& event)
 
     // Ctrl with the keypad's plus sizes every column to its contents.
     if (key == WXK_NUMPAD_ADD && event.ControlDown()) {
+        m_fillColumn = -1;
         for (int column = 0; column < GetColumnCount(); ++column)
             SetColumnWidth(column, ListAutoSize);
         return;

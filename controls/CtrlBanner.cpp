@@ -90,7 +90,13 @@ int CtrlBanner::HeightForWidth(int width) const
 
 bool CtrlBanner::InformFirstDirection(int direction, int size, int)
 {
-    if (direction != wxHORIZONTAL || size <= 0 || size == m_wrapWidth)
+    if (direction != wxHORIZONTAL || size <= 0)
+        return false;
+    // Never wrapped narrower than the title's line: a window that the toolkit shows at a pixel
+    // or two before it has its size would otherwise ask for the height of a word a line, and
+    // keep that height once it has its width.
+    size = std::max(size, TitleWidth());
+    if (size == m_wrapWidth)
         return false;
     m_wrapWidth = size;
     InvalidateBestSize();

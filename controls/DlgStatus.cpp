@@ -54,7 +54,7 @@ bool DlgStatus::Create(wxWindow* owner, const std::string& text)
     SetSizer(sizer);
     SetMinClientSize(ConvertDialogToPixels(wxSize(214, 78)));
     Fit();
-    Centre();
+    ProgressPump::CentreOnOwner(this);
 
     Bind(wxEVT_BUTTON, &DlgStatus::OnCancel, this, IDC_CANCEL);
     Bind(wxEVT_CLOSE_WINDOW, &DlgStatus::OnClose, this);

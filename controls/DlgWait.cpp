@@ -32,7 +32,7 @@ bool DlgWait::Create(wxWindow* owner, const std::string& text)
     SetSizer(sizer);
     SetMinClientSize(ConvertDialogToPixels(wxSize(186, 66)));
     Fit();
-    Centre();
+    ProgressPump::CentreOnOwner(this);
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { m_cancelled = true; }, wxID_CANCEL);
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {

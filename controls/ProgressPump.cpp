@@ -1,6 +1,7 @@
 #include "controls/ProgressPump.h"
 
 #include <wx/app.h>
+#include <wx/display.h>
 #include <wx/event.h>
 #include <wx/evtloop.h>
 
@@ -53,6 +54,20 @@ wxWindow* ProgressPump::OwnerOf(wxWindow* window)
     if (!owner && wxTheApp)
         owner = wxTheApp->GetTopWindow();
     return owner;
+}
+
+void ProgressPump::CentreOnOwner(wxTopLevelWindow* dialog)
+{
+    wxWindow* owner = OwnerOf(dialog->GetParent());
+    if (!owner || owner == dialog) {
+        dialog->CentreOnScreen();
+        return;
+    }
+    const wxRect screen = wxDisplay(owner).GetClientArea();
+    wxRect rect = dialog->GetRect().CentreIn(owner->GetScreenRect());
+    rect.x = std::max(screen.x, std::min(rect.x, screen.GetRight() + 1 - rect.width));
+    rect.y = std::max(screen.y, std::min(rect.y, screen.GetBottom() + 1 - rect.height));
+    dialog->Move(rect.GetPosition());
 }
 
 void ProgressPump::Register(wxTopLevelWindow* dialog)

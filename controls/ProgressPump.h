@@ -14,6 +14,9 @@ public:
     // The top-level window that owns a progress dialog of the given window (the main window
     // when there is none).
     static wxWindow* OwnerOf(wxWindow* window);
+    // Centres a progress dialog over the top-level window that owns it (the main window for a
+    // dialog made over the list), kept on that window's screen.
+    static void CentreOnOwner(wxTopLevelWindow* dialog);
 
     // Handles the events that are waiting, for the dialog; nothing when called from inside a
     // pump.

@@ -242,6 +242,12 @@ void StatusBar::SetPaneText(int index, const std::string& text, bool update)
     if (index < 0 || index >= GetFieldsCount())
         return;
     wxStatusBar::SetStatusText(ToWxString(text), index);
+    // The progress pane widens for a longer text at this desktop's font and never shrinks.
+    if (index == PaneProgress && static_cast<std::size_t>(index) < m_panes.size()) {
+        const int width = TextWidth(text);
+        if (width > m_panes[PaneProgress].width)
+            SetPaneWidth(PaneProgress, width);
+    }
     if (update)
         RefreshRect(GetPaneRect(index), false);
 }

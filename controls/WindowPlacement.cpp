@@ -10,8 +10,10 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -28,6 +30,7 @@ struct ToolkitWindow {
     using GetFrame = void (*)(void*, Rectangle*);
     using Move = void (*)(void*, int, int);
     using GetOrigin = int (*)(void*, int*, int*);
+    using GetLength = int (*)(void*);
     using GetScreen = void* (*)();
     using WindowManagerName = const char* (*)(void*);
     GetWindow getWindow = nullptr;
@@ -35,6 +38,8 @@ struct ToolkitWindow {
     GetFrame getFrame = nullptr;
     Move move = nullptr;
     GetOrigin getOrigin = nullptr;
+    GetLength getWidth = nullptr;
+    GetLength getHeight = nullptr;
     GetScreen getScreen = nullptr;
     WindowManagerName windowManagerName = nullptr;
 
@@ -49,6 +54,8 @@ struct ToolkitWindow {
             // when it differs from the one it asked for last, which is the one wanted.
             f.move = reinterpret_cast<Move>(dlsym(RTLD_DEFAULT, "gdk_window_move"));
             f.getOrigin = reinterpret_cast<GetOrigin>(dlsym(RTLD_DEFAULT, "gdk_window_get_origin"));
+            f.getWidth = reinterpret_cast<GetLength>(dlsym(RTLD_DEFAULT, "gdk_window_get_width"));
+            f.getHeight = reinterpret_cast<GetLength>(dlsym(RTLD_DEFAULT, "gdk_window_get_height"));
             f.getScreen = reinterpret_cast<GetScreen>(dlsym(RTLD_DEFAULT, "gdk_screen_get_default"));
             f.windowManagerName =
                 reinterpret_cast<WindowManagerName>(dlsym(RTLD_DEFAULT, "gdk_x11_screen_get_window_manager_name"));
@@ -86,6 +93,42 @@ struct ToolkitWindow {
         return frame.x != x || frame.y != y;
     }
 
+    // The size of the window's own area, inside the frame, as the toolkit has it.
+    wxSize ClientOnScreen(void* native) const
+    {
+        return getWidth && getHeight ? wxSize(getWidth(native), getHeight(native)) : wxSize();
+    }
+
+    // Whether the window has its size on the screen: the toolkit maps a window at a pixel or
+    // two and gives it its size right after, and it learns the size the screen gave it in its
+    // own time. Its width then is the frame's less a border on either side.
+    bool Sized(void* native) const
+    {
+        constexpr int PlaceholderSide = 8;
+        const wxSize client = ClientOnScreen(native);
+        if (client.x < PlaceholderSide || client.y < PlaceholderSide || !getOrigin)
+            return false;
+        Rectangle frame{};
+        getFrame(native, &frame);
+        int x = 0;
+        int y = 0;
+        getOrigin(native, &x, &y);
+        return client.x == frame.width - 2 * (x - frame.x);
+    }
+
+    // The frame round the window: wx's once it has learnt it, else the screen's while the
+    // window has its size there; none before.
+    wxSize Border(void* native, const wxTopLevelWindow* window) const
+    {
+        const wxSize known = window->GetSize() - window->GetClientSize();
+        if (known != wxSize(0, 0) || !Sized(native))
+            return known;
+        Rectangle frame{};
+        getFrame(native, &frame);
+        const wxSize shown = wxSize(frame.width, frame.height) - ClientOnScreen(native);
+        return shown.x >= 0 && shown.y >= 0 ? shown : known;
+    }
+
     // The toolkit's own window of a top-level window, while it is on the screen (mapped);
     // null otherwise or where positions cannot be read (Wayland, other toolkits).
     void* OnScreen(const wxTopLevelWindow* window) const
@@ -115,6 +158,10 @@ std::map<const wxWindow*, wxRect>& NormalRects()
     static std::map<const wxWindow*, wxRect> rects;
     return rects;
 }
+
+// How long a restored window is waited for to be framed and sized: a busy machine can take a
+// while to frame and size a window, but not for ever.
+constexpr int PlacementWaitMs = 3000;
 
 // Where a restored window was asked to go and whether it is to be maximised, until it is on
 // the screen with its size.
@@ -160,6 +207,11 @@ wxRect ScreenRect(const wxTopLevelWindow* window)
         ToolkitWindow::Rectangle frame{};
         toolkit.getFrame(native, &frame);
         rect.SetPosition(wxPoint(frame.x, frame.y));
+        // wx counts no frame round the window until it has learnt the frame's size: the size
+        // is then the client's with the frame the screen shows, or the window would come back
+        // smaller by the frame (or, sized from that, larger by it) each time it is restored.
+        if (!window->IsIconized())
+            rect.SetSize(window->GetClientSize() + toolkit.Border(native, window));
     }
     return rect;
 }
@@ -195,15 +247,17 @@ void OnIdleUntilOnScreen(wxIdleEvent& event)
         const wxLongLong now = wxGetLocalTimeMillis();
         if (wanted.onScreenSince == 0)
             wanted.onScreenSince = now;
-        // Looked at again shortly, leaving the processor to the window manager meanwhile; a
-        // busy machine can take a while to frame and size a window, but not for ever.
+        // Looked at again shortly, leaving the processor to the window manager meanwhile.
         const auto again = [&event] {
             wxMilliSleep(5);
             event.RequestMore();
         };
-        constexpr int kWaitMs = 3000;
         // Where the window manager put it, and its size, can be read once it has framed it.
-        if (!toolkit.Framed(native) && now - wanted.onScreenSince < kWaitMs) {
+        if (!toolkit.Framed(native) && now - wanted.onScreenSince < PlacementWaitMs) {
+            again();
+            return;
+        }
+        if (!wanted.moved && !toolkit.Sized(native) && now - wanted.onScreenSince < PlacementWaitMs) {
             again();
             return;
         }
@@ -214,6 +268,14 @@ void OnIdleUntilOnScreen(wxIdleEvent& event)
                 toolkit.move(native, wanted.rect.x, wanted.rect.y);
                 rect.SetPosition(wanted.rect.GetPosition());
             }
+            // wx may size a window that it shows before it knows the frame as if the frame had
+            // no border, and the toolkit may show it at a size it asked for before: the window
+            // would come out larger each time it is restored. It is given its saved size once
+            // more, inside its frame.
+            ToolkitWindow::Rectangle frame{};
+            toolkit.getFrame(native, &frame);
+            if (IsNormal(window) && wxSize(frame.width, frame.height) != wanted.rect.GetSize())
+                window->SetClientSize(wanted.rect.GetSize() - toolkit.Border(native, window));
         }
         if (wanted.maximise && !window->IsMaximized()) {
             ToolkitWindow::Rectangle frame{};
@@ -222,7 +284,7 @@ void OnIdleUntilOnScreen(wxIdleEvent& event)
             // the size.
             const bool sized = wxSize(frame.width, frame.height) == wanted.rect.GetSize() &&
                                window->GetSize() == wanted.rect.GetSize();
-            if (!sized && now - wanted.onScreenSince < kWaitMs) {
+            if (!sized && now - wanted.onScreenSince < PlacementWaitMs) {
                 again();
                 return;
             }
@@ -343,18 +405,39 @@ bool WindowPlacement::WaitUntilOnScreen(wxTopLevelWindow* window, int millisecon
     const ToolkitWindow& toolkit = ToolkitWindow::Get();
     if (!window || !window->IsShown() || !toolkit.Available())
         return false;
-    const wxLongLong end = wxGetLocalTimeMillis() + milliseconds;
-    // On the screen, and framed by the window manager where there is one: until then the
-    // window's place is not known, and what is placed over it would go to the screen's corner.
+    // A restored window is there once it stands where the restore put it, which may take as
+    // long as its placement waits.
+    std::optional<PendingPlacement> restored;
+    if (const auto pending = PendingPlacements().find(window); pending != PendingPlacements().end())
+        restored = pending->second;
+    const wxLongLong end = wxGetLocalTimeMillis() + (restored ? std::max(milliseconds, PlacementWaitMs) : milliseconds);
+    // On the screen with its size, and framed by the window manager where there is one: until
+    // then the window's place is not known, and what is placed over it would go to the
+    // screen's corner.
     const auto there = [&] {
         void* native = toolkit.OnScreen(window);
-        return native && toolkit.Framed(native);
+        if (!native || !toolkit.Framed(native) || !toolkit.Sized(native))
+            return false;
+        if (!restored)
+            return true;
+        if (restored->maximise)
+            return window->IsMaximized();
+        ToolkitWindow::Rectangle frame{};
+        toolkit.getFrame(native, &frame);
+        return !PendingPlacements().count(window) &&
+               wxRect(frame.x, frame.y, frame.width, frame.height) == restored->rect;
     };
     // At start-up no event loop runs yet.
     wxEventLoopGuarantor loop;
     // Only the window system's own events: input waits until the window is there.
     while (!there() && wxGetLocalTimeMillis() < end) {
         wxEventLoopBase::GetActive()->YieldFor(wxEVT_CATEGORY_UI);
+        // The restore's move, size and maximise, which the window's idle time does otherwise.
+        if (PendingPlacements().count(window)) {
+            wxIdleEvent idle;
+            idle.SetEventObject(window);
+            OnIdleUntilOnScreen(idle);
+        }
         if (!there())
             wxMilliSleep(2);
     }

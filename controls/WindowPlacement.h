@@ -5,10 +5,11 @@
 // when the window has a parent, else in screen coordinates; its corner is the corner of the
 // window manager's frame, read from the window system where the window is on the screen
 // (X11), since wx reports the client's corner or the position last asked for until it knows
-// the frame. A window manager that put a restored window elsewhere (one that shows it before
-// its position is set) is asked once more when the window appears. Under Wayland a window
-// cannot read or set its position: the size and the maximised state are kept, and the stored
-// position stays as it was.
+// the frame, and its size is the client's with that frame round it. A window manager that put
+// a restored window elsewhere or at another size (one that shows it before its position is
+// set, or wx sizing it before it knows the frame) is asked once more when the window
+// appears. Under Wayland a window cannot read or set its position: the size and the maximised
+// state are kept, and the stored position stays as it was.
 
 #include "platform/WinTypes.h"
 
@@ -39,9 +40,11 @@ public:
     static void TrackNormalRect(wxTopLevelWindow* window);
 
     // Lets the window system's events through (not the user's input) until the shown window
-    // is on the screen or the time has passed; true when it is there. Under X11 a window shown
-    // before any other has its frame places itself only once it is on the screen, and so do
-    // the dialogs shown over it before then.
+    // is on the screen with its size, and a restored one where the restore put it, or the time
+    // has passed (for a restored window, no less than its placement waits); true when it is on
+    // the screen. Under X11 a window shown before any other has
+    // its frame places itself only once it is on the screen, and so do the dialogs shown over
+    // it before then.
     static bool WaitUntilOnScreen(wxTopLevelWindow* window, int milliseconds);
 
 private:

@@ -39,16 +39,10 @@ bool PaneAttributes::Create(wxWindow* parent, wxWindowID id)
         e.Skip();
         list_->SetColumnWidth(1, std::max(ValueColumnWidth, e.GetSize().x - list_->GetColumnWidth(0)));
     });
-    list_->Bind(wxEVT_LISTEX_KEYDOWN, [this](ListCtrlExEvent& e) {
-        if (e.modifiers == wxMOD_CONTROL && (e.keyCode == 'A' || e.keyCode == 'C')) {
-            if (e.keyCode == 'A')
-                SelectAll();
-            else
-                Copy();
-            return;
-        }
-        e.Skip();
-    });
+    // Ctrl+A and Ctrl+C act on the pane while it has the keyboard. The frame's accelerators
+    // for the same keys (the list's Select All and Copy) come before a key reaches the focused
+    // window, so the pane takes the keys on their way to the frame.
+    Bind(wxEVT_CHAR_HOOK, &PaneAttributes::OnCharHook, this);
     list_->Bind(wxEVT_LISTEX_RCLICK, [this](ListCtrlExEvent& e) {
         wxMenu menu;
         menu.Append(wxID_COPY, "&Copy");
@@ -129,6 +123,19 @@ void PaneAttributes::Copy()
     }
     if (!wxTheClipboard->SetData(new wxTextDataObject(ToWxString(values))))
         ShowMessageBox("Unable to set clip board data!", MB_ICONERROR);
+}
+
+void PaneAttributes::OnCharHook(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    if (event.GetModifiers() == wxMOD_CONTROL && (key == 'A' || key == 'C')) {
+        if (key == 'A')
+            SelectAll();
+        else
+            Copy();
+        return;
+    }
+    event.Skip();
 }
 
 void PaneAttributes::SelectAll()

@@ -35,7 +35,7 @@ public:
 
 private:
     void OnContextMenu(wxContextMenuEvent& event);
-    void OnKeyDown(wxKeyEvent& event);
+    void OnCharHook(wxKeyEvent& event);
 
     CListCtrlEx* list_ = nullptr;
     std::unique_ptr<wxImageList> images_;

@@ -239,8 +239,11 @@ void ViewLogFile::InsertSourceColumn(int column, int headerImage)
         return;
     if (headerImage >= 0)
         SetColumnImage(index, headerImage);
-    if (width < 1)
-        SetColumnWidth(index, MeasureHeaderText(index));
+    // A source's width never cuts the column's title (this desktop's font may be wider than the
+    // one the width was chosen for).
+    const int header = MeasureHeaderText(index);
+    if (GetColumnWidth(index) < header)
+        SetColumnWidth(index, header);
 }
 
 void ViewLogFile::ReadFontsAndSettings()
@@ -310,7 +313,9 @@ void ViewLogFile::ApplyTypeSettings()
     else
         coloring_ = false;
     if (columnCount_ == 1) {
-        SetColumnWidth(0, ListAutoSizeUseHeader);
+        // The list gets its real size in its own time (the window manager places and maximises
+        // the frame after it is shown): the column follows it until the user sizes it.
+        FillListWithColumn(0);
         colorColumn_ = 0;
         return;
     }
@@ -340,8 +345,8 @@ bool ViewLogFile::ApplySavedColumnOrder()
     }
     for (unsigned i = 0; i < columnCount_; ++i) {
         const int width = source_->GetColumnWidth(static_cast<int>(i));
-        SetColumnWidth(static_cast<int>(i),
-                       width > 9 ? ScaledSourceWidth(width) : MeasureHeaderText(static_cast<int>(i)));
+        const int header = MeasureHeaderText(static_cast<int>(i));
+        SetColumnWidth(static_cast<int>(i), width > 9 ? std::max(ScaledSourceWidth(width), header) : header);
     }
     return false;
 }

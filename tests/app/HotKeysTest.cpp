@@ -34,3 +34,25 @@ TEST(HotKeys, EachCommandIsOneRowWithAllItsKeys)
     ASSERT_EQ(dialog.GetList()->GetItemCount(), 3);
     EXPECT_EQ(dialog.GetList()->GetItemText(1, 1), "F5, Shift+F5");
 }
+
+// The command names and keys are never cut at this desktop's font, and the dialog opens wide
+// enough to show every column.
+TEST(HotKeys, CommandsAndKeysAreReadWhole)
+{
+    const std::vector<HotKeyRow> rows = {
+        {"Column Search - case insensitive with a longer name", "Ctrl+Shift+Alt+9, Ctrl+Shift+F12", "Filter 6."},
+        {"Go", "F5", ""},
+    };
+    auto frame = uitest::MakeFrame();
+    DlgHotKeys dialog(frame.get(), rows);
+    wxListCtrl* list = dialog.GetList();
+    for (int column = 0; column < 2; ++column) {
+        const wxString text = list->GetItemText(0, column);
+        EXPECT_GT(list->GetColumnWidth(column), list->GetTextExtent(text).x) << text;
+    }
+    dialog.Layout();
+    int total = 0;
+    for (int column = 0; column < list->GetColumnCount(); ++column)
+        total += list->GetColumnWidth(column);
+    EXPECT_LE(total, list->GetClientSize().x);
+}

@@ -98,6 +98,27 @@ TEST_F(SmallControlsTest, BannerTitleAndWrappedDescription)
     PumpEvents();
 }
 
+// A sizer that lays the banner out at a pixel or two (a window the toolkit shows before it has
+// its size) gets the height of the description wrapped at the title's width, not a word a line:
+// the window would keep that height.
+TEST_F(SmallControlsTest, BannerWrapsNoNarrowerThanItsTitle)
+{
+    auto* banner = new CtrlBanner;
+    ASSERT_TRUE(banner->Create(0, wxRect(), panel, 1080));
+    banner->SetLabel("Define numeric matches to sample using a regular expression\nEnter the expression that each "
+                     "log entry should be evaulated against.  The first matching group($1) designates the "
+                     "numerical value to be sampled.");
+    banner->InformFirstDirection(wxHORIZONTAL, banner->TitleWidth(), -1);
+    const int atTitle = banner->GetBestSize().y;
+    for (const int width : {1, 2, 40}) {
+        banner->InformFirstDirection(wxHORIZONTAL, width, -1);
+        EXPECT_EQ(banner->GetBestSize().y, atTitle) << width;
+    }
+    // Wider than the title, the description takes fewer lines.
+    banner->InformFirstDirection(wxHORIZONTAL, 4 * banner->TitleWidth(), -1);
+    EXPECT_LT(banner->GetBestSize().y, atTitle);
+}
+
 struct TipCase {
     RECT cell;
     int textWidth;

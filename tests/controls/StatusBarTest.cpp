@@ -112,6 +112,31 @@ TEST_F(StatusBarTest, EntryNumberWidensThePaneOnceAndNeverShrinks)
     EXPECT_EQ(bar->GetPaneText(1), "Entry ");
 }
 
+// The progress pane starts 200 pixels wide, widens for a longer text at the bar's font and
+// never shrinks, so a filter's count is never cut.
+TEST_F(StatusBarTest, ProgressPaneFitsItsLongestTextAndNeverShrinks)
+{
+    wxClientDC dc(bar);
+    dc.SetFont(bar->GetFont());
+    const std::string longest = "1,106 of 8,728,511 entries filtered.";
+    const std::string longer = "99,999,999 of 99,999,999 entries filtered.";
+    bar->SetPaneText(StatusBar::PaneProgress, "Indexing");
+    EXPECT_EQ(bar->GetPaneWidth(StatusBar::PaneProgress), 200);
+    for (const std::string& text : {longest, longer}) {
+        bar->SetPaneText(StatusBar::PaneProgress, text);
+        EXPECT_GE(bar->GetPaneWidth(StatusBar::PaneProgress), dc.GetTextExtent(text).x) << text;
+        EXPECT_GE(bar->GetPaneWidth(StatusBar::PaneProgress), 200);
+    }
+    const int widest = bar->GetPaneWidth(StatusBar::PaneProgress);
+    for (const std::string& text : {std::string("Filtering"), std::string()}) {
+        bar->SetPaneText(StatusBar::PaneProgress, text);
+        EXPECT_EQ(bar->GetPaneWidth(StatusBar::PaneProgress), widest);
+    }
+    // What is drawn: the pane's rectangle holds the text between its margins.
+    bar->SetPaneText(StatusBar::PaneProgress, longer);
+    EXPECT_GE(bar->GetPaneRect(StatusBar::PaneProgress).width, dc.GetTextExtent(longer).x + 8);
+}
+
 TEST_F(StatusBarTest, FilterStateIconAndTip)
 {
     bar->SetFilterState(-1, "");

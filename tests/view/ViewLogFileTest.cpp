@@ -299,8 +299,8 @@ TEST_F(ViewTest, AFilterRunMapsRowsToItsMatchesAndCountsOfOtherRunsAreDropped)
 }
 
 // Widths that a source gives are pixels of the original list font: they grow with this
-// desktop's wider font and never shrink; a column without one fits its header's title and image;
-// the widths a user saved win as they were saved.
+// desktop's wider font and never shrink, and never cut the column's header (its title and
+// image); a column without one fits its header; the widths a user saved win as they were saved.
 TEST_F(ViewTest, SourceWidthsScaleToTheListFontAndSavedWidthsWin)
 {
     class WidthSource : public CountingSource {
@@ -312,14 +312,18 @@ TEST_F(ViewTest, SourceWidthsScaleToTheListFontAndSavedWidthsWin)
     WidthSource* source = OpenAndIndex(std::make_unique<WidthSource>());
     const double scale = View().SourceWidthScale();
     EXPECT_GE(scale, 1.0);
-    EXPECT_EQ(View().GetColumnWidth(3), std::lround(10 * scale));
     EXPECT_EQ(View().GetColumnWidth(4), std::lround(450 * scale));
     wxClientDC dc(View().GetHeaderCtrl());
     dc.SetFont(View().GetHeaderCtrl()->GetFont());
-    for (int column = 0; column < 3; ++column) {
+    for (int column = 0; column < 4; ++column) {
         const char* name = source->GetColumnName(column);
         // The title between its margins, and the column's number image beside it.
-        EXPECT_GE(View().GetColumnWidth(column), dc.GetTextExtent(name).x + 10 + 16 + 2) << name;
+        const int header = dc.GetTextExtent(name).x + 10 + 16 + 2;
+        EXPECT_GE(View().GetColumnWidth(column), header) << name;
+        // A narrow width of the source ("Module", 10 pixels) gives way to its header only.
+        if (column == 3) {
+            EXPECT_LE(View().GetColumnWidth(column), std::max<long>(header + 12, std::lround(10 * scale))) << name;
+        }
     }
 
     frame->CloseSource();

@@ -85,6 +85,11 @@ DlgCaptureToolInput::DlgCaptureToolInput(wxWindow* parent, LogSource* source, Te
     menu_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { toolui::RunRegexMenu(menu_, regexField_); });
     Bind(wxEVT_BUTTON, &DlgCaptureToolInput::OnOk, this, wxID_OK);
     regexField_->Bind(wxEVT_KILL_FOCUS, &DlgCaptureToolInput::OnRegExKillFocus, this);
+    // The expression is what the user comes to type: it has the keyboard when the dialog opens.
+    Bind(wxEVT_INIT_DIALOG, [this](wxInitDialogEvent& event) {
+        event.Skip();
+        regexField_->SetFocus();
+    });
     WindowPlacement(this, texts_.section).Restore();
 }
 

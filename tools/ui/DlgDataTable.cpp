@@ -30,6 +30,7 @@ DlgDataTable::DlgDataTable(wxWindow* parent)
     list_->SetColumnSortType(0, 1);
     list_->SetColumnSortType(1, 2);
     list_->SetColumnSortType(2, 3);
+    list_->FitColumnsToHeaders();
     chart_ = new CtrlChart;
     chart_->Create(0, wxRect(wxPoint(), wxSize(600, 420)), this, IDC_CHART);
 

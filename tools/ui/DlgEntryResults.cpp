@@ -67,6 +67,7 @@ void DlgEntryResults::Build(const wxString& caption, int iconCommand)
         list_->SetColumnOrderArray({0, 1, 3, 2});
     }
     list_->SetHeaderButtons(false);
+    list_->FitColumnsToHeaders();
     wxFont font(wxFontInfo(9).FaceName("MS Shell Dlg 2"));
     list_->SetListFont(&font);
 

@@ -45,6 +45,7 @@ DlgToolsProfilerResults::DlgToolsProfilerResults(wxWindow* parent, LogSource* so
     list_->SetExtendedStyle(ListExFullRowSelect | ListExHeaderDragDrop | ListExGridLines);
     list_->SetDataTipMode(2);
     list_->SetSortIndicator(0, true);
+    list_->FitColumnsToHeaders();
     list_->SetColumnOrderArray({0, 2, 1, 5, 3, 4, 6, 7});
     wxFont font(wxFontInfo(9).FaceName("MS Shell Dlg 2"));
     list_->SetListFont(&font);

@@ -7,6 +7,7 @@
 #include "controls/DlgStatus.h"
 #include "controls/DlgWait.h"
 #include "controls/UiText.h"
+#include "controls/WindowPlacement.h"
 #include "filters/FilterMgr.h"
 #include "platform/Profile.h"
 #include "tools/ToolMatchStage.h"
@@ -20,7 +21,13 @@
 #include "tools/ui/ToolResultList.h"
 #include "view/data/RecentFindList.h"
 
+#include "helpers/FramedWindow.h"
+#include "helpers/WindowManagerRun.h"
+
 #include <wx/bmpcbox.h>
+#include <wx/dcmemory.h>
+#include <wx/headerctrl.h>
+#include <wx/renderer.h>
 
 #include <gtest/gtest.h>
 
@@ -485,4 +492,90 @@ TEST_F(ToolUiFixture, SubtotalsCountEachValueInByteOrderAndABarDoubleClickGoesTo
     EXPECT_TRUE(boxes.empty());
     EXPECT_TRUE(modal.unexpected.empty());
     EXPECT_EQ(GetProfileString(DlgToolsColumnSubtotals::Section, "Column Name", ""), "Message");
+}
+
+// Under a window manager the statistics dialog opens with the keyboard in its expression, and
+// each time it opens again it has the size it was saved with, the same as the screen shows.
+TEST_F(ToolUiFixture, StatisticsComeBackAtTheirSavedSizeWithTheKeyboardInTheExpression)
+{
+    testhelpers::WindowManagerRun manager;
+    if (!manager.Running())
+        GTEST_SKIP() << "no window manager on this display";
+    AddRow("took 5 ms", 0);
+    Open();
+    const auto savedSize = [] {
+        std::vector<std::uint8_t> data;
+        RECT rect{};
+        if (!GetProfileBinary(DlgToolsNumericStatistics::Section, "Position", data) || !UnpackPlacementRect(data, rect))
+            return wxSize();
+        return wxSize(rect.right - rect.left, rect.bottom - rect.top);
+    };
+    std::vector<wxSize> saved;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        DlgToolsNumericStatistics dialog(frame->view, &source);
+        dialog.Show();
+        // The dialog's idle time comes as in the program's event loop.
+        const auto pumpUntil = [&dialog](const std::function<bool()>& condition, int milliseconds) {
+            return uitest::PumpUntil(
+                [&] {
+                    wxIdleEvent idle;
+                    idle.SetEventObject(&dialog);
+                    dialog.ProcessWindowEvent(idle);
+                    return condition();
+                },
+                milliseconds);
+        };
+        wxRect framed;
+        ASSERT_TRUE(pumpUntil([&] { return !(framed = testhelpers::FramedRect(&dialog)).IsEmpty(); }, 5000));
+        // The window manager gives the dialog the keyboard in its own time.
+        EXPECT_TRUE(pumpUntil(
+            [&] {
+                wxWindow* focus = wxWindow::FindFocus();
+                return focus && (focus == dialog.GetRegexField() || dialog.GetRegexField()->IsDescendant(focus));
+            },
+            3000));
+        if (round > 0) {
+            EXPECT_TRUE(
+                pumpUntil([&] { return (framed = testhelpers::FramedRect(&dialog)).GetSize() == saved.back(); }, 3000))
+                << framed.width << "x" << framed.height << " after saving " << saved.back().x << "x" << saved.back().y;
+        }
+        // As OK closes it.
+        dialog.EndModal(wxID_OK);
+        saved.push_back(savedSize());
+    }
+    for (std::size_t round = 1; round < saved.size(); ++round)
+        EXPECT_EQ(saved[round], saved[0]) << "round " << round;
+}
+
+// The result lists show their headers whole at this desktop's font ("% of Total" took 50
+// pixels), as the header control draws them; a width the user saved still wins.
+TEST_F(ToolUiFixture, ResultListsFitTheirHeaders)
+{
+    AddRow("took 5 ms", 0);
+    Open();
+    const auto expectHeadersWhole = [](ToolResultList* list) {
+        auto* header = list->GetHeaderCtrl();
+        wxBitmap canvas(600, 40);
+        wxMemoryDC dc(canvas);
+        for (int column = 0; column < list->GetColumnCount(); ++column) {
+            wxHeaderButtonParams params;
+            params.m_labelText = list->GetColumnText(column);
+            params.m_labelFont = header->GetFont();
+            const int needed = wxRendererNative::Get().DrawHeaderButtonContents(header, dc, wxRect(0, 0, 600, 40), 0,
+                                                                                wxHDR_SORT_ICON_NONE, &params);
+            EXPECT_GE(list->GetColumnWidth(column), needed) << list->GetColumnText(column).utf8_string();
+        }
+    };
+    WriteProfileString(DlgDataTable::Section, "Column Widths", "");
+    {
+        DlgDataTable table(frame->view);
+        expectHeadersWhole(table.GetList());
+        table.GetList()->SetColumnWidth(2, 33);
+        table.EndModal(wxID_OK);
+    }
+    DlgDataTable again(frame->view);
+    EXPECT_EQ(again.GetList()->GetColumnWidth(2), 33);
+    DlgToolsProfilerResults profiler(frame->view, &source);
+    expectHeadersWhole(profiler.GetList());
 }
