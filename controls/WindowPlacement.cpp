@@ -130,6 +130,32 @@ std::map<const wxWindow*, PendingPlacement>& PendingPlacements()
     return placements;
 }
 
+// How long a restore waits for the window manager to frame, size or maximise a window.
+constexpr int kPlacementWaitMs = 3000;
+
+// Restored windows asked to maximise, and when, until the window manager has done it: the
+// window is in the maximised state the user left it in, though the screen does not show it yet.
+std::map<const wxWindow*, wxLongLong>& MaximiseAsked()
+{
+    static std::map<const wxWindow*, wxLongLong> asked;
+    return asked;
+}
+
+// Whether a restore is still placing the window: its rectangle and state are the restored ones,
+// not what the screen shows for the moment.
+bool PlacementUnderWay(const wxTopLevelWindow* window)
+{
+    if (PendingPlacements().count(window))
+        return true;
+    const auto asked = MaximiseAsked().find(window);
+    if (asked == MaximiseAsked().end())
+        return false;
+    if (!window->IsMaximized() && wxGetLocalTimeMillis() - asked->second < kPlacementWaitMs)
+        return true;
+    MaximiseAsked().erase(asked);
+    return false;
+}
+
 void PutInt(std::vector<std::uint8_t>& out, std::int32_t value)
 {
     const auto u = static_cast<std::uint32_t>(value);
@@ -166,9 +192,9 @@ wxRect ScreenRect(const wxTopLevelWindow* window)
 
 wxRect NormalRect(const wxTopLevelWindow* window)
 {
-    // Maximised or minimised: the last normal rectangle seen.
+    // Maximised or minimised, or still being placed: the last normal rectangle known.
     const auto found = NormalRects().find(window);
-    if (found != NormalRects().end() && !IsNormal(window))
+    if (found != NormalRects().end() && (!IsNormal(window) || PlacementUnderWay(window)))
         return found->second;
     return ScreenRect(window);
 }
@@ -201,9 +227,8 @@ void OnIdleUntilOnScreen(wxIdleEvent& event)
             wxMilliSleep(5);
             event.RequestMore();
         };
-        constexpr int kWaitMs = 3000;
         // Where the window manager put it, and its size, can be read once it has framed it.
-        if (!toolkit.Framed(native) && now - wanted.onScreenSince < kWaitMs) {
+        if (!toolkit.Framed(native) && now - wanted.onScreenSince < kPlacementWaitMs) {
             again();
             return;
         }
@@ -222,16 +247,17 @@ void OnIdleUntilOnScreen(wxIdleEvent& event)
             // the size.
             const bool sized = wxSize(frame.width, frame.height) == wanted.rect.GetSize() &&
                                window->GetSize() == wanted.rect.GetSize();
-            if (!sized && now - wanted.onScreenSince < kWaitMs) {
+            if (!sized && now - wanted.onScreenSince < kPlacementWaitMs) {
                 again();
                 return;
             }
             window->Maximize(true);
+            MaximiseAsked()[window] = now;
         }
         PendingPlacements().erase(pending);
     }
     window->Unbind(wxEVT_IDLE, &OnIdleUntilOnScreen);
-    if (IsNormal(window))
+    if (IsNormal(window) && !PlacementUnderWay(window))
         NormalRects()[window] = rect;
 }
 
@@ -264,17 +290,24 @@ void WindowPlacement::TrackNormalRect(wxTopLevelWindow* window)
         return;
     NormalRects()[window] = ScreenRect(window);
     auto follow = [window](wxEvent& event) {
-        if (IsNormal(window) && window->IsShown())
+        // A restore's maximise is done once the window manager has done it.
+        if (window->IsMaximized())
+            MaximiseAsked().erase(window);
+        // Where the window manager shows a window before a restore has placed it is no
+        // rectangle of the user's.
+        if (IsNormal(window) && window->IsShown() && !PlacementUnderWay(window))
             NormalRects()[window] = ScreenRect(window);
         event.Skip();
     };
     window->Bind(wxEVT_SIZE, follow);
     window->Bind(wxEVT_MOVE, follow);
+    window->Bind(wxEVT_MAXIMIZE, follow);
     window->Bind(wxEVT_IDLE, &OnIdleUntilOnScreen);
     window->Bind(wxEVT_DESTROY, [window](wxWindowDestroyEvent& event) {
         if (event.GetEventObject() == window) {
             NormalRects().erase(window);
             PendingPlacements().erase(window);
+            MaximiseAsked().erase(window);
         }
         event.Skip();
     });
@@ -294,6 +327,7 @@ void WindowPlacement::Restore()
         topLeft = parent->ClientToScreen(topLeft);
     const std::string max = GetProfileString(m_section, "Max", "N");
     const bool maximised = !max.empty() && (max[0] == 'Y' || max[0] == 'y');
+    MaximiseAsked().erase(m_window);
     if (m_window->IsMaximized())
         m_window->Maximize(false);
     const int width = rect.right - rect.left;
@@ -313,8 +347,10 @@ void WindowPlacement::Restore()
         m_window->SetSize(width, height);
         NormalRects()[m_window] = wxRect(m_window->GetPosition(), wxSize(width, height));
     }
-    if (maximised)
+    if (maximised) {
         m_window->Maximize(true);
+        MaximiseAsked()[m_window] = wxGetLocalTimeMillis();
+    }
 }
 
 void WindowPlacement::Save()
@@ -331,11 +367,20 @@ void WindowPlacement::Save()
         const bool known = GetProfileBinary(m_section, "Position", data) && UnpackPlacementRect(data, stored);
         normal.SetPosition(known ? wxPoint(stored.left, stored.top) : wxPoint(0, 0));
     }
-    // Minimised from the maximised state counts as maximised.
-    const bool maximised = m_window->IsMaximized();
+    // Minimised from the maximised state counts as maximised, and so does a window that a
+    // restore is still maximising (saved within a moment of a maximised start).
+    const auto pending = PendingPlacements().find(m_window);
+    const bool restoringMaximised =
+        pending != PendingPlacements().end() ? pending->second.maximise : PlacementUnderWay(m_window);
+    const bool maximised = m_window->IsMaximized() || restoringMaximised;
     const RECT rect{normal.x, normal.y, normal.x + normal.width, normal.y + normal.height};
     WriteProfileBinary(m_section, "Position", PackPlacementRect(rect));
     WriteProfileString(m_section, "Max", maximised ? "Y" : "N");
+}
+
+bool WindowPlacement::IsPlacing(const wxTopLevelWindow* window)
+{
+    return window && PlacementUnderWay(window);
 }
 
 bool WindowPlacement::WaitUntilOnScreen(wxTopLevelWindow* window, int milliseconds)

@@ -38,6 +38,10 @@ public:
     // minimised), so that Save can store it while the window is maximised. Restore does it.
     static void TrackNormalRect(wxTopLevelWindow* window);
 
+    // Whether a restore is still placing the shown window: waiting for the window manager to
+    // frame, move or maximise it. Meanwhile a save stores the restored rectangle and state.
+    static bool IsPlacing(const wxTopLevelWindow* window);
+
     // Lets the window system's events through (not the user's input) until the shown window
     // is on the screen or the time has passed; true when it is there. Under X11 a window shown
     // before any other has its frame places itself only once it is on the screen, and so do
