@@ -118,8 +118,9 @@ void AppCommands::OnSaveSelectionAs()
         return index >= 0 && index < static_cast<int>(formats.size()) ? formats[static_cast<std::size_t>(index)] : 0;
     };
     while (true) {
-        wxFileDialog dialog(frame_, "Save As", ToWxString(folder), ToWxString(file), ToWxString(wildcard),
-                            wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        // The chooser's own overwrite question would be about the name as typed, which the type
+        // picked may still change: the question is asked below, once, about the file written.
+        wxFileDialog dialog(frame_, "Save As", ToWxString(folder), ToWxString(file), ToWxString(wildcard), wxFD_SAVE);
         dialog.SetFilterIndex(entry);
         // Picking a type gives the name that type's extension at once.
         SaveTypeFollower follower(dialog, [&formatOf](const std::string& shown, int index) {
@@ -134,9 +135,9 @@ void AppCommands::OnSaveSelectionAs()
         // The type picked decides the format and so the extension, whatever was typed.
         const std::string chosen = ToUtf8(dialog.GetPath());
         const std::string path = NameForSaveFormat(chosen, format);
-        // The dialog asked about the name it was given; a file under the name it became is
-        // replaced only when the user says so, else the dialog comes back with that name.
-        if (path == chosen || !wxFileExists(ToWxString(path)) ||
+        // An existing file is replaced only when the user says so, else the dialog comes back
+        // with its name.
+        if (!wxFileExists(ToWxString(path)) ||
             ShowMessageBox(path + " already exists.\nDo you want to replace it?", MB_YESNO | MB_ICONWARNING) == IDYES) {
             frame_->SaveSelectionAs(path, format);
             return;

@@ -106,9 +106,9 @@ bool AppVarnex::Start(const std::vector<std::string>& arguments)
 
     frame->SetHelpFilePath(HelpFilePath(GetProgramPath()));
 
-    if (!arguments.empty() && !arguments[0].empty()) {
+    if (const std::string named = FileArgument(arguments); !named.empty()) {
         // A relative path names a file in the folder the program was started from.
-        wxFileName file(ToWxString(arguments[0]));
+        wxFileName file(ToWxString(named));
         file.MakeAbsolute();
         frame->OpenFile(ToUtf8(file.GetFullPath()), -1, {});
     }

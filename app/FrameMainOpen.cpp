@@ -301,15 +301,21 @@ void FrameMain::OnNewProfile(wxCommandEvent&)
 {
     std::string sample;
     std::string type;
+    std::string extension;
     bool finished = false;
     {
         WizardTextLog wizard(this, [this] { CloseSource(); });
         finished = wizard.Run();
         sample = wizard.profile.sampleFile;
         type = wizard.profile.logSourceName;
+        extension = wizard.profile.extension;
     }
-    if (finished)
-        OpenFile(sample, -1, type);
+    if (!finished)
+        return;
+    // A one-time import's profile has no name, and the type choice passes over an empty name:
+    // the sample opens with the type the Open dialog lists for the profile just saved.
+    const int entry = type.empty() ? OpenFilterEntryOfType(type, extension) : 0;
+    OpenFile(sample, entry > 0 ? entry : -1, type);
 }
 
 void FrameMain::OnOpenNamedSource(wxCommandEvent& event)

@@ -2,6 +2,7 @@
 
 #include "core/MessageBox.h"
 #include "core/PluginMgr.h"
+#include "core/VarnexPlugin.h"
 
 std::optional<int> PickCandidate(const std::map<std::string, int>& candidates, int claimed, const std::string& typeName)
 {
@@ -71,4 +72,25 @@ std::string CurrentPluginTypeName()
         return {};
     const char* typeName = plugins[static_cast<std::size_t>(plugin)]->GetTypeName(type);
     return typeName ? typeName : "";
+}
+
+int OpenFilterEntryOfType(const std::string& typeName, const std::string& extension)
+{
+    // Counted as PluginMgr::SelectSourceType counts: the file types in the registry's order,
+    // after the entry of all supported files.
+    int entry = 1;
+    for (VarnexPlugin* plugin : PluginMgr::Instance().GetPlugins()) {
+        const int types = plugin->GetTypeCount();
+        for (int t = 0; t < types; ++t) {
+            const int kind = plugin->GetTypeKind(t);
+            if (kind != TypeKindFile && kind != TypeKindFileWithProfile)
+                continue;
+            ++entry;
+            const char* name = plugin->GetTypeName(t);
+            const char* ext = plugin->GetTypeExtension(t);
+            if (typeName == (name ? name : "") && extension == (ext ? ext : ""))
+                return entry;
+        }
+    }
+    return 0;
 }

@@ -25,6 +25,10 @@ bool CreateSourceForFile(const std::string& path, int typeIndex, const std::stri
 std::optional<int> PickCandidate(const std::map<std::string, int>& candidates, int claimed,
                                  const std::string& typeName);
 
+// The Open dialog's filter entry (2 for the first file type) of the first file type with this
+// exact name and extension, empty names included; 0 when there is none.
+int OpenFilterEntryOfType(const std::string& typeName, const std::string& extension);
+
 // The registry's type name of its current source (the plug-in's name, which may differ from
 // the source's own); "" when no source is current.
 std::string CurrentPluginTypeName();

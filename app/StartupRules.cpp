@@ -14,3 +14,11 @@ std::string HelpFilePath(std::string_view programPath)
 {
     return StripFileExtension(programPath) + ".chm";
 }
+
+std::string FileArgument(const std::vector<std::string>& arguments)
+{
+    for (const std::string& argument : arguments)
+        if (!argument.empty() && argument[0] != '-')
+            return argument;
+    return {};
+}

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The lowest colour depth (bits per pixel) the program works with.
 constexpr int kMinimumColourDepth = 16;
@@ -36,6 +37,11 @@ inline bool OfferFileAssociations(int argumentCount, bool newFileTypes)
 {
     return argumentCount == 0 && newFileTypes;
 }
+
+// The file named on the command line: the first argument that is no option. An argument that
+// begins with "-" is an option; the program knows none and passes over them. "" when none is
+// left.
+std::string FileArgument(const std::vector<std::string>& arguments);
 
 // The help file beside the program: its path with the file name's extension replaced by
 // ".chm" (appended when the name has none; dots in folder names are left alone).

@@ -8,6 +8,7 @@
 #include "core/TextFile.h"
 #include "platform/Profile.h"
 
+#include <wx/combo.h>
 #include <wx/combobox.h>
 #include <wx/filepicker.h>
 #include <wx/propgrid/advprops.h>
@@ -30,6 +31,20 @@ wxPGProperty* SpinNumber(const char* name, long value, long low, long high, cons
     property->SetAttribute(wxPG_ATTR_MIN, low);
     property->SetAttribute(wxPG_ATTR_MAX, high);
     return ProfileGrid::Described(property, description);
+}
+
+// The drop-down control among window and its children whose list is open, or null.
+wxComboCtrl* OpenDropDown(wxWindow* window)
+{
+    if (auto* combo = dynamic_cast<wxComboCtrl*>(window); combo && combo->IsPopupShown())
+        return combo;
+    for (wxWindow* child : window->GetChildren()) {
+        if (child->IsTopLevel())
+            continue;
+        if (wxComboCtrl* found = OpenDropDown(child))
+            return found;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -121,6 +136,13 @@ ProfileGrid::ProfileGrid(wxWindow* parent, wxWindowID id, const wxSize& size)
 {
     wxPropertyGrid::RegisterAdditionalEditors();
     AddPage();
+    // The manager makes its description box at its first size event and lays the box's texts
+    // out for the width it has before that event, a placeholder far below zero, which the
+    // toolkit refuses with a critical warning each time a page shows its grid for the first
+    // time. Made here, for the width given; the height stays unknown (0), so the first size
+    // event places the box as it would have.
+    m_width = GetClientSize().x;
+    RecreateControls();
 }
 
 void ProfileGrid::Reset()
@@ -271,6 +293,7 @@ WizardTextLog::WizardTextLog(wxWindow* parent, std::function<void()> closeSource
         GetPageAreaSizer()->Add(page);
     Bind(wxEVT_WIZARD_PAGE_CHANGING, &WizardTextLog::OnChanging, this);
     Bind(wxEVT_WIZARD_PAGE_CHANGED, &WizardTextLog::OnChanged, this);
+    Bind(wxEVT_CHAR_HOOK, &WizardTextLog::OnCharHook, this);
 }
 
 bool WizardTextLog::Run()
@@ -289,6 +312,19 @@ void WizardTextLog::OnChanged(wxWizardEvent& event)
 {
     if (auto* page = dynamic_cast<WizardTextLogPage*>(event.GetPage()))
         page->OnSetActive();
+}
+
+void WizardTextLog::OnCharHook(wxKeyEvent& event)
+{
+    // The grids' drop-down lists leave the keyboard with the sheet, which would take Escape for
+    // Cancel and lose the profile: Escape closes only the open list.
+    if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE) {
+        if (wxComboCtrl* open = OpenDropDown(GetCurrentPage() ? static_cast<wxWindow*>(GetCurrentPage()) : this)) {
+            open->Dismiss();
+            return;
+        }
+    }
+    event.Skip();
 }
 
 void WizardTextLog::Finished()

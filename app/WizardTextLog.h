@@ -186,6 +186,7 @@ public:
 private:
     void OnChanging(wxWizardEvent& event);
     void OnChanged(wxWizardEvent& event);
+    void OnCharHook(wxKeyEvent& event);
 
     std::function<void()> m_closeSource;
 };

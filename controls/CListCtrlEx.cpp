@@ -374,15 +374,7 @@ bool CListCtrlEx::DeleteItem(long item)
     if (IsVirtual() || item < 0 || item >= GetItemCount())
         return false;
     m_items.erase(m_items.begin() + item);
-    m_selection.RemoveAt(item);
-    if (m_focus == item)
-        m_focus = -1;
-    else if (m_focus > item)
-        --m_focus;
-    if (m_anchor == item)
-        m_anchor = -1;
-    else if (m_anchor > item)
-        --m_anchor;
+    ShiftStatesForRemovedRow(item);
     HideDataTip();
     SetTop(m_top);
     UpdateScrollbars();
@@ -405,6 +397,27 @@ bool CListCtrlEx::DeleteAllItems()
     if (m_body)
         m_body->Refresh(false);
     return true;
+}
+
+void CListCtrlEx::ShiftStatesForRemovedRow(long item)
+{
+    m_selection.RemoveAt(item);
+    if (m_focus == item)
+        m_focus = -1;
+    else if (m_focus > item)
+        --m_focus;
+    if (m_anchor == item)
+        m_anchor = -1;
+    else if (m_anchor > item)
+        --m_anchor;
+}
+
+void CListCtrlEx::RowRemoved(long item)
+{
+    if (!IsVirtual() || item < 0 || item >= GetItemCount())
+        return;
+    ShiftStatesForRemovedRow(item);
+    HideDataTip();
 }
 
 void CListCtrlEx::SetItemCount(long count)

@@ -350,6 +350,9 @@ public:
     // Virtual lists: the number of rows.
     void SetItemCount(long count);
     void SetItemCountEx(long count, unsigned flags);
+    // Virtual lists: the data lost row item and the rows after it moved up one (the caller
+    // lowers the count). Their selection, focus and mark move with them; the lost row's go.
+    void RowRemoved(long item);
 
     // States: ListStateSelected, ListStateFocused and the state image; item -1 means all items.
     bool SetItemState(long item, unsigned state, unsigned mask);
@@ -501,6 +504,8 @@ private:
     void ToggleItemSelection(long item);
     void MoveFocusTo(long item, int modifiers);
     void ToggleCheck(long item);
+    // The states of the rows after a removed one move up one; the removed row's are dropped.
+    void ShiftStatesForRemovedRow(long item);
 
     // Input from the canvas and the header.
     void HandleKeyDown(wxKeyEvent& event);

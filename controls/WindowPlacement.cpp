@@ -159,8 +159,8 @@ std::map<const wxWindow*, wxRect>& NormalRects()
     return rects;
 }
 
-// How long a restored window is waited for to be framed and sized: a busy machine can take a
-// while to frame and size a window, but not for ever.
+// How long a restored window is waited for to be framed, sized and maximised: a busy machine
+// can take a while, but not for ever.
 constexpr int PlacementWaitMs = 3000;
 
 // Where a restored window was asked to go and whether it is to be maximised, until it is on
@@ -175,6 +175,29 @@ std::map<const wxWindow*, PendingPlacement>& PendingPlacements()
 {
     static std::map<const wxWindow*, PendingPlacement> placements;
     return placements;
+}
+
+// Restored windows asked to maximise, and when, until the window manager has done it: the
+// window is in the maximised state the user left it in, though the screen does not show it yet.
+std::map<const wxWindow*, wxLongLong>& MaximiseAsked()
+{
+    static std::map<const wxWindow*, wxLongLong> asked;
+    return asked;
+}
+
+// Whether a restore is still placing the window: its rectangle and state are the restored ones,
+// not what the screen shows for the moment.
+bool PlacementUnderWay(const wxTopLevelWindow* window)
+{
+    if (PendingPlacements().count(window))
+        return true;
+    const auto asked = MaximiseAsked().find(window);
+    if (asked == MaximiseAsked().end())
+        return false;
+    if (!window->IsMaximized() && wxGetLocalTimeMillis() - asked->second < PlacementWaitMs)
+        return true;
+    MaximiseAsked().erase(asked);
+    return false;
 }
 
 void PutInt(std::vector<std::uint8_t>& out, std::int32_t value)
@@ -218,9 +241,9 @@ wxRect ScreenRect(const wxTopLevelWindow* window)
 
 wxRect NormalRect(const wxTopLevelWindow* window)
 {
-    // Maximised or minimised: the last normal rectangle seen.
+    // Maximised or minimised, or still being placed: the last normal rectangle known.
     const auto found = NormalRects().find(window);
-    if (found != NormalRects().end() && !IsNormal(window))
+    if (found != NormalRects().end() && (!IsNormal(window) || PlacementUnderWay(window)))
         return found->second;
     return ScreenRect(window);
 }
@@ -289,11 +312,12 @@ void OnIdleUntilOnScreen(wxIdleEvent& event)
                 return;
             }
             window->Maximize(true);
+            MaximiseAsked()[window] = now;
         }
         PendingPlacements().erase(pending);
     }
     window->Unbind(wxEVT_IDLE, &OnIdleUntilOnScreen);
-    if (IsNormal(window))
+    if (IsNormal(window) && !PlacementUnderWay(window))
         NormalRects()[window] = rect;
 }
 
@@ -326,17 +350,24 @@ void WindowPlacement::TrackNormalRect(wxTopLevelWindow* window)
         return;
     NormalRects()[window] = ScreenRect(window);
     auto follow = [window](wxEvent& event) {
-        if (IsNormal(window) && window->IsShown())
+        // A restore's maximise is done once the window manager has done it.
+        if (window->IsMaximized())
+            MaximiseAsked().erase(window);
+        // Where the window manager shows a window before a restore has placed it is no
+        // rectangle of the user's.
+        if (IsNormal(window) && window->IsShown() && !PlacementUnderWay(window))
             NormalRects()[window] = ScreenRect(window);
         event.Skip();
     };
     window->Bind(wxEVT_SIZE, follow);
     window->Bind(wxEVT_MOVE, follow);
+    window->Bind(wxEVT_MAXIMIZE, follow);
     window->Bind(wxEVT_IDLE, &OnIdleUntilOnScreen);
     window->Bind(wxEVT_DESTROY, [window](wxWindowDestroyEvent& event) {
         if (event.GetEventObject() == window) {
             NormalRects().erase(window);
             PendingPlacements().erase(window);
+            MaximiseAsked().erase(window);
         }
         event.Skip();
     });
@@ -356,6 +387,7 @@ void WindowPlacement::Restore()
         topLeft = parent->ClientToScreen(topLeft);
     const std::string max = GetProfileString(m_section, "Max", "N");
     const bool maximised = !max.empty() && (max[0] == 'Y' || max[0] == 'y');
+    MaximiseAsked().erase(m_window);
     if (m_window->IsMaximized())
         m_window->Maximize(false);
     const int width = rect.right - rect.left;
@@ -375,8 +407,10 @@ void WindowPlacement::Restore()
         m_window->SetSize(width, height);
         NormalRects()[m_window] = wxRect(m_window->GetPosition(), wxSize(width, height));
     }
-    if (maximised)
+    if (maximised) {
         m_window->Maximize(true);
+        MaximiseAsked()[m_window] = wxGetLocalTimeMillis();
+    }
 }
 
 void WindowPlacement::Save()
@@ -393,11 +427,20 @@ void WindowPlacement::Save()
         const bool known = GetProfileBinary(m_section, "Position", data) && UnpackPlacementRect(data, stored);
         normal.SetPosition(known ? wxPoint(stored.left, stored.top) : wxPoint(0, 0));
     }
-    // Minimised from the maximised state counts as maximised.
-    const bool maximised = m_window->IsMaximized();
+    // Minimised from the maximised state counts as maximised, and so does a window that a
+    // restore is still maximising (saved within a moment of a maximised start).
+    const auto pending = PendingPlacements().find(m_window);
+    const bool restoringMaximised =
+        pending != PendingPlacements().end() ? pending->second.maximise : PlacementUnderWay(m_window);
+    const bool maximised = m_window->IsMaximized() || restoringMaximised;
     const RECT rect{normal.x, normal.y, normal.x + normal.width, normal.y + normal.height};
     WriteProfileBinary(m_section, "Position", PackPlacementRect(rect));
     WriteProfileString(m_section, "Max", maximised ? "Y" : "N");
+}
+
+bool WindowPlacement::IsPlacing(const wxTopLevelWindow* window)
+{
+    return window && PlacementUnderWay(window);
 }
 
 bool WindowPlacement::WaitUntilOnScreen(wxTopLevelWindow* window, int milliseconds)

@@ -39,6 +39,10 @@ public:
     // minimised), so that Save can store it while the window is maximised. Restore does it.
     static void TrackNormalRect(wxTopLevelWindow* window);
 
+    // Whether a restore is still placing the shown window: waiting for the window manager to
+    // frame, move or maximise it. Meanwhile a save stores the restored rectangle and state.
+    static bool IsPlacing(const wxTopLevelWindow* window);
+
     // Lets the window system's events through (not the user's input) until the shown window
     // is on the screen with its size, and a restored one where the restore put it, or the time
     // has passed (for a restored window, no less than its placement waits); true when it is on

@@ -87,7 +87,11 @@ bool ReadW3CDirectives(MmioFile& reader, char lineEnd, std::uint64_t& dataOffset
 {
     Window window(reader);
     std::unordered_map<std::string, std::size_t> known;
+    // Editors and some servers begin a UTF-8 file with its byte order mark; the directives
+    // follow it, and offsets still count from the file's first byte.
     std::uint64_t offset = 0;
+    if (window.At(0) && window.Size() >= 3 && std::memcmp(window.Data(), "\xEF\xBB\xBF", 3) == 0)
+        offset = 3;
     for (;;) {
         if (!window.At(offset))
             return false;

@@ -15,7 +15,8 @@ struct W3CDirective {
     std::string text;
 };
 
-// Reads the directive block through reader from the file's start, lines ending at lineEnd.
+// Reads the directive block through reader from the file's start (after a UTF-8 byte order
+// mark, when there is one), lines ending at lineEnd.
 // dataOffset becomes the offset of the first byte after the block; the pieces of every
 // "#Fields" text (split at blanks and tabs) are appended to fieldNames in order; with
 // directives, each name is kept once, in the order first seen, with its last text. A line

@@ -113,12 +113,8 @@ void ViewLogFile::ToggleBookmark()
     if (marked.empty())
         return;
     for (const unsigned entry : marked) {
-        if (RemoveBookmarkFromResult(entry)) {
-            // The rows below moved up into the entry's place.
-            const int item = EntryToItem(entry, false);
-            if (item >= 0)
-                SetItemState(item, 0, ListStateSelected | ListStateFocused);
-        }
+        // An entry the filter result loses takes its row's selection with it.
+        RemoveBookmarkFromResult(entry);
         bookmarks_.erase(bookmarks_.lower_bound(static_cast<int>(entry)));
     }
     if (bookmarks_.empty())
@@ -322,9 +318,16 @@ void ViewLogFile::MergeBookmarksIntoResult()
 bool ViewLogFile::RemoveBookmarkFromResult(unsigned entry)
 {
     wxBusyCursor wait;
+    // The entry's row while the result still holds it: the rows below move up into it, and the
+    // selection stays with their entries, so the lost row's selection goes and no other entry
+    // becomes selected.
+    const int row = FilterMgr::Instance().GetCurrentResultSet() ? EntryToItem(entry, true) : -1;
     const bool changed = FilterMgr::Instance().RecheckEntry(entry, source_);
-    if (changed)
+    if (changed) {
+        if (row >= 0)
+            RowRemoved(row);
         SetItemCountFromResult();
+    }
     ShowFilterStatus();
     return changed;
 }

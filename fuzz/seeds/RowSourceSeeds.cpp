@@ -51,4 +51,6 @@ FUZZ_SEEDS(w3c)
               "2024-01-01 10:00:01 1.2.3.4 \"multi\nline\" 500 \"\"\"q\"\"\""},
              "");
     WriteLog(folder / "crlf", 0, 10, "#Fields: time cs-method\r\n", {"10:00 GET\r", "10:01 POST\r"}, "");
+    WriteLog(folder / "bom", 2, 60, "\xEF\xBB\xBF#Version: 1.0\n#Fields: date time cs-uri sc-status\n",
+             {"2024-03-05 00:00:01 /a 200", "2024-03-05 00:00:02 /b 404"}, "2024-03-05 00:00:03 /c");
 }

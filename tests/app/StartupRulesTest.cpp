@@ -39,6 +39,26 @@ TEST(StartupRules, TheSavedSelectionsNameLosesOnlyTheFileNamesExtension)
         EXPECT_EQ(StripFileExtension(c.source), c.name) << c.source;
 }
 
+TEST(StartupRules, TheFileArgumentIsTheFirstThatIsNoOption)
+{
+    using Arguments = std::vector<std::string>;
+    const struct {
+        Arguments arguments;
+        const char* file;
+    } cases[] = {
+        {{}, ""},
+        {{"app.log"}, "app.log"},
+        {{"--help"}, ""},
+        {{"-h", "-"}, ""},
+        {{"--version", "logs/app.log"}, "logs/app.log"},
+        {{"", "app.log"}, "app.log"},
+        {{"./-odd.log"}, "./-odd.log"},
+        {{"first.log", "second.log"}, "first.log"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FileArgument(c.arguments), c.file) << (c.arguments.empty() ? "" : c.arguments[0]);
+}
+
 TEST(StartupRules, SettingsDisplayLayoutAndAssociationOffer)
 {
     for (const char* yes : {"Y", "y", "Yes", "yes", "YES", "yo"})

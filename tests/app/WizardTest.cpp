@@ -12,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/combo.h>
 #include <wx/combobox.h>
 #include <wx/filepicker.h>
 #include <wx/listctrl.h>
+#include <wx/uiaction.h>
 
 #include <filesystem>
 #include <functional>
@@ -287,6 +289,43 @@ TEST(Wizard, FieldGridShowsThePropertiesOfTheMethodAndStoresTheConversions)
         EXPECT_EQ(field.parsingFormat, "%H\t%M");
         EXPECT_EQ(field.outputFormat, "a\\tb");
     });
+}
+
+TEST(Wizard, EscapeWithTheDelimiterListOpenClosesOnlyTheList)
+{
+    TempFolder folder;
+    TempFolder::Write(folder / "plain.log", "a|b\n");
+    WizardTextLog wizard(nullptr, {});
+    bool checked = false;
+    RunWizard(wizard, [&] {
+        SetSample(wizard, folder / "plain.log");
+        Next(wizard);
+        Next(wizard);
+        ASSERT_EQ(wizard.GetCurrentPage(), wizard.fields);
+        wizard.fields->List()->Select(0);
+        uitest::PumpEvents();
+        wxPropertyGrid* grid = wizard.fields->Grid()->GetGrid();
+        ASSERT_TRUE(grid->SelectProperty("Delimiter", true));
+        auto* list = dynamic_cast<wxComboCtrl*>(grid->GetEditorControl());
+        ASSERT_NE(list, nullptr);
+        list->SetFocus();
+        list->Popup();
+        ASSERT_TRUE(uitest::PumpUntil([&] { return list->IsPopupShown(); }));
+        // Escape as the keyboard gives it, which reaches the sheet first.
+        wxUIActionSimulator keys;
+        keys.Char(WXK_ESCAPE);
+        EXPECT_TRUE(uitest::PumpUntil([&] { return !list->IsPopupShown() || !wizard.IsModal(); }));
+        EXPECT_FALSE(list->IsPopupShown());
+        EXPECT_TRUE(wizard.IsModal()) << "the wizard stays with what was entered";
+        EXPECT_EQ(wizard.GetCurrentPage(), wizard.fields);
+        // Without an open list, Escape is Cancel as before.
+        if (wizard.IsModal()) {
+            keys.Char(WXK_ESCAPE);
+            EXPECT_TRUE(uitest::PumpUntil([&] { return !wizard.IsModal(); }));
+        }
+        checked = true;
+    });
+    EXPECT_TRUE(checked);
 }
 
 TEST(Wizard, NewDeleteUpDownKeepNamesAndValuesTogether)

@@ -125,7 +125,8 @@ TEST_F(WindowPlacementTest, UnderAWindowManagerAFrameComesBackWhereItWasAndMaxim
     WindowPlacement(frame.get(), "Frame Window").Restore();
     frame->Show();
     wxRect seen;
-    EXPECT_TRUE(uitest::PumpUntil([&] { return (seen = stored(frame.get())) == where; }, 3000))
+    EXPECT_TRUE(uitest::PumpUntil(
+        [&] { return !WindowPlacement::IsPlacing(frame.get()) && (seen = stored(frame.get())) == where; }, 3000))
         << seen.x << "," << seen.y << " " << seen.width << "x" << seen.height;
 
     // Moved, saved where it is.
@@ -145,6 +146,49 @@ TEST_F(WindowPlacementTest, UnderAWindowManagerAFrameComesBackWhereItWasAndMaxim
     EXPECT_TRUE(uitest::PumpUntil(
         [&] { return !second->IsMaximized() && (seen = stored(second.get())) == wxRect(300, 240, 520, 380); }, 3000))
         << seen.x << "," << seen.y << " " << seen.width << "x" << seen.height;
+    EXPECT_EQ(GetProfileString("Frame Window", "Max"), "N");
+}
+
+TEST_F(WindowPlacementTest, UnderAWindowManagerAWindowRestoredMaximisedIsSavedMaximisedFromItsFirstMoment)
+{
+    testhelpers::WindowManagerRun manager;
+    if (!manager.Running())
+        GTEST_SKIP() << "no window manager on this display";
+    const wxRect where(230, 170, 520, 380);
+    WriteProfileBinary("Frame Window", "Position", PackPlacementRect(RECT{230, 170, 750, 550}));
+    WriteProfileString("Frame Window", "Max", "Y");
+    // What a save (a quit) stores at any moment of the start.
+    std::vector<std::string> faults;
+    const auto saveAndCheck = [&faults, &where](wxTopLevelWindow* window, const char* moment) {
+        WindowPlacement(window, "Frame Window").Save();
+        std::vector<std::uint8_t> data;
+        RECT rect{};
+        GetProfileBinary("Frame Window", "Position", data);
+        UnpackPlacementRect(data, rect);
+        const wxRect saved(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+        const std::string max = GetProfileString("Frame Window", "Max");
+        if (max != "Y" || saved != where)
+            faults.push_back(std::string(moment) + ": Max " + max + ", " + std::to_string(saved.x) + "," +
+                             std::to_string(saved.y) + " " + std::to_string(saved.width) + "x" +
+                             std::to_string(saved.height));
+    };
+    uitest::FramePtr frame(new wxFrame(nullptr, wxID_ANY, "maximised start", wxDefaultPosition, where.GetSize()));
+    WindowPlacement(frame.get(), "Frame Window").Restore();
+    frame->Show();
+    saveAndCheck(frame.get(), "just shown");
+    EXPECT_TRUE(uitest::PumpUntil(
+        [&] {
+            saveAndCheck(frame.get(), frame->IsMaximized() ? "maximised" : "being placed");
+            return frame->IsMaximized() && !WindowPlacement::IsPlacing(frame.get());
+        },
+        5000));
+    for (const std::string& fault : faults)
+        ADD_FAILURE() << fault;
+
+    // Brought back to its own size by the user, it is saved as not maximised.
+    frame->Maximize(false);
+    EXPECT_TRUE(uitest::PumpUntil([&] { return !frame->IsMaximized(); }, 3000));
+    WindowPlacement(frame.get(), "Frame Window").Save();
     EXPECT_EQ(GetProfileString("Frame Window", "Max"), "N");
 }
 

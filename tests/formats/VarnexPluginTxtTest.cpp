@@ -122,6 +122,8 @@ TEST(VarnexPluginTxt, TheW3CProbe)
     };
     const Case cases[] = {
         {"four fields", kW3CFour, 1},
+        {"four fields after a UTF-8 byte order mark", std::string("\xEF\xBB\xBF") + kW3CFour, 1},
+        {"a byte order mark before plain text", "\xEF\xBB\xBFplain text\n", 0},
         {"fields over two directives", "#Fields: a b\n#Fields: c d\nx\n", 1},
         {"three fields", kW3CThree, 0},
         {"no directives", "plain text\n", 0},

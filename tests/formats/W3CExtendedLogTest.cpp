@@ -5,11 +5,13 @@
 #include "formats/SourceTestSupport.h"
 #include "helpers/LogFileWriter.h"
 #include "helpers/TempFolder.h"
+#include "platform/StreamStore.h"
 #include "platform/Time.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
@@ -303,6 +305,64 @@ TEST_F(W3CExtendedLogTest, IncrementalBuildsAndPropertiesWithoutEntries)
     ASSERT_TRUE(log.BuildIndex(true, nullptr, nullptr));
     EXPECT_EQ(ReadRows(log), (Rows{{"1", "2"}, {"3", "4"}, {"5", "6"}}));
     EXPECT_EQ(log.CountEntriesOfType(0), 3);
+}
+
+TEST_F(W3CExtendedLogTest, AUtf8ByteOrderMarkBeforeTheDirectivesIsSkippedAndOffsetsCountFromTheFilesStart)
+{
+    const std::string mark = "\xEF\xBB\xBF";
+    const std::string head = mark + kDirectives;
+    EXPECT_EQ(Load(head + "2024-03-05 10:11:12 192.0.2.1 GET /a 200\r\n2024-03-05 10:11:13 192.0.2.2 GET /b 404\r\n"),
+              (Rows{{"2024-03-05", "10:11:12", "192.0.2.1", "GET", "/a", "200"},
+                    {"2024-03-05", "10:11:13", "192.0.2.2", "GET", "/b", "404"}}));
+    EXPECT_EQ(ColumnNames(log).size(), 6u);
+    EXPECT_STREQ(log.GetPropertyName(6), "Software");
+    EXPECT_EQ(log.GetDataOffset(), head.size());
+
+    // Grown: the incremental pass finds the same rows as a full build.
+    writer.Append("2024-03-05 10:11:14 192.0.2.3 POST /c 500\r\n");
+    ASSERT_EQ(log.Reopen(writer.Path().c_str()), nullptr);
+    ASSERT_TRUE(log.BuildIndex(true, nullptr, nullptr));
+    const Rows grown = ReadRows(log);
+    W3CExtendedLog full;
+    ASSERT_EQ(OpenResult(full, writer.Path()), "");
+    ASSERT_TRUE(full.BuildIndex(false, nullptr, nullptr));
+    EXPECT_EQ(grown, ReadRows(full));
+    EXPECT_EQ(grown.size(), 3u);
+
+    // A mark alone is an empty file; a mark before plain rows is no directive block.
+    writer.Rewrite(mark);
+    EXPECT_EQ(OpenResult(log, writer.Path()), "Invalid directives found in W3C Extended Log File: " + writer.Path());
+    writer.Rewrite(mark + "a b\n");
+    EXPECT_EQ(OpenResult(log, writer.Path()), "No directives found in W3C Extended Log File: " + writer.Path());
+}
+
+TEST_F(W3CExtendedLogTest, TheIndexStreamOfAFileWithAByteOrderMarkHoldsOffsetsFromTheFilesStart)
+{
+    const std::string head = "\xEF\xBB\xBF#Fields: a b\n";
+    std::string bytes = head;
+    for (int i = 0; i < 110000; ++i)
+        bytes += std::to_string(i) + " x\n";
+    Load(bytes);
+    ASSERT_EQ(log.GetEntryCount(), 110000u);
+    platform::StreamReader stream;
+    ASSERT_TRUE(stream.Open(writer.Path(), "VarnexIndex"));
+    std::uint32_t header[3] = {};
+    ASSERT_EQ(stream.Read(header, sizeof header), sizeof header);
+    EXPECT_EQ(header[0], 0x20041124u);
+    EXPECT_EQ(header[1], 110000u);
+    EXPECT_EQ(header[2], head.size()) << "the first row's offset counts the mark";
+    stream.Close();
+
+    W3CExtendedLog reopened;
+    ASSERT_EQ(OpenResult(reopened, writer.Path()), "");
+    ASSERT_TRUE(reopened.BuildIndex(false, nullptr, nullptr));
+    ASSERT_EQ(reopened.GetEntryCount(), 110000u);
+    LogEntry* entry = reopened.CreateEntry();
+    for (unsigned i : {0u, 109999u}) {
+        ASSERT_TRUE(reopened.ReadEntry(i, entry, -1));
+        EXPECT_EQ(std::string(entry->GetColumnText(0)), std::to_string(i));
+    }
+    reopened.DeleteEntry(entry);
 }
 
 TEST_F(W3CExtendedLogTest, OptionsAndSlots)

@@ -1,6 +1,7 @@
 // The program as a new user meets it on a desktop, in one run under a window manager: it opens
 // a CSV, a TSV, a W3C and an event log file, visits every command of the menu bar and every
-// dialog those commands open, checks that each dialog's controls lie inside their parents and
+// dialog those commands open (the new-profile wizard page by page, on the CSV file as its
+// sample), checks that each dialog's controls lie inside their parents and
 // overlap no sibling, that no header title is cut, and that the toolkit wrote nothing alarming
 // to the console.
 
@@ -11,6 +12,7 @@
 #include "app/FrameMain.h"
 #include "app/PaneFilters.h"
 #include "app/SmallDialogs.h"
+#include "app/WizardTextLog.h"
 #include "controls/CListCtrlExDetail.h"
 #include "controls/CtrlBanner.h"
 #include "core/MessageBox.h"
@@ -29,6 +31,7 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dialog.h>
+#include <wx/filepicker.h>
 #include <wx/headerctrl.h>
 #include <wx/image.h>
 #include <wx/listbox.h>
@@ -211,6 +214,8 @@ protected:
     std::vector<std::string> boxes;
     std::set<std::string> dialogsSeen;
     std::vector<std::string> layoutFaults;
+    // The sample file the new-profile wizard is walked with.
+    std::string wizardSample;
 
     void Inspect(wxDialog* dialog)
     {
@@ -237,6 +242,27 @@ protected:
             }
             if (!child->IsTopLevel())
                 CheckBanners(child, faults);
+        }
+    }
+
+    // Goes through the wizard's pages with Next as a user would, looking at each page; the
+    // caller cancels it on the last.
+    void WalkWizard(WizardTextLog& wizard)
+    {
+        Inspect(&wizard);
+        wizard.welcome->SampleBox()->SetPath(wxString::FromUTF8(wizardSample));
+        for (wxWizardPage* page : std::initializer_list<wxWizardPage*>{wizard.options, wizard.fields, wizard.preview}) {
+            uitest::ClickButton(&wizard, wxID_FORWARD);
+            if (!uitest::PumpUntil([&] { return wizard.GetCurrentPage() == page && page->IsShownOnScreen(); })) {
+                layoutFaults.push_back("the wizard did not go on to its page \"" +
+                                       wxString(page->GetClassInfo()->GetClassName()).utf8_string() + "\"");
+                return;
+            }
+            // The field list's first field shows its properties in the grid.
+            if (page == wizard.fields && wizard.fields->List()->FieldRows() > 0)
+                wizard.fields->List()->Select(0);
+            uitest::PumpEvents();
+            Inspect(&wizard);
         }
     }
 
@@ -282,7 +308,8 @@ protected:
 
         void Notify() override
         {
-            if (open_.empty())
+            // Not while a walk through the wizard's pages lets events through.
+            if (open_.empty() || walking_)
                 return;
             wxDialog* dialog = open_.back();
             if (!dialog->IsModal())
@@ -292,6 +319,14 @@ protected:
             if (ticks < 4 || (ticks < 25 && !dialog->IsShownOnScreen()))
                 return;
             ticks_.erase(dialog);
+            if (auto* wizard = dynamic_cast<WizardTextLog*>(dialog); wizard && !test_.wizardSample.empty()) {
+                walking_ = true;
+                test_.WalkWizard(*wizard);
+                walking_ = false;
+                if (wizard->IsModal())
+                    wizard->EndModal(wxID_CANCEL);
+                return;
+            }
             test_.Inspect(dialog);
             if (auto* ambiguous = dynamic_cast<DlgAmbiguousSources*>(dialog); ambiguous && !preferredType.empty()) {
                 wxListBox* list = ambiguous->GetList();
@@ -311,6 +346,7 @@ protected:
         SessionTest& test_;
         std::vector<wxDialog*> open_;
         std::map<wxDialog*, int> ticks_;
+        bool walking_ = false;
     };
 
     void SetUp() override
@@ -461,6 +497,7 @@ TEST_F(SessionTest, EveryLogKindCommandAndDialogWithFittingLayoutsAndAQuietConso
     const std::string tsvPath = Write("conn.tsv", tsv);
     const std::string w3cPath = Write("u_ex240101.log", w3c);
     const std::string evtPath = folder / "Application.evt";
+    wizardSample = csvPath;
     testevt::WriteFile(evtPath, testevt::Build(evt).bytes);
 
     ModalInspector inspector(*this);
@@ -528,7 +565,7 @@ TEST_F(SessionTest, EveryLogKindCommandAndDialogWithFittingLayoutsAndAQuietConso
     Command(ID_FILE_CLOSE);
 
     for (const char* title : {"About Varnex", "Change Log", "Find", "Options", "Ambiguous Source Type", "Histogram",
-                              "Numerical Statistics"})
+                              "Numerical Statistics", "New Text Log Profile"})
         EXPECT_TRUE(dialogsSeen.count(title)) << "the walk never met \"" << title << "\"";
     for (const std::string& fault : layoutFaults)
         ADD_FAILURE() << fault;

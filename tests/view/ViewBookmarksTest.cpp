@@ -141,6 +141,40 @@ TEST_F(BookmarkTest, IncludedBookmarksJoinAFilterResultAndLeaveItAgain)
     View().ResetFilterState();
 }
 
+TEST_F(BookmarkTest, ABookmarkedEntryThatLeavesAFilterResultTakesOnlyItsOwnSelection)
+{
+    NavSource* source = OpenLog();
+    View().SetIncludeBookmarks(true);
+    View().GetBookmarks().insert(Bookmark{"four", 4});
+    View().GetBookmarks().insert(Bookmark{"six", 6});
+    RunFilter(source, "odd", "$Level == \"odd\"\n");
+    const auto selected = [this] {
+        std::vector<unsigned> entries;
+        for (long item = View().GetNextItem(-1, ListNextSelected); item >= 0;
+             item = View().GetNextItem(item, ListNextSelected))
+            entries.push_back(View().ItemToEntry(static_cast<int>(item)));
+        return entries;
+    };
+    // Include Bookmarks turned off: the rows of 4 and 6 go, 9 stays selected where it now is.
+    Select({4, 6, 9});
+    ASSERT_EQ(selected(), (std::vector<unsigned>{4, 6, 9}));
+    View().SetIncludeBookmarks(false);
+    EXPECT_EQ(selected(), (std::vector<unsigned>{9}));
+    EXPECT_EQ(View().GetItemCount(), 25);
+
+    // Toggle on the two bookmarked rows: they leave the result, and nothing else is selected.
+    View().SetIncludeBookmarks(true);
+    ASSERT_EQ(View().GetItemCount(), 27);
+    Select({4, 6});
+    View().SetItemState(View().EntryToItem(6, true), ListStateFocused, ListStateFocused);
+    View().ToggleBookmark();
+    EXPECT_TRUE(View().GetBookmarks().empty());
+    EXPECT_EQ(View().GetItemCount(), 25);
+    EXPECT_EQ(selected(), std::vector<unsigned>{});
+    EXPECT_EQ(View().GetNextItem(-1, ListNextFocused), -1);
+    View().ResetFilterState();
+}
+
 TEST_F(BookmarkTest, TheSourcesOwnBookmarksComeByNumberOrByTimeIntoAnEmptySet)
 {
     auto source = std::make_unique<NavSource>();
