@@ -467,8 +467,11 @@ bool WindowPlacement::WaitUntilOnScreen(wxTopLevelWindow* window, int millisecon
             return window->IsMaximized();
         ToolkitWindow::Rectangle frame{};
         toolkit.getFrame(native, &frame);
+        // wx learns the place from the window system's report of the move, which may come after
+        // the screen shows it; what is centred over the window asks wx.
         return !PendingPlacements().count(window) &&
-               wxRect(frame.x, frame.y, frame.width, frame.height) == restored->rect;
+               wxRect(frame.x, frame.y, frame.width, frame.height) == restored->rect &&
+               window->GetPosition() == restored->rect.GetPosition();
     };
     // At start-up no event loop runs yet.
     wxEventLoopGuarantor loop;
