@@ -179,7 +179,7 @@ void FilterMgr::StopPipeline()
 {
     if (!filterStage)
         return;
-    FilterStage::Cancel(filterStage.get());
+    FilterStage::Cancel(filterStage.get(), stopOrdered);
     if (loadStage)
         loadStage->wait();
     loadStage.reset();

@@ -15,6 +15,7 @@
 #include "filters/ResultSet.h"
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -98,6 +99,9 @@ public:
                       std::uint32_t last);
     // Stops a run and deletes both agents; returns when both have finished.
     void StopPipeline();
+    // Called by StopPipeline on its thread once the stop order is out, before it waits for the
+    // stages: a test that holds a stage up lets it go only then.
+    void SetStopOrderedHook(std::function<void()> hook) { stopOrdered = std::move(hook); }
     bool IsPipelineRunning() const;
 
     // The id of the last run started (0 before the first); the reports of a run carry it.
@@ -213,6 +217,7 @@ private:
     int nextGroupId = 1000;
     std::unique_ptr<LoadStage> loadStage;
     std::unique_ptr<FilterStage> filterStage;
+    std::function<void()> stopOrdered;
     ResultSetCache resultSets;
     std::string currentKey;
     std::shared_ptr<ResultSet> currentResultSet;

@@ -36,9 +36,11 @@ FilterStage::~FilterStage()
     wait();
 }
 
-AgentStatus FilterStage::Cancel(FilterStage* stage)
+AgentStatus FilterStage::Cancel(FilterStage* stage, const std::function<void()>& ordered)
 {
     stage->output.Send(nullptr);
+    if (ordered)
+        ordered();
     return stage->wait();
 }
 

@@ -9,6 +9,7 @@
 #include "platform/Agent.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,9 +41,9 @@ public:
     // Where the first evaluation error of the run is reported (the main frame).
     void SetErrorSink(FilterNotifySink* sink) { errorSink = sink; }
 
-    // Puts the stop order into the stage's output, where the load stage takes it, and waits
-    // without time limit until the stage has finished.
-    static AgentStatus Cancel(FilterStage* stage);
+    // Puts the stop order into the stage's output, where the load stage takes it, calls
+    // ordered (when given), and waits without time limit until the stage has finished.
+    static AgentStatus Cancel(FilterStage* stage, const std::function<void()>& ordered = {});
 
     const std::shared_ptr<ResultSet>& GetResultSet() const { return resultSet; }
     // Entries whose evaluation raised an error in this run.

@@ -8,9 +8,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
-
 namespace {
 
 using namespace filtertest;
@@ -151,10 +148,11 @@ TEST(FilterPipeline, StopInTheMiddleEndsBothStagesAndAResumeFinishesTheSet)
     const unsigned first = mgr.GetRunId();
     source.WaitUntilReached();
     EXPECT_TRUE(mgr.IsPipelineRunning());
-    std::thread stopper([&] { mgr.StopPipeline(); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    source.Open();
-    stopper.join();
+    // The load stage is held in the middle of its third batch; it goes on only once the stop
+    // order is out, so it meets the order at its next return and never reads to the end.
+    mgr.SetStopOrderedHook([&] { source.Open(); });
+    mgr.StopPipeline();
+    mgr.SetStopOrderedHook(nullptr);
     EXPECT_FALSE(mgr.IsPipelineRunning());
 
     // Every batch handed to the filter stage was filtered to its end; the set ends there.
