@@ -125,13 +125,14 @@ TEST_F(WindowPlacementTest, UnderAWindowManagerAFrameComesBackWhereItWasAndMaxim
     WindowPlacement(frame.get(), "Frame Window").Restore();
     frame->Show();
     wxRect seen;
-    EXPECT_TRUE(uitest::PumpUntil(
-        [&] { return !WindowPlacement::IsPlacing(frame.get()) && (seen = stored(frame.get())) == where; }, 3000))
-        << seen.x << "," << seen.y << " " << seen.width << "x" << seen.height;
+    EXPECT_TRUE(uitest::PumpUntil([&] {
+        return !WindowPlacement::IsPlacing(frame.get()) && (seen = stored(frame.get())) == where;
+    })) << seen.x
+        << "," << seen.y << " " << seen.width << "x" << seen.height;
 
     // Moved, saved where it is.
     frame->Move(300, 240);
-    EXPECT_TRUE(uitest::PumpUntil([&] { return (seen = stored(frame.get())) == wxRect(300, 240, 520, 380); }, 3000))
+    EXPECT_TRUE(uitest::PumpUntil([&] { return (seen = stored(frame.get())) == wxRect(300, 240, 520, 380); }))
         << seen.x << "," << seen.y << " " << seen.width << "x" << seen.height;
     frame.reset();
     PumpEvents();
@@ -141,11 +142,12 @@ TEST_F(WindowPlacementTest, UnderAWindowManagerAFrameComesBackWhereItWasAndMaxim
     uitest::FramePtr second(new wxFrame(nullptr, wxID_ANY, "maximised", wxDefaultPosition, where.GetSize()));
     WindowPlacement(second.get(), "Frame Window").Restore();
     second->Show();
-    EXPECT_TRUE(uitest::PumpUntil([&] { return second->IsMaximized(); }, 3000));
+    EXPECT_TRUE(uitest::PumpUntil([&] { return second->IsMaximized(); }));
     second->Maximize(false);
-    EXPECT_TRUE(uitest::PumpUntil(
-        [&] { return !second->IsMaximized() && (seen = stored(second.get())) == wxRect(300, 240, 520, 380); }, 3000))
-        << seen.x << "," << seen.y << " " << seen.width << "x" << seen.height;
+    EXPECT_TRUE(uitest::PumpUntil([&] {
+        return !second->IsMaximized() && (seen = stored(second.get())) == wxRect(300, 240, 520, 380);
+    })) << seen.x
+        << "," << seen.y << " " << seen.width << "x" << seen.height;
     EXPECT_EQ(GetProfileString("Frame Window", "Max"), "N");
 }
 

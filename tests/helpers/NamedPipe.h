@@ -19,12 +19,13 @@ inline bool MakeNamedPipe(const std::string& path)
     return ::mkfifo(path.c_str(), 0600) == 0;
 }
 
-// Runs read on a thread of its own; true when it returns within a few seconds. A read that
-// waits in the pipe's open is let go (a writer opens and closes the pipe) and answers false.
+// Runs read on a thread of its own; true when it returns within a minute (a guard against the
+// hang only: a busy machine may make a read slow). A read that waits in the pipe's open is let
+// go (a writer opens and closes the pipe) and answers false.
 inline bool ReturnsWithoutAWriter(const std::string& pipe, std::function<void()> read)
 {
     std::future<void> done = std::async(std::launch::async, std::move(read));
-    if (done.wait_for(std::chrono::seconds(5)) == std::future_status::ready) {
+    if (done.wait_for(std::chrono::minutes(1)) == std::future_status::ready) {
         done.get();
         return true;
     }

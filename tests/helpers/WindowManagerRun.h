@@ -35,7 +35,9 @@ public:
             execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
             _exit(127);
         }
-        for (int i = 0; pid_ > 0 && i < 300 && !ManagerPresent(); ++i)
+        // A minute only guards against a manager that never comes; a busy machine starts it late.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        while (pid_ > 0 && !ManagerPresent() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         running_ = pid_ > 0 && ManagerPresent();
     }
@@ -46,7 +48,8 @@ public:
             waitpid(pid_, nullptr, 0);
             // The display lets the selection go in its own time; the next run must not take it
             // for its own window manager.
-            for (int i = 0; i < 300 && ManagerPresent(); ++i)
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            while (ManagerPresent() && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }

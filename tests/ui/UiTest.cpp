@@ -3,8 +3,9 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/evtloop.h>
-#include <wx/time.h>
 #include <wx/utils.h>
+
+#include <chrono>
 
 namespace uitest {
 
@@ -22,9 +23,9 @@ void PumpEvents()
 
 bool PumpUntil(const std::function<bool()>& condition, int milliseconds)
 {
-    const wxLongLong end = wxGetLocalTimeMillis() + milliseconds;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (!condition()) {
-        if (wxGetLocalTimeMillis() > end)
+        if (std::chrono::steady_clock::now() > end)
             return false;
         PumpEvents();
         wxMilliSleep(5);

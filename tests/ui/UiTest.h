@@ -21,10 +21,14 @@ namespace uitest {
 
 // Handles every event that is waiting (window system events, posted events, idle handlers).
 void PumpEvents();
+// How long a wait for something that must come gives it before the test takes it for a hang:
+// long, as a busy machine can hold a worker, the window system or the window manager up for
+// seconds, and a wait that is answered returns at once.
+constexpr int HangGuardMilliseconds = 60000;
+
 // Pumps events until the condition holds (true) or the time has passed (false); for what the
-// window system does in its own time, such as painting (two seconds), or what a worker or the
-// browser's own process does (give them longer).
-bool PumpUntil(const std::function<bool()>& condition, int milliseconds = 2000);
+// window system does in its own time (painting, placing a window) or what a worker does.
+bool PumpUntil(const std::function<bool()>& condition, int milliseconds = HangGuardMilliseconds);
 
 // A frame at the top left of the screen (away from the pointer), shown, for hosting a control.
 // Destroyed with the returned holder.

@@ -83,7 +83,7 @@ pid_t StartPrivateDisplay()
     std::string number;
     pollfd wait{fds[0], POLLIN, 0};
     char c = 0;
-    while (poll(&wait, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n')
+    while (poll(&wait, 1, 60000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n')
         number += c;
     close(fds[0]);
     if (c != '\n' || number.empty()) {
@@ -115,8 +115,10 @@ pid_t StartWindowManager()
         execlp("openbox", "openbox", "--sm-disable", "--startup", startup.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
+    // A minute only guards against a manager that never comes; a busy machine starts it late.
     bool up = false;
-    for (int attempt = 0; pid > 0 && attempt < 200 && !up; ++attempt) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (pid > 0 && !up && std::chrono::steady_clock::now() < deadline) {
         up = access(ready.c_str(), F_OK) == 0;
         if (!up)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));

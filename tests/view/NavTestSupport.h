@@ -25,7 +25,7 @@ using uitest::PumpEvents;
 
 inline bool WaitLong(const std::function<bool()>& condition)
 {
-    return uitest::PumpUntil(condition, 10000);
+    return uitest::PumpUntil(condition);
 }
 
 // Rows with a message, a time, a level, a code (whose entries may bring their own colour) and

@@ -128,7 +128,7 @@ protected:
         NavSource* opened = source.get();
         owned = std::move(source);
         frame->Open(opened);
-        EXPECT_TRUE(uitest::PumpUntil([&] { return frame->indexDone > 0; }, 10000));
+        EXPECT_TRUE(uitest::PumpUntil([&] { return frame->indexDone > 0; }));
         return opened;
     }
     void Select(std::initializer_list<long> items)

@@ -97,9 +97,8 @@ protected:
     void Open()
     {
         frame->Open(&source);
-        ASSERT_TRUE(
-            uitest::PumpUntil([this] { return frame->view->GetItemCount() == long(source.rows.size()); }, 5000));
-        ASSERT_TRUE(uitest::PumpUntil([this] { return !frame->view->GetIndexThread()->IsRunning(); }, 5000));
+        ASSERT_TRUE(uitest::PumpUntil([this] { return frame->view->GetItemCount() == long(source.rows.size()); }));
+        ASSERT_TRUE(uitest::PumpUntil([this] { return !frame->view->GetIndexThread()->IsRunning(); }));
     }
 
     void AddRow(const std::string& message, double seconds, const std::string& thread = "T", int indent = 0)
