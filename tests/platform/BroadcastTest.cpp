@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -13,7 +14,6 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -24,6 +24,9 @@ using testhelpers::TempFolder;
 namespace {
 
 constexpr const char* kName = "Varnex_WM_ViewSync";
+// The first value of a message sent after the ones under test: a socket delivers in order, so
+// once it has come everything sent before it has come too, or was dropped.
+constexpr std::uint32_t kMarker = 0xA5A5A5A5u;
 
 // Collects what a Broadcast's thread receives.
 struct Inbox {
@@ -39,10 +42,18 @@ struct Inbox {
             changed.notify_all();
         };
     }
-    bool WaitFor(std::size_t count, int ms = 2000)
+    // A minute is only a guard against a hang: a busy machine may be slow, never that slow.
+    bool WaitFor(std::size_t count)
     {
         std::unique_lock lock(mutex);
-        return changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return messages.size() >= count; });
+        return changed.wait_for(lock, std::chrono::minutes(1), [&] { return messages.size() >= count; });
+    }
+    bool WaitForMarker()
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::minutes(1), [&] {
+            return std::any_of(messages.begin(), messages.end(), [](const auto& m) { return m.first == kMarker; });
+        });
     }
     std::size_t Count()
     {
@@ -110,10 +121,16 @@ TEST(BroadcastTest, InstancesReceiveEachOthersMessagesButNotTheirOwn)
 
     EXPECT_EQ(b.Send(1, 2), 1);
     ASSERT_TRUE(first.WaitFor(1));
-    // Neither got its own message back.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(first.Count(), 1u);
-    EXPECT_EQ(second.Count(), 1u);
+    // Neither got its own message back: behind each one's message comes the marker alone.
+    SendRaw(a.GetSocketPath(), Broadcast::Encode(kName, kMarker, 1));
+    SendRaw(b.GetSocketPath(), Broadcast::Encode(kName, kMarker, 2));
+    ASSERT_TRUE(first.WaitForMarker());
+    ASSERT_TRUE(second.WaitForMarker());
+    std::lock_guard lockFirst(first.mutex);
+    std::lock_guard lockSecond(second.mutex);
+    using Messages = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+    EXPECT_EQ(first.messages, (Messages{{1u, 2u}, {kMarker, 1u}}));
+    EXPECT_EQ(second.messages, (Messages{{7u, 0xFFFFFFFFu}, {kMarker, 2u}}));
 }
 
 TEST(BroadcastTest, WrongSizesAndNamesAreDropped)
@@ -127,9 +144,10 @@ TEST(BroadcastTest, WrongSizesAndNamesAreDropped)
     SendRaw(receiver.GetSocketPath(), good + std::string(100, 'x'));
     SendRaw(receiver.GetSocketPath(), Broadcast::Encode("Varnex_WM_Other", 5, 6));
     SendRaw(receiver.GetSocketPath(), good);
-    ASSERT_TRUE(inbox.WaitFor(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_EQ(inbox.Count(), 1u);
+    SendRaw(receiver.GetSocketPath(), Broadcast::Encode(kName, kMarker, 0));
+    ASSERT_TRUE(inbox.WaitForMarker());
+    std::lock_guard lock(inbox.mutex);
+    ASSERT_EQ(inbox.messages.size(), 2u);
     EXPECT_EQ(inbox.messages[0], std::make_pair(5u, 6u));
 }
 
@@ -160,12 +178,12 @@ TEST(BroadcastTest, DatagramsOfAnotherUserAreDropped)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
-    // The same datagram from this user arrives, the other user's did not.
+    // The same datagram from this user arrives; the other user's, sent before it, did not.
     ASSERT_EQ(::send(fd, datagram.data(), datagram.size(), 0), static_cast<ssize_t>(datagram.size()));
     ::close(fd);
-    ASSERT_TRUE(inbox.WaitFor(1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(inbox.Count(), 1u);
+    SendRaw(receiver.GetSocketPath(), Broadcast::Encode(kName, kMarker, 0));
+    ASSERT_TRUE(inbox.WaitForMarker());
+    EXPECT_EQ(inbox.Count(), 2u);
 }
 
 TEST(BroadcastTest, FolderOthersMayEnterOrALinkIsRefused)
