@@ -190,7 +190,7 @@ ToolLaunch ExternalTool::Prepare(const ToolMacroValues& values) const
     return launch;
 }
 
-bool ExternalTool::Invoke(const ToolMacroValues& values) const
+bool ExternalTool::Invoke(const ToolMacroValues& values, int exitWatchMs) const
 {
     if (command.empty())
         return false;
@@ -216,7 +216,7 @@ bool ExternalTool::Invoke(const ToolMacroValues& values) const
         return false;
     }
 
-    const int code = WaitForExit(pid, ExitWatchMs);
+    const int code = WaitForExit(pid, exitWatchMs);
     if (code < 0) {
         // Still running: no longer watched, but collected when it ends.
         std::thread([pid] {

@@ -72,9 +72,9 @@ public:
     // How the tool would start with these values.
     ToolLaunch Prepare(const ToolMacroValues& values) const;
     // Starts the tool; false when its command is empty or it could not be started (an error
-    // box says which). A tool that ends within ExitWatchMs with a non-zero code gets a warning
+    // box says which). A tool that ends within exitWatchMs with a non-zero code gets a warning
     // box; true all the same.
-    bool Invoke(const ToolMacroValues& values) const;
+    bool Invoke(const ToolMacroValues& values, int exitWatchMs = ExitWatchMs) const;
 
     bool operator==(const ExternalTool&) const = default;
 

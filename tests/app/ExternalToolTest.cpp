@@ -7,6 +7,7 @@
 #include "app/ExternalToolList.h"
 #include "helpers/ScopedEnv.h"
 #include "helpers/TempFolder.h"
+#include "ui/UiTest.h"
 
 #include <gtest/gtest.h>
 
@@ -29,10 +30,12 @@ std::vector<std::string> ReadLines(const std::string& path)
     return lines;
 }
 
-// Waits for the recorder to have written its file (a tool still running is not waited for).
+// Waits for the recorder to have written its file (a tool still running is not waited for);
+// the file appears whole. The deadline only guards against a recorder that never ran.
 std::vector<std::string> WaitForRecord(const std::string& path)
 {
-    for (int i = 0; i < 200 && ReadLines(path).empty(); ++i)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!std::filesystem::exists(path) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return ReadLines(path);
 }
@@ -184,7 +187,8 @@ TEST_F(ToolRun, EarlyExitWithAnErrorCodeIsReported)
     ScopedEnv code("VARNEX_ARGV_EXIT", "1");
     const ExternalTool tool("Rec", VARNEX_ARGV_RECORDER, "x", root.Path());
     apptest::MessageBoxes boxes;
-    EXPECT_TRUE(tool.Invoke(MakeToolMacroValues("", "", "", "", 0, 0)));
+    // Watched until it ends, however long a busy machine takes to run it.
+    EXPECT_TRUE(tool.Invoke(MakeToolMacroValues("", "", "", "", 0, 0), uitest::HangGuardMilliseconds));
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, std::string("exit code=0x1\n\nCommand: ") + VARNEX_ARGV_RECORDER +
                                        "\n\nArguments: x\n\nDirectory: " + root.Path() + "\n\n");

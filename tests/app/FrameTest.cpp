@@ -29,6 +29,8 @@
 #include <wx/weakref.h>
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -380,7 +382,8 @@ TEST_F(FrameFixture, StoppingAnIndexThreadBlockedInASendServesTheSend)
     ASSERT_TRUE(thread.Start());
     // No events are handled here: the thread stays blocked in its send.
     SendQueue* queue = frame->GetSendQueue();
-    for (int i = 0; i < 400 && queue->PendingCount() == 0; ++i)
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(uitest::HangGuardMilliseconds);
+    while (queue->PendingCount() == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_EQ(queue->PendingCount(), 1u);
     EXPECT_TRUE(thread.Stop(queue));
@@ -538,13 +541,12 @@ TEST_F(FrameFixture, AnExternalToolRunsWithTheMacrosOfTheFrame)
 
     apptest::MessageBoxes boxes;
     SendCommand(frame, ExternalTool::FirstCommand);
+    // The recorder's file appears whole.
+    EXPECT_TRUE(uitest::PumpUntil([&] { return std::filesystem::exists(record); }));
     std::vector<std::string> lines;
-    for (int i = 0; i < 200 && lines.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::ifstream in(record);
-        for (std::string line; std::getline(in, line);)
-            lines.push_back(line);
-    }
+    std::ifstream in(record);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     // No source: the file macros are empty (an unquoted empty word is no argument) and the
     // folder is the recent one.
     EXPECT_EQ(lines, (std::vector<std::string>{root.Path(), VARNEX_ARGV_RECORDER, root.Path(), "0-0"}));
