@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <condition_variable>
 #include <fstream>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <unistd.h>
 
 using testhelpers::TempFolder;
@@ -79,19 +82,32 @@ TEST(RunTimeMenus, RecentFileLabelsAndTheirExistenceTest)
               FileProbe::TimedOut);
 
     // Several entries are tested at once within one limit: five that never answer cost the
-    // limit once (tested one after the other they would cost it five times).
-    const std::vector<std::string> paths = {folder / "here.log", "/mnt/dead/1", "/mnt/dead/2", folder / "gone.log",
-                                            "/mnt/dead/3",       "/mnt/dead/4", "/mnt/dead/5"};
-    const auto start = std::chrono::steady_clock::now();
+    // limit once (tested one after the other they would cost it five times). Every test starts
+    // before the first one is waited for: the first entry answers only once all have started,
+    // which it would not see within its limit if each test waited for the one before.
+    struct Starts {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::size_t count = 0;
+    };
+    auto starts = std::make_shared<Starts>();
+    const std::vector<std::string> paths = {"/mnt/all-started",  folder / "here.log", "/mnt/dead/1", "/mnt/dead/2",
+                                            folder / "gone.log", "/mnt/dead/3",       "/mnt/dead/4", "/mnt/dead/5"};
     const std::vector<FileProbe> probes =
-        ProbeFiles(paths, std::chrono::milliseconds(200), [released](const std::string& path) {
+        ProbeFiles(paths, kRecentFileProbeLimit, [released, starts, all = paths.size()](const std::string& path) {
+            std::unique_lock lock(starts->mutex);
+            ++starts->count;
+            starts->changed.notify_all();
+            if (path == "/mnt/all-started") {
+                return starts->changed.wait_for(lock, std::chrono::minutes(1), [&] { return starts->count == all; });
+            }
+            lock.unlock();
             if (path.rfind("/mnt/dead/", 0) == 0)
                 released.wait();
             return ::access(path.c_str(), F_OK) == 0;
         });
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
-    EXPECT_EQ(probes,
-              (std::vector<FileProbe>{FileProbe::Exists, FileProbe::TimedOut, FileProbe::TimedOut, FileProbe::Missing,
-                                      FileProbe::TimedOut, FileProbe::TimedOut, FileProbe::TimedOut}));
+    EXPECT_EQ(probes, (std::vector<FileProbe>{FileProbe::Exists, FileProbe::Exists, FileProbe::TimedOut,
+                                              FileProbe::TimedOut, FileProbe::Missing, FileProbe::TimedOut,
+                                              FileProbe::TimedOut, FileProbe::TimedOut}));
     release->set_value();
 }
