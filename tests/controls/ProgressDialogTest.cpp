@@ -148,11 +148,17 @@ TEST_F(ProgressDialogTest, WaitForHandleReturnsWithinAbout90Milliseconds)
     DlgStatus status;
     ASSERT_TRUE(status.Create(frame.get(), "Waiting"));
     Event done(true);
+    // The waits it asks for add up to 90 ms at most; a busy machine may make it take longer.
+    unsigned asked = 0;
     const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(status.WaitForHandle([&](unsigned timeoutMs) {
+        asked += timeoutMs;
+        return done.Wait(timeoutMs);
+    }),
+              -1);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(80));
+    EXPECT_LE(asked, 90u);
     EXPECT_EQ(status.WaitForHandle(done), -1);
-    const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(waited, std::chrono::milliseconds(80));
-    EXPECT_LT(waited, std::chrono::milliseconds(1000));
 
     std::thread worker([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
