@@ -6,14 +6,16 @@
 
 #include <chrono>
 
-class ProgressTicker {
+// Clock: the steady clock, or a test's clock that moves only when the test moves it.
+template <class Clock = std::chrono::steady_clock>
+class BasicProgressTicker {
 public:
     bool Due()
     {
         // The clock is read once every 256 calls.
         if (started_ && (++calls_ & 255) != 0)
             return false;
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = Clock::now();
         if (started_ && now - last_ < std::chrono::milliseconds(20))
             return false;
         started_ = true;
@@ -24,5 +26,7 @@ public:
 private:
     bool started_ = false;
     unsigned calls_ = 0;
-    std::chrono::steady_clock::time_point last_;
+    typename Clock::time_point last_;
 };
+
+using ProgressTicker = BasicProgressTicker<>;
