@@ -149,7 +149,7 @@ TEST_F(HistogramTest, UnderAFilterTheBarsCountItsResultAndCarryItsName)
     Open();
     FilterMgr& filters = FilterMgr::Instance();
     filters.ApplyFilter("Only B", "$Thread == \"B\"", &source, frame, frame->view, 0, 9);
-    ASSERT_TRUE(uitest::PumpUntil([&] { return !frame->filterDoneRuns.empty(); }, 10000));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !frame->filterDoneRuns.empty(); }));
     ASSERT_NE(filters.GetCurrentResultSet(), nullptr);
     bool ran = false;
     modal.handlers.push_back([&](wxDialog& d) {
@@ -213,15 +213,17 @@ TEST_F(HistogramTest, ARangeOutOfTimeOrderWarnsOnceAndNeverUnderTheSetsLock)
         boxes.push_back({text, "", style});
         // Another thread can take the set's lock while the box is up.
         probes.push_back(std::async(std::launch::async, [&set] { set->Size(); }));
-        lockFree = probes.back().wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+        lockFree = probes.back().wait_for(std::chrono::milliseconds(uitest::HangGuardMilliseconds)) ==
+                   std::future_status::ready;
         return int(toolui::AnswerOk);
     });
     DlgHistogram dialog(frame->view, "all", set, &source, 0, 4);
     dialog.Show();
+    // Each batch is taken in by a refresh of its own, as the refresh timer would.
     for (std::uint32_t entry = 0; entry < 4; ++entry) {
         set->AddBatch(entry, entry, {entry});
-        ASSERT_TRUE(uitest::PumpUntil([&] { return dialog.GetLastReads() != 0 && set->Size() == entry + 1; }));
-        uitest::PumpUntil([] { return false; }, DlgHistogram::RefreshMilliseconds + 100);
+        dialog.OnRefreshTimer();
+        ASSERT_NE(dialog.GetLastReads(), 0u);
     }
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, DlgHistogram::NotChronological);

@@ -322,7 +322,8 @@ TEST_F(ToolUiFixture, TheProgressWindowAppearsFromAThousandEntriesAndItsCancelSh
         EXPECT_EQ(open.size(), std::size_t(rows));
     }
 
-    // A cancel from the progress window: the run ends early and says how far it came.
+    // A cancel from the progress window once it is up: the run ends early and says how far it
+    // came.
     source.rows.assign(60000, ToolRow{"[Enter] a::b", "T", 0, 0});
     source.readDelayUs = 20;
     Open();
@@ -333,9 +334,10 @@ TEST_F(ToolUiFixture, TheProgressWindowAppearsFromAThousandEntriesAndItsCancelSh
             if (auto* status = dynamic_cast<DlgStatus*>(w); status && status->IsShown())
                 uitest::ClickButton(status, DlgStatus::IDC_CANCEL);
     });
-    canceller.StartOnce(400);
+    canceller.Start(20);
     modal.handlers.push_back([](wxDialog& d) { ClickOk(d); });
     OnToolsUnmatchedPairs(*frame->view);
+    canceller.Stop();
     ASSERT_FALSE(boxes.empty());
     EXPECT_NE(boxes[0].text.find("Interrupted after "), std::string::npos) << boxes[0].text;
     EXPECT_NE(boxes[0].text.find(" of 60,000 entries."), std::string::npos) << boxes[0].text;
