@@ -217,13 +217,25 @@ protected:
     // The sample file the new-profile wizard is walked with.
     std::string wizardSample;
 
+    // What is wrong with the dialog's layout as it is on the screen now.
+    static std::vector<std::string> Faults(wxDialog* dialog)
+    {
+        std::vector<std::string> faults;
+        CheckLayout(dialog, faults);
+        CheckBanners(dialog, faults);
+        return faults;
+    }
+
+    // The window manager shows a dialog and gives it its size in its own time, later still on
+    // a busy machine: a dialog is looked at once it is on the screen with its layout right, or,
+    // when that does not come, at the hang guard (its faults are then reported).
+    static bool Settled(wxDialog* dialog) { return dialog->IsShownOnScreen() && Faults(dialog).empty(); }
+
     void Inspect(wxDialog* dialog)
     {
         const std::string title = dialog->GetTitle().utf8_string();
         dialogsSeen.insert(title.empty() ? wxString(dialog->GetClassInfo()->GetClassName()).utf8_string() : title);
-        std::vector<std::string> faults;
-        CheckLayout(dialog, faults);
-        CheckBanners(dialog, faults);
+        const std::vector<std::string> faults = Faults(dialog);
         for (const std::string& fault : faults)
             layoutFaults.push_back("\"" + title + "\": " + fault);
         if (const char* shots = std::getenv("VARNEX_SESSION_SHOTS"))
@@ -280,9 +292,9 @@ protected:
     }
     int pictures = 0;
 
-    // Ends each modal dialog with Cancel once it has been on the screen for a while (the window
-    // manager shows it in its own time), after looking at its layout. The choice between source
-    // types is answered with the type whose name holds `preferredType`.
+    // Ends each modal dialog with Cancel once it has settled on the screen, after looking at its
+    // layout. The choice between source types is answered with the type whose name holds
+    // `preferredType`.
     class ModalInspector : public wxTimer, public wxModalDialogHook {
     public:
         explicit ModalInspector(SessionTest& test) : test_(test)
@@ -314,9 +326,11 @@ protected:
             wxDialog* dialog = open_.back();
             if (!dialog->IsModal())
                 return;
-            // The file chooser does not tell that it is on the screen: a second is enough.
+            // The toolkit's own dialogs (the file chooser) have no layout of ours and do not tell
+            // that they are on the screen: a second is enough for them.
             const int ticks = ++ticks_[dialog];
-            if (ticks < 4 || (ticks < 25 && !dialog->IsShownOnScreen()))
+            const bool toolkits = dialog->GetChildren().empty();
+            if (toolkits ? ticks < 25 && !dialog->IsShownOnScreen() : ticks < HangGuardTicks && !Settled(dialog))
                 return;
             ticks_.erase(dialog);
             if (auto* wizard = dynamic_cast<WizardTextLog*>(dialog); wizard && !test_.wizardSample.empty()) {
@@ -343,6 +357,7 @@ protected:
         }
 
     private:
+        static constexpr int HangGuardTicks = uitest::HangGuardMilliseconds / 40;
         SessionTest& test_;
         std::vector<wxDialog*> open_;
         std::map<wxDialog*, int> ticks_;
@@ -364,14 +379,12 @@ protected:
 
     bool WaitForIndex()
     {
-        return uitest::PumpUntil(
-            [this] {
-                ThreadBuildIndex* thread = frame->GetView()->GetIndexThread();
-                return thread && !thread->IsRunning() && frame->GetView()->GetItemCount() > 0 &&
-                       frame->GetView()->GetItemCount() ==
-                           static_cast<int>(PluginMgr::Instance().GetCurrentSource()->GetEntryCount());
-            },
-            10000);
+        return uitest::PumpUntil([this] {
+            ThreadBuildIndex* thread = frame->GetView()->GetIndexThread();
+            return thread && !thread->IsRunning() && frame->GetView()->GetItemCount() > 0 &&
+                   frame->GetView()->GetItemCount() ==
+                       static_cast<int>(PluginMgr::Instance().GetCurrentSource()->GetEntryCount());
+        });
     }
 
     bool Enabled(int id)
@@ -394,8 +407,7 @@ protected:
             auto* dialog = dynamic_cast<wxDialog*>(window);
             if (!dialog || before.count(window) || dialog->IsModal())
                 continue;
-            uitest::PumpUntil([dialog] { return dialog->IsShownOnScreen(); }, 1000);
-            uitest::PumpUntil([] { return false; }, 150);
+            uitest::PumpUntil([dialog] { return !dialog->IsShown() || Settled(dialog); });
             Inspect(dialog);
             dialog->Destroy();
         }
@@ -509,11 +521,13 @@ TEST_F(SessionTest, EveryLogKindCommandAndDialogWithFittingLayoutsAndAQuietConso
         boxes.push_back(text);
         return static_cast<int>(IDOK);
     });
-    uitest::PumpUntil([this] { return frame->IsShownOnScreen(); }, 5000);
-    // A new user's filter pane shows its whole toolbar, no button behind the overflow arrow.
+    uitest::PumpUntil([this] { return frame->IsShownOnScreen(); });
+    // A new user's filter pane shows its whole toolbar, no button behind the overflow arrow, once
+    // the window system has given the frame its size (on a busy machine well after it is shown).
     wxWindow* filterTools = frame->GetFiltersPane()->FindWindow(PaneFilters::ID_TOOLBAR);
     ASSERT_NE(filterTools, nullptr);
-    EXPECT_GE(filterTools->GetSize().x, filterTools->GetBestSize().x);
+    EXPECT_TRUE(uitest::PumpUntil([&] { return filterTools->GetSize().x >= filterTools->GetBestSize().x; }))
+        << filterTools->GetSize().x << " < " << filterTools->GetBestSize().x;
 
     Open(tsvPath, "Tab", inspector);
     Open(w3cPath, "Extended", inspector);
@@ -571,7 +585,7 @@ TEST_F(SessionTest, EveryLogKindCommandAndDialogWithFittingLayoutsAndAQuietConso
         ADD_FAILURE() << fault;
 
     frame->Close();
-    uitest::PumpUntil([] { return wxTopLevelWindows.empty(); }, 5000);
+    uitest::PumpUntil([] { return wxTopLevelWindows.empty(); });
     std::ostringstream seen;
     for (const std::string& title : dialogsSeen)
         seen << "\n  " << title;
