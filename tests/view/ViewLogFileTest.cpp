@@ -454,7 +454,7 @@ TEST_P(HugeEntryTest, IsShownCutAndNotReadAgainOnRepaints)
         (void)View().GetItemText(0, message);
     }
     EXPECT_EQ(View().GetDisplayStats().entryReads, reads);
-    // For the reader of the log only: how long it takes is no test's business.
+    // For the reader of the log only: a busy machine makes it slow.
     std::printf("huge %s entry: selected and shown in %lld ms\n", csv ? "CSV" : "text",
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(shown).count()));
 }
