@@ -42,9 +42,11 @@ ToolConsumerStage::~ToolConsumerStage()
     wait();
 }
 
-AgentStatus ToolConsumerStage::Cancel()
+AgentStatus ToolConsumerStage::Cancel(const std::function<void()>& ordered)
 {
     output_.Send(nullptr);
+    if (ordered)
+        ordered();
     return wait();
 }
 

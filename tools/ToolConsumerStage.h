@@ -13,6 +13,7 @@
 #include <boost/regex.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 class LogEntry;
@@ -28,8 +29,9 @@ public:
     // The load agent's buffer.
     void SetInput(ToolBuffer* buffer) { input_ = buffer; }
     ToolBuffer* GetBuffer() { return &output_; }
-    // Sends the stop marker and waits, without time limit, until this agent has finished.
-    AgentStatus Cancel();
+    // Sends the stop marker, calls ordered (when given), and waits, without time limit, until
+    // this agent has finished.
+    AgentStatus Cancel(const std::function<void()>& ordered = {});
     double GetRunTime() const { return stopwatch_.GetRunSeconds(); }
     double GetPausedTime() const { return stopwatch_.GetPausedSeconds(); }
 

@@ -8,7 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -28,8 +33,10 @@ void Fill(ToolTestSource& source, std::size_t count)
         source.rows[i].message = "[Enter] f" + std::to_string(i);
 }
 
-// Every entry opens a pair, so the match count is the number of entries processed.
-RunResult RunRange(ToolTestSource& source, std::uint32_t first, std::uint32_t last, int cancelAfterMs = -1)
+// Every entry opens a pair, so the match count is the number of entries processed. cancel, when
+// given, runs once both agents have started and cancels the consumer when it means to.
+using Cancel = std::function<AgentStatus(ToolLoadStage&, ToolMatchStage&)>;
+RunResult RunRange(ToolTestSource& source, std::uint32_t first, std::uint32_t last, const Cancel& cancel = {})
 {
     boost::regex all, none;
     std::string error;
@@ -44,10 +51,8 @@ RunResult RunRange(ToolTestSource& source, std::uint32_t first, std::uint32_t la
         matcher.SetInput(loader.GetBuffer());
         loader.start();
         matcher.start();
-        if (cancelAfterMs >= 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(cancelAfterMs));
-            run.consumerStatus = matcher.Cancel();
-        }
+        if (cancel)
+            run.consumerStatus = cancel(loader, matcher);
         run.loaderStatus = loader.wait();
         EXPECT_TRUE(loader.GetDoneEvent().Handle()->IsSet());
         // The loader has ended only after every batch came back: nothing is in flight.
@@ -121,8 +126,33 @@ TEST(ToolAgents, ACancelInTheMiddleStopsReadingAndKeepsWhatWasProcessed)
 {
     ToolTestSource source;
     Fill(source, 200000);
-    source.readDelayUs = 20; // about 0.2 s a batch
-    const RunResult run = RunRange(source, 0, 199999, 300);
+    // The loader is held at the first entry of its third batch until the stop marker is out, so
+    // it meets the marker with most of the range unread.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool held = false;
+        bool open = false;
+    } gate;
+    source.beforeRead = [&gate](unsigned index) {
+        if (index != 2 * EntryList::BatchSize)
+            return;
+        std::unique_lock lock(gate.mutex);
+        gate.held = true;
+        gate.changed.notify_all();
+        gate.changed.wait(lock, [&] { return gate.open; });
+    };
+    const RunResult run = RunRange(source, 0, 199999, [&gate](ToolLoadStage&, ToolMatchStage& matcher) {
+        {
+            std::unique_lock lock(gate.mutex);
+            gate.changed.wait(lock, [&] { return gate.held; });
+        }
+        return matcher.Cancel([&gate] {
+            std::lock_guard lock(gate.mutex);
+            gate.open = true;
+            gate.changed.notify_all();
+        });
+    });
     EXPECT_EQ(run.loaderStatus, AgentStatus::Done);
     EXPECT_EQ(run.consumerStatus, AgentStatus::Done);
     EXPECT_LT(run.entriesRead, 200000u);
@@ -137,7 +167,10 @@ TEST(ToolAgents, ACancelAfterTheLastBatchChangesNothing)
 {
     ToolTestSource source;
     Fill(source, 15000);
-    const RunResult run = RunRange(source, 0, 14999, 200);
+    const RunResult run = RunRange(source, 0, 14999, [](ToolLoadStage& loader, ToolMatchStage& matcher) {
+        loader.wait();
+        return matcher.Cancel();
+    });
     EXPECT_EQ(run.entriesRead, 15000u);
     EXPECT_EQ(run.matches, 15000u);
     EXPECT_EQ(source.liveEntries.load(), 0);
@@ -149,7 +182,12 @@ TEST(ToolAgents, ManyRunsStartedAndCancelledEndWithoutHanging)
     Fill(source, 60000);
     std::mt19937 random(7);
     for (int i = 0; i < 200; ++i) {
-        const RunResult run = RunRange(source, 0, 59999, int(random() % 4));
+        // A cancel at any moment: early, in the middle or after the end.
+        const auto after = std::chrono::milliseconds(random() % 4);
+        const RunResult run = RunRange(source, 0, 59999, [after](ToolLoadStage&, ToolMatchStage& matcher) {
+            std::this_thread::sleep_for(after);
+            return matcher.Cancel();
+        });
         ASSERT_EQ(run.matches, run.entriesRead);
         ASSERT_EQ(run.loaderStatus, AgentStatus::Done);
         ASSERT_EQ(source.liveEntries.load(), 0);

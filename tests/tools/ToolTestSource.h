@@ -1,7 +1,8 @@
 #pragma once
 // A source of generated rows for the tools' tests: a message, a thread (the context column),
 // a time in FILETIME ticks and an indent per row. It counts the entries it has made and not
-// yet been given back, and can slow its reads down so that a cancel meets a running scan.
+// yet been given back, and can slow its reads down or hold one up so that a cancel meets a
+// running scan.
 
 #include "helpers/StubLogSource.h"
 #include "tools/ToolConsumerStage.h"
@@ -9,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -61,6 +63,8 @@ public:
     std::atomic<unsigned> reads{0};
     // Microseconds each read takes.
     unsigned readDelayUs = 0;
+    // Called with the index before each read (on the reading thread), when set.
+    std::function<void(unsigned)> beforeRead;
     int contextColumn = 1;
 
     int GetColumnCount() override { return 3; }
@@ -77,6 +81,8 @@ public:
     bool ReadEntry(unsigned index, LogEntry* entry, int) override
     {
         ++reads;
+        if (beforeRead)
+            beforeRead(index);
         if (readDelayUs)
             std::this_thread::sleep_for(std::chrono::microseconds(readDelayUs));
         auto* e = static_cast<ToolTestEntry*>(entry);
