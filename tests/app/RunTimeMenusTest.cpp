@@ -83,8 +83,8 @@ TEST(RunTimeMenus, RecentFileLabelsAndTheirExistenceTest)
 
     // Several entries are tested at once within one limit: five that never answer cost the
     // limit once (tested one after the other they would cost it five times). Every test starts
-    // before the first one is waited for: the first entry answers only once all have started,
-    // which it would not see within its limit if each test waited for the one before.
+    // before any answer is taken: the first entry answers only once all tests have started, too
+    // late if its answer were taken before the next test started.
     struct Starts {
         std::mutex mutex;
         std::condition_variable changed;
