@@ -160,8 +160,8 @@ std::map<const wxWindow*, wxRect>& NormalRects()
 }
 
 // How long a restored window is waited for to be framed, sized and maximised: a busy machine
-// can take a while, but not for ever.
-constexpr int PlacementWaitMs = 3000;
+// can take a while, but not for ever (SetPlacementWait).
+int placementWaitMs = 3000;
 
 // Where a restored window was asked to go and whether it is to be maximised, until it is on
 // the screen with its size.
@@ -194,7 +194,7 @@ bool PlacementUnderWay(const wxTopLevelWindow* window)
     const auto asked = MaximiseAsked().find(window);
     if (asked == MaximiseAsked().end())
         return false;
-    if (!window->IsMaximized() && wxGetLocalTimeMillis() - asked->second < PlacementWaitMs)
+    if (!window->IsMaximized() && wxGetLocalTimeMillis() - asked->second < placementWaitMs)
         return true;
     MaximiseAsked().erase(asked);
     return false;
@@ -276,11 +276,11 @@ void OnIdleUntilOnScreen(wxIdleEvent& event)
             event.RequestMore();
         };
         // Where the window manager put it, and its size, can be read once it has framed it.
-        if (!toolkit.Framed(native) && now - wanted.onScreenSince < PlacementWaitMs) {
+        if (!toolkit.Framed(native) && now - wanted.onScreenSince < placementWaitMs) {
             again();
             return;
         }
-        if (!wanted.moved && !toolkit.Sized(native) && now - wanted.onScreenSince < PlacementWaitMs) {
+        if (!wanted.moved && !toolkit.Sized(native) && now - wanted.onScreenSince < placementWaitMs) {
             again();
             return;
         }
@@ -307,7 +307,7 @@ void OnIdleUntilOnScreen(wxIdleEvent& event)
             // the size.
             const bool sized = wxSize(frame.width, frame.height) == wanted.rect.GetSize() &&
                                window->GetSize() == wanted.rect.GetSize();
-            if (!sized && now - wanted.onScreenSince < PlacementWaitMs) {
+            if (!sized && now - wanted.onScreenSince < placementWaitMs) {
                 again();
                 return;
             }
@@ -443,6 +443,11 @@ bool WindowPlacement::IsPlacing(const wxTopLevelWindow* window)
     return window && PlacementUnderWay(window);
 }
 
+void WindowPlacement::SetPlacementWait(int milliseconds)
+{
+    placementWaitMs = milliseconds;
+}
+
 bool WindowPlacement::WaitUntilOnScreen(wxTopLevelWindow* window, int milliseconds)
 {
     const ToolkitWindow& toolkit = ToolkitWindow::Get();
@@ -453,7 +458,7 @@ bool WindowPlacement::WaitUntilOnScreen(wxTopLevelWindow* window, int millisecon
     std::optional<PendingPlacement> restored;
     if (const auto pending = PendingPlacements().find(window); pending != PendingPlacements().end())
         restored = pending->second;
-    const wxLongLong end = wxGetLocalTimeMillis() + (restored ? std::max(milliseconds, PlacementWaitMs) : milliseconds);
+    const wxLongLong end = wxGetLocalTimeMillis() + (restored ? std::max(milliseconds, placementWaitMs) : milliseconds);
     // On the screen with its size, and framed by the window manager where there is one: until
     // then the window's place is not known, and what is placed over it would go to the
     // screen's corner.

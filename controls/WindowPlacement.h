@@ -51,6 +51,11 @@ public:
     // it before then.
     static bool WaitUntilOnScreen(wxTopLevelWindow* window, int milliseconds);
 
+    // How long a restored window on the screen waits for the window manager to frame and size
+    // it before it is placed and maximised all the same (three seconds); a test on a busy
+    // machine, where the window manager is slow but not absent, gives it longer.
+    static void SetPlacementWait(int milliseconds);
+
 private:
     wxTopLevelWindow* m_window;
     std::string m_section;
