@@ -14,6 +14,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -443,9 +444,9 @@ bool WindowPlacement::IsPlacing(const wxTopLevelWindow* window)
     return window && PlacementUnderWay(window);
 }
 
-void WindowPlacement::SetPlacementWait(int milliseconds)
+int WindowPlacement::SetPlacementWait(int milliseconds)
 {
-    placementWaitMs = milliseconds;
+    return std::exchange(placementWaitMs, milliseconds);
 }
 
 bool WindowPlacement::WaitUntilOnScreen(wxTopLevelWindow* window, int milliseconds)

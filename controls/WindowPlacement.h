@@ -53,8 +53,9 @@ public:
 
     // How long a restored window on the screen waits for the window manager to frame and size
     // it before it is placed and maximised all the same (three seconds); a test on a busy
-    // machine, where the window manager is slow but not absent, gives it longer.
-    static void SetPlacementWait(int milliseconds);
+    // machine, where the window manager is slow but not absent, gives it longer. Answers the
+    // time it replaces.
+    static int SetPlacementWait(int milliseconds);
 
 private:
     wxTopLevelWindow* m_window;

@@ -107,12 +107,6 @@ TEST_F(WindowPlacementTest, UnderAWindowManagerAFrameComesBackWhereItWasAndMaxim
     testhelpers::WindowManagerRun manager;
     if (!manager.Running())
         GTEST_SKIP() << "no window manager on this display";
-    // The window manager is there, however slow a busy machine makes it: a restored window
-    // waits for it as long as the test would.
-    struct PlacementWait {
-        PlacementWait() { WindowPlacement::SetPlacementWait(uitest::HangGuardMilliseconds); }
-        ~PlacementWait() { WindowPlacement::SetPlacementWait(3000); }
-    } placementWait;
     // What a save stores now: where the window manager shows the window, read from the screen.
     const auto stored = [](wxTopLevelWindow* window) {
         WindowPlacement(window, "Frame Window").Save();

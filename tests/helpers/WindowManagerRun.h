@@ -1,8 +1,11 @@
 #pragma once
 // Runs openbox on the test program's own display for a test's time, so that a window manager
-// decorates and places the windows as on a desktop. Running() is false when no window manager
-// came up (openbox missing, or the display is shared with other test programs, where one would
-// disturb their windows).
+// decorates and places the windows as on a desktop; restored windows wait for it as long as the
+// test would (PatientPlacement). Running() is false when no window manager came up (openbox
+// missing, or the display is shared with other test programs, where one would disturb their
+// windows).
+
+#include "helpers/PatientPlacement.h"
 
 #include <chrono>
 #include <csignal>
@@ -73,6 +76,7 @@ private:
         return x && owner(x, intern(x, "WM_S0", 0)) != 0;
     }
 
+    PatientPlacement patient_;
     pid_t pid_ = -1;
     bool running_ = false;
 };

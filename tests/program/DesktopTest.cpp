@@ -39,6 +39,7 @@ std::string Describe(const wxRect& r)
 
 class DesktopTest : public ::testing::Test {
 protected:
+    testhelpers::PatientPlacement patient;
     programtest::FreshUser user;
     testhelpers::TempFolder folder;
     std::vector<std::string> boxes;
@@ -55,7 +56,7 @@ protected:
     {
         if (frameAlive)
             frameAlive->Close(true);
-        uitest::PumpUntil([&] { return !frameAlive; }, 5000);
+        uitest::PumpUntil([&] { return !frameAlive; });
     }
 
     std::string Log(const std::string& name, std::size_t lines)
@@ -122,8 +123,7 @@ TEST_F(DesktopTest, ASingleColumnFillsTheListAfterTheWindowManagerMaximisedTheFr
     header->ProcessWindowEvent(end);
     EXPECT_EQ(view->GetColumnWidth(0), 300);
     frame->Maximize(true);
-    EXPECT_TRUE(
-        uitest::PumpUntil([&] { return frame->IsMaximized() && view->GetCanvas()->GetClientSize().x > 800; }, 10000));
+    EXPECT_TRUE(uitest::PumpUntil([&] { return frame->IsMaximized() && view->GetCanvas()->GetClientSize().x > 800; }));
     EXPECT_EQ(view->GetColumnWidth(0), 300);
 }
 
@@ -196,7 +196,7 @@ TEST_F(DesktopTest, TheSourceTypeQuestionOfTheStartCentresOverTheMainWindow)
                 dialog->EndModal(wxID_CANCEL);
         }
     });
-    giveUp.StartOnce(8000);
+    giveUp.StartOnce(uitest::HangGuardMilliseconds);
     Start({path});
     look.Stop();
     giveUp.Stop();

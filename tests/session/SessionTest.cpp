@@ -22,6 +22,7 @@
 #include "view/ViewLogFile.h"
 
 #include "helpers/EvtFileWriter.h"
+#include "helpers/PatientPlacement.h"
 #include "helpers/TempFolder.h"
 #include "ui/UiTest.h"
 
@@ -209,6 +210,7 @@ void CheckLayout(wxWindow* parent, std::vector<std::string>& faults)
 
 class SessionTest : public ::testing::Test {
 protected:
+    testhelpers::PatientPlacement patient;
     testhelpers::TempFolder folder;
     FrameMain* frame = nullptr;
     std::vector<std::string> boxes;
