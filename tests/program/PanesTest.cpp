@@ -84,10 +84,10 @@ TEST_F(PanesTest, CtrlCAndCtrlAActOnTheAttributesPaneWhileItHasTheKeyboard)
     uitest::PumpEvents();
     sim.MouseClick();
     const auto focused = [list] { return wxWindow::FindFocus() == list->GetCanvas(); };
-    if (!uitest::PumpUntil([&] { return focused() && list->GetNextItem(-1, ListNextSelected) == row; }, 5000))
+    if (!uitest::PumpUntil([&] { return focused() && list->GetNextItem(-1, ListNextSelected) == row; }))
         GTEST_SKIP() << "the display gave the keyboard focus to another window";
     sim.Char(WXK_DOWN);
-    ASSERT_TRUE(uitest::PumpUntil([&] { return list->GetNextItem(-1, ListNextSelected) == row + 1; }, 5000));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return list->GetNextItem(-1, ListNextSelected) == row + 1; }));
 
     uitest::ClipboardLock lock;
     if (wxTheClipboard->Open()) {
@@ -95,10 +95,10 @@ TEST_F(PanesTest, CtrlCAndCtrlAActOnTheAttributesPaneWhileItHasTheKeyboard)
         wxTheClipboard->Close();
     }
     sim.Char('c', wxMOD_CONTROL);
-    EXPECT_TRUE(uitest::PumpUntil([] { return ClipboardText() == "40001"; }, 5000)) << ClipboardText();
+    EXPECT_TRUE(uitest::PumpUntil([] { return ClipboardText() == "40001"; })) << ClipboardText();
 
     sim.Char('a', wxMOD_CONTROL);
-    EXPECT_TRUE(uitest::PumpUntil([list] { return list->GetSelectedCount() == list->GetItemCount(); }, 5000))
+    EXPECT_TRUE(uitest::PumpUntil([list] { return list->GetSelectedCount() == list->GetItemCount(); }))
         << list->GetSelectedCount() << " of " << list->GetItemCount();
     EXPECT_EQ(view->GetSelectedCount(), 1) << "the list's selection stays";
     EXPECT_TRUE(focused());
@@ -118,7 +118,7 @@ TEST_F(PanesTest, TheAttributesMenusSelectAllDrawsTheRowsSelected)
     sim.MouseMove(list->ClientToScreen(first.GetPosition() + wxPoint(30, first.height / 2)));
     uitest::PumpEvents();
     sim.MouseClick();
-    if (!uitest::PumpUntil([list] { return wxWindow::FindFocus() == list->GetCanvas(); }, 5000))
+    if (!uitest::PumpUntil([list] { return wxWindow::FindFocus() == list->GetCanvas(); }))
         GTEST_SKIP() << "the display gave the keyboard focus to another window";
     // Once the menu is on the screen its Select All is chosen, and the menu closes.
     PaneAttributes* pane = frame->GetAttributesPane();
@@ -139,7 +139,7 @@ TEST_F(PanesTest, TheAttributesMenusSelectAllDrawsTheRowsSelected)
     });
     choose.Start(50);
     sim.MouseClick(wxMOUSE_BTN_RIGHT);
-    ASSERT_TRUE(uitest::PumpUntil([list] { return list->GetSelectedCount() == list->GetItemCount(); }, 8000))
+    ASSERT_TRUE(uitest::PumpUntil([list] { return list->GetSelectedCount() == list->GetItemCount(); }))
         << list->GetSelectedCount() << " of " << list->GetItemCount();
     // Every row is drawn in the colour of a selection that has the keyboard.
     const wxColour highlight = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
@@ -163,7 +163,7 @@ TEST_F(PanesTest, TheAttributesMenusSelectAllDrawsTheRowsSelected)
         }
         return true;
     };
-    EXPECT_TRUE(uitest::PumpUntil(drawnSelected, 3000));
+    EXPECT_TRUE(uitest::PumpUntil(drawnSelected));
     EXPECT_EQ(wxWindow::FindFocus(), list->GetCanvas());
 }
 

@@ -529,17 +529,18 @@ TEST_F(ToolUiFixture, StatisticsComeBackAtTheirSavedSizeWithTheKeyboardInTheExpr
                 milliseconds);
         };
         wxRect framed;
-        ASSERT_TRUE(pumpUntil([&] { return !(framed = testhelpers::FramedRect(&dialog)).IsEmpty(); }, 5000));
+        ASSERT_TRUE(pumpUntil([&] { return !(framed = testhelpers::FramedRect(&dialog)).IsEmpty(); },
+                              uitest::HangGuardMilliseconds));
         // The window manager gives the dialog the keyboard in its own time.
         EXPECT_TRUE(pumpUntil(
             [&] {
                 wxWindow* focus = wxWindow::FindFocus();
                 return focus && (focus == dialog.GetRegexField() || dialog.GetRegexField()->IsDescendant(focus));
             },
-            3000));
+            uitest::HangGuardMilliseconds));
         if (round > 0) {
-            EXPECT_TRUE(
-                pumpUntil([&] { return (framed = testhelpers::FramedRect(&dialog)).GetSize() == saved.back(); }, 3000))
+            EXPECT_TRUE(pumpUntil([&] { return (framed = testhelpers::FramedRect(&dialog)).GetSize() == saved.back(); },
+                                  uitest::HangGuardMilliseconds))
                 << framed.width << "x" << framed.height << " after saving " << saved.back().x << "x" << saved.back().y;
         }
         // As OK closes it.
