@@ -178,18 +178,16 @@ TEST_F(WindowPlacementTest, UnderAWindowManagerAWindowRestoredMaximisedIsSavedMa
     WindowPlacement(frame.get(), "Frame Window").Restore();
     frame->Show();
     saveAndCheck(frame.get(), "just shown");
-    EXPECT_TRUE(uitest::PumpUntil(
-        [&] {
-            saveAndCheck(frame.get(), frame->IsMaximized() ? "maximised" : "being placed");
-            return frame->IsMaximized() && !WindowPlacement::IsPlacing(frame.get());
-        },
-        5000));
+    EXPECT_TRUE(uitest::PumpUntil([&] {
+        saveAndCheck(frame.get(), frame->IsMaximized() ? "maximised" : "being placed");
+        return frame->IsMaximized() && !WindowPlacement::IsPlacing(frame.get());
+    }));
     for (const std::string& fault : faults)
         ADD_FAILURE() << fault;
 
     // Brought back to its own size by the user, it is saved as not maximised.
     frame->Maximize(false);
-    EXPECT_TRUE(uitest::PumpUntil([&] { return !frame->IsMaximized(); }, 3000));
+    EXPECT_TRUE(uitest::PumpUntil([&] { return !frame->IsMaximized(); }));
     WindowPlacement(frame.get(), "Frame Window").Save();
     EXPECT_EQ(GetProfileString("Frame Window", "Max"), "N");
 }
