@@ -102,12 +102,12 @@ TEST_F(DesktopTest, ASingleColumnFillsTheListAfterTheWindowManagerMaximisedTheFr
     };
     // The saved rectangle is 700 pixels wide; maximised on the 1600-pixel screen the list is wider.
     EXPECT_TRUE(uitest::PumpUntil(
-        [&] { return frame->IsMaximized() && view->GetCanvas()->GetClientSize().x > 800 && fills(); }, 10000))
+        [&] { return frame->IsMaximized() && view->GetCanvas()->GetClientSize().x > 800 && fills(); }))
         << report();
 
     frame->Maximize(false);
     EXPECT_TRUE(uitest::PumpUntil(
-        [&] { return !frame->IsMaximized() && view->GetCanvas()->GetClientSize().x < 800 && fills(); }, 10000))
+        [&] { return !frame->IsMaximized() && view->GetCanvas()->GetClientSize().x < 800 && fills(); }))
         << report();
 
     // The user drags the divider: from then on the column keeps the user's width.
@@ -142,8 +142,7 @@ TEST_F(DesktopTest, TheProgressWindowCentresOverTheMainWindow)
         [&] {
             const wxRect framed = FramedRect(frame);
             return framed == wxRect(500, 400, 900, 600) && CentredOver(frame->GetScreenRect(), framed);
-        },
-        10000))
+        }))
         << Describe(FramedRect(frame)) << ", " << Describe(frame->GetScreenRect());
     DlgStatus status;
     ASSERT_TRUE(status.Create(frame->GetView(), "Accumulating statistics"));
@@ -152,8 +151,7 @@ TEST_F(DesktopTest, TheProgressWindowCentresOverTheMainWindow)
         [&] {
             placed = FramedRect(&status);
             return !placed.IsEmpty() && CentredOver(placed, FramedRect(frame));
-        },
-        5000))
+        }))
         << Describe(placed) << " over " << Describe(FramedRect(frame));
     status.Destroy();
 }

@@ -397,7 +397,7 @@ TEST_F(ViewTest, ClosingWhileTheIndexThreadWaitsInASendServesItAndEnds)
     owned.reset(source);
     frame->Open(source);
     // No events are pumped: the thread's send waits in the queue until the close serves it.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(uitest::HangGuardMilliseconds);
     while (frame->queue.PendingCount() == 0 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_EQ(frame->queue.PendingCount(), 1u);
