@@ -438,23 +438,6 @@ bool IsBlock(std::string_view name)
                         "xmp",    "plaintext", "caption", "tbody",  "thead", "tfoot"});
 }
 
-bool IsVoid(std::string_view name)
-{
-    return OneOf(name, {"br", "hr", "img", "meta", "link", "input", "col", "area", "base", "wbr", "param", "source",
-                        "embed", "keygen", "track"});
-}
-
-// Elements whose content is never shown (raw text up to their end tag, or the whole head).
-bool IsHidden(std::string_view name)
-{
-    return OneOf(name, {"head", "title", "script", "style", "noscript", "template", "iframe", "object", "select"});
-}
-
-bool IsRawText(std::string_view name)
-{
-    return OneOf(name, {"script", "style", "title", "textarea", "xmp", "iframe", "noscript"});
-}
-
 struct Element {
     std::string name;
     int style = 0;
@@ -538,7 +521,7 @@ private:
             return next;
         }
         StartElement(tag);
-        if (IsRawText(tag.name) && !tag.selfClosing) {
+        if (IsRawTextElement(tag.name) && !tag.selfClosing) {
             // Raw text runs to its end tag, whatever it holds.
             const std::string close = "</" + tag.name;
             std::size_t end = next;
@@ -587,7 +570,7 @@ private:
 
         Element element;
         element.name = name;
-        element.hidden = parent.hidden || IsHidden(name);
+        element.hidden = parent.hidden || IsHiddenElement(name);
         element.pre = parent.pre || OneOf(name, {"pre", "listing", "xmp", "plaintext", "textarea"});
         element.wraps = parent.pre ? parent.wraps : !element.pre;
         TextStyle style = page_.styles[static_cast<std::size_t>(parent.style)];
@@ -668,7 +651,7 @@ private:
             if (!element.wraps)
                 OpenNoWrap();
         }
-        if (IsVoid(name) || tag.selfClosing) {
+        if (IsVoidElement(name) || tag.selfClosing) {
             if (name == "hr" && !parent.hidden)
                 BreakLine();
             if (name == "img" && !parent.hidden)
@@ -1059,6 +1042,22 @@ std::uint32_t ParseColour(std::string_view text)
         if (value == name)
             return colour;
     return NoColour;
+}
+
+bool IsVoidElement(std::string_view name)
+{
+    return OneOf(name, {"br", "hr", "img", "meta", "link", "input", "col", "area", "base", "wbr", "param", "source",
+                        "embed", "keygen", "track"});
+}
+
+bool IsHiddenElement(std::string_view name)
+{
+    return OneOf(name, {"head", "title", "script", "style", "noscript", "template", "iframe", "object", "select"});
+}
+
+bool IsRawTextElement(std::string_view name)
+{
+    return OneOf(name, {"script", "style", "title", "textarea", "xmp", "iframe", "noscript"});
 }
 
 Page ReadPage(std::string_view html)

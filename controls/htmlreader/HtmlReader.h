@@ -81,4 +81,9 @@ constexpr std::uint64_t StepsPerByte = 64;
 // is none of these.
 std::uint32_t ParseColour(std::string_view text);
 
+// How the reader takes an element, by its lower-case name; a cut of a page keeps to the same.
+bool IsVoidElement(std::string_view name);    // has no content and no end tag
+bool IsHiddenElement(std::string_view name);  // its content is never shown
+bool IsRawTextElement(std::string_view name); // its content is text up to its end tag
+
 } // namespace htmlreader

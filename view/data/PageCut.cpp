@@ -1,10 +1,10 @@
 #include "view/data/PageCut.h"
 
+#include "controls/htmlreader/HtmlReader.h"
 #include "core/Formatting.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <initializer_list>
 #include <sstream>
 #include <unordered_map>
 #include <vector>
@@ -13,28 +13,6 @@ namespace {
 
 constexpr std::string_view AnchorName = "gotoLineNbr";
 constexpr std::size_t npos = std::string_view::npos;
-
-bool OneOf(std::string_view name, std::initializer_list<std::string_view> names)
-{
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-// The element kinds as the HTML control's reader (controls/htmlreader) takes them.
-bool IsVoid(std::string_view name)
-{
-    return OneOf(name, {"br", "hr", "img", "meta", "link", "input", "col", "area", "base", "wbr", "param", "source",
-                        "embed", "keygen", "track"});
-}
-
-bool IsHidden(std::string_view name)
-{
-    return OneOf(name, {"head", "title", "script", "style", "noscript", "template", "iframe", "object", "select"});
-}
-
-bool IsRawText(std::string_view name)
-{
-    return OneOf(name, {"script", "style", "title", "textarea", "xmp", "iframe", "noscript"});
-}
 
 bool IsSpace(char c)
 {
@@ -200,7 +178,7 @@ private:
         piece.anchor =
             name != "br" && (Decoded(anchorId) == AnchorName || (name == "a" && Decoded(anchorName) == AnchorName));
         piece.style = name == "style";
-        if (IsRawText(name) && !selfClosing) {
+        if (htmlreader::IsRawTextElement(name) && !selfClosing) {
             // The content runs to the element's end tag, whatever it holds.
             const std::string close = "</" + name;
             std::size_t end = piece.end;
@@ -218,8 +196,8 @@ private:
             }
             return true;
         }
-        if (!IsVoid(name) && !selfClosing) {
-            const bool hidden = IsHidden(name);
+        if (!htmlreader::IsVoidElement(name) && !selfClosing) {
+            const bool hidden = htmlreader::IsHiddenElement(name);
             open_.push_back({name, at_, piece.end, hidden});
             byName_[name].push_back(open_.size() - 1);
             hiddenDepth_ += hidden;
