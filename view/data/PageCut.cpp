@@ -2,6 +2,7 @@
 
 #include "controls/htmlreader/HtmlReader.h"
 #include "core/Formatting.h"
+#include "platform/AsciiText.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -74,19 +75,6 @@ std::string Decoded(std::string_view value)
         out += code < 0x80 ? static_cast<char>(code) : '\x7F';
         i = semi + 1;
     }
-    return out;
-}
-
-char Lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string LowerText(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        c = Lower(c);
     return out;
 }
 
@@ -164,7 +152,7 @@ private:
         const std::size_t nameStart = i;
         while (i < page_.size() && IsNameChar(page_[i]))
             ++i;
-        const std::string name = LowerText(page_.substr(nameStart, i - nameStart));
+        const std::string name = LowerAsciiText(page_.substr(nameStart, i - nameStart));
         bool selfClosing = false;
         std::string anchorName;
         std::string anchorId;
@@ -184,7 +172,7 @@ private:
             std::size_t end = piece.end;
             for (;;) {
                 end = page_.find("</", end);
-                if (end == npos || LowerText(page_.substr(end, close.size())) == close)
+                if (end == npos || LowerAsciiText(page_.substr(end, close.size())) == close)
                     break;
                 end += 2;
             }
@@ -230,7 +218,7 @@ private:
                 ++i;
                 continue;
             }
-            const std::string name = LowerText(page_.substr(nameStart, i - nameStart));
+            const std::string name = LowerAsciiText(page_.substr(nameStart, i - nameStart));
             while (i < page_.size() && IsSpace(page_[i]))
                 ++i;
             std::string_view value;
