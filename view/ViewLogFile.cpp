@@ -884,6 +884,14 @@ void ViewLogFile::ShowSelectionStatus(long firstItem, long lastItem)
     host_->SetStatusText(text.str(), false, 0);
 }
 
+void ViewLogFile::ShowSelectionStatus()
+{
+    if (GetSelectedCount() >= 2)
+        ShowSelectionStatus(GetNextItem(-1, ListNextSelected), GetLastSelectedItem());
+    else
+        ShowSelectionStatus(-1, -1);
+}
+
 void ViewLogFile::OnItemChanged(const ListItemChange& change)
 {
     CListCtrlEx::OnItemChanged(change);
@@ -902,6 +910,10 @@ void ViewLogFile::OnItemChanged(const ListItemChange& change)
     if (!(focused || deselected || selectedFromNothing)) {
         if (before == ListStateFocused && after == 0)
             ClearEntryPanes();
+        // The focused row taken into the selection or out of it (Home after Ctrl+Home, a click
+        // or Ctrl+click on it): only the count follows; panes, history and time stay.
+        if ((before ^ after) & ListStateSelected)
+            ShowSelectionStatus();
         return;
     }
     const long selected = GetSelectedCount();

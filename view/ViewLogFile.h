@@ -330,6 +330,8 @@ private:
     void ApplyTypeSettings();
     wxFont MakeListFont() const;
     void ShowSelectionStatus(long firstItem, long lastItem);
+    // The count of the selection as it stands, the time span between its first and last row.
+    void ShowSelectionStatus();
     void ClearEntryPanes();
     void BindNavigationCommands();
     void BindBookmarkCommands();

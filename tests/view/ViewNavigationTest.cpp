@@ -4,6 +4,7 @@
 
 #include "NavTestSupport.h"
 
+#include "core/Formatting.h"
 #include "view/ViewNavCommands.h"
 
 #include "helpers/GeneratedLogSource.h"
@@ -11,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <wx/dcmemory.h>
+
+#include <functional>
+#include <sstream>
 
 namespace {
 
@@ -42,6 +46,61 @@ TEST_F(NavTest, HistoryCommandsGoBackAndForwardAndTimesFindTheFirstEntryOfTheirT
     EXPECT_EQ(SelectedEntry(), 30u);
     View().GoToTime(source->rows[30].time + 1);
     EXPECT_EQ(SelectedEntry(), 33u);
+}
+
+TEST_F(NavTest, EveryMoveOfTheSelectionCountsItsRowsButOnlyTheStepsOwnMovesRecordOrBroadcast)
+{
+    OpenAndIndex(std::make_unique<NavSource>());
+    View().SetSynchronize(true);
+    wxWindow* canvas = View().GetCanvas();
+    // A point inside a row, in the canvas's coordinates.
+    const auto rowPoint = [this, canvas](long item) {
+        wxRect rect;
+        View().GetItemRect(item, rect, ListRectBounds);
+        return wxPoint(rect.x + 20, rect.y + rect.height / 2 - canvas->GetPosition().y);
+    };
+    // Entries are a tenth of a second apart.
+    std::ostringstream span;
+    span << "  Time span is ";
+    WriteDurationLong(49 * 1000000ull, span);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::string status;
+        long selected; // the first selected row
+        bool recordsAndBroadcasts;
+    };
+    const std::vector<Step> steps = {
+        {"go to entry 30", [this] { View().GoToEntry(30, true); }, "1 of 50 entries selected.", 30, true},
+        // The focus alone moves: its row's entry is shown, the selection stays.
+        {"Ctrl+Home", [canvas] { uitest::SendKey(canvas, WXK_HOME, wxMOD_CONTROL); }, "1 of 50 entries selected.",
+         30, true},
+        // The focused row becomes the selection.
+        {"Home", [canvas] { uitest::SendKey(canvas, WXK_HOME); }, "1 of 50 entries selected.", 0, false},
+        {"Shift+End", [canvas] { uitest::SendKey(canvas, WXK_END, wxMOD_SHIFT); },
+         "50 of 50 entries selected." + span.str(), 0, true},
+        // A click on the focused row keeps only that row.
+        {"click on the focused row", [&] { uitest::Click(canvas, rowPoint(49)); }, "1 of 50 entries selected.", 49,
+         false},
+        // Ctrl+click on the focused row takes it out of the selection.
+        {"Ctrl+click on the focused row", [&] { uitest::Click(canvas, rowPoint(49), wxMOD_CONTROL); },
+         "0 of 50 entries selected.", -1, false},
+        {"Ctrl+Space", [canvas] { uitest::SendKey(canvas, WXK_SPACE, wxMOD_CONTROL); }, "1 of 50 entries selected.",
+         49, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const unsigned recorded = View().GetHistory().GetCurrent();
+        const std::size_t broadcasts = frame->broadcasts.size();
+        step.act();
+        PumpEvents();
+        EXPECT_EQ(frame->statusText, step.status);
+        EXPECT_EQ(Selected(), step.selected);
+        if (!step.recordsAndBroadcasts) {
+            EXPECT_EQ(View().GetHistory().GetCurrent(), recorded);
+            EXPECT_EQ(frame->broadcasts.size(), broadcasts);
+        }
+    }
 }
 
 TEST_F(NavTest, TwoViewsKeepOneTimeButAMinimisedOneStaysWhereItIs)
