@@ -631,6 +631,24 @@ void ViewLogFile::RememberSelection()
     pendingEntry_ = first < 0 ? NoEntry : ItemToEntry(static_cast<int>(first));
 }
 
+void ViewLogFile::OnFilterStarted()
+{
+    const std::shared_ptr<ResultSet> set = FilterMgr::Instance().GetCurrentResultSet();
+    if (!set)
+        return;
+    // The rows are now the result's: the selected row holds another entry than the panes show.
+    // Nothing is selected nor shown until the rows reach the remembered entry (or, when the
+    // run ends without it, the entry after it or the last row).
+    SetCappedItemCount(static_cast<unsigned>(set->Size()));
+    ClearSelection();
+    if (host_) {
+        if (PanePreview* pane = host_->GetMessagePane())
+            pane->SetHtml(EmptyPage);
+    }
+    ClearEntryPanes();
+    RestorePendingSelection();
+}
+
 void ViewLogFile::ShowIndexStatus()
 {
     if (!host_)

@@ -123,6 +123,9 @@ public:
     void OnIndexFinished();
     void OnFilterFinished();
     void RememberSelection();
+    // A filter's result became the rows (after RememberSelection): the selection and the panes
+    // start again from the remembered entry.
+    void OnFilterStarted();
     unsigned GetPendingEntry() const { return pendingEntry_; }
     void SetPendingEntry(unsigned entry) { pendingEntry_ = entry; }
     void ShowIndexStatus();
