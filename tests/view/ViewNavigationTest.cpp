@@ -4,7 +4,10 @@
 
 #include "NavTestSupport.h"
 
+#include "controls/UiText.h"
 #include "core/Formatting.h"
+#include "platform/Time.h"
+#include "view/DlgGoTo.h"
 #include "view/ViewNavCommands.h"
 
 #include "helpers/GeneratedLogSource.h"
@@ -12,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <wx/dcmemory.h>
+#include <wx/modalhook.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <functional>
 #include <sstream>
@@ -101,6 +107,93 @@ TEST_F(NavTest, EveryMoveOfTheSelectionCountsItsRowsButOnlyTheStepsOwnMovesRecor
             EXPECT_EQ(frame->broadcasts.size(), broadcasts);
         }
     }
+}
+
+// Runs act on the Go To Time dialog when it opens.
+class GoToTimeAnswer : public wxModalDialogHook {
+public:
+    explicit GoToTimeAnswer(std::function<void(DlgGoToTime&)> act) : act_(std::move(act)) { Register(); }
+    ~GoToTimeAnswer() override { Unregister(); }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* goTo = dynamic_cast<DlgGoToTime*>(dialog)) {
+            goTo->CallAfter([this, goTo] {
+                act_(*goTo);
+                if (goTo->IsModal())
+                    goTo->EndModal(wxID_CANCEL);
+            });
+        }
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    std::function<void(DlgGoToTime&)> act_;
+};
+
+TEST_F(NavTest, GoToTimesBoxTakesKeysTypedOverASelectionAsAMaskedEditDoes)
+{
+    NavSource* source = OpenAndIndex(std::make_unique<NavSource>(400));
+    // An entry a second from 10:00:00 on the first of May 2024.
+    SYSTEMTIME start{};
+    start.wYear = 2024;
+    start.wMonth = 5;
+    start.wDay = 1;
+    start.wHour = 10;
+    FILETIME first{};
+    ASSERT_TRUE(SystemTimeToFileTime(start, first));
+    for (std::size_t i = 0; i < source->rows.size(); ++i)
+        source->rows[i].time = FileTimeToU64(first) + i * 10000000ull;
+    View().GoToEntry(30, true);
+
+    // Keys as the window system delivers them: through the toolkit's input method, which takes
+    // a selection out of the box before the character typed over it arrives.
+    std::vector<std::string> seen;
+    GoToTimeAnswer answer([&](DlgGoToTime& dialog) {
+        wxTextCtrl* box = dialog.GetTimeField();
+        ASSERT_TRUE(uitest::PumpUntil([&] { return wxWindow::FindFocus() == box; }));
+        const auto value = [box] { return ToUtf8(box->GetValue()); };
+        seen.push_back(value());
+        wxUIActionSimulator keys;
+        const auto type = [&](const std::string& text) {
+            for (char c : text)
+                keys.Char(c, c == ':' ? wxMOD_SHIFT : wxMOD_NONE);
+        };
+        const auto waitFor = [&](const std::string& text) {
+            EXPECT_TRUE(uitest::PumpUntil([&] { return value() == text; })) << value();
+            seen.push_back(value());
+        };
+        // Ctrl+A, then a whole time with its separators.
+        keys.Char('a', wxMOD_CONTROL);
+        type("10:07:31.000");
+        waitFor("10:07:31.000");
+        // Delete over the minutes opens their places; digits fill them.
+        box->SetSelection(3, 5);
+        keys.Char(WXK_DELETE);
+        waitFor("10:__:31.000");
+        type("04");
+        waitFor("10:04:31.000");
+        // Backspace over the seconds and milliseconds; two digits for the seconds.
+        box->SetSelection(6, 12);
+        keys.Char(WXK_BACK);
+        waitFor("10:04:__.___");
+        type("59");
+        waitFor("10:04:59.___");
+        // A character with no place leaves the box and its selection as they were: the digit
+        // after it is typed over the selection.
+        box->SetSelection(0, 2);
+        type("x7");
+        waitFor("7_:04:59.___");
+        keys.Char(WXK_BACK);
+        type("10");
+        waitFor("10:04:59.___");
+        uitest::ClickButton(&dialog, wxID_OK);
+    });
+    Command(viewcmd::GoToTime);
+    EXPECT_EQ(seen.front(), "10:00:30.000") << "the preset is the selected entry's time";
+    EXPECT_EQ(SelectedEntry(), 299u);
 }
 
 TEST_F(NavTest, TwoViewsKeepOneTimeButAMinimisedOneStaysWhereItIs)
