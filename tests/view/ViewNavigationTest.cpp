@@ -79,8 +79,8 @@ TEST_F(NavTest, EveryMoveOfTheSelectionCountsItsRowsButOnlyTheStepsOwnMovesRecor
     const std::vector<Step> steps = {
         {"go to entry 30", [this] { View().GoToEntry(30, true); }, "1 of 50 entries selected.", 30, true},
         // The focus alone moves: its row's entry is shown, the selection stays.
-        {"Ctrl+Home", [canvas] { uitest::SendKey(canvas, WXK_HOME, wxMOD_CONTROL); }, "1 of 50 entries selected.",
-         30, true},
+        {"Ctrl+Home", [canvas] { uitest::SendKey(canvas, WXK_HOME, wxMOD_CONTROL); }, "1 of 50 entries selected.", 30,
+         true},
         // The focused row becomes the selection.
         {"Home", [canvas] { uitest::SendKey(canvas, WXK_HOME); }, "1 of 50 entries selected.", 0, false},
         {"Shift+End", [canvas] { uitest::SendKey(canvas, WXK_END, wxMOD_SHIFT); },
@@ -91,8 +91,8 @@ TEST_F(NavTest, EveryMoveOfTheSelectionCountsItsRowsButOnlyTheStepsOwnMovesRecor
         // Ctrl+click on the focused row takes it out of the selection.
         {"Ctrl+click on the focused row", [&] { uitest::Click(canvas, rowPoint(49), wxMOD_CONTROL); },
          "0 of 50 entries selected.", -1, false},
-        {"Ctrl+Space", [canvas] { uitest::SendKey(canvas, WXK_SPACE, wxMOD_CONTROL); }, "1 of 50 entries selected.",
-         49, false},
+        {"Ctrl+Space", [canvas] { uitest::SendKey(canvas, WXK_SPACE, wxMOD_CONTROL); }, "1 of 50 entries selected.", 49,
+         false},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
