@@ -112,8 +112,9 @@ void PaneFilters::StartFilter(const std::string& key, const std::string& text, b
         const std::size_t size = cached->Size();
         const long count = size > ViewLogFile::MaxDisplayEntry ? long(ViewLogFile::MaxItemCount) : long(size);
         m_view->SetItemCountEx(count, ListCountNoScroll | ListCountNoInvalidateAll);
-        m_view->OnFilterStarted();
         filters.ResumeFilter(source, m_sink, m_view, m_view->GetRangeBegin(), m_view->GetRangeLast());
+        // After the resume, which may have cut the result to the range.
+        m_view->OnFilterStarted();
         return;
     }
     // An expression that does not compile starts nothing and leaves the rows as they are.
