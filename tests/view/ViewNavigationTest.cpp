@@ -73,26 +73,26 @@ TEST_F(NavTest, EveryMoveOfTheSelectionCountsItsRowsButOnlyTheStepsOwnMovesRecor
         const char* what;
         std::function<void()> act;
         std::string status;
-        long selected; // the first selected row
-        bool recordsAndBroadcasts;
+        long selected;     // the first selected row
+        bool onlyTheCount; // the history and the time broadcast stay as they were
     };
     const std::vector<Step> steps = {
-        {"go to entry 30", [this] { View().GoToEntry(30, true); }, "1 of 50 entries selected.", 30, true},
+        {"go to entry 30", [this] { View().GoToEntry(30, true); }, "1 of 50 entries selected.", 30, false},
         // The focus alone moves: its row's entry is shown, the selection stays.
         {"Ctrl+Home", [canvas] { uitest::SendKey(canvas, WXK_HOME, wxMOD_CONTROL); }, "1 of 50 entries selected.", 30,
-         true},
+         false},
         // The focused row becomes the selection.
-        {"Home", [canvas] { uitest::SendKey(canvas, WXK_HOME); }, "1 of 50 entries selected.", 0, false},
+        {"Home", [canvas] { uitest::SendKey(canvas, WXK_HOME); }, "1 of 50 entries selected.", 0, true},
         {"Shift+End", [canvas] { uitest::SendKey(canvas, WXK_END, wxMOD_SHIFT); },
-         "50 of 50 entries selected." + span.str(), 0, true},
+         "50 of 50 entries selected." + span.str(), 0, false},
         // A click on the focused row keeps only that row.
         {"click on the focused row", [&] { uitest::Click(canvas, rowPoint(49)); }, "1 of 50 entries selected.", 49,
-         false},
+         true},
         // Ctrl+click on the focused row takes it out of the selection.
         {"Ctrl+click on the focused row", [&] { uitest::Click(canvas, rowPoint(49), wxMOD_CONTROL); },
-         "0 of 50 entries selected.", -1, false},
+         "0 of 50 entries selected.", -1, true},
         {"Ctrl+Space", [canvas] { uitest::SendKey(canvas, WXK_SPACE, wxMOD_CONTROL); }, "1 of 50 entries selected.", 49,
-         false},
+         true},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -102,7 +102,7 @@ TEST_F(NavTest, EveryMoveOfTheSelectionCountsItsRowsButOnlyTheStepsOwnMovesRecor
         PumpEvents();
         EXPECT_EQ(frame->statusText, step.status);
         EXPECT_EQ(Selected(), step.selected);
-        if (!step.recordsAndBroadcasts) {
+        if (step.onlyTheCount) {
             EXPECT_EQ(View().GetHistory().GetCurrent(), recorded);
             EXPECT_EQ(frame->broadcasts.size(), broadcasts);
         }
