@@ -11,15 +11,9 @@
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
-
-bool IsDigitPlace(const std::string& text, std::size_t i)
-{
-    return i < text.size() && text[i] != ':' && text[i] != '.';
-}
 
 wxSizer* Buttons(wxDialog* dialog)
 {
@@ -52,54 +46,6 @@ bool DlgGoTo::TransferDataFromWindow()
     return true;
 }
 
-std::string FormatMaskedTime(int hour, int minute, int second, int milliseconds)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", hour % 100, minute % 100, second % 100,
-                  milliseconds % 1000);
-    return text;
-}
-
-int TypeMaskedDigit(std::string& text, int caret, char digit)
-{
-    std::size_t i = caret < 0 ? 0 : static_cast<std::size_t>(caret);
-    while (i < text.size() && !IsDigitPlace(text, i))
-        ++i;
-    if (i >= text.size())
-        return -1;
-    text[i] = digit;
-    ++i;
-    while (i < text.size() && !IsDigitPlace(text, i))
-        ++i;
-    return static_cast<int>(i);
-}
-
-int EraseMaskedDigit(std::string& text, int caret)
-{
-    int i = caret - 1;
-    while (i >= 0 && !IsDigitPlace(text, static_cast<std::size_t>(i)))
-        --i;
-    if (i < 0)
-        return 0;
-    text[static_cast<std::size_t>(i)] = '_';
-    return i;
-}
-
-void ReadMaskedTime(const std::string& text, int& hour, int& minute, int& second, int& milliseconds)
-{
-    int digits[9] = {};
-    int n = 0;
-    for (std::size_t i = 0; i < text.size() && n < 9; ++i) {
-        if (!IsDigitPlace(text, i))
-            continue;
-        digits[n++] = text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : 0;
-    }
-    hour = digits[0] * 10 + digits[1];
-    minute = digits[2] * 10 + digits[3];
-    second = digits[4] * 10 + digits[5];
-    milliseconds = digits[6] * 100 + digits[7] * 10 + digits[8];
-}
-
 DlgGoToTime::DlgGoToTime(wxWindow* parent, EntryTime preset) : wxDialog(parent, wxID_ANY, "Go To Time"), time_(preset)
 {
     SYSTEMTIME st{};
@@ -111,6 +57,7 @@ DlgGoToTime::DlgGoToTime(wxWindow* parent, EntryTime preset) : wxDialog(parent, 
     timeField_ =
         new wxTextCtrl(this, 1022, ToWxString(FormatMaskedTime(st.wHour, st.wMinute, st.wSecond, st.wMilliseconds)),
                        wxDefaultPosition, wxSize(140, -1));
+    timeField_->Bind(wxEVT_KEY_DOWN, &DlgGoToTime::OnTimeKeyDown, this);
     timeField_->Bind(wxEVT_CHAR, &DlgGoToTime::OnTimeChar, this);
     grid->Add(timeField_, 1, wxEXPAND);
     grid->Add(new wxStaticText(this, wxID_ANY, "Date:"), 0, wxALIGN_CENTER_VERTICAL);
@@ -129,30 +76,62 @@ DlgGoToTime::DlgGoToTime(wxWindow* parent, EntryTime preset) : wxDialog(parent, 
     timeField_->SetInsertionPoint(0);
 }
 
+void DlgGoToTime::RestoreKeptSelection()
+{
+    if (!selectionToRestore_)
+        return;
+    selectionToRestore_ = false;
+    timeField_->SetSelection(restoreFrom_, restoreTo_);
+}
+
+void DlgGoToTime::OnTimeKeyDown(wxKeyEvent& event)
+{
+    // A key that comes before the selection was set again finds it all the same.
+    RestoreKeptSelection();
+    keyText_ = ToUtf8(timeField_->GetValue());
+    timeField_->GetSelection(&keyFrom_, &keyTo_);
+    keyStateKept_ = true;
+    event.Skip();
+}
+
 void DlgGoToTime::OnTimeChar(wxKeyEvent& event)
 {
     const int key = event.GetKeyCode();
-    std::string text = ToUtf8(timeField_->GetValue());
-    if (text.size() != std::string(TimeTemplate).size())
-        text = TimeTemplate;
-    long from = 0;
-    long to = 0;
-    timeField_->GetSelection(&from, &to);
-    int caret = static_cast<int>(from);
-    if (key >= '0' && key <= '9') {
-        caret = TypeMaskedDigit(text, caret, static_cast<char>(key));
-        if (caret < 0)
-            return;
-    } else if (key == WXK_BACK) {
-        caret = EraseMaskedDigit(text, caret);
-    } else if (key == WXK_DELETE) {
-        if (IsDigitPlace(text, static_cast<std::size_t>(caret)))
-            text[static_cast<std::size_t>(caret)] = '_';
-    } else if (key < WXK_SPACE || key >= WXK_START || event.HasAnyModifiers()) {
-        // Navigation, Tab, Enter and shortcuts keep their meaning.
+    const bool digit = key >= '0' && key <= '9';
+    const bool erase = key == WXK_BACK || key == WXK_DELETE;
+    const bool kept = keyStateKept_;
+    keyStateKept_ = false;
+    // Navigation, Tab, Enter and shortcuts keep their meaning (Shift only makes a character).
+    if (!digit && !erase && (key < WXK_SPACE || key >= WXK_START || event.HasModifiers())) {
         event.Skip();
         return;
-    } else {
+    }
+    std::string before = kept ? keyText_ : ToUtf8(timeField_->GetValue());
+    long from = keyFrom_;
+    long to = keyTo_;
+    if (!kept)
+        timeField_->GetSelection(&from, &to);
+    if (static_cast<int>(before.size()) != TimeTemplateLength) {
+        before = TimeTemplate;
+        from = to = 0;
+    }
+    std::string text = before;
+    int caret = -1;
+    if (digit)
+        caret = TypeMaskedDigit(text, static_cast<int>(from), static_cast<int>(to), static_cast<char>(key));
+    else if (key == WXK_BACK)
+        caret = EraseMaskedBackward(text, static_cast<int>(from), static_cast<int>(to));
+    else if (key == WXK_DELETE)
+        caret = EraseMaskedForward(text, static_cast<int>(from), static_cast<int>(to));
+    if (caret < 0) {
+        // A character with no place in the box: the box stays as the key found it. The input
+        // method puts its caret after this handler, so the selection is set again after it.
+        timeField_->ChangeValue(ToWxString(before));
+        timeField_->SetSelection(from, to);
+        restoreFrom_ = from;
+        restoreTo_ = to;
+        selectionToRestore_ = true;
+        CallAfter(&DlgGoToTime::RestoreKeptSelection);
         return;
     }
     timeField_->ChangeValue(ToWxString(text));

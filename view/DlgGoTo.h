@@ -3,6 +3,7 @@
 // a time of day in hours, minutes, seconds and milliseconds (UTC, as the entries' times).
 
 #include "core/LogEntry.h"
+#include "view/data/MaskedTime.h"
 
 #include <wx/dialog.h>
 
@@ -24,19 +25,6 @@ private:
     unsigned entry_ = 0;
 };
 
-// The time field's template: the digits typed fill its places; a place left open reads as 0.
-inline constexpr const char* TimeTemplate = "__:__:__.___";
-
-// The template with the time of day written into it ("13:05:07.045").
-std::string FormatMaskedTime(int hour, int minute, int second, int milliseconds);
-// Puts the digit at the first digit place at or after caret; answers the caret after it, or
-// -1 when there is no place left.
-int TypeMaskedDigit(std::string& text, int caret, char digit);
-// Clears the digit place in front of caret; answers the new caret.
-int EraseMaskedDigit(std::string& text, int caret);
-// The nine digits as hours, minutes, seconds and milliseconds; open places read as 0.
-void ReadMaskedTime(const std::string& text, int& hour, int& minute, int& second, int& milliseconds);
-
 class DlgGoToTime : public wxDialog {
 public:
     DlgGoToTime(wxWindow* parent, EntryTime preset);
@@ -46,9 +34,21 @@ public:
 
 private:
     bool TransferDataFromWindow() override;
+    void OnTimeKeyDown(wxKeyEvent& event);
+    void RestoreKeptSelection();
     void OnTimeChar(wxKeyEvent& event);
 
     wxTextCtrl* timeField_ = nullptr;
+    // The box as the last key found it: the toolkit's input method takes a selection out of the
+    // box before the character typed over it arrives.
+    std::string keyText_;
+    long keyFrom_ = 0;
+    long keyTo_ = 0;
+    bool keyStateKept_ = false;
+    // The selection a character with no place found, set again once the toolkit is done.
+    long restoreFrom_ = 0;
+    long restoreTo_ = 0;
+    bool selectionToRestore_ = false;
     wxDatePickerCtrl* date_ = nullptr;
     EntryTime time_ = 0;
 };

@@ -631,6 +631,24 @@ void ViewLogFile::RememberSelection()
     pendingEntry_ = first < 0 ? NoEntry : ItemToEntry(static_cast<int>(first));
 }
 
+void ViewLogFile::OnFilterStarted()
+{
+    const std::shared_ptr<ResultSet> set = FilterMgr::Instance().GetCurrentResultSet();
+    if (!set)
+        return;
+    // The rows are now the result's: the selected row holds another entry than the panes show.
+    // Nothing is selected nor shown until the rows reach the remembered entry (or, when the
+    // run ends without it, the entry after it or the last row).
+    SetCappedItemCount(static_cast<unsigned>(set->Size()));
+    ClearSelection();
+    if (host_) {
+        if (PanePreview* pane = host_->GetMessagePane())
+            pane->SetHtml(EmptyPage);
+    }
+    ClearEntryPanes();
+    RestorePendingSelection();
+}
+
 void ViewLogFile::ShowIndexStatus()
 {
     if (!host_)
@@ -884,6 +902,14 @@ void ViewLogFile::ShowSelectionStatus(long firstItem, long lastItem)
     host_->SetStatusText(text.str(), false, 0);
 }
 
+void ViewLogFile::ShowSelectionStatus()
+{
+    if (GetSelectedCount() >= 2)
+        ShowSelectionStatus(GetNextItem(-1, ListNextSelected), GetLastSelectedItem());
+    else
+        ShowSelectionStatus(-1, -1);
+}
+
 void ViewLogFile::OnItemChanged(const ListItemChange& change)
 {
     CListCtrlEx::OnItemChanged(change);
@@ -902,6 +928,10 @@ void ViewLogFile::OnItemChanged(const ListItemChange& change)
     if (!(focused || deselected || selectedFromNothing)) {
         if (before == ListStateFocused && after == 0)
             ClearEntryPanes();
+        // The focused row taken into the selection or out of it (Home after Ctrl+Home, a click
+        // or Ctrl+click on it): only the count follows; panes, history and time stay.
+        if ((before ^ after) & ListStateSelected)
+            ShowSelectionStatus();
         return;
     }
     const long selected = GetSelectedCount();

@@ -123,6 +123,9 @@ public:
     void OnIndexFinished();
     void OnFilterFinished();
     void RememberSelection();
+    // A filter's result became the rows (after RememberSelection): the selection and the panes
+    // start again from the remembered entry.
+    void OnFilterStarted();
     unsigned GetPendingEntry() const { return pendingEntry_; }
     void SetPendingEntry(unsigned entry) { pendingEntry_ = entry; }
     void ShowIndexStatus();
@@ -330,6 +333,8 @@ private:
     void ApplyTypeSettings();
     wxFont MakeListFont() const;
     void ShowSelectionStatus(long firstItem, long lastItem);
+    // The count of the selection as it stands, the time span between its first and last row.
+    void ShowSelectionStatus();
     void ClearEntryPanes();
     void BindNavigationCommands();
     void BindBookmarkCommands();

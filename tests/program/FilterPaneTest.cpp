@@ -16,6 +16,7 @@
 #include "helpers/ScopedEnv.h"
 #include "view/PaneAttributes.h"
 #include "view/PanePreview.h"
+#include "view/ViewCommandIds.h"
 
 #include <wx/combobox.h>
 #include <wx/modalhook.h>
@@ -96,8 +97,35 @@ protected:
         return uitest::PumpUntil(
             [&] { return !FilterMgr::Instance().IsPipelineRunning() && view->GetItemCount() == count; });
     }
+    // Waits until a run has ended and its end has been shown ("n of m entries filtered.").
+    bool WaitForFilterEnd(const std::string& status)
+    {
+        return uitest::PumpUntil([&] {
+            return !FilterMgr::Instance().IsPipelineRunning() &&
+                   frame->GetStatusBarEx()->GetPaneText(StatusBar::PaneProgress) == status;
+        });
+    }
     std::string Key() const { return FilterMgr::Instance().GetCurrentKey(); }
     bool Active() const { return FilterMgr::Instance().GetCurrentResultSet() != nullptr; }
+
+    // The selected and focused row, the status bar's entry and both panes show one entry; the
+    // Attributes pane's values are those given.
+    void ExpectShown(unsigned entry, const std::vector<std::string>& attributeValues)
+    {
+        const long item = view->GetNextItem(-1, ListNextSelected);
+        ASSERT_GE(item, 0);
+        EXPECT_EQ(view->GetSelectedCount(), 1);
+        EXPECT_EQ(view->ItemToEntry(static_cast<int>(item)), entry);
+        EXPECT_EQ(view->GetNextItem(-1, ListNextFocused), item);
+        EXPECT_EQ(frame->GetStatusBarEx()->GetPaneText(StatusBar::PaneEntry), EntryNumberText(static_cast<int>(entry)));
+        const std::string& page = frame->GetMessagePane()->GetHtmlView()->GetHtml();
+        EXPECT_NE(page.find(">" + std::to_string(entry) + "<"), std::string::npos) << page;
+        std::vector<std::string> values;
+        CListCtrlEx* attributes = frame->GetAttributesPane()->GetList();
+        for (long row = 0; row < attributes->GetItemCount(); ++row)
+            values.push_back(ToUtf8(attributes->GetItemText(row, 1)));
+        EXPECT_EQ(values, attributeValues);
+    }
 };
 
 } // namespace
@@ -335,21 +363,7 @@ TEST_F(FilterPaneTest, AfterAFilterRunTheRememberedEntryIsTheRowThePanesAndTheSt
     uitest::PumpEvents();
 
     // The selected row, the status bar and both panes show one entry.
-    const auto expectShown = [this](unsigned entry, const std::string& level) {
-        const long item = view->GetNextItem(-1, ListNextSelected);
-        ASSERT_GE(item, 0);
-        EXPECT_EQ(view->ItemToEntry(static_cast<int>(item)), entry);
-        EXPECT_EQ(view->GetNextItem(-1, ListNextFocused), item);
-        EXPECT_EQ(frame->GetStatusBarEx()->GetPaneText(StatusBar::PaneEntry), EntryNumberText(entry));
-        const std::string& page = frame->GetMessagePane()->GetHtmlView()->GetHtml();
-        EXPECT_NE(page.find(">" + std::to_string(entry) + "<"), std::string::npos) << page;
-        std::vector<std::string> values;
-        CListCtrlEx* attributes = frame->GetAttributesPane()->GetList();
-        for (long row = 0; row < attributes->GetItemCount(); ++row)
-            values.push_back(ToUtf8(attributes->GetItemText(row, 1)));
-        EXPECT_EQ(values, std::vector<std::string>{level});
-    };
-    expectShown(kept, "info");
+    ExpectShown(kept, {"info"});
 
     // An entry that does not join is stood in for by the next row early in the run; when the
     // bookmark before it joins, the selection stays on that row's entry.
@@ -358,5 +372,71 @@ TEST_F(FilterPaneTest, AfterAFilterRunTheRememberedEntryIsTheRowThePanesAndTheSt
     pane->ApplyQuickFilter(L"$Level == \"ERROR\" // again");
     ASSERT_TRUE(WaitForFilter(60000 / 7 + 1 + 2));
     uitest::PumpEvents();
-    expectShown(20006, "ERROR");
+    ExpectShown(20006, {"ERROR"});
+}
+
+TEST_F(FilterPaneTest, AfterFilterByToggleOrAQuickFilterTheSelectedRowIsTheRememberedEntryThePanesShow)
+{
+    // The service is "dns" on every thirteenth row from entry 1 (1, 14, 27 .. 196), the level
+    // "ERROR" on every fifth.
+    testhelpers::LogFileWriter writer(folder / "services.tsv");
+    std::string text = "time\tservice\tlevel\tmessage\n";
+    for (int i = 0; i < 200; ++i) {
+        const std::string service = i % 13 == 1 ? "dns" : "web";
+        text += "10:00:" + std::to_string(i) + "\t" + service + "\t" + (i % 5 == 0 ? "ERROR" : "info") +
+                "\tmessage number " + std::to_string(i) + " from " + service + "\n";
+    }
+    writer.Append(text);
+    Start({});
+    ASSERT_TRUE(frame->OpenFile(writer.Path(), -1, ""));
+    ASSERT_TRUE(WaitForIndex());
+    pane = frame->GetFiltersPane();
+    view = frame->GetView();
+    ASSERT_STREQ(PluginMgr::Instance().GetCurrentSource()->GetColumnName(1), "service");
+    const auto shown = [](unsigned entry) {
+        const std::string service = entry % 13 == 1 ? "dns" : "web";
+        return std::vector<std::string>{"10:00:" + std::to_string(entry), service, entry % 5 == 0 ? "ERROR" : "info"};
+    };
+    const std::string dnsRows = "16 of 200 entries filtered.";
+
+    const auto filterBy = [this] {
+        wxCommandEvent event(wxEVT_MENU, ID_VIEW_FILTER_BY_FIRST + 1);
+        ASSERT_TRUE(view->GetEventHandler()->ProcessEvent(event));
+    };
+
+    // Filter By on the service of entry 1, the second row: entry 1 is the result's first row.
+    view->GoToEntry(1, true);
+    filterBy();
+    ASSERT_TRUE(WaitForFilterEnd(dnsRows));
+    ExpectShown(1, shown(1));
+    // Again from entry 14, the range's fifteenth row: the cached result, whose second row it is.
+    Command(ID_FILTER_TOGGLE);
+    view->GoToEntry(14, true);
+    filterBy();
+    ASSERT_TRUE(WaitForFilterEnd(dnsRows));
+    ExpectShown(14, shown(14));
+
+    // Off and on again (F4): the entry selected meanwhile; one the result does not hold gives
+    // the next one it holds, one beyond its last gives its last row.
+    const std::vector<std::pair<unsigned, unsigned>> toggles = {{27, 27}, {15, 27}, {196, 196}, {199, 196}};
+    for (const auto& [selected, expected] : toggles) {
+        SCOPED_TRACE("entry " + std::to_string(selected) + " selected");
+        Command(ID_FILTER_TOGGLE);
+        ASSERT_FALSE(Active());
+        view->GoToEntry(selected, true);
+        Command(ID_FILTER_TOGGLE);
+        ASSERT_TRUE(WaitForFilterEnd(dnsRows));
+        ExpectShown(expected, shown(expected));
+    }
+
+    // A quick filter, computed anew and then from its cached result.
+    for (unsigned selected : {30u, 35u}) {
+        SCOPED_TRACE("entry " + std::to_string(selected) + " selected");
+        Command(ID_FILTER_TOGGLE);
+        ASSERT_FALSE(Active());
+        view->GoToEntry(selected, true);
+        pane->ApplyQuickFilter(L"$level == \"ERROR\"");
+        ASSERT_TRUE(WaitForFilterEnd("40 of 200 entries filtered."));
+        ExpectShown(selected, shown(selected));
+    }
 }

@@ -4,6 +4,10 @@
 
 #include "NavTestSupport.h"
 
+#include "controls/UiText.h"
+#include "core/Formatting.h"
+#include "platform/Time.h"
+#include "view/DlgGoTo.h"
 #include "view/ViewNavCommands.h"
 
 #include "helpers/GeneratedLogSource.h"
@@ -11,6 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <wx/dcmemory.h>
+#include <wx/modalhook.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include <functional>
+#include <sstream>
 
 namespace {
 
@@ -42,6 +52,148 @@ TEST_F(NavTest, HistoryCommandsGoBackAndForwardAndTimesFindTheFirstEntryOfTheirT
     EXPECT_EQ(SelectedEntry(), 30u);
     View().GoToTime(source->rows[30].time + 1);
     EXPECT_EQ(SelectedEntry(), 33u);
+}
+
+TEST_F(NavTest, EveryMoveOfTheSelectionCountsItsRowsButOnlyTheStepsOwnMovesRecordOrBroadcast)
+{
+    OpenAndIndex(std::make_unique<NavSource>());
+    View().SetSynchronize(true);
+    wxWindow* canvas = View().GetCanvas();
+    // A point inside a row, in the canvas's coordinates.
+    const auto rowPoint = [this, canvas](long item) {
+        wxRect rect;
+        View().GetItemRect(item, rect, ListRectBounds);
+        return wxPoint(rect.x + 20, rect.y + rect.height / 2 - canvas->GetPosition().y);
+    };
+    // Entries are a tenth of a second apart.
+    std::ostringstream span;
+    span << "  Time span is ";
+    WriteDurationLong(49 * 1000000ull, span);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::string status;
+        long selected;     // the first selected row
+        bool onlyTheCount; // the history and the time broadcast stay as they were
+    };
+    const std::vector<Step> steps = {
+        {"go to entry 30", [this] { View().GoToEntry(30, true); }, "1 of 50 entries selected.", 30, false},
+        // The focus alone moves: its row's entry is shown, the selection stays.
+        {"Ctrl+Home", [canvas] { uitest::SendKey(canvas, WXK_HOME, wxMOD_CONTROL); }, "1 of 50 entries selected.", 30,
+         false},
+        // The focused row becomes the selection.
+        {"Home", [canvas] { uitest::SendKey(canvas, WXK_HOME); }, "1 of 50 entries selected.", 0, true},
+        {"Shift+End", [canvas] { uitest::SendKey(canvas, WXK_END, wxMOD_SHIFT); },
+         "50 of 50 entries selected." + span.str(), 0, false},
+        // A click on the focused row keeps only that row.
+        {"click on the focused row", [&] { uitest::Click(canvas, rowPoint(49)); }, "1 of 50 entries selected.", 49,
+         true},
+        // Ctrl+click on the focused row takes it out of the selection.
+        {"Ctrl+click on the focused row", [&] { uitest::Click(canvas, rowPoint(49), wxMOD_CONTROL); },
+         "0 of 50 entries selected.", -1, true},
+        {"Ctrl+Space", [canvas] { uitest::SendKey(canvas, WXK_SPACE, wxMOD_CONTROL); }, "1 of 50 entries selected.", 49,
+         true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const unsigned recorded = View().GetHistory().GetCurrent();
+        const std::size_t broadcasts = frame->broadcasts.size();
+        step.act();
+        PumpEvents();
+        EXPECT_EQ(frame->statusText, step.status);
+        EXPECT_EQ(Selected(), step.selected);
+        if (step.onlyTheCount) {
+            EXPECT_EQ(View().GetHistory().GetCurrent(), recorded);
+            EXPECT_EQ(frame->broadcasts.size(), broadcasts);
+        }
+    }
+}
+
+// Runs act on the Go To Time dialog when it opens.
+class GoToTimeAnswer : public wxModalDialogHook {
+public:
+    explicit GoToTimeAnswer(std::function<void(DlgGoToTime&)> act) : act_(std::move(act)) { Register(); }
+    ~GoToTimeAnswer() override { Unregister(); }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* goTo = dynamic_cast<DlgGoToTime*>(dialog)) {
+            goTo->CallAfter([this, goTo] {
+                act_(*goTo);
+                if (goTo->IsModal())
+                    goTo->EndModal(wxID_CANCEL);
+            });
+        }
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    std::function<void(DlgGoToTime&)> act_;
+};
+
+TEST_F(NavTest, GoToTimesBoxTakesKeysTypedOverASelectionAsAMaskedEditDoes)
+{
+    NavSource* source = OpenAndIndex(std::make_unique<NavSource>(400));
+    // An entry a second from 10:00:00 on the first of May 2024.
+    SYSTEMTIME start{};
+    start.wYear = 2024;
+    start.wMonth = 5;
+    start.wDay = 1;
+    start.wHour = 10;
+    FILETIME first{};
+    ASSERT_TRUE(SystemTimeToFileTime(start, first));
+    for (std::size_t i = 0; i < source->rows.size(); ++i)
+        source->rows[i].time = FileTimeToU64(first) + i * 10000000ull;
+    View().GoToEntry(30, true);
+
+    // Keys as the window system delivers them: through the toolkit's input method, which takes
+    // a selection out of the box before the character typed over it arrives.
+    std::vector<std::string> seen;
+    GoToTimeAnswer answer([&](DlgGoToTime& dialog) {
+        wxTextCtrl* box = dialog.GetTimeField();
+        ASSERT_TRUE(uitest::PumpUntil([&] { return wxWindow::FindFocus() == box; }));
+        const auto value = [box] { return ToUtf8(box->GetValue()); };
+        seen.push_back(value());
+        wxUIActionSimulator keys;
+        const auto type = [&](const std::string& text) {
+            for (char c : text)
+                keys.Char(c, c == ':' ? wxMOD_SHIFT : wxMOD_NONE);
+        };
+        const auto waitFor = [&](const std::string& text) {
+            EXPECT_TRUE(uitest::PumpUntil([&] { return value() == text; })) << value();
+            seen.push_back(value());
+        };
+        // Ctrl+A, then a whole time with its separators.
+        keys.Char('a', wxMOD_CONTROL);
+        type("10:07:31.000");
+        waitFor("10:07:31.000");
+        // Delete over the minutes opens their places; digits fill them.
+        box->SetSelection(3, 5);
+        keys.Char(WXK_DELETE);
+        waitFor("10:__:31.000");
+        type("04");
+        waitFor("10:04:31.000");
+        // Backspace over the seconds and milliseconds; two digits for the seconds.
+        box->SetSelection(6, 12);
+        keys.Char(WXK_BACK);
+        waitFor("10:04:__.___");
+        type("59");
+        waitFor("10:04:59.___");
+        // A character with no place leaves the box and its selection as they were: the digit
+        // after it is typed over the selection.
+        box->SetSelection(0, 2);
+        type("x7");
+        waitFor("7_:04:59.___");
+        keys.Char(WXK_BACK);
+        type("10");
+        waitFor("10:04:59.___");
+        uitest::ClickButton(&dialog, wxID_OK);
+    });
+    Command(viewcmd::GoToTime);
+    EXPECT_EQ(seen.front(), "10:00:30.000") << "the preset is the selected entry's time";
+    EXPECT_EQ(SelectedEntry(), 299u);
 }
 
 TEST_F(NavTest, TwoViewsKeepOneTimeButAMinimisedOneStaysWhereItIs)
