@@ -87,7 +87,8 @@ TEST(LogFileCheck, ContentsBeforeTheLastIndexedEntryTellARewriteFromGrowth)
     const Case cases[] = {
         {"grown by whole lines", [](LogFileWriter& log) { log.Append(Lines("new line ", 50)); }, LogFileChange::Same},
         {"grown by a partial line", [](LogFileWriter& log) { log.Append("a line not yet end"); }, LogFileChange::Same},
-        {"the last line written again", [&](LogFileWriter& log) { log.Truncate(lastEntry).Append("another last line, longer\n"); },
+        {"the last line written again",
+         [&](LogFileWriter& log) { log.Truncate(lastEntry).Append("another last line, longer\n"); },
          LogFileChange::Same},
         {"truncated to nothing and written again, longer",
          [](LogFileWriter& log) { log.Truncate(0).Append(Lines("truncated and rewritten longer than before ", 400)); },
@@ -106,7 +107,8 @@ TEST(LogFileCheck, ContentsBeforeTheLastIndexedEntryTellARewriteFromGrowth)
              log.Rewrite(text);
          },
          LogFileChange::Replaced},
-        {"the same bytes written again", [&](LogFileWriter& log) { log.Rewrite(old + "grown\n"); }, LogFileChange::Same},
+        {"the same bytes written again", [&](LogFileWriter& log) { log.Rewrite(old + "grown\n"); },
+         LogFileChange::Same},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -46,7 +46,8 @@ TEST(StatusBarText, APaneShowsItsTextOnOneLine)
 {
     const std::pair<const char*, const char*> cases[] = {
         {"Indexing", "Indexing"},
-        {"Error opening msi log file: /logs/app.log\nFile is empty", "Error opening msi log file: /logs/app.log File is empty"},
+        {"Error opening msi log file: /logs/app.log\nFile is empty",
+         "Error opening msi log file: /logs/app.log File is empty"},
         // The open failures put a blank after the line feed.
         {"Error opening text file: /a.log\n 0x2, No such file", "Error opening text file: /a.log 0x2, No such file"},
         {"one \r\n\n two\n", "one two"},

@@ -352,7 +352,8 @@ namespace {
 std::string TimedLine(std::size_t i, const std::string& text)
 {
     char stamp[40];
-    std::snprintf(stamp, sizeof stamp, "2024-05-01 %02zu:%02zu:%02zu.000 INFO ", 13 + i / 3600 % 10, i / 60 % 60, i % 60);
+    std::snprintf(stamp, sizeof stamp, "2024-05-01 %02zu:%02zu:%02zu.000 INFO ", 13 + i / 3600 % 10, i / 60 % 60,
+                  i % 60);
     return stamp + text;
 }
 
@@ -389,7 +390,8 @@ TEST_F(LogRefreshTest, ALogTruncatedAndWrittenAgainLongerIsIndexedFromItsStart)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LogFileWriter log(folder / ("rewritten" + std::to_string(n++) + ".log"));
-        const std::vector<std::string> before = TimedLines(c.oldLines, [](std::size_t i) { return "old-" + std::to_string(i); });
+        const std::vector<std::string> before =
+            TimedLines(c.oldLines, [](std::size_t i) { return "old-" + std::to_string(i); });
         log.Append(Joined(before));
         ASSERT_TRUE(frame->OpenFile(log.Path(), -1, "Text Log"));
         ASSERT_TRUE(WaitForCount(static_cast<unsigned>(c.oldLines)));
@@ -419,7 +421,8 @@ TEST_F(LogRefreshTest, ALogTruncatedAndWrittenAgainLongerIsIndexedFromItsStart)
                   Thousands(c.newLines) + " entries indexed.");
 
         // Growth is followed from the new contents on.
-        const std::vector<std::string> more = TimedLines(c.newLines + 3, [](std::size_t i) { return "grown-" + std::to_string(i); });
+        const std::vector<std::string> more =
+            TimedLines(c.newLines + 3, [](std::size_t i) { return "grown-" + std::to_string(i); });
         log.Append(Joined(std::vector<std::string>(more.end() - 3, more.end())));
         if (!c.autoRefresh)
             Command(ID_VIEW_REFRESH);

@@ -126,7 +126,9 @@ TEST_F(VendorRefreshUi, AVendorLogWrittenAgainLongerInPlaceShowsItsNewEntries)
     };
     const Case cases[] = {
         {"QORV.qorvlog", "rewritten.qorvlog",
-         [](const std::string& prefix, int count) { return Log("00112233-4455-6677-8899-aabbccddee03", prefix, count); }},
+         [](const std::string& prefix, int count) {
+             return Log("00112233-4455-6677-8899-aabbccddee03", prefix, count);
+         }},
         {"QORV.Rarivi", "rewritten.RarIvi", RarIviLog},
     };
     Start({});
