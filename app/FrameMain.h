@@ -245,6 +245,8 @@ private:
     // vanished one when no other file is opened (FrameMainRefresh.cpp).
     LogFileChange CheckOpenLogFile();
     void FollowChangedLogFile(LogFileChange change);
+    // An index build ended: the contents it was built on, for the next check.
+    void NoteIndexedLogFile();
     void OnDropFiles(const wxArrayString& files);
     void OnNewProfile(wxCommandEvent& event);
     void OnOpenNamedSource(wxCommandEvent& event);

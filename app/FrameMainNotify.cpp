@@ -128,6 +128,7 @@ void FrameMain::OnWorkerNotify(int code, long value)
             m_statusBar->ShowProgress(false);
         if (m_view)
             m_view->OnIndexFinished();
+        NoteIndexedLogFile();
         break;
     case FilterDone:
         if (m_statusBar)

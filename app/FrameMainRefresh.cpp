@@ -1,22 +1,33 @@
 // What a refresh does when the open log's file is no longer the file it indexed and no other
-// file is opened in its place: another file at the path (a rotation by renaming) or the same
-// file cut shorter is opened again and indexed from its start; a file that is gone is
-// reported. Growth is followed by the refresh itself (FrameMainOpen.cpp).
+// file is opened in its place: another file at the path (a rotation by renaming), the same
+// file cut shorter, or written again from its start, is opened again and indexed from its
+// start; a file that is gone is reported. Growth is followed by the refresh itself
+// (FrameMainOpen.cpp).
 
 #include "app/FrameMain.h"
 
+#include "controls/StatusBar.h"
+#include "core/LogSourceIndexedBytes.h"
 #include "core/MessageBox.h"
 #include "core/PluginMgr.h"
 #include "view/ViewLogFile.h"
 
+namespace {
+
+// Only file types have a file at their path; named sources have a name there.
+bool HasLogFile()
+{
+    const int kind = PluginMgr::Instance().GetCurrentTypeKind();
+    return kind == 0 || kind == 3;
+}
+
+} // namespace
+
 LogFileChange FrameMain::CheckOpenLogFile()
 {
-    PluginMgr& registry = PluginMgr::Instance();
-    const int kind = registry.GetCurrentTypeKind();
-    // Only file types have a file at their path; named sources have a name there.
-    if (kind != 0 && kind != 3)
+    if (!HasLogFile())
         return LogFileChange::Same;
-    const char* current = registry.GetCurrentSource()->GetPath();
+    const char* current = PluginMgr::Instance().GetCurrentSource()->GetPath();
     const LogFileChange change = CheckLogFile(current ? current : "", m_logFile);
     return change == LogFileChange::Same && m_logFileReopenPending ? LogFileChange::Replaced : change;
 }
@@ -37,6 +48,9 @@ void FrameMain::FollowChangedLogFile(LogFileChange change)
     m_view->StopIndexThread();
     DispatchPendingNotifications();
     m_view->ForgetEntries();
+    // No count of the old contents stays beside the emptied list.
+    if (m_statusBar)
+        m_statusBar->SetPaneText(StatusBar::PaneProgress, "");
     m_logFile = ReadLogFileIdentity(path);
     // A whole open, as at the start: some sources read their header only there.
     const char* failure = source->Open(path.c_str());
@@ -49,4 +63,23 @@ void FrameMain::FollowChangedLogFile(LogFileChange change)
     m_logFileReopenPending = false;
     UpdateTitle(false);
     m_view->BuildIndexFromStart();
+}
+
+void FrameMain::NoteIndexedLogFile()
+{
+    if (!HasLogFile())
+        return;
+    LogSource* source = PluginMgr::Instance().GetCurrentSource();
+    const char* current = source->GetPath();
+    const std::string path = current ? current : "";
+    // A source that does not say which bytes its index rests on is known by the bytes the file
+    // holds now: appending leaves those as they are too.
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+    auto* indexed = dynamic_cast<LogSourceIndexedBytes*>(source);
+    if (!indexed || !indexed->GetIndexedBytes(begin, end)) {
+        begin = 0;
+        end = ReadLogFileIdentity(path).size;
+    }
+    NoteIndexedContent(path, begin, end, m_logFile);
 }

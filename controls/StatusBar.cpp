@@ -47,6 +47,26 @@ std::string ClockText(const std::tm& time)
     return text;
 }
 
+std::string StatusLineText(const std::string& text)
+{
+    if (text.find_first_of("\r\n") == std::string::npos)
+        return text;
+    std::string line;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] != '\r' && text[i] != '\n') {
+            line += text[i++];
+            continue;
+        }
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\t'))
+            line.pop_back();
+        while (i < text.size() && (text[i] == '\r' || text[i] == '\n' || text[i] == ' ' || text[i] == '\t'))
+            ++i;
+        if (!line.empty() && i < text.size())
+            line += ' ';
+    }
+    return line;
+}
+
 std::vector<int> LayoutStatusPanes(int total, const std::vector<int>& widths, const std::vector<bool>& stretch)
 {
     std::vector<int> result = widths;
@@ -274,6 +294,12 @@ std::string StatusBar::GetTipText(int index) const
 {
     if (index < 0 || static_cast<std::size_t>(index) >= m_panes.size())
         return std::string();
+    if (index == PaneMessage) {
+        const std::string text = GetPaneText(PaneMessage);
+        const std::string line = StatusLineText(text);
+        const int room = GetPaneRect(PaneMessage).width - 2 * PanePadding;
+        return line != text || TextWidth(line) > room ? text : std::string();
+    }
     return m_panes[static_cast<std::size_t>(index)].tip;
 }
 
@@ -356,6 +382,11 @@ void StatusBar::OnTimer(wxTimerEvent&)
 void StatusBar::DoUpdateStatusText(int number)
 {
     RefreshRect(GetPaneRect(number), false);
+    // The message pane's tip follows its text: the new one is shown at the next move.
+    if (number == PaneMessage && m_tipPane == PaneMessage) {
+        m_tipPane = -1;
+        UnsetToolTip();
+    }
 }
 
 void StatusBar::LayoutPanes()
@@ -475,8 +506,9 @@ void StatusBar::OnPaint(wxPaintEvent&)
             }
         } else {
             dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
-            dc.DrawLabel(wxControl::Ellipsize(GetStatusText(static_cast<int>(i)), dc, wxELLIPSIZE_END, content.width),
-                         content, wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL);
+            const wxString line = ToWxString(StatusLineText(ToUtf8(GetStatusText(static_cast<int>(i)))));
+            dc.DrawLabel(wxControl::Ellipsize(line, dc, wxELLIPSIZE_END, content.width), content,
+                         wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL);
         }
         dc.DestroyClippingRegion();
     }

@@ -21,6 +21,9 @@
 std::string EntryNumberText(int entry);
 // 24-hour time with two digits a field: "14:05:09".
 std::string ClockText(const std::tm& time);
+// A pane's text on the one line a pane has: each line break, with the blanks around it, becomes
+// one blank.
+std::string StatusLineText(const std::string& text);
 // Pane widths for a bar of the given width: each pane its own width, the extra space shared
 // equally by the stretching panes.
 std::vector<int> LayoutStatusPanes(int total, const std::vector<int>& widths, const std::vector<bool>& stretch);
@@ -48,7 +51,8 @@ public:
     // Sets up the panes, tips and the clock; called once right after creation.
     bool SetupPanes();
 
-    // Text of the message pane, coloured by the message-box icon bits of iconFlags.
+    // Text of the message pane, coloured by the message-box icon bits of iconFlags. A text the
+    // pane cannot show whole is its tip.
     void SetMessage(const std::string& text, unsigned iconFlags);
     void SetEntryNumber(int entry);
     // filterIndex -1 when no filter is in force, else 0 or more.
@@ -64,6 +68,7 @@ public:
     void SetPaneText(int index, const std::string& text, bool update = true);
     std::string GetPaneText(int index) const;
     void SetTipText(int index, const std::string& tip);
+    // The message pane's tip is its whole text while the pane shows it cut, else empty.
     std::string GetTipText(int index) const;
     int GetPaneWidth(int index) const;
     void SetPaneWidth(int index, int width);

@@ -45,6 +45,16 @@ unsigned IndexedFileLog::GetEntryCount()
     return static_cast<unsigned>(index_.Size());
 }
 
+bool IndexedFileLog::GetIndexedBytes(std::uint64_t& begin, std::uint64_t& end)
+{
+    ScopedLock lock(section_);
+    if (index_.Empty())
+        return false;
+    begin = 0;
+    end = index_.Back();
+    return true;
+}
+
 int IndexedFileLog::CheckFileChange()
 {
     ScopedLock lock(section_);

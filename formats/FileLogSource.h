@@ -4,6 +4,7 @@
 // growth test.
 
 #include "core/LogSource.h"
+#include "core/LogSourceIndexedBytes.h"
 #include "formats/FileState.h"
 #include "formats/IndexWriterRecord.h"
 #include "formats/OffsetIndex.h"
@@ -44,9 +45,10 @@ private:
     std::atomic<std::uint64_t> lastWrite_{0};
 };
 
-class IndexedFileLog : public FileLogSource {
+class IndexedFileLog : public FileLogSource, public LogSourceIndexedBytes {
 public:
     unsigned GetEntryCount() override;
+    bool GetIndexedBytes(std::uint64_t& begin, std::uint64_t& end) override;
     // 1 when the file grew by more than the source's threshold, -1 when it shrank or cannot
     // be read, else 0.
     int CheckFileChange() override;

@@ -270,6 +270,16 @@ unsigned RegExLog::GetEntryCount()
     return static_cast<unsigned>(index_.size());
 }
 
+bool RegExLog::GetIndexedBytes(std::uint64_t& begin, std::uint64_t& end)
+{
+    ScopedLock lock(section_);
+    if (index_.empty())
+        return false;
+    begin = 0;
+    end = index_.back().offset;
+    return true;
+}
+
 bool RegExLog::ReadEntry(unsigned index, LogEntry* entry, int column)
 {
     if (!entry)

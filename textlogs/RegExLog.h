@@ -8,6 +8,7 @@
 // record names this type and these profiles.
 
 #include "core/ImageList.h"
+#include "core/LogSourceIndexedBytes.h"
 #include "core/MmioFile.h"
 #include "formats/FileLogSource.h"
 #include "textlogs/RegExWindowScanner.h"
@@ -34,7 +35,7 @@ struct ColumnInfo {
     int order;
 };
 
-class RegExLog : public FileLogSource {
+class RegExLog : public FileLogSource, public LogSourceIndexedBytes {
 public:
     static constexpr std::uint64_t kGrowthThreshold = 0x100000;
     // The largest "Max Match Size(KB)": windows stay below 64 KiB, so lengths fit 16 bits.
@@ -84,6 +85,7 @@ public:
     void DeleteEntry(LogEntry* entry) override;
     unsigned GetEntryCount() override;
     bool ReadEntry(unsigned index, LogEntry* entry, int column) override;
+    bool GetIndexedBytes(std::uint64_t& begin, std::uint64_t& end) override;
 
     int GetEntryTypeCount() override;
     int GetDefaultNavigationType() override { return 0; }

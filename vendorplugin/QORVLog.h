@@ -11,6 +11,7 @@
 #include "core/ImageList.h"
 #include "core/LogFileReader.h"
 #include "core/LogSource.h"
+#include "core/LogSourceIndexedBytes.h"
 #include "formats/OffsetIndex.h"
 #include "platform/CriticalSection.h"
 #include "platform/Guid.h"
@@ -34,7 +35,7 @@ namespace qorv {
 class BodyReader;
 }
 
-class QORVLog : public LogSource {
+class QORVLog : public LogSource, public LogSourceIndexedBytes {
 public:
     static constexpr char kTypeName[] = "QORV.qorvlog";
     static constexpr char kIndexStreamName[] = "Ferrowick_Index";
@@ -83,6 +84,9 @@ public:
     LogEntry* CreateEntry() override;
     void DeleteEntry(LogEntry* entry) override;
     unsigned GetEntryCount() override;
+    // From the first line on: the header's metadata head may be updated in place as the log
+    // is written.
+    bool GetIndexedBytes(std::uint64_t& begin, std::uint64_t& end) override;
     bool ReadEntry(unsigned index, LogEntry* entry, int column) override;
 
     int GetEntryTypeCount() override { return qorv::kTypeCount; }

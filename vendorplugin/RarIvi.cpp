@@ -334,6 +334,16 @@ unsigned RarIvi::GetEntryCount()
     return static_cast<unsigned>(lineOffsets_.Size());
 }
 
+bool RarIvi::GetIndexedBytes(std::uint64_t& begin, std::uint64_t& end)
+{
+    ScopedLock lock(section_);
+    if (lineOffsets_.Empty() || lineOffsets_.Back() < kFileHeaderSize)
+        return false;
+    begin = kFileHeaderSize;
+    end = lineOffsets_.Back();
+    return true;
+}
+
 bool RarIvi::ReadEntry(unsigned index, LogEntry* entry, int column)
 {
     // Entries come from CreateEntry, so the type test is one comparison.

@@ -10,6 +10,7 @@
 
 #include "core/ImageList.h"
 #include "core/LogSource.h"
+#include "core/LogSourceIndexedBytes.h"
 #include "formats/OffsetIndex.h"
 #include "platform/CriticalSection.h"
 #include "vendorplugin/RarIviFormat.h"
@@ -26,7 +27,7 @@
 
 class RarIviLine;
 
-class RarIvi : public LogSource {
+class RarIvi : public LogSource, public LogSourceIndexedBytes {
 public:
     static constexpr char kTypeName[] = "QORV.Rarivi";
     static constexpr char kIndexStreamName[] = "VarnexData";
@@ -90,6 +91,8 @@ public:
     LogEntry* CreateEntry() override;
     void DeleteEntry(LogEntry* entry) override;
     unsigned GetEntryCount() override;
+    // From the first line on: the file header is read at the open, not by the index.
+    bool GetIndexedBytes(std::uint64_t& begin, std::uint64_t& end) override;
     bool ReadEntry(unsigned index, LogEntry* entry, int column) override;
 
     int GetEntryTypeCount() override { return rarivi::kTypeCount; }

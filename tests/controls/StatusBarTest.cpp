@@ -42,6 +42,22 @@ TEST(StatusBarText, ClockIs24HourWithTwoDigits)
     EXPECT_EQ(ClockText(t), "00:05:09");
 }
 
+TEST(StatusBarText, APaneShowsItsTextOnOneLine)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Indexing", "Indexing"},
+        {"Error opening msi log file: /logs/app.log\nFile is empty",
+         "Error opening msi log file: /logs/app.log File is empty"},
+        // The open failures put a blank after the line feed.
+        {"Error opening text file: /a.log\n 0x2, No such file", "Error opening text file: /a.log 0x2, No such file"},
+        {"one \r\n\n two\n", "one two"},
+        {"\nafter a break", "after a break"},
+        {"", ""},
+    };
+    for (const auto& [text, line] : cases)
+        EXPECT_EQ(StatusLineText(text), line) << text;
+}
+
 TEST(StatusBarText, StretchingPanesShareTheRest)
 {
     EXPECT_EQ(LayoutStatusPanes(500, {100, 50, 30}, {true, true, false}), (std::vector<int>{260, 210, 30}));
@@ -167,6 +183,24 @@ TEST_F(StatusBarTest, MessagesAreColouredBySeverity)
     EXPECT_FALSE(bar->GetPaneBackgroundColor(0).IsOk());
     bar->SetMessage("Asking", MB_ICONQUESTION);
     EXPECT_FALSE(bar->GetPaneBackgroundColor(0).IsOk());
+}
+
+// A message the pane cannot show whole (too long, or of several lines) is its tip, as it is.
+TEST_F(StatusBarTest, AMessageShownCutIsTheMessagePanesTip)
+{
+    bar->SetMessage("Indexing", 0);
+    EXPECT_EQ(bar->GetTipText(StatusBar::PaneMessage), "");
+    const std::string twoLines = "Error opening msi log file: /logs/app.log\nFile is empty";
+    bar->SetMessage(twoLines, MB_ICONERROR);
+    EXPECT_EQ(bar->GetPaneText(StatusBar::PaneMessage), twoLines);
+    EXPECT_EQ(bar->GetTipText(StatusBar::PaneMessage), twoLines);
+    const std::string wide(400, 'w');
+    bar->SetMessage(wide, MB_ICONWARNING);
+    EXPECT_EQ(bar->GetTipText(StatusBar::PaneMessage), wide);
+    frame->SetStatusText("Opens a file");
+    EXPECT_EQ(bar->GetTipText(StatusBar::PaneMessage), "");
+    // The other panes keep their own tips.
+    EXPECT_EQ(bar->GetTipText(StatusBar::PaneProgress), "Progress status");
 }
 
 TEST_F(StatusBarTest, ProgressBarInItsPane)

@@ -329,14 +329,23 @@ TEST_F(TxtLogTest, GrowthTestAndIncrementalBuildFollowAGrowingLog)
 {
     writer.Append("first\nsecond, partial");
     ASSERT_EQ(OpenResult(log, writer.Path()), "");
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+    EXPECT_FALSE(log.GetIndexedBytes(begin, end)) << "nothing indexed yet";
     ASSERT_TRUE(log.BuildIndex(false, nullptr, nullptr));
     EXPECT_EQ(Lines(log), (Strings{"first", "second, partial"}));
+    // The index rests on the bytes before the line still being written.
+    ASSERT_TRUE(log.GetIndexedBytes(begin, end));
+    EXPECT_EQ(begin, 0u);
+    EXPECT_EQ(end, 6u);
 
     writer.Append(" now whole\nthird\n");
     EXPECT_EQ(log.CheckFileChange(), 0) << "grown by less than 1 MiB";
     ASSERT_EQ(OpenResult(log, log.GetPath()), ""); // what the index thread does first
     ASSERT_TRUE(log.BuildIndex(true, nullptr, nullptr));
     EXPECT_EQ(Lines(log), (Strings{"first", "second, partial now whole", "third"}));
+    ASSERT_TRUE(log.GetIndexedBytes(begin, end));
+    EXPECT_EQ(end, std::string("first\nsecond, partial now whole\n").size());
 
     writer.Append(std::string(0x100000, 'x'));
     EXPECT_EQ(log.CheckFileChange(), 0) << "exactly 1 MiB more";

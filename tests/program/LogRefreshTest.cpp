@@ -9,6 +9,7 @@
 #include "app/PaneFilters.h"
 #include "app/SourceTypeChoice.h"
 #include "controls/CtrlHtml.h"
+#include "controls/StatusBar.h"
 #include "controls/UiText.h"
 #include "formats/IndexStream.h"
 #include "platform/StreamStore.h"
@@ -39,10 +40,14 @@ std::vector<std::string> Numbered(const std::string& prefix, std::size_t count, 
 
 std::string Thousands(std::size_t n)
 {
-    std::string digits = std::to_string(n);
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
-        digits.insert(static_cast<std::size_t>(at), ",");
-    return digits;
+    const std::string digits = std::to_string(n);
+    std::string text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            text += ',';
+        text += digits[i];
+    }
+    return text;
 }
 
 std::string Joined(const std::vector<std::string>& lines)
@@ -99,6 +104,24 @@ protected:
                        View()->GetItemCount() == static_cast<int>(n) && frame->GetStatusText() == done;
             },
             kDeadlineMs);
+    }
+
+    // Waits until a build has ended with a count other than `before` (NoCount: any) and the
+    // rows and the status show that count; answers it.
+    static constexpr unsigned NoCount = 0xFFFFFFFFu;
+    unsigned WaitForIndexSettled(unsigned before = NoCount)
+    {
+        unsigned count = 0;
+        EXPECT_TRUE(uitest::PumpUntil(
+            [&] {
+                ThreadBuildIndex* thread = View()->GetIndexThread();
+                count = Source()->GetEntryCount();
+                return thread && !thread->IsRunning() && count != before &&
+                       View()->GetItemCount() == static_cast<int>(count) &&
+                       frame->GetStatusText() == Thousands(count) + " entries indexed.";
+            },
+            kDeadlineMs));
+        return count;
     }
 
     std::vector<std::string> RowTexts(int column)
@@ -323,8 +346,171 @@ TEST_F(LogRefreshTest, BookmarksOfATruncatedLogStayAndMayPointPastItsEnd)
     EXPECT_EQ(Show(1), "new line 1");
 }
 
+namespace {
+
+// Lines of a log written by the hour from 13:00 on, a second a line.
+std::string TimedLine(std::size_t i, const std::string& text)
+{
+    char stamp[40];
+    std::snprintf(stamp, sizeof stamp, "2024-05-01 %02zu:%02zu:%02zu.000 INFO ", 13 + i / 3600 % 10, i / 60 % 60,
+                  i % 60);
+    return stamp + text;
+}
+
+std::vector<std::string> TimedLines(std::size_t count, const std::function<std::string(std::size_t)>& text)
+{
+    std::vector<std::string> lines;
+    lines.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        lines.push_back(TimedLine(i, text(i)));
+    return lines;
+}
+
+} // namespace
+
+// A log cut to nothing in place and written again past its old size, before the refresh sees
+// it shorter: its rows are the new lines, none cut across line ends, and no entry read before
+// is shown again.
+TEST_F(LogRefreshTest, ALogTruncatedAndWrittenAgainLongerIsIndexedFromItsStart)
+{
+    struct Case {
+        const char* name;
+        std::size_t oldLines;
+        std::size_t newLines;
+        bool autoRefresh;
+    };
+    const Case cases[] = {
+        {"F5, grown less than the threshold", 25, 100, false},
+        // Grown beyond it: the refresh indexes on the index thread.
+        {"F5, grown beyond the threshold", 80000, 90000, false},
+        {"auto refresh", 25, 100, true},
+    };
+    Start({Log("start.txt", 1)});
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogFileWriter log(folder / ("rewritten" + std::to_string(n++) + ".log"));
+        const std::vector<std::string> before =
+            TimedLines(c.oldLines, [](std::size_t i) { return "old-" + std::to_string(i); });
+        log.Append(Joined(before));
+        ASSERT_TRUE(frame->OpenFile(log.Path(), -1, "Text Log"));
+        ASSERT_TRUE(WaitForCount(static_cast<unsigned>(c.oldLines)));
+        const int message = Source()->GetMessageColumn();
+        // Entries the view has read and keeps.
+        ASSERT_EQ(Show(2), before[2]);
+        ASSERT_EQ(Show(static_cast<unsigned>(c.oldLines - 1)), before.back());
+        if (c.autoRefresh)
+            AutoRefresh(true);
+
+        const std::vector<std::string> after = TimedLines(c.newLines, [](std::size_t i) {
+            return "TR2-" + std::to_string(i) + " truncated and rewritten longer than before";
+        });
+        log.Truncate(0).Append(Joined(after));
+        if (!c.autoRefresh)
+            Command(ID_VIEW_REFRESH);
+        ASSERT_EQ(WaitForIndexSettled(static_cast<unsigned>(c.oldLines)), c.newLines);
+        if (c.newLines <= 100) {
+            EXPECT_EQ(RowTexts(message), after);
+        } else {
+            for (const std::size_t item : {std::size_t{0}, std::size_t{1}, c.oldLines - 1, c.oldLines, c.newLines - 1})
+                EXPECT_EQ(ToUtf8(View()->GetItemText(static_cast<long>(item), message)), after[item]) << item;
+        }
+        EXPECT_EQ(Show(2), after[2]);
+        EXPECT_EQ(Show(static_cast<unsigned>(c.oldLines - 1)), after[c.oldLines - 1]);
+        EXPECT_EQ(frame->GetStatusBarEx()->GetPaneText(StatusBar::PaneProgress),
+                  Thousands(c.newLines) + " entries indexed.");
+
+        // Growth is followed from the new contents on.
+        const std::vector<std::string> more =
+            TimedLines(c.newLines + 3, [](std::size_t i) { return "grown-" + std::to_string(i); });
+        log.Append(Joined(std::vector<std::string>(more.end() - 3, more.end())));
+        if (!c.autoRefresh)
+            Command(ID_VIEW_REFRESH);
+        ASSERT_EQ(WaitForIndexSettled(static_cast<unsigned>(c.newLines)), c.newLines + 3);
+        EXPECT_EQ(ToUtf8(View()->GetItemText(static_cast<long>(c.newLines - 1), message)), after.back());
+        EXPECT_EQ(ToUtf8(View()->GetItemText(static_cast<long>(c.newLines), message)), more[c.newLines]);
+        if (c.autoRefresh)
+            AutoRefresh(false);
+    }
+    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+// A log that grows while the timer refreshes it, a line at a time and with lines written in
+// two pieces, is followed as growth: the selected entry stays selected (a build from the start
+// would drop it, as an open does).
+TEST_F(LogRefreshTest, GrowthInPiecesUnderAutoRefreshIsNeverTakenForARewrite)
+{
+    LogFileWriter log(folder / "growing.log");
+    std::vector<std::string> lines = TimedLines(50, [](std::size_t i) { return "start-" + std::to_string(i); });
+    log.Append(Joined(lines));
+    Start({});
+    ASSERT_TRUE(frame->OpenFile(log.Path(), -1, "Text Log"));
+    ASSERT_TRUE(WaitForCount(50));
+    const int message = Source()->GetMessageColumn();
+    View()->GoToEntry(2, true);
+    uitest::PumpEvents();
+    AutoRefresh(true);
+    // The second half of the line begun in the step before.
+    std::string rest;
+    for (std::size_t step = 0; step < 4; ++step) {
+        SCOPED_TRACE(step);
+        const std::string line = TimedLine(lines.size(), "grown in two pieces " + std::to_string(step));
+        const std::string head = line.substr(0, line.size() / 2);
+        log.Append(rest.empty() ? head : rest + "\n" + head);
+        if (!rest.empty())
+            lines.back() += rest;
+        lines.push_back(head);
+        rest = line.substr(line.size() / 2);
+        ASSERT_EQ(WaitForIndexSettled(static_cast<unsigned>(lines.size() - 1)), lines.size());
+        EXPECT_EQ(RowTexts(message), lines);
+        EXPECT_EQ(View()->GetSelectedCount(), 1);
+        EXPECT_EQ(View()->GetNextItem(-1, ListNextSelected), 2);
+    }
+    AutoRefresh(false);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+// Cut to nothing under the timer: the list is emptied and the open fails ("File is empty").
+// The status bar says so and shows no count of the old contents; the pane's one line holds
+// the whole two-line text, and its tip gives it as it is.
+TEST_F(LogRefreshTest, ALogCutToNothingShowsTheStatusOfTheEmptiedList)
+{
+    LogFileWriter log(folder / "emptied.log");
+    log.Append(Joined(Numbered("old line ", 300)));
+    Start({});
+    ASSERT_TRUE(frame->OpenFile(log.Path(), -1, "Text Log"));
+    ASSERT_TRUE(WaitForCount(300));
+    StatusBar* bar = frame->GetStatusBarEx();
+    ASSERT_EQ(bar->GetPaneText(StatusBar::PaneProgress), "300 entries indexed.");
+    AutoRefresh(true);
+
+    log.Truncate(0);
+    ASSERT_TRUE(uitest::PumpUntil(
+        [&] { return View()->GetItemCount() == 0 && frame->GetStatusText().rfind("Error opening", 0) == 0; },
+        kDeadlineMs));
+    const std::string error = frame->GetStatusText();
+    EXPECT_NE(error.find(log.Path() + "\nFile is empty"), std::string::npos) << error;
+    EXPECT_EQ(bar->GetPaneText(StatusBar::PaneProgress), "");
+    EXPECT_EQ(bar->GetPaneText(StatusBar::PaneEntry), "Entry ");
+    EXPECT_EQ(bar->GetPaneText(StatusBar::PaneMessage), error);
+    EXPECT_EQ(StatusLineText(error).find('\n'), std::string::npos);
+    EXPECT_NE(StatusLineText(error).find(log.Path() + " File is empty"), std::string::npos);
+    EXPECT_EQ(bar->GetTipText(StatusBar::PaneMessage), error);
+
+    // Written again: indexed from its start, and the status follows.
+    log.Append(Joined(Numbered("new line ", 5)));
+    ASSERT_TRUE(WaitForCount(5));
+    EXPECT_EQ(RowTexts(Source()->GetMessageColumn()), Numbered("new line ", 5));
+    EXPECT_EQ(bar->GetPaneText(StatusBar::PaneProgress), "5 entries indexed.");
+    EXPECT_EQ(bar->GetTipText(StatusBar::PaneMessage), "");
+    AutoRefresh(false);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
 TEST_F(LogRefreshTest, EveryFileSourceTypeShowsTheNewContents)
 {
+    enum class Change { Truncated, Rotated, RewrittenLonger };
     // A field-profile type of the user's, known to the registry from the start.
     TextLogProfile profile = textlogtest::MakeProfile({{"Level", "Enclosure"}, {"Message", "Delimited", "\n"}});
     profile.logSourceName = "Refresh Profile";
@@ -351,9 +537,11 @@ TEST_F(LogRefreshTest, EveryFileSourceTypeShowsTheNewContents)
     };
     Start({Log("start.txt", 1)});
     for (const Case& c : cases) {
-        for (const bool rotate : {false, true}) {
-            SCOPED_TRACE(std::string(c.type) + (rotate ? ", rotated" : ", truncated"));
-            LogFileWriter log(folder / ((rotate ? "r-" : "t-") + std::string(c.file)));
+        for (const Change change : {Change::Truncated, Change::Rotated, Change::RewrittenLonger}) {
+            const char* const names[] = {"truncated", "rotated", "written again in place, longer"};
+            const char* const files[] = {"t-", "r-", "w-"};
+            SCOPED_TRACE(std::string(c.type) + ", " + names[static_cast<int>(change)]);
+            LogFileWriter log(folder / (files[static_cast<int>(change)] + std::string(c.file)));
             const auto contents = [&c](const std::string& prefix, std::size_t count) {
                 std::string text = c.head;
                 for (const std::string& mark : Numbered(prefix, count))
@@ -366,11 +554,13 @@ TEST_F(LogRefreshTest, EveryFileSourceTypeShowsTheNewContents)
             ASSERT_TRUE(WaitForCount(40));
             Show(3);
             AutoRefresh(true);
-            (rotate ? Rotate : TruncateAndWrite)(log, contents("new-", 4));
-            ASSERT_TRUE(WaitForCount(4)) << Source()->GetEntryCount();
-            for (int item = 0; item < 4; ++item) {
+            const std::size_t newRows = change == Change::RewrittenLonger ? 60 : 4;
+            const std::string prefix = change == Change::RewrittenLonger ? "new-and-longer-than-before-" : "new-";
+            (change == Change::Rotated ? Rotate : TruncateAndWrite)(log, contents(prefix, newRows));
+            ASSERT_EQ(WaitForIndexSettled(40), newRows);
+            for (int item = 0; item < static_cast<int>(newRows); ++item) {
                 const std::string row = RowText(item);
-                EXPECT_NE(row.find("new-" + std::to_string(item)), std::string::npos) << row;
+                EXPECT_NE(row.find(prefix + std::to_string(item)), std::string::npos) << row;
                 EXPECT_EQ(row.find("old-"), std::string::npos) << row;
             }
             EXPECT_EQ(Show(3).find("old-"), std::string::npos) << MessagePane();

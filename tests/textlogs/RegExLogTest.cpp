@@ -161,6 +161,9 @@ TEST_F(RegExLogTest, IncrementalRuns)
     ASSERT_EQ(OpenResult(log, writer.Path()), "");
     ASSERT_TRUE(log.BuildIndex(true, nullptr, nullptr));
     EXPECT_EQ(log.GetEntryCount(), 0u);
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+    EXPECT_FALSE(log.GetIndexedBytes(begin, end));
     writer.Append("\nL1\nL2\n");
     ASSERT_EQ(OpenResult(log, writer.Path()), "");
     ASSERT_TRUE(log.BuildIndex(true, nullptr, nullptr));
@@ -169,6 +172,11 @@ TEST_F(RegExLogTest, IncrementalRuns)
     ASSERT_EQ(OpenResult(log, writer.Path()), "");
     ASSERT_TRUE(log.BuildIndex(true, nullptr, nullptr));
     EXPECT_EQ(ReadRows(log).back()[3], "L3\n");
+    // The index rests on the bytes before its last record.
+    begin = 1;
+    ASSERT_TRUE(log.GetIndexedBytes(begin, end));
+    EXPECT_EQ(begin, 0u);
+    EXPECT_EQ(end, std::string("nothing yet\nL1\nL2\n").size());
 }
 
 // A match that reached the end of the data may be a line still being written: the next

@@ -4,9 +4,13 @@
 #include "app/FrameIds.h"
 #include "controls/UiText.h"
 #include "helpers/QorvLogWriter.h"
+#include "helpers/RarIviWriter.h"
 #include "program/ProgramTestSupport.h"
 
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <unistd.h>
 
 using testhelpers::LogFileWriter;
 
@@ -38,6 +42,35 @@ protected:
                        frame->GetStatusText() == std::to_string(n) + " entries indexed.";
             },
             60000);
+    }
+
+    // A RarIvi log whose notes carry the marks prefix0, prefix1, ...
+    static std::string RarIviLog(const std::string& prefix, int count)
+    {
+        testrarivi::File file(10);
+        for (int i = 0; i < count; ++i) {
+            testrarivi::Line line;
+            line.message = prefix + std::to_string(i);
+            file.Add(line);
+        }
+        return file.Bytes();
+    }
+
+    // Waits until a build has ended with a count other than `before` and the rows and the
+    // status show that count; answers it.
+    unsigned WaitForIndexSettled(unsigned before)
+    {
+        unsigned count = 0;
+        EXPECT_TRUE(uitest::PumpUntil(
+            [&] {
+                ThreadBuildIndex* thread = frame->GetView()->GetIndexThread();
+                count = PluginMgr::Instance().GetCurrentSource()->GetEntryCount();
+                return thread && !thread->IsRunning() && count != before &&
+                       frame->GetView()->GetItemCount() == static_cast<int>(count) &&
+                       frame->GetStatusText() == std::to_string(count) + " entries indexed.";
+            },
+            60000));
+        return count;
     }
 
     std::string RowText(int item)
@@ -79,5 +112,95 @@ TEST_F(VendorRefreshUi, ARotatedOrTruncatedVendorLogShowsItsNewEntries)
         }
         Command(ID_VIEW_AUTO_REFRESH);
     }
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+// Cut to nothing in place and written again past its old size before a refresh sees it
+// shorter: the entries are those of the new contents.
+TEST_F(VendorRefreshUi, AVendorLogWrittenAgainLongerInPlaceShowsItsNewEntries)
+{
+    struct Case {
+        const char* type;
+        const char* file;
+        std::function<std::string(const std::string&, int)> log;
+    };
+    const Case cases[] = {
+        {"QORV.qorvlog", "rewritten.qorvlog",
+         [](const std::string& prefix, int count) {
+             return Log("00112233-4455-6677-8899-aabbccddee03", prefix, count);
+         }},
+        {"QORV.Rarivi", "rewritten.RarIvi", RarIviLog},
+    };
+    Start({});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        LogFileWriter log(folder / c.file);
+        log.Append(c.log("old-", 40));
+        ASSERT_TRUE(frame->OpenFile(log.Path(), -1, {}));
+        ASSERT_STREQ(PluginMgr::Instance().GetCurrentSource()->GetTypeName(), c.type);
+        ASSERT_TRUE(WaitForCount(40));
+        Command(ID_VIEW_AUTO_REFRESH);
+        ASSERT_TRUE(frame->IsAutoRefreshOn());
+
+        const std::string prefix = "new-and-longer-than-before-";
+        log.Truncate(0).Append(c.log(prefix, 60));
+        ASSERT_EQ(WaitForIndexSettled(40), 60u);
+        for (int item = 0; item < 60; ++item) {
+            const std::string row = RowText(item);
+            EXPECT_NE(row.find(prefix + std::to_string(item)), std::string::npos) << row;
+            EXPECT_EQ(row.find("old-"), std::string::npos) << row;
+        }
+        Command(ID_VIEW_AUTO_REFRESH);
+    }
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+// The vendor's header names the newest metadata line; a writer that updates it in place as the
+// log grows is followed as growth: the selected entry stays selected (a build from the start
+// would drop it).
+TEST_F(VendorRefreshUi, GrowthThatUpdatesTheHeaderInPlaceIsFollowedAsGrowth)
+{
+    testqorv::LogFile writer(3, 0, {{"UUID", "00112233-4455-6677-8899-aabbccddee04"}});
+    const auto note = [](const std::string& text) {
+        testqorv::Message m;
+        m.message3.text = text;
+        return m;
+    };
+    for (int i = 0; i < 40; ++i)
+        writer.Add(note("first-" + std::to_string(i)));
+    std::string bytes = writer.Bytes();
+    LogFileWriter log(folder / "growing.qorvlog");
+    log.Append(bytes);
+    Start({});
+    ASSERT_TRUE(frame->OpenFile(log.Path(), -1, {}));
+    ASSERT_TRUE(WaitForCount(40));
+    frame->GetView()->GoToEntry(2, true);
+    uitest::PumpEvents();
+    Command(ID_VIEW_AUTO_REFRESH);
+    ASSERT_TRUE(frame->IsAutoRefreshOn());
+
+    unsigned count = 40;
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        writer.Topic(static_cast<std::uint32_t>(10 + step), "Net", "Topic " + std::to_string(step));
+        for (int i = 0; i < 5; ++i)
+            writer.Add(note("grown-" + std::to_string(step) + "-" + std::to_string(i)));
+        const std::string grown = writer.Bytes();
+        ASSERT_EQ(grown.compare(0, 14, bytes, 0, 14), 0);
+        log.Append(grown.substr(bytes.size()));
+        // The header's metadata head, written in place after the lines.
+        const int fd = ::open(log.Path().c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, grown.data() + 14, 4, 14), 4);
+        ::close(fd);
+        ASSERT_NE(grown.compare(14, 4, bytes, 14, 4), 0) << "the header changed";
+        bytes = grown;
+        count = WaitForIndexSettled(count);
+        EXPECT_EQ(count, 40u + 6u * static_cast<unsigned>(step + 1));
+        EXPECT_EQ(frame->GetView()->GetSelectedCount(), 1);
+        EXPECT_EQ(frame->GetView()->GetNextItem(-1, ListNextSelected), 2);
+        EXPECT_NE(RowText(static_cast<int>(count - 1)).find("grown-" + std::to_string(step) + "-4"), std::string::npos);
+    }
+    Command(ID_VIEW_AUTO_REFRESH);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }

@@ -1,0 +1,19 @@
+#pragma once
+// An optional service of a file source that indexes entry offsets: which bytes of the file its
+// index rests on. A build that goes on reads from the last indexed entry's start, so the bytes
+// before it must be those the index was built from; the last entry itself may still be
+// written. The program's refresh asks for it with dynamic_cast, to know the file again by
+// those bytes; it is no part of the plug-in contract.
+
+#include <cstdint>
+
+class LogSourceIndexedBytes {
+public:
+    // begin: the file's start, or its first entry where the file's header holds fields that
+    // its writer updates in place; end: the start of the last indexed entry. False while
+    // nothing is indexed.
+    virtual bool GetIndexedBytes(std::uint64_t& begin, std::uint64_t& end) = 0;
+
+protected:
+    ~LogSourceIndexedBytes() = default;
+};
