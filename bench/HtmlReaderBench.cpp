@@ -8,7 +8,7 @@
 //   HtmlReaderBench [runs]
 
 #include "BenchCommon.h"
-#include "controls/htmlreader/HtmlReader.h"
+#include "core/htmlreader/HtmlReader.h"
 #include "view/html/MsgHtmlFormatter.h"
 
 #include <cstdio>

@@ -6,7 +6,7 @@
 //
 //   TokenLexerBench
 
-#include "controls/lexer/TokenLexer.h"
+#include "core/lexer/TokenLexer.h"
 
 #include <algorithm>
 #include <array>

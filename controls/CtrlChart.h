@@ -4,7 +4,7 @@
 // it shows an item's tip while the mouse rests on its bar and tells its parent about every
 // left double-click (ChartClickEvent, sent synchronously).
 
-#include "controls/chart/ChartLayout.h"
+#include "core/chart/ChartLayout.h"
 
 #include <wx/event.h>
 #include <wx/font.h>

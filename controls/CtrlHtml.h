@@ -1,7 +1,7 @@
 #pragma once
 // CtrlHtml: shows HTML pages that the program builds in memory (the Message pane, the entry
 // details dialog, the vendor source page). The page is read into styled text
-// (controls/htmlreader), laid out by Pango (HtmlTextLayout: right-to-left text in its order,
+// (core/htmlreader), laid out by Pango (HtmlTextLayout: right-to-left text in its order,
 // fallback fonts) and drawn here: coloured and bold runs, links, preformatted blocks that wrap
 // their long lines when their style says so, the page's background. No browser engine:
 // a page never loads anything, runs nothing and never navigates; a link to a place in the page
@@ -13,7 +13,7 @@
 // accelerators first. A page with the anchor "gotoLineNbr" opens scrolled to it.
 
 #include "controls/HtmlTextLayout.h"
-#include "controls/htmlreader/HtmlReader.h"
+#include "core/htmlreader/HtmlReader.h"
 
 #include <wx/fdrepdlg.h>
 #include <wx/font.h>

@@ -1,8 +1,8 @@
 #include "controls/CtrlTokenText.h"
 
 #include "controls/UiText.h"
-#include "controls/lexer/TokenLexer.h"
 #include "core/Formatting.h"
+#include "core/lexer/TokenLexer.h"
 
 #include <wx/app.h>
 #include <wx/clipbrd.h>

@@ -1,5 +1,5 @@
 #pragma once
-// The lines of a page read by controls/htmlreader, laid out and drawn by Pango, the toolkit's own
+// The lines of a page read by core/htmlreader, laid out and drawn by Pango, the toolkit's own
 // text engine. Each line of the text (up to a '\n') is one Pango layout whose fonts (family,
 // size, bold, italic) are attributes, so Pango orders right-to-left text by the bidirectional
 // algorithm (in a page that runs left to right, as a page without a direction does), picks
@@ -16,7 +16,7 @@
 // and then only what is in view. A wrapped line of fixed-pitch ASCII is broken by counting too
 // (after the last blank that fits) and each of its lines laid out only when drawn.
 
-#include "controls/htmlreader/HtmlReader.h"
+#include "core/htmlreader/HtmlReader.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // steps per byte, and reads the plain page of the text (no highlighting) back into the text as
 // written, decoded as the WHATWG decoder (tests/helpers/WhatwgUtf8.h) decodes its bytes.
 
-#include "controls/htmlreader/HtmlReader.h"
+#include "core/htmlreader/HtmlReader.h"
 #include "helpers/WhatwgUtf8.h"
 #include "view/html/MsgHtmlFormatter.h"
 

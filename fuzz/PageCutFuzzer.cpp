@@ -5,7 +5,7 @@
 // on the whole page's text in the same styles. Blanks and line breaks are left out of the
 // comparison: where the kept lines are joined, the reader may fold a blank.
 
-#include "controls/htmlreader/HtmlReader.h"
+#include "core/htmlreader/HtmlReader.h"
 #include "platform/Utf8.h"
 #include "view/data/PageCut.h"
 

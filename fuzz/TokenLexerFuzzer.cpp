@@ -3,7 +3,7 @@
 // (a line comment drops a backslash with the line feed after it, so such lines are only
 // compared). Lines are capped, since the literal lexer is quadratic.
 
-#include "controls/lexer/TokenLexer.h"
+#include "core/lexer/TokenLexer.h"
 #include "helpers/LiteralTokenLexer.h"
 
 #include <cstddef>

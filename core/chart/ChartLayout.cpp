@@ -1,4 +1,4 @@
-#include "controls/chart/ChartLayout.h"
+#include "core/chart/ChartLayout.h"
 
 #include "core/Formatting.h"
 

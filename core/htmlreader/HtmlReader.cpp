@@ -1,4 +1,4 @@
-#include "controls/htmlreader/HtmlReader.h"
+#include "core/htmlreader/HtmlReader.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 // The chart's layout arithmetic, without a window.
 
-#include "controls/chart/ChartLayout.h"
+#include "core/chart/ChartLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The HTML control's text: right-to-left runs in their order, long lines laid out once and drawn
 // where they are seen, the frame's keys while the page has the focus, the marked line's top.
 
-#include "controls/CommandId.h"
 #include "controls/CtrlHtml.h"
+#include "controls/CommandId.h"
 
 #include "ui/ClipboardLock.h"
 #include "ui/UiTest.h"
@@ -22,7 +22,7 @@ namespace {
 
 using uitest::PumpEvents;
 
-class HtmlTextTest : public ::testing::Test {
+class CtrlHtmlTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -82,7 +82,7 @@ std::string Pre(const std::string& body)
     return "<html><body bgcolor='#ffffff'><pre>" + body + "</pre></body></html>";
 }
 
-TEST_F(HtmlTextTest, RightToLeftTextAfterAColouredTokenKeepsItsPlace)
+TEST_F(CtrlHtmlTest, RightToLeftTextAfterAColouredTokenKeepsItsPlace)
 {
     // A line shows its head exactly as the head alone shows: what follows a right-to-left word
     // comes after it, and the blank before it stays.
@@ -118,7 +118,7 @@ TEST_F(HtmlTextTest, RightToLeftTextAfterAColouredTokenKeepsItsPlace)
     }
 }
 
-TEST_F(HtmlTextTest, ASelectionIsALogicalRangeDrawnInPieces)
+TEST_F(CtrlHtmlTest, ASelectionIsALogicalRangeDrawnInPieces)
 {
     uitest::ClipboardLock lock;
     Page(Pre("<span style='color:#0000ff'>x:</span> \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D and more words"));
@@ -166,7 +166,7 @@ TEST_F(HtmlTextTest, ASelectionIsALogicalRangeDrawnInPieces)
     EXPECT_EQ(html->SelectionEnd(), 8u);
 }
 
-TEST_F(HtmlTextTest, ALongLineIsLaidOutOnceAndDrawnWhereItIsSeen)
+TEST_F(CtrlHtmlTest, ALongLineIsLaidOutOnceAndDrawnWhereItIsSeen)
 {
     std::string page;
     for (int i = 0; i < 300; ++i)
@@ -232,7 +232,7 @@ TEST_F(HtmlTextTest, ALongLineIsLaidOutOnceAndDrawnWhereItIsSeen)
     EXPECT_GT(html->GetLaidOutCharacters(), before);
 }
 
-TEST_F(HtmlTextTest, AWrappedLongLineIsLaidOutWhereItIsSeen)
+TEST_F(CtrlHtmlTest, AWrappedLongLineIsLaidOutWhereItIsSeen)
 {
     std::string words;
     for (int i = 0; words.size() < 60 * 1024; ++i)
@@ -265,7 +265,7 @@ TEST_F(HtmlTextTest, AWrappedLongLineIsLaidOutWhereItIsSeen)
     EXPECT_EQ(html->SelectionEnd(), below + 4);
 }
 
-TEST_F(HtmlTextTest, TheMarkedLinesTopIsTheViewsTop)
+TEST_F(CtrlHtmlTest, TheMarkedLinesTopIsTheViewsTop)
 {
     std::string page;
     for (int i = 1; i <= 400; ++i)
@@ -283,7 +283,7 @@ TEST_F(HtmlTextTest, TheMarkedLinesTopIsTheViewsTop)
     EXPECT_GT(InkRight(view, 0, 16), 8);
 }
 
-TEST_F(HtmlTextTest, TheWheelAndTheScrollBarsStepsScrollByLines)
+TEST_F(CtrlHtmlTest, TheWheelAndTheScrollBarsStepsScrollByLines)
 {
     std::string page;
     for (int i = 1; i <= 400; ++i)
@@ -317,7 +317,7 @@ TEST_F(HtmlTextTest, TheWheelAndTheScrollBarsStepsScrollByLines)
 
 // The frame's accelerators that the page does not take: Copy As Html (Ctrl+Insert), Copy As
 // Xml (Ctrl+Shift+Insert) and Find Next (F3); Ctrl+C stays the page's.
-TEST_F(HtmlTextTest, TheFramesKeysReachItWhileThePageHasTheFocus)
+TEST_F(CtrlHtmlTest, TheFramesKeysReachItWhileThePageHasTheFocus)
 {
     uitest::ClipboardLock lock;
     const int copyHtml = CommandId(32898);
@@ -377,7 +377,7 @@ TEST_F(HtmlTextTest, TheFramesKeysReachItWhileThePageHasTheFocus)
 }
 
 // Where no accelerator takes Ctrl+Insert (a dialog), it copies the page's selection.
-TEST_F(HtmlTextTest, CtrlInsertCopiesWhereNoAcceleratorTakesIt)
+TEST_F(CtrlHtmlTest, CtrlInsertCopiesWhereNoAcceleratorTakesIt)
 {
     uitest::ClipboardLock lock;
     Page(Pre("copied text"));

@@ -4,8 +4,8 @@
 
 #include "controls/CtrlTokenText.h"
 #include "controls/UiText.h"
-#include "controls/lexer/TokenLexer.h"
 #include "core/Formatting.h"
+#include "core/lexer/TokenLexer.h"
 
 #include "ui/ClipboardLock.h"
 #include "ui/UiTest.h"

@@ -4,7 +4,7 @@
 // byte at a time, and each token is cut from the chunk's front. Quadratic on long chunks, so
 // only for tests and fuzzing on short lines.
 
-#include "controls/lexer/TokenLexer.h"
+#include "core/lexer/TokenLexer.h"
 
 #include <algorithm>
 #include <cstddef>

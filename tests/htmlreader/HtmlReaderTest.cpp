@@ -1,6 +1,6 @@
 // Reading the pages the HTML control shows into their text and styles.
 
-#include "controls/htmlreader/HtmlReader.h"
+#include "core/htmlreader/HtmlReader.h"
 #include "helpers/WhatwgUtf8.h"
 #include "view/html/MsgHtmlFormatter.h"
 

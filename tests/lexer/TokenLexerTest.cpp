@@ -1,4 +1,4 @@
-#include "controls/lexer/TokenLexer.h"
+#include "core/lexer/TokenLexer.h"
 #include "helpers/LiteralTokenLexer.h"
 
 #include <gtest/gtest.h>

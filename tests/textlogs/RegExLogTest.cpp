@@ -1,7 +1,7 @@
 #include "textlogs/RegExLog.h"
 
-#include "controls/htmlreader/HtmlReader.h"
 #include "core/TextConversion.h"
+#include "core/htmlreader/HtmlReader.h"
 #include "formats/IndexWriterRecord.h"
 #include "formats/SourceTestSupport.h"
 #include "helpers/LogFileWriter.h"

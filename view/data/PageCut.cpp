@@ -1,7 +1,7 @@
 #include "view/data/PageCut.h"
 
-#include "controls/htmlreader/HtmlReader.h"
 #include "core/Formatting.h"
+#include "core/htmlreader/HtmlReader.h"
 #include "platform/AsciiText.h"
 
 #include <algorithm>

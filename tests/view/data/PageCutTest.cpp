@@ -3,7 +3,7 @@
 
 #include "view/data/PageCut.h"
 
-#include "controls/htmlreader/HtmlReader.h"
+#include "core/htmlreader/HtmlReader.h"
 
 #include <gtest/gtest.h>
 
