@@ -1,12 +1,11 @@
 #include "app/LogFileCheck.h"
 
+#include "platform/FileInfo.h"
 #include "platform/PreadFile.h"
 
 #include <algorithm>
 #include <functional>
 #include <string_view>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -56,13 +55,13 @@ Read StillHolds(platform::PreadFile& file, const LogFileContent& content)
 LogFileIdentity ReadLogFileIdentity(const std::string& path)
 {
     LogFileIdentity identity;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
+    FileIdentity file;
+    if (!GetFileIdentity(path, file))
         return identity;
     identity.known = true;
-    identity.device = static_cast<std::uint64_t>(st.st_dev);
-    identity.inode = static_cast<std::uint64_t>(st.st_ino);
-    identity.size = static_cast<std::uint64_t>(st.st_size);
+    identity.device = file.device;
+    identity.inode = file.inode;
+    identity.size = file.size;
     return identity;
 }
 

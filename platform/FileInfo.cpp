@@ -30,3 +30,14 @@ bool GetFileInfo(const std::string& path, FileInfo& info)
     info = result;
     return true;
 }
+
+bool GetFileIdentity(const std::string& path, FileIdentity& identity)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    identity.device = static_cast<std::uint64_t>(st.st_dev);
+    identity.inode = static_cast<std::uint64_t>(st.st_ino);
+    identity.size = static_cast<std::uint64_t>(st.st_size);
+    return true;
+}

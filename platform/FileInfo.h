@@ -1,5 +1,5 @@
 #pragma once
-// The size and times of a file, as the file sources keep them.
+// The size and times of a file, as the file sources keep them; and which file stands at a path.
 
 #include "platform/WinTypes.h"
 
@@ -17,3 +17,15 @@ struct FileInfo {
 // Opens an existing file for reading and reads its information (symbolic links followed). On failure answers
 // false with errno set; info is then left as it was.
 bool GetFileInfo(const std::string& path, FileInfo& info);
+
+// Which file stands at a path: its device and inode, and its size.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+};
+
+// The identity of the file at path (symbolic links followed). The file is not opened, so one
+// that cannot be read is found too. On failure answers false with errno set; identity is then
+// left as it was.
+bool GetFileIdentity(const std::string& path, FileIdentity& identity);
