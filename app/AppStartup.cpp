@@ -62,7 +62,7 @@ bool CheckDisplayDepth(int bitsPerPixel)
 
 SplashScreen* ShowStartupSplash()
 {
-    if (!SettingIsYes(GetProfileString("Settings", "Splash Screen", "Y")))
+    if (!GetProfileFlag("Settings", "Splash Screen", true))
         return nullptr;
     WriteProfileString("Settings", "Splash Screen", "Y");
     // Centred and closed by a press; fading has no use on this desktop.
@@ -72,7 +72,7 @@ SplashScreen* ShowStartupSplash()
         return nullptr;
     }
     splash->LoadSplashBitmap();
-    if (SettingIsYes(GetProfileString("Settings", "Splash Sound", "Y"))) {
+    if (GetProfileFlag("Settings", "Splash Sound", true)) {
         PlaySplashSound();
         WriteProfileString("Settings", "Splash Sound", "Y");
     }

@@ -33,12 +33,6 @@
 
 namespace {
 
-bool ReadFlag(const char* name, const char* defaultValue)
-{
-    const std::string text = GetProfileString("Settings", name, defaultValue);
-    return !text.empty() && (text[0] == 'Y' || text[0] == 'y');
-}
-
 struct ToolButton {
     int id;
     const char* label;
@@ -138,11 +132,11 @@ std::string FrameMain::EffectiveSeriesMask(const std::string& stored)
 
 FrameMain::FrameMain() : m_userImages(16, 16, true), m_autoRefreshTimer(this, AutoRefreshTimer)
 {
-    m_confirmExit = ReadFlag("Confirm Exit", "Y");
+    m_confirmExit = GetProfileFlag("Settings", "Confirm Exit", true);
     m_seriesMask = EffectiveSeriesMask(GetProfileString("Settings", "File Series Mask", DefaultSeriesMask));
-    m_openNextFile = ReadFlag("Open Next File", "Y");
-    m_confirmOpenNextFile = ReadFlag("Confirm Open Next File", "Y");
-    m_selectFoundEntries = ReadFlag("Select Found Entries", "Y");
+    m_openNextFile = GetProfileFlag("Settings", "Open Next File", true);
+    m_confirmOpenNextFile = GetProfileFlag("Settings", "Confirm Open Next File", true);
+    m_selectFoundEntries = GetProfileFlag("Settings", "Select Found Entries", true);
     m_helpFilePath = DefaultHelpPath();
     PluginMgr::Instance();
 

@@ -16,7 +16,7 @@ constexpr const char* Settings = "Settings";
 
 bool ReadYes(const char* name)
 {
-    return SettingIsYes(GetProfileString(Settings, name, "Y"));
+    return GetProfileFlag(Settings, name, true);
 }
 
 void WriteYes(const char* name, bool on)

@@ -19,12 +19,6 @@ inline bool DisplayDepthSufficient(int bitsPerPixel)
     return bitsPerPixel >= kMinimumColourDepth;
 }
 
-// A Yes/No setting: on when its first character, upper-cased, is 'Y'.
-inline bool SettingIsYes(std::string_view text)
-{
-    return !text.empty() && (text[0] == 'Y' || text[0] == 'y');
-}
-
 // Whether the stored frame layout must be cleared before it is restored.
 inline bool StoredLayoutOutdated(int storedVersion)
 {

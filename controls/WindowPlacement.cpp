@@ -386,8 +386,7 @@ void WindowPlacement::Restore()
     wxPoint topLeft(rect.left, rect.top);
     if (wxWindow* parent = m_window->GetParent())
         topLeft = parent->ClientToScreen(topLeft);
-    const std::string max = GetProfileString(m_section, "Max", "N");
-    const bool maximised = !max.empty() && (max[0] == 'Y' || max[0] == 'y');
+    const bool maximised = GetProfileFlag(m_section, "Max", false);
     MaximiseAsked().erase(m_window);
     if (m_window->IsMaximized())
         m_window->Maximize(false);

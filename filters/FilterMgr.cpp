@@ -9,19 +9,9 @@
 #include "platform/Profile.h"
 
 #include <algorithm>
-#include <cctype>
 #include <exception>
 #include <sstream>
 #include <strings.h>
-
-namespace {
-
-bool FirstLetterIsY(const std::string& value)
-{
-    return !value.empty() && std::toupper(static_cast<unsigned char>(value[0])) == 'Y';
-}
-
-} // namespace
 
 // --- Filter and group element handlers.
 
@@ -455,8 +445,8 @@ void FilterMgr::ClearGroups()
 
 void FilterMgr::LoadSettings()
 {
-    showStats = FirstLetterIsY(GetProfileString(SettingsSection, "Filters Show Stats", "N"));
-    autosave = FirstLetterIsY(GetProfileString(SettingsSection, "Filters Autosave", "N"));
+    showStats = GetProfileFlag(SettingsSection, "Filters Show Stats", false);
+    autosave = GetProfileFlag(SettingsSection, "Filters Autosave", false);
     promptForVariables = GetProfileInt(SettingsSection, "Filters Prompt for Variables", 1);
 }
 

@@ -37,6 +37,11 @@ std::string GetProfileString(std::string_view section, std::string_view entry, s
     return std::string(defaultValue);
 }
 
+bool GetProfileFlag(std::string_view section, std::string_view entry, bool defaultValue)
+{
+    return SettingIsYes(GetProfileString(section, entry, defaultValue ? "Y" : "N"));
+}
+
 bool WriteProfileString(std::string_view section, std::string_view entry, std::string_view value)
 {
     return WriteProfileValue(section, entry, RegistryValue::String(value));

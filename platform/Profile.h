@@ -19,6 +19,13 @@ std::string GetProfileKeyPath(std::string_view section);
 // A REG_SZ or REG_EXPAND_SZ value, else defaultValue.
 std::string GetProfileString(std::string_view section, std::string_view entry, std::string_view defaultValue = {});
 bool WriteProfileString(std::string_view section, std::string_view entry, std::string_view value);
+// A Yes/No setting's text: on when its first character is 'Y' or 'y' ("Y", "Yes").
+inline bool SettingIsYes(std::string_view text)
+{
+    return !text.empty() && (text[0] == 'Y' || text[0] == 'y');
+}
+// A Yes/No setting read as SettingIsYes reads it; defaultValue when there is none.
+bool GetProfileFlag(std::string_view section, std::string_view entry, bool defaultValue);
 // A REG_DWORD value, else defaultValue.
 int GetProfileInt(std::string_view section, std::string_view entry, int defaultValue);
 bool WriteProfileInt(std::string_view section, std::string_view entry, int value);

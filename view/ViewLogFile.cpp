@@ -42,12 +42,6 @@ void FormatMessagePage(const std::string& text, std::ostream& out)
     MsgHtmlFormatter::Instance().Format(text, out);
 }
 
-bool ReadFlag(const char* section, const char* entry, const char* defaultValue)
-{
-    const std::string value = GetProfileString(section, entry, defaultValue);
-    return !value.empty() && (value[0] == 'Y' || value[0] == 'y');
-}
-
 // A stored font size below 40 is in points, else in tenths of a point.
 int ReadFontSize(const char* entry)
 {
@@ -103,7 +97,7 @@ ViewLogFile::~ViewLogFile()
 
 bool ViewLogFile::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
 {
-    SetDataTipMode(ReadFlag(SettingsSection, "Tool Tips", "Y") ? DataTipMultiLine : DataTipSingleLine);
+    SetDataTipMode(GetProfileFlag(SettingsSection, "Tool Tips", true) ? DataTipMultiLine : DataTipSingleLine);
     if (!CListCtrlEx::Create(parent, id, pos, size, style | wxLC_VIRTUAL))
         return false;
     Bind(wxEVT_LISTEX_ITEM_ACTIVATE, [this](ListCtrlExEvent&) { ShowEntryDetails(); });
@@ -257,17 +251,17 @@ void ViewLogFile::ReadFontsAndSettings()
         SetListFont(&font);
     CreateBookmarkFont();
 
-    SetIndenting(ReadFlag(SettingsSection, "Indent", "Y"));
-    SetOutline(ReadFlag(SettingsSection, "Outline", "N"));
-    SetIncludeBookmarks(ReadFlag(SettingsSection, "Filters Include Bookmarks", "Y"));
+    SetIndenting(GetProfileFlag(SettingsSection, "Indent", true));
+    SetOutline(GetProfileFlag(SettingsSection, "Outline", false));
+    SetIncludeBookmarks(GetProfileFlag(SettingsSection, "Filters Include Bookmarks", true));
     timeColorUnit_ = GetProfileInt(SettingsSection, "Color Time Option", 1);
     alternatingPeriod_ = GetProfileInt(SettingsSection, "Color Alternating Rows", 2);
     FilterMgr& filters = FilterMgr::Instance();
-    filters.SetShowStats(ReadFlag(SettingsSection, "Filters Show Stats", "N"));
+    filters.SetShowStats(GetProfileFlag(SettingsSection, "Filters Show Stats", false));
     filters.SetPromptForVariables(GetProfileInt(SettingsSection, "Filters Prompt for Variables", 1));
-    filters.SetAutosave(ReadFlag(SettingsSection, "Filters Autosave", "N"));
-    wrapBookmarkSearch_ = ReadFlag(SettingsSection, "Wrap Bookmark Search", "Y");
-    colorRegexMatchCase_ = ReadFlag(SettingsSection, "Color Regex match case", "Y");
+    filters.SetAutosave(GetProfileFlag(SettingsSection, "Filters Autosave", false));
+    wrapBookmarkSearch_ = GetProfileFlag(SettingsSection, "Wrap Bookmark Search", true);
+    colorRegexMatchCase_ = GetProfileFlag(SettingsSection, "Color Regex match case", true);
 }
 
 wxFont ViewLogFile::MakeListFont() const

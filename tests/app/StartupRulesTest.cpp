@@ -59,13 +59,8 @@ TEST(StartupRules, TheFileArgumentIsTheFirstThatIsNoOption)
         EXPECT_EQ(FileArgument(c.arguments), c.file) << (c.arguments.empty() ? "" : c.arguments[0]);
 }
 
-TEST(StartupRules, SettingsDisplayLayoutAndAssociationOffer)
+TEST(StartupRules, DisplayLayoutAndAssociationOffer)
 {
-    for (const char* yes : {"Y", "y", "Yes", "yes", "YES", "yo"})
-        EXPECT_TRUE(SettingIsYes(yes)) << yes;
-    for (const char* no : {"", "N", "No", " Y", "true", "1"})
-        EXPECT_FALSE(SettingIsYes(no)) << no;
-
     EXPECT_FALSE(DisplayDepthSufficient(15));
     EXPECT_TRUE(DisplayDepthSufficient(16));
     EXPECT_TRUE(DisplayDepthSufficient(24));

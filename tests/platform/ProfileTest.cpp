@@ -92,6 +92,27 @@ TEST_F(ProfileFixture, MissingOrMistypedValuesGiveTheDefault)
     EXPECT_FALSE(GetProfileBinary("Settings", "Text", data));
 }
 
+TEST_F(ProfileFixture, YesNoSettingsAreOnWhenTheyBeginWithY)
+{
+    for (const char* yes : {"Y", "y", "Yes", "yes", "YES", "yo"})
+        EXPECT_TRUE(SettingIsYes(yes)) << yes;
+    for (const char* no : {"", "N", "No", " Y", "true", "1"})
+        EXPECT_FALSE(SettingIsYes(no)) << no;
+
+    // A stored text decides whatever the default; a missing or mistyped value gives it.
+    ASSERT_TRUE(WriteProfileString("Settings", "Yes", "Yes"));
+    ASSERT_TRUE(WriteProfileString("Settings", "No", "No"));
+    ASSERT_TRUE(WriteProfileString("Settings", "Empty", ""));
+    ASSERT_TRUE(WriteProfileInt("Settings", "Number", 1));
+    for (const bool fallback : {false, true}) {
+        EXPECT_TRUE(GetProfileFlag("Settings", "Yes", fallback));
+        EXPECT_FALSE(GetProfileFlag("Settings", "No", fallback));
+        EXPECT_FALSE(GetProfileFlag("Settings", "Empty", fallback));
+        EXPECT_EQ(GetProfileFlag("Settings", "Number", fallback), fallback);
+        EXPECT_EQ(GetProfileFlag("Settings", "Missing", fallback), fallback);
+    }
+}
+
 TEST_F(ProfileFixture, TheUserFileFollowsTheEnvironment)
 {
     EXPECT_EQ(RegistryStore::DefaultUserFilePath(), File());

@@ -223,9 +223,8 @@ void DlgDisplayEntries::RestorePlacement()
     if (left == 0 && top == 0 && right == 0 && bottom == 0)
         return;
     SetSize(wxRect(wxPoint(left, top), wxPoint(right - 1, bottom - 1)));
-    const auto yes = [](const std::string& text) { return !text.empty() && (text[0] == 'Y' || text[0] == 'y'); };
-    const bool minimised = yes(GetProfileString(Section, "Min", "N"));
-    const bool maximised = yes(GetProfileString(Section, "Max", "N"));
+    const bool minimised = GetProfileFlag(Section, "Min", false);
+    const bool maximised = GetProfileFlag(Section, "Max", false);
     if (minimised)
         Iconize(true);
     else if (maximised)

@@ -2,19 +2,11 @@
 
 #include "platform/Profile.h"
 
-#include <cctype>
-
 namespace {
 
 std::string SectionOf(const std::string& typeName)
 {
     return "Sources\\" + typeName + "\\Find Settings";
-}
-
-bool ReadFlag(const std::string& section, const char* name, bool defaultValue)
-{
-    const std::string text = GetProfileString(section, name, defaultValue ? "Y" : "N");
-    return !text.empty() && std::toupper(static_cast<unsigned char>(text[0])) == 'Y';
 }
 
 void WriteFlag(const std::string& section, const char* name, bool value)
@@ -30,12 +22,12 @@ void FindSettings::Load(const std::string& typeName)
         return;
     const std::string section = SectionOf(typeName);
     column = GetProfileInt(section, "Column Index", 0);
-    matchCase = ReadFlag(section, "Match Case", false);
-    wholeWord = ReadFlag(section, "Match Whole Word", false);
-    searchUp = ReadFlag(section, "Search Up", false);
-    wrapSearch = ReadFlag(section, "Wrap Search", true);
-    regularExpression = ReadFlag(section, "Regular Expression", false);
-    booleanExpression = ReadFlag(section, "Boolean Expression", false);
+    matchCase = GetProfileFlag(section, "Match Case", false);
+    wholeWord = GetProfileFlag(section, "Match Whole Word", false);
+    searchUp = GetProfileFlag(section, "Search Up", false);
+    wrapSearch = GetProfileFlag(section, "Wrap Search", true);
+    regularExpression = GetProfileFlag(section, "Regular Expression", false);
+    booleanExpression = GetProfileFlag(section, "Boolean Expression", false);
 }
 
 void FindSettings::Save(const std::string& typeName) const
