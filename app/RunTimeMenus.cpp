@@ -1,23 +1,9 @@
 #include "app/RunTimeMenus.h"
 
+#include "core/Formatting.h"
+
 #include <climits>
 #include <cstdint>
-
-namespace {
-
-std::string Thousands(std::uint64_t n)
-{
-    const std::string digits = std::to_string(n);
-    std::string out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            out += ',';
-        out += digits[i];
-    }
-    return out;
-}
-
-} // namespace
 
 std::vector<MenuItemSpec> NamedSourceMenuItems(const NamedSources& named)
 {

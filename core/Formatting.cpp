@@ -186,6 +186,15 @@ void WriteThousands(std::uint32_t value, std::ostream& os)
     WriteText(os, out);
 }
 
+std::string Thousands(std::uint64_t value)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    std::string out;
+    WriteGroupedDigits(out, std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)));
+    return out;
+}
+
 void WriteThousands(std::int32_t value, std::ostream& os)
 {
     if (value < 0) {

@@ -43,6 +43,8 @@ void WriteRealThousands(double value, std::ostream& os, int precision);
 // Decimal with "," between groups of three digits: -1,234,567.
 void WriteThousands(std::uint32_t value, std::ostream& os);
 void WriteThousands(std::int32_t value, std::ostream& os);
+// The same as a text, for counts beyond 32 bits too.
+std::string Thousands(std::uint64_t value);
 
 // The digits of value in base (2 to 10), zero-padded in front to width. Never cut; writes no
 // NUL; returns the position behind the last character written. The buffer must hold the

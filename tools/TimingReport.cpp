@@ -1,6 +1,6 @@
 #include "tools/TimingReport.h"
 
-#include "tools/ToolText.h"
+#include "core/Formatting.h"
 
 #include <algorithm>
 #include <sstream>

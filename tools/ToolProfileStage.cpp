@@ -2,7 +2,6 @@
 
 #include "core/Formatting.h"
 #include "core/LogEntry.h"
-#include "tools/ToolText.h"
 
 #include <cmath>
 #include <cstdio>

@@ -62,13 +62,6 @@ std::string ByteSize(std::uint64_t bytes)
     return os.str();
 }
 
-std::string Thousands(std::size_t value)
-{
-    std::ostringstream os;
-    WriteThousands(static_cast<std::uint32_t>(value), os);
-    return os.str();
-}
-
 // The attribute number of a label "Ctx Attrib 1" to "Ctx Attrib 8", else 0.
 int AttributeNumber(const std::string& label)
 {

@@ -49,13 +49,6 @@ int ReadFontSize(const char* entry)
     return size < 40 ? size * 10 : size;
 }
 
-std::string Thousands(std::uint32_t value)
-{
-    std::ostringstream out;
-    WriteThousands(value, out);
-    return out.str();
-}
-
 // The bookmark image over a row's type image: a small blue flag at the right edge.
 wxBitmap BookmarkImage()
 {

@@ -3,11 +3,11 @@
 #include "controls/ControlImages.h"
 #include "controls/UiText.h"
 #include "controls/WindowPlacement.h"
+#include "core/Formatting.h"
 #include "core/LogEntryPtr.h"
 #include "core/LogSource.h"
 #include "platform/Icon.h"
 #include "platform/Profile.h"
-#include "tools/ToolText.h"
 #include "tools/ui/ToolResultList.h"
 #include "tools/ui/ToolUi.h"
 

@@ -3,8 +3,8 @@
 #include "controls/CommandId.h"
 #include "controls/UiText.h"
 #include "controls/WindowPlacement.h"
+#include "core/Formatting.h"
 #include "platform/Profile.h"
-#include "tools/ToolText.h"
 #include "tools/ui/ToolResultList.h"
 #include "tools/ui/ToolUi.h"
 
