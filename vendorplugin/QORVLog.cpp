@@ -192,30 +192,6 @@ const char* QORVLog::Reopen(const char* path)
     return nullptr;
 }
 
-bool QORVLog::IsOpen()
-{
-    ScopedLock lock(section_);
-    return reader_.IsOpen();
-}
-
-void QORVLog::Close()
-{
-    ScopedLock lock(section_);
-    if (!reader_.IsOpen())
-        return;
-    reader_.Close();
-    fileSize_ = 0;
-    fullFileSize_ = 0;
-    lastWriteTime_ = FILETIME{};
-    creationTime_ = FILETIME{};
-}
-
-const char* QORVLog::GetPath()
-{
-    ScopedLock lock(section_);
-    return ReturnText(path_);
-}
-
 const char* QORVLog::GetDescription()
 {
     ScopedLock lock(section_);
@@ -456,17 +432,6 @@ Icon* QORVLog::GetColumnAltIcon(int i)
 LogEntry* QORVLog::CreateEntry()
 {
     return new QORVLogEntry(this);
-}
-
-void QORVLog::DeleteEntry(LogEntry* entry)
-{
-    delete entry;
-}
-
-unsigned QORVLog::GetEntryCount()
-{
-    ScopedLock lock(section_);
-    return static_cast<unsigned>(lineOffsets_.Size());
 }
 
 bool QORVLog::GetIndexedBytes(std::uint64_t& begin, std::uint64_t& end)

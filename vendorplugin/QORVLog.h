@@ -10,14 +10,12 @@
 
 #include "core/ImageList.h"
 #include "core/LogFileReader.h"
-#include "core/LogSource.h"
 #include "core/LogSourceIndexedBytes.h"
-#include "formats/OffsetIndex.h"
-#include "platform/CriticalSection.h"
 #include "platform/Guid.h"
 #include "vendorplugin/QORVBookmarks.h"
 #include "vendorplugin/QORVContextField.h"
 #include "vendorplugin/QORVFormat.h"
+#include "vendorplugin/VendorFileSource.h"
 
 #include <atomic>
 #include <cstdint>
@@ -35,7 +33,7 @@ namespace qorv {
 class BodyReader;
 }
 
-class QORVLog : public LogSource, public LogSourceIndexedBytes {
+class QORVLog : public VendorFileSource, public LogSourceIndexedBytes {
 public:
     static constexpr char kTypeName[] = "QORV.qorvlog";
     static constexpr char kIndexStreamName[] = "Ferrowick_Index";
@@ -52,9 +50,6 @@ public:
     const char* GetTypeName() override { return kTypeName; }
     const char* Open(const char* path) override;
     const char* Reopen(const char* path) override;
-    bool IsOpen() override;
-    void Close() override;
-    const char* GetPath() override;
     const char* GetDescription() override;
     bool BuildIndex(bool incremental, IndexProgressFn progress, void* context) override;
 
@@ -82,8 +77,6 @@ public:
     int GetContextColumn() override { return 1; }
 
     LogEntry* CreateEntry() override;
-    void DeleteEntry(LogEntry* entry) override;
-    unsigned GetEntryCount() override;
     // From the first line on: the header's metadata head may be updated in place as the log
     // is written.
     bool GetIndexedBytes(std::uint64_t& begin, std::uint64_t& end) override;
@@ -123,6 +116,10 @@ public:
     std::uint64_t GetFileCacheLimit();
     // Writes the index stream now (a build writes it only after many new lines).
     void SaveEmbeddedIndex();
+
+protected:
+    bool FileIsOpen() override { return reader_.IsOpen(); }
+    void CloseFile() override { reader_.Close(); }
 
 private:
     struct SecurityContext {
@@ -174,8 +171,6 @@ private:
     std::string TimeZoneChoiceText(int choice);
     GuidBytes HeaderGuid();
 
-    CriticalSection section_;
-    std::string path_;
     LogFileReader reader_;
     std::uint8_t header_[qorv::kFileHeaderSize] = {};
     std::uint32_t firstLine_ = 0;
@@ -184,13 +179,8 @@ private:
     std::uint32_t metadataHead_ = 0;
     std::int16_t headerBias_ = 0;
     bool indexFromVendorFile_ = false;
-    std::uint32_t fileSize_ = 0;
-    std::uint64_t fullFileSize_ = 0;
-    FILETIME lastWriteTime_;
-    FILETIME creationTime_;
 
     std::uint32_t indexStride_ = 0;
-    OffsetIndex lineOffsets_;
     std::uint32_t typeCounts_[qorv::kTypeCount] = {};
     std::uint32_t countedLines_ = 0;
     std::set<std::uint32_t> startStopOffsets_;

@@ -126,30 +126,6 @@ const char* RarIvi::Open(const char* path)
     return nullptr;
 }
 
-bool RarIvi::IsOpen()
-{
-    ScopedLock lock(section_);
-    return stream_.IsOpen();
-}
-
-void RarIvi::Close()
-{
-    ScopedLock lock(section_);
-    if (!stream_.IsOpen())
-        return;
-    stream_.Close();
-    fileSize_ = 0;
-    fullFileSize_ = 0;
-    lastWriteTime_ = FILETIME{};
-    creationTime_ = FILETIME{};
-}
-
-const char* RarIvi::GetPath()
-{
-    ScopedLock lock(section_);
-    return ReturnText(path_);
-}
-
 const char* RarIvi::GetDescription()
 {
     ScopedLock lock(section_);
@@ -321,17 +297,6 @@ int RarIvi::GetColumnOrder(int i)
 LogEntry* RarIvi::CreateEntry()
 {
     return new RarIviLine(this);
-}
-
-void RarIvi::DeleteEntry(LogEntry* entry)
-{
-    delete entry;
-}
-
-unsigned RarIvi::GetEntryCount()
-{
-    ScopedLock lock(section_);
-    return static_cast<unsigned>(lineOffsets_.Size());
 }
 
 bool RarIvi::GetIndexedBytes(std::uint64_t& begin, std::uint64_t& end)

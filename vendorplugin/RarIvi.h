@@ -9,13 +9,11 @@
 // size and its offsets fit the file.
 
 #include "core/ImageList.h"
-#include "core/LogSource.h"
 #include "core/LogSourceIndexedBytes.h"
-#include "formats/OffsetIndex.h"
-#include "platform/CriticalSection.h"
 #include "vendorplugin/RarIviFormat.h"
 #include "vendorplugin/RarIviTextMap.h"
 #include "vendorplugin/RarIviWindow.h"
+#include "vendorplugin/VendorFileSource.h"
 
 #include <atomic>
 #include <cstdint>
@@ -27,7 +25,7 @@
 
 class RarIviLine;
 
-class RarIvi : public LogSource, public LogSourceIndexedBytes {
+class RarIvi : public VendorFileSource, public LogSourceIndexedBytes {
 public:
     static constexpr char kTypeName[] = "QORV.Rarivi";
     static constexpr char kIndexStreamName[] = "VarnexData";
@@ -59,9 +57,6 @@ public:
     const char* GetTypeName() override { return kTypeName; }
     const char* Open(const char* path) override;
     const char* Reopen(const char* path) override { return Open(path); }
-    bool IsOpen() override;
-    void Close() override;
-    const char* GetPath() override;
     const char* GetDescription() override;
     bool BuildIndex(bool incremental, IndexProgressFn progress, void* context) override;
 
@@ -89,8 +84,6 @@ public:
     int GetContextColumn() override { return 1; }
 
     LogEntry* CreateEntry() override;
-    void DeleteEntry(LogEntry* entry) override;
-    unsigned GetEntryCount() override;
     // From the first line on: the file header is read at the open, not by the index.
     bool GetIndexedBytes(std::uint64_t& begin, std::uint64_t& end) override;
     bool ReadEntry(unsigned index, LogEntry* entry, int column) override;
@@ -124,6 +117,10 @@ public:
     // Writes the index stream now (a build writes it only after many new lines).
     bool SaveIndex();
 
+protected:
+    bool FileIsOpen() override { return stream_.IsOpen(); }
+    void CloseFile() override { stream_.Close(); }
+
 private:
     // Line headers (RarIviRead.cpp). 1 read, 0 nothing (more) to read, -1 corrupt.
     int ReadLineHeader(RarIviWindow& file, std::uint32_t offset, RarIviLine& line, LineInfo& info);
@@ -148,20 +145,12 @@ private:
     void SetTimeZone(const char* text);
     std::string TimeZoneChoiceText(int choice);
 
-    CriticalSection section_;
-    std::string path_;
     // Entries are read where the view asks, forwards or backwards.
     RarIviWindow stream_{kReadWindow, kReadLookBehind};
     std::size_t scanWindow_ = kScanWindow;
     std::uint8_t header_[rarivi::kFileHeaderSize] = {};
     std::uint16_t version_ = 0;
-    std::uint32_t fileSize_ = 0;
-    std::uint64_t fullFileSize_ = 0;
-    FILETIME lastWriteTime_;
-    FILETIME creationTime_;
 
-    // Offsets below 4 GiB only: a scan ends before that.
-    OffsetIndex lineOffsets_;
     std::uint32_t typeCounts_[rarivi::kTypeCount] = {};
     std::map<std::int16_t, std::string> topics_;
     std::multimap<std::uint32_t, std::pair<std::uint32_t, std::string>> threadNames_;

@@ -1,0 +1,38 @@
+#pragma once
+// What the vendor's two sources share: their lock, the log's path, the size and times of its
+// file, the offsets of its lines, and the open state, closing, the path and the entry count as
+// the source interface asks for them. Each reads the file through a reader of its own, which it
+// answers for in FileIsOpen and CloseFile.
+
+#include "core/LogSource.h"
+#include "formats/OffsetIndex.h"
+#include "platform/CriticalSection.h"
+#include "platform/WinTypes.h"
+
+#include <cstdint>
+#include <string>
+
+class VendorFileSource : public LogSource {
+public:
+    bool IsOpen() override;
+    // Closes the file and forgets its size and times; nothing when it is not open.
+    void Close() override;
+    const char* GetPath() override;
+    unsigned GetEntryCount() override;
+    // Entries are deleted through their virtual destructor.
+    void DeleteEntry(LogEntry* entry) override;
+
+protected:
+    // Under the lock: whether the source's reader has the file open, and closing it.
+    virtual bool FileIsOpen() = 0;
+    virtual void CloseFile() = 0;
+
+    CriticalSection section_;
+    std::string path_;
+    std::uint32_t fileSize_ = 0;
+    std::uint64_t fullFileSize_ = 0;
+    FILETIME lastWriteTime_;
+    FILETIME creationTime_;
+    // Where each line (each entry) begins; offsets below 4 GiB only, as the scans end before.
+    OffsetIndex lineOffsets_;
+};
