@@ -1,17 +1,14 @@
 #include "formats/CsvLog.h"
 
-#include "core/ReturnedText.h"
 #include "formats/CsvLogEntry.h"
 #include "formats/CsvTokenizer.h"
 #include "formats/CurrentSource.h"
-#include "formats/OptionText.h"
 
-#include <cstring>
 #include <new>
 
 std::atomic<CsvLog*> CsvLog::current_{nullptr};
 
-CsvLog::CsvLog() : DelimitedLog(kGrowthThreshold, "No comma delimited row found in csv file: ")
+CsvLog::CsvLog() : DelimitedLog(kGrowthThreshold, "No comma delimited row found in csv file: ", kOptions)
 {
     EnterCurrentSource(current_, this);
 }
@@ -60,87 +57,15 @@ void CsvLog::DeleteEntry(LogEntry* entry)
     delete static_cast<CsvLogEntry*>(entry);
 }
 
-// The option names are stored in the settings as they stand, "Delimeter" included.
-const char* CsvLog::GetOptionName(int i)
+std::string CsvLog::OwnOptionValue(Option option)
 {
-    static const char* const names[] = {
-        "First Row",   "Text Qualifier", "Field Delimeter", "Load / Save Full Index", "Free index reserve >(KB)",
-        "Line Endings"};
-    return i >= 0 && i < 6 ? names[i] : "Invalid Option";
+    return std::string(1, option == Option::TextQualifier ? qualifier_ : delimiter_);
 }
 
-const char* CsvLog::GetOptionValue(int i)
+void CsvLog::SetOwnOption(Option option, const char* text)
 {
-    ScopedLock lock(section_);
-    switch (i) {
-    case 0:
-        return firstRowTitles_ ? "Column Titles" : "Normal Data";
-    case 1:
-        return ReturnText(std::string(1, qualifier_));
-    case 2:
-        return ReturnText(std::string(1, delimiter_));
-    case 3:
-        return loadSaveIndex_ ? "Yes" : "No";
-    case 4:
-        return ReturnText(std::to_string(indexReserveKB_));
-    case 5:
-        return LineEndingChoiceText(lineEndingChoice_);
-    default:
-        return "Invalid Option";
-    }
-}
-
-void CsvLog::SetOptionValue(int i, const char* value)
-{
-    ScopedLock lock(section_);
-    const char* text = value ? value : "";
-    switch (i) {
-    case 0:
-        firstRowTitles_ = std::strcmp(text, "Column Titles") == 0;
-        break;
-    case 1:
+    if (option == Option::TextQualifier)
         qualifier_ = *text ? *text : '"';
-        break;
-    case 2:
+    else if (option == Option::FieldDelimiter)
         delimiter_ = *text ? *text : ',';
-        break;
-    case 3:
-        loadSaveIndex_ = std::strcmp(text, "Yes") == 0;
-        break;
-    case 4:
-        indexReserveKB_ = ParseLeadingInt(text);
-        break;
-    case 5:
-        SetLineEnding(text, lineEndingChoice_, lineEnd_);
-        break;
-    default:
-        break;
-    }
-}
-
-int CsvLog::GetOptionChoiceCount(int i)
-{
-    switch (i) {
-    case 0:
-    case 3:
-        return 2;
-    case 5:
-        return 3;
-    default:
-        return 0;
-    }
-}
-
-const char* CsvLog::GetOptionChoice(int i, int k)
-{
-    switch (i) {
-    case 0:
-        return k == 0 ? "Column Titles" : "Normal Data";
-    case 3:
-        return k == 0 ? "Yes" : "No";
-    case 5:
-        return LineEndingChoiceText(k);
-    default:
-        return "";
-    }
 }

@@ -24,13 +24,6 @@ public:
     // 10 pixels a byte of the column's name, and 32.
     int GetColumnWidth(int i) override;
 
-    int GetOptionCount() override { return 6; }
-    const char* GetOptionName(int i) override;
-    const char* GetOptionValue(int i) override;
-    void SetOptionValue(int i, const char* value) override;
-    int GetOptionChoiceCount(int i) override;
-    const char* GetOptionChoice(int i, int k) override;
-
     LogEntry* CreateEntry() override;
     void DeleteEntry(LogEntry* entry) override;
 
@@ -39,8 +32,12 @@ protected:
     bool ReadAllFields(const char* data, std::size_t size, std::vector<std::string>& fields) override;
     void ReadFields(const char* data, std::size_t size, std::string* fields, std::size_t count) override;
     void ColumnsChanged() override;
+    std::string OwnOptionValue(Option option) override;
+    void SetOwnOption(Option option, const char* text) override;
 
 private:
+    static constexpr Option kOptions[] = {Option::FirstRow,      Option::TextQualifier, Option::FieldDelimiter,
+                                          Option::LoadSaveIndex, Option::IndexReserve,  Option::LineEndings};
     static std::atomic<CsvLog*> current_;
 
     char qualifier_ = '"';

@@ -2,8 +2,10 @@
 
 #include "core/ReturnedText.h"
 #include "formats/FieldsLogEntry.h"
+#include "formats/OptionText.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -19,9 +21,9 @@ int LongestField(const std::vector<std::string>& fields)
 
 } // namespace
 
-DelimitedLog::DelimitedLog(std::uint64_t growthThreshold, const char* noRowText)
+DelimitedLog::DelimitedLog(std::uint64_t growthThreshold, const char* noRowText, std::span<const Option> options)
     : RowIndexedLog(growthThreshold), columnImages_(IDB_COLUMN_IMAGES), typeImages_(IDB_LINE_TYPE_IMAGES),
-      noRowText_(noRowText)
+      noRowText_(noRowText), options_(options)
 {
 }
 
@@ -123,4 +125,101 @@ Icon* DelimitedLog::GetColumnIcon(int i)
 Icon* DelimitedLog::GetColumnAltIcon(int i)
 {
     return columnImages_.GetIcon(i < 32 ? i + 33 : 65);
+}
+
+bool DelimitedLog::OptionAt(int i, Option& option) const
+{
+    if (i < 0 || static_cast<std::size_t>(i) >= options_.size())
+        return false;
+    option = options_[static_cast<std::size_t>(i)];
+    return true;
+}
+
+// The option names are stored in the settings as they stand, "Delimeter" included.
+const char* DelimitedLog::GetOptionName(int i)
+{
+    static const char* const names[] = {
+        "First Row",   "Text Qualifier", "Field Delimeter", "Load / Save Full Index", "Free index reserve >(KB)",
+        "Line Endings"};
+    Option option;
+    return OptionAt(i, option) ? names[static_cast<int>(option)] : "Invalid Option";
+}
+
+const char* DelimitedLog::GetOptionValue(int i)
+{
+    ScopedLock lock(section_);
+    Option option;
+    if (!OptionAt(i, option))
+        return "Invalid Option";
+    switch (option) {
+    case Option::FirstRow:
+        return firstRowTitles_ ? "Column Titles" : "Normal Data";
+    case Option::LoadSaveIndex:
+        return loadSaveIndex_ ? "Yes" : "No";
+    case Option::IndexReserve:
+        return ReturnText(std::to_string(indexReserveKB_));
+    case Option::LineEndings:
+        return LineEndingChoiceText(lineEndingChoice_);
+    default:
+        return ReturnText(OwnOptionValue(option));
+    }
+}
+
+void DelimitedLog::SetOptionValue(int i, const char* value)
+{
+    ScopedLock lock(section_);
+    Option option;
+    if (!OptionAt(i, option))
+        return;
+    const char* text = value ? value : "";
+    switch (option) {
+    case Option::FirstRow:
+        firstRowTitles_ = std::strcmp(text, "Column Titles") == 0;
+        break;
+    case Option::LoadSaveIndex:
+        loadSaveIndex_ = std::strcmp(text, "Yes") == 0;
+        break;
+    case Option::IndexReserve:
+        indexReserveKB_ = ParseLeadingInt(text);
+        break;
+    case Option::LineEndings:
+        SetLineEnding(text, lineEndingChoice_, lineEnd_);
+        break;
+    default:
+        SetOwnOption(option, text);
+        break;
+    }
+}
+
+int DelimitedLog::GetOptionChoiceCount(int i)
+{
+    Option option;
+    if (!OptionAt(i, option))
+        return 0;
+    switch (option) {
+    case Option::FirstRow:
+    case Option::LoadSaveIndex:
+        return 2;
+    case Option::LineEndings:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+const char* DelimitedLog::GetOptionChoice(int i, int k)
+{
+    Option option;
+    if (!OptionAt(i, option))
+        return "";
+    switch (option) {
+    case Option::FirstRow:
+        return k == 0 ? "Column Titles" : "Normal Data";
+    case Option::LoadSaveIndex:
+        return k == 0 ? "Yes" : "No";
+    case Option::LineEndings:
+        return LineEndingChoiceText(k);
+    default:
+        return "";
+    }
 }

@@ -1,12 +1,13 @@
 #pragma once
 // What the tab-separated and comma-separated sources share: a table with one entry per row and
 // one column per field, whose first row gives the column titles or is data, by option. Each
-// source gives its tokenizer, options and type texts.
+// source gives its tokenizer, the list of its options and its type texts.
 
 #include "core/ImageList.h"
 #include "formats/RowIndexedLog.h"
 
 #include <atomic>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,14 @@ public:
     int GetMessageColumn() override { return messageColumn_.load(); }
     int GetContextColumn() override { return -1; }
 
+    // The options each source lists (see Option); those of both sources are handled here.
+    int GetOptionCount() override { return static_cast<int>(options_.size()); }
+    const char* GetOptionName(int i) override;
+    const char* GetOptionValue(int i) override;
+    void SetOptionValue(int i, const char* value) override;
+    int GetOptionChoiceCount(int i) override;
+    const char* GetOptionChoice(int i, int k) override;
+
     const char* GetEntryTypeName(int t) override { return "Row"; }
     Icon* GetEntryTypeIcon(int t) override { return typeImages_.GetIcon(t); }
 
@@ -39,8 +48,17 @@ public:
     std::uint64_t GetHeaderLength();
 
 protected:
-    // noRowText: the failure text of a file without a complete first row, before the path.
-    DelimitedLog(std::uint64_t growthThreshold, const char* noRowText);
+    // The options of the two sources; each lists those it has in the order it shows them.
+    enum class Option { FirstRow, TextQualifier, FieldDelimiter, LoadSaveIndex, IndexReserve, LineEndings };
+
+    // noRowText: the failure text of a file without a complete first row, before the path;
+    // options: the source's list of options (a table that outlives it).
+    DelimitedLog(std::uint64_t growthThreshold, const char* noRowText, std::span<const Option> options);
+
+    // The value and the setting of an option that only one of the sources has (the
+    // comma-separated one's qualifier and delimiter); called under the lock.
+    virtual std::string OwnOptionValue(Option option) { return {}; }
+    virtual void SetOwnOption(Option option, const char* text) {}
 
     // Reads every field of a row; true when it ended at a line end.
     virtual bool ReadAllFields(const char* data, std::size_t size, std::vector<std::string>& fields) = 0;
@@ -59,9 +77,13 @@ private:
     bool ReadHeader(std::uint64_t start, std::vector<std::string>& titles, std::uint64_t& headerLength,
                     int& messageColumn);
 
+    // The option at i of the source's list, false when there is none.
+    bool OptionAt(int i, Option& option) const;
+
     ImageList columnImages_;
     ImageList typeImages_;
     const char* noRowText_;
+    std::span<const Option> options_;
     std::uint64_t headerLength_ = 0;
     std::atomic<int> messageColumn_{0};
     std::string rowBuffer_;

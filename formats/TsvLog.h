@@ -22,13 +22,6 @@ public:
 
     const char* GetTypeName() override { return "Tab Separated Values File"; }
 
-    int GetOptionCount() override { return 4; }
-    const char* GetOptionName(int i) override;
-    const char* GetOptionValue(int i) override;
-    void SetOptionValue(int i, const char* value) override;
-    int GetOptionChoiceCount(int i) override;
-    const char* GetOptionChoice(int i, int k) override;
-
     LogEntry* CreateEntry() override;
     void DeleteEntry(LogEntry* entry) override;
     // The bytes of a run of rows, made into entries by a decoder that reads their fields as
@@ -41,5 +34,7 @@ protected:
     void ReadFields(const char* data, std::size_t size, std::string* fields, std::size_t count) override;
 
 private:
+    static constexpr Option kOptions[] = {Option::FirstRow, Option::LoadSaveIndex, Option::IndexReserve,
+                                          Option::LineEndings};
     static std::atomic<TsvLog*> current_;
 };
