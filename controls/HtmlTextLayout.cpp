@@ -19,29 +19,6 @@ bool PrintableAscii(wchar_t c)
     return c >= 0x20 && c < 0x7F;
 }
 
-void AppendUtf8(std::string& out, std::uint32_t c)
-{
-    // What is no character (a surrogate, past U+10FFFF, NUL) shows as U+FFFD, as Pango would
-    // show it, but without moving the offsets of what follows.
-    if (c == 0 || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
-        c = 0xFFFD;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 void SetColour(cairo_t* cr, std::uint32_t rgb)
 {
     cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
@@ -289,7 +266,9 @@ HtmlTextLayout::Laid& HtmlTextLayout::LaidOut(const Line& shown)
         laid.bytes.reserve(count + 1);
         for (std::size_t k = 0; k < count; ++k) {
             laid.bytes.push_back(static_cast<int>(utf8.size()));
-            AppendUtf8(utf8, static_cast<std::uint32_t>(chars[k]));
+            // What is no character shows as U+FFFD, as Pango would show it, but without moving
+            // the offsets of what follows.
+            htmlreader::AppendUtf8(utf8, static_cast<std::uint32_t>(chars[k]));
         }
         laid.bytes.push_back(static_cast<int>(utf8.size()));
     }

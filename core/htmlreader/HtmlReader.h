@@ -77,6 +77,10 @@ Page ReadPage(std::string_view html);
 Page ReadPage(std::string_view html, std::uint64_t& steps);
 constexpr std::uint64_t StepsPerByte = 64;
 
+// The UTF-8 bytes of a character of the text, U+FFFD's for what is no character (NUL, a
+// surrogate, a value past U+10FFFF), so the text keeps one character where it had one.
+void AppendUtf8(std::string& out, std::uint32_t code);
+
 // A CSS colour: "#rgb", "#rrggbb", "rgb(r, g, b)" or one of the common names; NoColour when it
 // is none of these.
 std::uint32_t ParseColour(std::string_view text);
