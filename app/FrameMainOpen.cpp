@@ -104,8 +104,8 @@ bool FrameMain::OpenFile(const std::string& path, int filterIndex, const std::st
     // their disk syncs) must not hold them back. Their reports wait in the queue until this
     // returns.
     if (ThreadBuildIndex* thread = m_view->GetIndexThread()) {
-        thread->SetViewWindow(m_view);
-        thread->SetFrameWindow(this);
+        thread->SetEntryReports(true);
+        thread->SetNotifySink(this);
         thread->SetIncremental(false);
         thread->SetEntryLimit(ThreadBuildIndex::NoEntryLimit);
         thread->Start();

@@ -21,14 +21,14 @@ DWORD ThreadBuildIndex::Now() const
 
 void ThreadBuildIndex::Post(WorkerNotifyCode code, long value)
 {
-    if (WorkerNotifySink* frame = frameWindow_.load())
-        frame->PostNotify(code, value);
+    if (WorkerNotifySink* sink = sink_.load())
+        sink->PostNotify(code, value);
 }
 
 void ThreadBuildIndex::Send(WorkerNotifyCode code, long value)
 {
-    if (WorkerNotifySink* frame = frameWindow_.load())
-        frame->SendNotify(code, value);
+    if (WorkerNotifySink* sink = sink_.load())
+        sink->SendNotify(code, value);
 }
 
 unsigned ThreadBuildIndex::Run()
@@ -46,8 +46,8 @@ unsigned ThreadBuildIndex::Run()
             Post(IndexDone, 0);
         }
     }
-    viewWindow_ = nullptr;
-    frameWindow_ = nullptr;
+    entryReports_ = false;
+    sink_ = nullptr;
     incremental_ = false;
     return 0;
 }
@@ -62,7 +62,7 @@ int ThreadBuildIndex::OnProgress(int percent, unsigned entryCount)
     const unsigned count = std::min(entryCount, entryLimit_.load());
     if (percent == -1) {
         Post(IndexProgress, -1);
-        if (viewWindow_.load()) {
+        if (entryReports_.load()) {
             Post(IndexCount, static_cast<long>(count));
             Send(IndexCorrupt, 0);
         }
@@ -72,7 +72,7 @@ int ThreadBuildIndex::OnProgress(int percent, unsigned entryCount)
     // Unsigned difference: the counter's wrap-around does no harm.
     if (static_cast<DWORD>(now - lastReport_) >= ReportIntervalMs) {
         Post(IndexProgress, percent);
-        if (viewWindow_.load())
+        if (entryReports_.load())
             Post(IndexCount, static_cast<long>(count));
         lastReport_ = Now();
     }

@@ -24,13 +24,13 @@ public:
 
     LogSource* GetSource() const { return source_; }
 
-    // Set before each start (a run clears them when it ends). While a view window is set the
-    // thread also reports entry counts and sends the corrupt-entry notification; nothing is
-    // reported while the frame (the sink) is unset.
-    void SetViewWindow(const void* view) { viewWindow_ = view; }
-    const void* GetViewWindow() const { return viewWindow_; }
-    void SetFrameWindow(WorkerNotifySink* frame) { frameWindow_ = frame; }
-    WorkerNotifySink* GetFrameWindow() const { return frameWindow_; }
+    // Set before each start (a run clears them when it ends). With entry reports on (a view
+    // shows the entries) the thread also reports entry counts and sends the corrupt-entry
+    // notification; nothing is reported while the sink (the frame's) is unset.
+    void SetEntryReports(bool on) { entryReports_ = on; }
+    bool GetEntryReports() const { return entryReports_; }
+    void SetNotifySink(WorkerNotifySink* sink) { sink_ = sink; }
+    WorkerNotifySink* GetNotifySink() const { return sink_; }
     void SetIncremental(bool incremental) { incremental_ = incremental; }
     bool GetIncremental() const { return incremental_; }
     // Entry counts reported are capped at the limit; NoEntryLimit means no cap.
@@ -51,8 +51,8 @@ private:
 
     LogSource* const source_;
     const TickSource ticks_;
-    std::atomic<const void*> viewWindow_{nullptr};
-    std::atomic<WorkerNotifySink*> frameWindow_{nullptr};
+    std::atomic<bool> entryReports_{false};
+    std::atomic<WorkerNotifySink*> sink_{nullptr};
     std::atomic<bool> incremental_{false};
     std::atomic<unsigned> entryLimit_{NoEntryLimit};
     DWORD lastReport_ = 0;

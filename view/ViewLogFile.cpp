@@ -674,8 +674,8 @@ void ViewLogFile::RefreshIndex(bool inBackground)
     }
     StopIndexThread();
     rows_.clear();
-    indexThread_->SetViewWindow(this);
-    indexThread_->SetFrameWindow(host_ ? host_->GetWorkerSink() : nullptr);
+    indexThread_->SetEntryReports(true);
+    indexThread_->SetNotifySink(host_ ? host_->GetWorkerSink() : nullptr);
     // An open range end lets the entries the file gained in; a set end keeps them out.
     indexThread_->SetEntryLimit(rangeEnd_ == NoEntry ? ThreadBuildIndex::NoEntryLimit : rangeEnd_);
     indexThread_->SetIncremental(true);

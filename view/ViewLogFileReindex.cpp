@@ -40,8 +40,8 @@ void ViewLogFile::BuildIndexFromStart()
     if (!indexThread_ || !source_)
         return;
     StopIndexThread();
-    indexThread_->SetViewWindow(this);
-    indexThread_->SetFrameWindow(host_ ? host_->GetWorkerSink() : nullptr);
+    indexThread_->SetEntryReports(true);
+    indexThread_->SetNotifySink(host_ ? host_->GetWorkerSink() : nullptr);
     indexThread_->SetIncremental(false);
     indexThread_->SetEntryLimit(ThreadBuildIndex::NoEntryLimit);
     indexThread_->Start();

@@ -376,8 +376,8 @@ TEST_F(FrameFixture, StoppingAnIndexThreadBlockedInASendServesTheSend)
 {
     CorruptSource source;
     ThreadBuildIndex thread(&source);
-    thread.SetViewWindow(frame->GetView());
-    thread.SetFrameWindow(frame.get());
+    thread.SetEntryReports(true);
+    thread.SetNotifySink(frame.get());
     apptest::MessageBoxes boxes;
     ASSERT_TRUE(thread.Start());
     // No events are handled here: the thread stays blocked in its send.

@@ -14,8 +14,6 @@ namespace {
 
 using Note = RecordingSink::Note;
 
-const int View = 0;
-
 // A clock that moves only when a batch of the fake source is done.
 struct FakeClock {
     std::atomic<DWORD> now;
@@ -34,8 +32,8 @@ struct IndexFixture : ::testing::Test {
 
     void Prime(ThreadBuildIndex& thread, bool withView = true)
     {
-        thread.SetViewWindow(withView ? &View : nullptr);
-        thread.SetFrameWindow(&sink);
+        thread.SetEntryReports(withView);
+        thread.SetNotifySink(&sink);
     }
 };
 
@@ -48,8 +46,8 @@ TEST_F(IndexFixture, ReportsAtMostOncePer100MillisecondsAlsoAcrossTheCounterWrap
         FakeClock clock(start);
         source.onBatch = [&](unsigned) { clock.now += 30; };
         ThreadBuildIndex thread(&source, clock.Source());
-        thread.SetViewWindow(&View);
-        thread.SetFrameWindow(&records);
+        thread.SetEntryReports(true);
+        thread.SetNotifySink(&records);
         thread.Run();
         // Batches end at 30, 60, ... 300 ms; reports at 120 and 240.
         EXPECT_EQ(records.Notes(), (std::vector<Note>{{IndexStarted, 0, false},
@@ -89,7 +87,7 @@ TEST_F(IndexFixture, WithoutViewNoCountsAndNoCorruptEntryMessage)
     RecordingSink corrupt;
     source.corruptAt = 250;
     source.onBatch = nullptr;
-    thread.SetFrameWindow(&corrupt);
+    thread.SetNotifySink(&corrupt);
     thread.Run();
     EXPECT_EQ(corrupt.Notes(),
               (std::vector<Note>{{IndexStarted, 0, false}, {IndexProgress, -1, false}, {IndexDone, 0, false}}));
@@ -136,8 +134,8 @@ TEST_F(IndexFixture, EachRunClearsWhatItWasGivenAndIncrementalExtends)
     thread.Run();
     ASSERT_FALSE(counts.empty());
     EXPECT_EQ(counts.front(), 600u);
-    EXPECT_EQ(thread.GetViewWindow(), nullptr);
-    EXPECT_EQ(thread.GetFrameWindow(), nullptr);
+    EXPECT_FALSE(thread.GetEntryReports());
+    EXPECT_EQ(thread.GetNotifySink(), nullptr);
     EXPECT_FALSE(thread.GetIncremental());
 
     // Nothing is posted without a frame.

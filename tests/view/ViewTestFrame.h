@@ -79,8 +79,8 @@ public:
         view->SetSource(source);
         view->InitForSource();
         ThreadBuildIndex* thread = view->GetIndexThread();
-        thread->SetViewWindow(view);
-        thread->SetFrameWindow(this);
+        thread->SetEntryReports(true);
+        thread->SetNotifySink(this);
         thread->SetEntryLimit(ThreadBuildIndex::NoEntryLimit);
         thread->SetIncremental(false);
         thread->Start();
