@@ -33,11 +33,6 @@
 
 namespace {
 
-bool IsFileKind(int kind)
-{
-    return kind == 0 || kind == 3;
-}
-
 // The folder of a path, with its last '/'.
 std::string FolderOf(const std::string& path)
 {
@@ -75,7 +70,7 @@ bool FrameMain::OpenFile(const std::string& path, int filterIndex, const std::st
     LogSource* source = registry.GetCurrentSource();
     const int kind = registry.GetCurrentTypeKind();
     // The regular-expression parsed log reads its entry types from the file this dialog edits.
-    if (kind == 3) {
+    if (kind == TypeKindFileWithProfile) {
         DlgRegExProfile profiles(this);
         if (profiles.ShowModal() == wxID_CANCEL) {
             CloseSource();

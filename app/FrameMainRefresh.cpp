@@ -17,8 +17,7 @@ namespace {
 // Only file types have a file at their path; named sources have a name there.
 bool HasLogFile()
 {
-    const int kind = PluginMgr::Instance().GetCurrentTypeKind();
-    return kind == 0 || kind == 3;
+    return IsFileKind(PluginMgr::Instance().GetCurrentTypeKind());
 }
 
 } // namespace

@@ -82,8 +82,7 @@ int OpenFilterEntryOfType(const std::string& typeName, const std::string& extens
     for (VarnexPlugin* plugin : PluginMgr::Instance().GetPlugins()) {
         const int types = plugin->GetTypeCount();
         for (int t = 0; t < types; ++t) {
-            const int kind = plugin->GetTypeKind(t);
-            if (kind != TypeKindFile && kind != TypeKindFileWithProfile)
+            if (!IsFileKind(plugin->GetTypeKind(t)))
                 continue;
             ++entry;
             const char* name = plugin->GetTypeName(t);

@@ -31,11 +31,6 @@ bool HasExtension(std::string_view name, std::string_view extension)
     return name[dot] == '.' && EqualsNoCaseAscii(name.substr(dot + 1), extension);
 }
 
-bool IsFileKind(int kind)
-{
-    return kind == TypeKindFile || kind == TypeKindFileWithProfile;
-}
-
 // Texts from a plug-in are copied at once; a null text reads as empty.
 std::string Copy(const char* text)
 {

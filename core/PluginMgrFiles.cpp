@@ -32,11 +32,6 @@ std::string Copy(const char* text)
     return text ? text : "";
 }
 
-bool IsFileKind(int kind)
-{
-    return kind == TypeKindFile || kind == TypeKindFileWithProfile;
-}
-
 // The value of the leading decimal digits (0 when there are none).
 std::uint64_t LeadingNumber(const std::string& text)
 {

@@ -15,6 +15,12 @@ enum SourceTypeKind : int {
     TypeKindFileWithProfile = 3,
 };
 
+// The kinds whose sources read a file at their path.
+inline bool IsFileKind(int kind)
+{
+    return kind == TypeKindFile || kind == TypeKindFileWithProfile;
+}
+
 class VarnexPlugin {
 public:
     // A library's plug-in is destroyed only by its DestroyVarnexPlugin.
