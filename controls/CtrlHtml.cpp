@@ -1,7 +1,7 @@
 #include "controls/CtrlHtml.h"
 
+#include "controls/HtmlPageText.h"
 #include "controls/UiText.h"
-#include "core/TextConversion.h"
 
 #include <wx/clipbrd.h>
 #include <wx/dcclient.h>
@@ -16,10 +16,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cwctype>
-
-#include <locale.h>
-#include <wctype.h>
 
 namespace {
 
@@ -43,27 +39,6 @@ cairo_t* CairoOf(wxDC& dc)
 {
     wxGraphicsContext* context = dc.GetGraphicsContext();
     return context ? static_cast<cairo_t*>(context->GetNativeContext()) : nullptr;
-}
-
-// The program keeps the "C" locale, whose wide-character functions know only ASCII: letters and
-// their case in other scripts come from the UTF-8 one (none where the system lacks it).
-locale_t UnicodeLocale()
-{
-    static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-    return locale;
-}
-
-wint_t FoldCase(wchar_t c)
-{
-    const locale_t locale = UnicodeLocale();
-    return locale ? towlower_l(static_cast<wint_t>(c), locale) : std::towlower(static_cast<wint_t>(c));
-}
-
-bool WordChar(wchar_t c)
-{
-    const locale_t locale = UnicodeLocale();
-    const auto wide = static_cast<wint_t>(c);
-    return (locale ? iswalnum_l(wide, locale) : std::iswalnum(wide)) || c == L'_';
 }
 
 } // namespace
@@ -234,8 +209,7 @@ void CtrlHtml::Draw(wxDC& dc, const wxRect& area)
     // Nothing outside the area: a glyph across its edge is drawn again by the next area.
     cairo_rectangle(cr, area.x, area.y, area.width, area.height);
     cairo_clip(cr);
-    cairo_set_source_rgb(cr, ((page_.background >> 16) & 0xFF) / 255.0, ((page_.background >> 8) & 0xFF) / 255.0,
-                         (page_.background & 0xFF) / 255.0);
+    HtmlTextLayout::SetColour(cr, page_.background);
     cairo_rectangle(cr, area.x, area.y, area.width, area.height);
     cairo_fill(cr);
     const std::size_t count = layout_.Lines().size();
@@ -358,10 +332,8 @@ void CtrlHtml::Select(std::size_t begin, std::size_t end)
 
 std::string CtrlHtml::GetText(bool selectionOnly) const
 {
-    std::wstring text =
-        selectionOnly ? page_.text.substr(SelectionBegin(), SelectionEnd() - SelectionBegin()) : page_.text;
-    std::replace(text.begin(), text.end(), L'\xA0', L' ');
-    return WideToUtf8(text);
+    return selectionOnly ? pagetext::CopyText(page_.text, SelectionBegin(), SelectionEnd())
+                         : pagetext::CopyText(page_.text, 0, page_.text.size());
 }
 
 void CtrlHtml::Copy()
@@ -381,37 +353,12 @@ void CtrlHtml::SelectAll()
 
 bool CtrlHtml::Search(const std::wstring& what, bool matchCase, bool wholeWord, bool down, std::size_t from)
 {
-    const std::wstring& text = page_.text;
-    if (what.empty() || what.size() > text.size())
+    const std::size_t at = pagetext::Find(page_.text, what, matchCase, wholeWord, down, from);
+    if (at == std::wstring::npos)
         return false;
-    const auto same = [matchCase](wchar_t a, wchar_t b) { return matchCase ? a == b : FoldCase(a) == FoldCase(b); };
-    const auto matchesAt = [&](std::size_t at) {
-        for (std::size_t k = 0; k < what.size(); ++k)
-            if (!same(text[at + k], what[k]))
-                return false;
-        if (!wholeWord)
-            return true;
-        const bool before = at > 0 && WordChar(text[at - 1]);
-        const bool after = at + what.size() < text.size() && WordChar(text[at + what.size()]);
-        return !before && !after;
-    };
-    const std::size_t last = text.size() - what.size();
-    if (down) {
-        for (std::size_t at = from; at <= last; ++at)
-            if (matchesAt(at)) {
-                Select(at, at + what.size());
-                ScrollToOffset(at);
-                return true;
-            }
-    } else {
-        for (std::size_t at = std::min(from, last + 1); at-- > 0;)
-            if (matchesAt(at)) {
-                Select(at, at + what.size());
-                ScrollToOffset(at);
-                return true;
-            }
-    }
-    return false;
+    Select(at, at + what.size());
+    ScrollToOffset(at);
+    return true;
 }
 
 void CtrlHtml::FindText(const std::wstring& text, bool matchCase, bool wholeWord)
@@ -498,16 +445,9 @@ void CtrlHtml::OnMouse(wxMouseEvent& event)
         return;
     }
     if (event.LeftDClick()) {
-        const std::size_t under = CharAt(point);
-        if (under != std::string::npos && WordChar(page_.text[under])) {
-            std::size_t begin = under;
-            std::size_t end = under;
-            while (begin > 0 && WordChar(page_.text[begin - 1]))
-                --begin;
-            while (end < page_.text.size() && WordChar(page_.text[end]))
-                ++end;
+        const auto [begin, end] = pagetext::WordAt(page_.text, CharAt(point));
+        if (begin != end)
             Select(begin, end);
-        }
         return;
     }
     if (event.GetEventType() == wxEVT_MOTION && dragging_) {

@@ -19,17 +19,17 @@ bool PrintableAscii(wchar_t c)
     return c >= 0x20 && c < 0x7F;
 }
 
-void SetColour(cairo_t* cr, std::uint32_t rgb)
-{
-    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
-}
-
 double Pixels(int units)
 {
     return static_cast<double>(units) / PANGO_SCALE;
 }
 
 } // namespace
+
+void HtmlTextLayout::SetColour(cairo_t* cr, std::uint32_t rgb)
+{
+    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+}
 
 HtmlTextLayout::HtmlTextLayout() = default;
 

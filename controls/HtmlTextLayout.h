@@ -84,6 +84,9 @@ public:
     // How many characters have been laid out since this object was made (a measure of work).
     std::size_t LaidOutCharacters() const { return laidOut_; }
 
+    // Makes a colour 0xRRGGBB the cairo context's source.
+    static void SetColour(cairo_t* cr, std::uint32_t rgb);
+
 private:
     struct Paragraph {
         std::size_t begin = 0;
