@@ -14,8 +14,10 @@
 // toolbars, exit and close), FrameMenus.cpp (menus, accelerators, drop-down menus, tools menu),
 // FrameMainNotify.cpp (worker notifications, status text, title, images, time sync),
 // FrameMainUpdate.cpp (enable rules and the commands that only forward),
-// FrameMainOpen.cpp (opening and closing sources, the run-time menus, the list commands) and
-// FrameMainOptions.cpp (the Options command).
+// FrameMainOpen.cpp (opening, refreshing and closing sources, saving a selection),
+// FrameMainRefresh.cpp (a refresh that finds another file, or a shorter one, at the path),
+// FrameMainLists.cpp (the run-time menus and the commands on their items, over the plain
+// contents of RunTimeMenus.h) and FrameMainOptions.cpp (the Options command).
 
 #include "app/ExternalToolList.h"
 #include "app/FrameIds.h"
