@@ -28,7 +28,7 @@ class FilterFileDialogs;
 class FilterMgr {
 public:
     // One filter: its name (the key it is applied under), its text and the id of its group.
-    class FilterExpressionInfo : public XmlElement {
+    class FilterExpressionInfo final : public XmlElement {
     public:
         FilterExpressionInfo(std::string label, std::string text, int groupId)
             : label(std::move(label)), text(std::move(text)), groupId(groupId)
@@ -46,7 +46,7 @@ public:
     };
 
     // One filter group, stored as one "*.fltx" file.
-    class FilterGroupInfo : public XmlElement {
+    class FilterGroupInfo final : public XmlElement {
     public:
         FilterGroupInfo(std::string label, int id) : label(std::move(label)), id(id) {}
 

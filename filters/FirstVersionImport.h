@@ -17,7 +17,7 @@ class FilterMgr;
 class LogSource;
 
 // One condition of a set. The followers of a chain are all required (AND).
-class FilterExpression : public XmlElement {
+class FilterExpression final : public XmlElement {
 public:
     FilterExpression() = default;
     FilterExpression(const FilterExpression& other);
@@ -51,7 +51,7 @@ private:
     FilterExpression* m_tail = nullptr;
 };
 
-class FilterSet : public XmlElement {
+class FilterSet final : public XmlElement {
 public:
     // "desc" and "expanded"; others are ignored.
     bool OnAttribute(const char* name, const char* value) override;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-class XmlVariable : public XmlElement {
+class XmlVariable final : public XmlElement {
 public:
     // "name" and "value" are taken; other attributes are ignored.
     bool OnAttribute(const char* attribute, const char* text) override;
