@@ -434,16 +434,6 @@ LogEntry* QORVLog::CreateEntry()
     return new QORVLogEntry(this);
 }
 
-bool QORVLog::GetIndexedBytes(std::uint64_t& begin, std::uint64_t& end)
-{
-    ScopedLock lock(section_);
-    if (lineOffsets_.Empty() || lineOffsets_.Back() < firstLine_)
-        return false;
-    begin = firstLine_;
-    end = lineOffsets_.Back();
-    return true;
-}
-
 bool QORVLog::ReadEntry(unsigned index, LogEntry* entry, int column)
 {
     auto* e = dynamic_cast<QORVLogEntry*>(entry);

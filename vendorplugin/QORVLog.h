@@ -10,7 +10,6 @@
 
 #include "core/ImageList.h"
 #include "core/LogFileReader.h"
-#include "core/LogSourceIndexedBytes.h"
 #include "platform/Guid.h"
 #include "vendorplugin/QORVBookmarks.h"
 #include "vendorplugin/QORVContextField.h"
@@ -33,7 +32,7 @@ namespace qorv {
 class BodyReader;
 }
 
-class QORVLog : public VendorFileSource, public LogSourceIndexedBytes {
+class QORVLog : public VendorFileSource {
 public:
     static constexpr char kTypeName[] = "QORV.qorvlog";
     static constexpr char kIndexStreamName[] = "Ferrowick_Index";
@@ -77,9 +76,6 @@ public:
     int GetContextColumn() override { return 1; }
 
     LogEntry* CreateEntry() override;
-    // From the first line on: the header's metadata head may be updated in place as the log
-    // is written.
-    bool GetIndexedBytes(std::uint64_t& begin, std::uint64_t& end) override;
     bool ReadEntry(unsigned index, LogEntry* entry, int column) override;
 
     int GetEntryTypeCount() override { return qorv::kTypeCount; }
@@ -120,6 +116,9 @@ public:
 protected:
     bool FileIsOpen() override { return reader_.IsOpen(); }
     void CloseFile() override { reader_.Close(); }
+    // The indexed bytes begin with the first line: the header's metadata head may be updated in
+    // place as the log is written.
+    std::uint64_t FirstLineOffset() override { return firstLine_; }
 
 private:
     struct SecurityContext {

@@ -299,16 +299,6 @@ LogEntry* RarIvi::CreateEntry()
     return new RarIviLine(this);
 }
 
-bool RarIvi::GetIndexedBytes(std::uint64_t& begin, std::uint64_t& end)
-{
-    ScopedLock lock(section_);
-    if (lineOffsets_.Empty() || lineOffsets_.Back() < kFileHeaderSize)
-        return false;
-    begin = kFileHeaderSize;
-    end = lineOffsets_.Back();
-    return true;
-}
-
 bool RarIvi::ReadEntry(unsigned index, LogEntry* entry, int column)
 {
     // Entries come from CreateEntry, so the type test is one comparison.

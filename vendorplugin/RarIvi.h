@@ -9,7 +9,6 @@
 // size and its offsets fit the file.
 
 #include "core/ImageList.h"
-#include "core/LogSourceIndexedBytes.h"
 #include "vendorplugin/RarIviFormat.h"
 #include "vendorplugin/RarIviTextMap.h"
 #include "vendorplugin/RarIviWindow.h"
@@ -25,7 +24,7 @@
 
 class RarIviLine;
 
-class RarIvi : public VendorFileSource, public LogSourceIndexedBytes {
+class RarIvi : public VendorFileSource {
 public:
     static constexpr char kTypeName[] = "QORV.Rarivi";
     static constexpr char kIndexStreamName[] = "VarnexData";
@@ -84,8 +83,6 @@ public:
     int GetContextColumn() override { return 1; }
 
     LogEntry* CreateEntry() override;
-    // From the first line on: the file header is read at the open, not by the index.
-    bool GetIndexedBytes(std::uint64_t& begin, std::uint64_t& end) override;
     bool ReadEntry(unsigned index, LogEntry* entry, int column) override;
 
     int GetEntryTypeCount() override { return rarivi::kTypeCount; }
@@ -120,6 +117,9 @@ public:
 protected:
     bool FileIsOpen() override { return stream_.IsOpen(); }
     void CloseFile() override { stream_.Close(); }
+    // The indexed bytes begin with the first line: the file header is read at the open, not by
+    // the index.
+    std::uint64_t FirstLineOffset() override { return rarivi::kFileHeaderSize; }
 
 private:
     // Line headers (RarIviRead.cpp). 1 read, 0 nothing (more) to read, -1 corrupt.

@@ -36,3 +36,14 @@ void VendorFileSource::DeleteEntry(LogEntry* entry)
 {
     delete entry;
 }
+
+bool VendorFileSource::GetIndexedBytes(std::uint64_t& begin, std::uint64_t& end)
+{
+    ScopedLock lock(section_);
+    const std::uint64_t first = FirstLineOffset();
+    if (lineOffsets_.Empty() || lineOffsets_.Back() < first)
+        return false;
+    begin = first;
+    end = lineOffsets_.Back();
+    return true;
+}

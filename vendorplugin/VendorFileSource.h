@@ -1,10 +1,11 @@
 #pragma once
 // What the vendor's two sources share: their lock, the log's path, the size and times of its
-// file, the offsets of its lines, and the open state, closing, the path and the entry count as
-// the source interface asks for them. Each reads the file through a reader of its own, which it
-// answers for in FileIsOpen and CloseFile.
+// file, the offsets of its lines, and the open state, closing, the path, the entry count and
+// the indexed bytes as the source interface asks for them. Each reads the file through a
+// reader of its own, which it answers for in FileIsOpen and CloseFile.
 
 #include "core/LogSource.h"
+#include "core/LogSourceIndexedBytes.h"
 #include "formats/OffsetIndex.h"
 #include "platform/CriticalSection.h"
 #include "platform/WinTypes.h"
@@ -12,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-class VendorFileSource : public LogSource {
+class VendorFileSource : public LogSource, public LogSourceIndexedBytes {
 public:
     bool IsOpen() override;
     // Closes the file and forgets its size and times; nothing when it is not open.
@@ -21,11 +22,15 @@ public:
     unsigned GetEntryCount() override;
     // Entries are deleted through their virtual destructor.
     void DeleteEntry(LogEntry* entry) override;
+    // From the first line on (see FirstLineOffset) to the start of the last.
+    bool GetIndexedBytes(std::uint64_t& begin, std::uint64_t& end) override;
 
 protected:
     // Under the lock: whether the source's reader has the file open, and closing it.
     virtual bool FileIsOpen() = 0;
     virtual void CloseFile() = 0;
+    // Under the lock: where the first line begins, the end of what the index does not cover.
+    virtual std::uint64_t FirstLineOffset() = 0;
 
     CriticalSection section_;
     std::string path_;
