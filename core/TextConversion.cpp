@@ -1,9 +1,12 @@
 #include "core/TextConversion.h"
 
+#include "core/ByteScan.h"
 #include "core/ConvertUTF.h"
+#include "platform/Utf8.h"
 
 #include <cstring>
 #include <cwchar>
+#include <iterator>
 
 // Each result is allocated once at its largest possible size, filled and trimmed: one byte
 // never gives more than one unit, one unit never more than three bytes (four for a wide
@@ -65,4 +68,37 @@ std::string Utf16ToUtf8(std::u16string_view text)
         return InvalidUtf16Marker;
     result.resize(static_cast<std::size_t>(target - result.data()));
     return result;
+}
+
+std::string_view WellFormedUtf8(std::string_view text, std::string& buffer)
+{
+    // Most texts are ASCII: sixteen bytes at a time up to the first byte that is not.
+    const std::size_t high = bytescan::FindAny<true>(text);
+    if (high == text.size() ||
+        IsValidUtf8(reinterpret_cast<const unsigned char*>(text.data()) + high, text.size() - high, false))
+        return text;
+    // Decoded a piece at a time: a long text needs no wide copy of itself.
+    buffer.clear();
+    wchar_t units[256];
+    const char* source = text.data();
+    const char* const end = source + text.size();
+    while (source < end) {
+        wchar_t* decoded = units;
+        if (Utf8BufferToWide(source, end, decoded, std::end(units)) == ConvertTruncated) {
+            buffer = WideToUtf8(InvalidUtf8Marker);
+            return buffer;
+        }
+        for (wchar_t* unit = units; unit < decoded; ++unit) {
+            if (*unit == 0)
+                *unit = 0xFFFD;
+        }
+        // Decoded values are code points that are no surrogates: they always encode.
+        const std::size_t at = buffer.size();
+        buffer.resize(at + 4 * static_cast<std::size_t>(decoded - units));
+        const wchar_t* from = units;
+        char* target = buffer.data() + at;
+        WideBufferToUtf8(from, decoded, target, buffer.data() + buffer.size());
+        buffer.resize(static_cast<std::size_t>(target - buffer.data()));
+    }
+    return buffer;
 }

@@ -26,3 +26,9 @@ std::string WideToUtf8(std::wstring_view text);
 
 std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
+
+// The characters Utf8ToWide reads in the text, as well-formed UTF-8, so that what is copied or
+// exported holds what the windows show: the text itself when it is well-formed already (no
+// copy), else buffer filled with them. A U+0000 that an overlong form decodes to becomes U+FFFD:
+// the result stays one NUL-terminated text, as its input was.
+std::string_view WellFormedUtf8(std::string_view text, std::string& buffer);

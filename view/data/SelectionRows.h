@@ -18,6 +18,7 @@
 #include <iosfwd>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -63,7 +64,8 @@ public:
     };
 
     void Clear();
-    // Copies the texts of columns (a negative column reads as empty) of the entry.
+    // Copies the texts of columns (a negative column reads as empty) of the entry, as the list
+    // shows them: well-formed UTF-8.
     void Add(int position, LogEntry& entry, const std::vector<int>& columns, COLORREF color, const void* look);
     std::size_t Rows() const { return heads_.size(); }
     std::size_t TextBytes() const { return textSize_; }
@@ -92,6 +94,8 @@ private:
     std::unique_ptr<char[]> text_;
     std::size_t textSize_ = 0;
     std::size_t textCapacity_ = 0;
+    // A text that had to be decoded, on its way into text_.
+    std::string decoded_;
 };
 
 // Takes filled batches from the reading thread, formats them (on workers when the walk is long
