@@ -70,12 +70,23 @@ std::string Utf16ToUtf8(std::u16string_view text)
     return result;
 }
 
-std::string_view WellFormedUtf8(std::string_view text, std::string& buffer)
+namespace textconversion {
+
+std::string_view WellFormedUtf8From(std::string_view text, std::size_t high, std::string& buffer)
 {
-    // Most texts are ASCII: sixteen bytes at a time up to the first byte that is not.
-    const std::size_t high = bytescan::FindAny<true>(text);
-    if (high == text.size() ||
-        IsValidUtf8(reinterpret_cast<const unsigned char*>(text.data()) + high, text.size() - high, false))
+    // The sequences one by one, the runs of ASCII between them as FindHighByte finds their end.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    std::size_t i = high;
+    while (i < size) {
+        const std::size_t length = Utf8SequenceLength(bytes + i, size - i);
+        if (length == 0 || length > size - i)
+            break;
+        i += length;
+        if (i < size && bytes[i] < 0x80)
+            i = bytescan::FindHighByte(text, i);
+    }
+    if (i >= size)
         return text;
     // Decoded a piece at a time: a long text needs no wide copy of itself.
     buffer.clear();
@@ -102,3 +113,5 @@ std::string_view WellFormedUtf8(std::string_view text, std::string& buffer)
     }
     return buffer;
 }
+
+} // namespace textconversion

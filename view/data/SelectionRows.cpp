@@ -1,7 +1,5 @@
 #include "view/data/SelectionRows.h"
 
-#include "core/TextConversion.h"
-
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -71,9 +69,9 @@ void RowBatch::Add(int position, LogEntry& entry, const std::vector<int>& column
     heads_.push_back({position, entry.GetIndent(), color, look});
     for (int column : columns) {
         const char* text = column >= 0 ? entry.GetColumnText(column) : nullptr;
-        const std::string_view shown = WellFormedUtf8(text ? text : "", decoded_);
-        spans_.push_back({textSize_, shown.size()});
-        Append(shown.data(), shown.size());
+        const std::size_t size = text ? std::strlen(text) : 0;
+        spans_.push_back({textSize_, size});
+        Append(text, size);
     }
 }
 

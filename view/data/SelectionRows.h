@@ -7,6 +7,7 @@
 // flight are few and reused, so memory does not grow with the selection.
 
 #include "core/LogEntry.h"
+#include "core/TextConversion.h"
 #include "platform/WinTypes.h"
 
 #include <condition_variable>
@@ -64,16 +65,17 @@ public:
     };
 
     void Clear();
-    // Copies the texts of columns (a negative column reads as empty) of the entry, as the list
-    // shows them: well-formed UTF-8.
+    // Copies the texts of columns (a negative column reads as empty) of the entry.
     void Add(int position, LogEntry& entry, const std::vector<int>& columns, COLORREF color, const void* look);
     std::size_t Rows() const { return heads_.size(); }
     std::size_t TextBytes() const { return textSize_; }
     const Head& HeadOf(std::size_t row) const { return heads_[row]; }
+    // The text as the list shows it (WellFormedUtf8), valid until the next call: one that is no
+    // UTF-8 is decoded here, on the thread that formats the batch, not on the reading thread.
     std::string_view Text(std::size_t row, std::size_t slot) const
     {
         const Span& span = spans_[row * slots_ + slot];
-        return {text_.get() + span.offset, span.size};
+        return WellFormedUtf8({text_.get() + span.offset, span.size}, decoded_);
     }
 
     // The formatted rows, written by the formatter.
@@ -94,8 +96,8 @@ private:
     std::unique_ptr<char[]> text_;
     std::size_t textSize_ = 0;
     std::size_t textCapacity_ = 0;
-    // A text that had to be decoded, on its way into text_.
-    std::string decoded_;
+    // The text Text decoded last; only the thread that formats the batch calls Text.
+    mutable std::string decoded_;
 };
 
 // Takes filled batches from the reading thread, formats them (on workers when the walk is long
