@@ -53,6 +53,14 @@ inline std::size_t FindHighByte(std::string_view text, std::size_t from = 0)
     std::size_t i = from;
 #if defined(__SSE2__)
     if (size >= 16) {
+        if (size - i >= 16) {
+            // Most texts hold none: all their blocks at once, without a branch each.
+            __m128i any = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + size - 16));
+            for (std::size_t at = i; at + 16 <= size; at += 16)
+                any = _mm_or_si128(any, _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at)));
+            if (_mm_movemask_epi8(any) == 0)
+                return size;
+        }
         for (; i + 16 <= size; i += 16) {
             const int mask = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)));
             if (mask != 0)
