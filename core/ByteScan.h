@@ -43,9 +43,10 @@ std::size_t FindAny(std::string_view text, std::size_t from = 0)
 }
 
 // The position of the first byte of text from `from` on that is from 0x80 on; text.size() when
-// there is none. Unlike FindAny it looks at the bytes after the last whole block in one block
-// too (the one that ends with the text), and at a short text eight bytes at a time: most column
-// texts are short and ASCII, and it is asked about every one of them.
+// there is none. It is asked about every column text, most of them short and ASCII: a text is
+// first swept whole, its blocks joined without a branch each, the bytes after the last whole
+// block are looked at in the block that ends with the text (not one by one as FindAny does),
+// and a short text eight bytes at a time.
 inline std::size_t FindHighByte(std::string_view text, std::size_t from = 0)
 {
     const char* const data = text.data();
