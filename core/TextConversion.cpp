@@ -1,9 +1,12 @@
 #include "core/TextConversion.h"
 
+#include "core/ByteScan.h"
 #include "core/ConvertUTF.h"
+#include "platform/Utf8.h"
 
 #include <cstring>
 #include <cwchar>
+#include <iterator>
 
 // Each result is allocated once at its largest possible size, filled and trimmed: one byte
 // never gives more than one unit, one unit never more than three bytes (four for a wide
@@ -66,3 +69,49 @@ std::string Utf16ToUtf8(std::u16string_view text)
     result.resize(static_cast<std::size_t>(target - result.data()));
     return result;
 }
+
+namespace textconversion {
+
+std::string_view WellFormedUtf8From(std::string_view text, std::size_t high, std::string& buffer)
+{
+    // The sequences one by one, the runs of ASCII between them as FindHighByte finds their end.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    std::size_t i = high;
+    while (i < size) {
+        const std::size_t length = Utf8SequenceLength(bytes + i, size - i);
+        if (length == 0 || length > size - i)
+            break;
+        i += length;
+        if (i < size && bytes[i] < 0x80)
+            i = bytescan::FindHighByte(text, i);
+    }
+    if (i >= size)
+        return text;
+    // Decoded a piece at a time: a long text needs no wide copy of itself.
+    buffer.clear();
+    wchar_t units[256];
+    const char* source = text.data();
+    const char* const end = source + text.size();
+    while (source < end) {
+        wchar_t* decoded = units;
+        if (Utf8BufferToWide(source, end, decoded, std::end(units)) == ConvertTruncated) {
+            buffer = WideToUtf8(InvalidUtf8Marker);
+            return buffer;
+        }
+        for (wchar_t* unit = units; unit < decoded; ++unit) {
+            if (*unit == 0)
+                *unit = 0xFFFD;
+        }
+        // Decoded values are code points that are no surrogates: they always encode.
+        const std::size_t at = buffer.size();
+        buffer.resize(at + 4 * static_cast<std::size_t>(decoded - units));
+        const wchar_t* from = units;
+        char* target = buffer.data() + at;
+        WideBufferToUtf8(from, decoded, target, buffer.data() + buffer.size());
+        buffer.resize(static_cast<std::size_t>(target - buffer.data()));
+    }
+    return buffer;
+}
+
+} // namespace textconversion

@@ -13,6 +13,8 @@
 // The pointer forms stop at the first NUL and take null as the empty text; the string forms
 // convert the whole string, embedded NULs included.
 
+#include "core/ByteScan.h"
+
 #include <string>
 #include <string_view>
 
@@ -26,3 +28,19 @@ std::string WideToUtf8(std::wstring_view text);
 
 std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
+
+namespace textconversion {
+// WellFormedUtf8 of a text whose first byte from 0x80 on is at high.
+std::string_view WellFormedUtf8From(std::string_view text, std::size_t high, std::string& buffer);
+} // namespace textconversion
+
+// The characters Utf8ToWide reads in the text, as well-formed UTF-8, so that what is copied or
+// exported holds what the windows show: the text itself when it is well-formed already (no
+// copy), else buffer filled with them. A U+0000 that an overlong form decodes to becomes U+FFFD:
+// the result stays one NUL-terminated text, as its input was.
+inline std::string_view WellFormedUtf8(std::string_view text, std::string& buffer)
+{
+    // Most texts are ASCII: they are looked at here, without a call.
+    const std::size_t high = bytescan::FindHighByte(text);
+    return high == text.size() ? text : textconversion::WellFormedUtf8From(text, high, buffer);
+}

@@ -8,7 +8,7 @@
 #include "controls/UiText.h"
 #include "core/Formatting.h"
 #include "core/MessageBox.h"
-#include "platform/Utf8.h"
+#include "core/TextConversion.h"
 #include "view/data/ProgressTicker.h"
 
 #include <wx/clipbrd.h>
@@ -242,6 +242,7 @@ void ViewLogFile::CopyColumn(int column)
         return;
     const long selected = GetSelectedCount();
     std::string text;
+    std::string decoded;
     try {
         std::unique_ptr<DlgStatus, void (*)(DlgStatus*)> progress(nullptr, [](DlgStatus* d) { d->Destroy(); });
         if (selected > QuietWalk) {
@@ -273,8 +274,10 @@ void ViewLogFile::CopyColumn(int column)
             } catch (const std::exception&) {
                 entry = nullptr;
             }
+            // Each text as the list shows it: read in one, bytes that are no UTF-8 would take
+            // the line end and the next row along.
             const char* value = entry ? entry->GetColumnText(column) : nullptr;
-            text += value ? value : "";
+            text += WellFormedUtf8(value ? value : "", decoded);
             if (i + 1 == SampleRows && selected > SampleRows)
                 ReserveForAll(text, SampleRows, selected);
         }
@@ -290,9 +293,8 @@ void ViewLogFile::CopyColumn(int column)
         return;
     }
     wxTheClipboard->Clear();
-    // Bytes that are no UTF-8 go as a plain text object makes them (with replacement marks).
-    const bool valid = IsValidUtf8(reinterpret_cast<const unsigned char*>(text.data()), text.size(), false);
-    if (!wxTheClipboard->SetData(valid ? new Utf8TextObject(std::move(text)) : TextObject(text)))
+    // Well-formed UTF-8: each text was read as the list reads it.
+    if (!wxTheClipboard->SetData(new Utf8TextObject(std::move(text))))
         ShowMessageBox("Unable to set clip board data!", MB_OK | MB_ICONERROR);
     wxTheClipboard->Close();
 }

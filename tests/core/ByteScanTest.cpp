@@ -50,6 +50,27 @@ TEST(ByteScan, FindsTheSameByteAsAByteByByteSearch)
     }
 }
 
+// A byte from 0x80 on at every position of texts of every length around the block sizes,
+// looked for from every starting position.
+TEST(ByteScan, FindHighByteFindsTheFirstFromWhereItStarts)
+{
+    for (std::size_t size = 0; size < 50; ++size) {
+        std::string text(size, 'a');
+        for (std::size_t from = 0; from <= size; ++from)
+            ASSERT_EQ(bytescan::FindHighByte(text, from), size) << size << " " << from;
+        for (std::size_t at = 0; at < size; ++at) {
+            text[at] = '\x80';
+            if (at + 3 < size)
+                text[at + 3] = '\xFF';
+            for (std::size_t from = 0; from <= size; ++from) {
+                const std::size_t expected = from <= at ? at : from <= at + 3 && at + 3 < size ? at + 3 : size;
+                ASSERT_EQ(bytescan::FindHighByte(text, from), expected) << size << " " << at << " " << from;
+            }
+            text.assign(size, '\x7F');
+        }
+    }
+}
+
 TEST(ByteScan, EscapingWritersReplaceASpecialByteAtEveryPosition)
 {
     struct Case {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 using namespace std::string_literals;
 
@@ -113,6 +115,59 @@ TEST(TextConversion, RoundTripsEveryCodePointThroughBothWideForms)
     EXPECT_EQ(Utf16ToUtf8(utf16), utf8);
     EXPECT_EQ(Utf8ToWide(utf8), wide);
     EXPECT_EQ(Utf8ToUtf16(utf8), utf16);
+}
+
+// The list shows Utf8ToWide's reading of a text; copies and exports hold the same characters as
+// well-formed UTF-8, and a text that is well-formed already is handed back without a copy.
+TEST(TextConversion, WellFormedUtf8HoldsWhatUtf8ToWideReads)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"empty", "", ""},
+        {"Latin-1 bytes below 0xC0 read alone", "25\xB0" "C \xA3" "5", "25\xC2\xB0" "C \xC2\xA3" "5"},
+        {"a Latin-1 lead byte takes the next bytes along", "caf\xE9 ok", "caf\xE7\x9F\xAFk"},
+        {"Latin-1 ending in a lead byte is cut short", "M\xFC" "ller caf\xE9", "[INVALID UTF-8 STRING]"},
+        {"lone lead byte", "x\xC3 y", "x`y"},
+        {"cut sequence at the end", "ok \xE2\x82", "[INVALID UTF-8 STRING]"},
+        {"overlong letter", "\xC1\x81" "B", "AB"},
+        {"overlong less-than sign", "a\xE0\x80\xBC" "b", "a<b"},
+        {"overlong NUL as a replacement mark", "a\xC0\x80" "b", "a\xEF\xBF\xBD" "b"},
+        {"encoded surrogate", "\xED\xA0\x80" "x", "\xEF\xBF\xBD" "x"},
+        {"six-byte form", "\xFF\x80\x80\x80\x80\x80!", "\xEF\xBF\xBD!"},
+        {"whole characters beside a bad byte", "\xF0\x9F\x98\x80\x85\xC3\xA9", "\xF0\x9F\x98\x80\xC2\x85\xC3\xA9"},
+    };
+    for (const Case& c : cases) {
+        std::string buffer;
+        EXPECT_EQ(WellFormedUtf8(c.text, buffer), c.shown) << c.what;
+        std::wstring read = Utf8ToWide(c.text);
+        std::replace(read.begin(), read.end(), L'\0', wchar_t(0xFFFD));
+        EXPECT_EQ(Utf8ToWide(c.shown), read) << c.what;
+    }
+    // Well-formed texts come back as they are, in their own bytes.
+    for (const std::string& text : {"plain ASCII text"s, "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80"s, ""s}) {
+        std::string buffer = "untouched";
+        const std::string_view shown = WellFormedUtf8(text, buffer);
+        EXPECT_EQ(shown.data(), text.data());
+        EXPECT_EQ(shown.size(), text.size());
+        EXPECT_EQ(buffer, "untouched");
+    }
+}
+
+// A long text is decoded in pieces: sequences at and around a piece's end, and long texts of
+// Latin-1, read as Utf8ToWide reads them whole.
+TEST(TextConversion, WellFormedUtf8OfLongTextsMatchesTheWholeReading)
+{
+    std::vector<std::string> texts = {std::string(5000, '\xB0'), std::string(700, 'c') + "\xE9"};
+    for (std::size_t prefix = 250; prefix < 262; ++prefix)
+        texts.push_back(std::string(prefix, 'a') + "\xF0\x9F\x98\x80\x85\xC3\xA9z");
+    for (const std::string& text : texts) {
+        std::string buffer;
+        EXPECT_EQ(std::string(WellFormedUtf8(text, buffer)), WideToUtf8(Utf8ToWide(text))) << text.size();
+    }
 }
 
 TEST(ConvertUTF, StopsBeforeWhatItCannotTakeAndReportsWhy)

@@ -7,6 +7,7 @@
 // flight are few and reused, so memory does not grow with the selection.
 
 #include "core/LogEntry.h"
+#include "core/TextConversion.h"
 #include "platform/WinTypes.h"
 
 #include <condition_variable>
@@ -18,6 +19,7 @@
 #include <iosfwd>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -68,10 +70,12 @@ public:
     std::size_t Rows() const { return heads_.size(); }
     std::size_t TextBytes() const { return textSize_; }
     const Head& HeadOf(std::size_t row) const { return heads_[row]; }
+    // The text as the list shows it (WellFormedUtf8), valid until the next call: one that is no
+    // UTF-8 is decoded here, on the thread that formats the batch, not on the reading thread.
     std::string_view Text(std::size_t row, std::size_t slot) const
     {
         const Span& span = spans_[row * slots_ + slot];
-        return {text_.get() + span.offset, span.size};
+        return WellFormedUtf8({text_.get() + span.offset, span.size}, decoded_);
     }
 
     // The formatted rows, written by the formatter.
@@ -92,6 +96,8 @@ private:
     std::unique_ptr<char[]> text_;
     std::size_t textSize_ = 0;
     std::size_t textCapacity_ = 0;
+    // The text Text decoded last; only the thread that formats the batch calls Text.
+    mutable std::string decoded_;
 };
 
 // Takes filled batches from the reading thread, formats them (on workers when the walk is long

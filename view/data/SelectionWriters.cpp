@@ -3,6 +3,7 @@
 #include "core/ByteScan.h"
 #include "core/Escapes.h"
 #include "core/Formatting.h"
+#include "core/TextConversion.h"
 #include "view/data/ColorGenerator.h"
 #include "view/data/SelectionRows.h"
 
@@ -24,10 +25,27 @@ constexpr int QuietWalk = 999;
 // Bytes gathered before they go to the stream when writing straight from the entries.
 constexpr std::size_t FlushSize = 64 * 1024;
 
-std::string_view Text(LogEntry& entry, int column)
+// The column's text as the list shows it, in buffer when it had to be decoded.
+std::string_view Text(LogEntry& entry, int column, std::string& buffer)
 {
     const char* text = column >= 0 ? entry.GetColumnText(column) : nullptr;
-    return text ? text : "";
+    return WellFormedUtf8(text ? text : "", buffer);
+}
+
+// The source's layout with its title and column names as the windows show them.
+SelectionLayout WellFormedLayout(SelectionSource& source)
+{
+    SelectionLayout layout = source.GetLayout();
+    std::string buffer;
+    const auto mend = [&buffer](std::string& text) {
+        const std::string_view shown = WellFormedUtf8(text, buffer);
+        if (shown.data() != text.data())
+            text.assign(shown);
+    };
+    mend(layout.title);
+    for (SelectionColumn& column : layout.columns)
+        mend(column.name);
+    return layout;
 }
 
 int IndentLevel(int indent)
@@ -141,8 +159,8 @@ void EscapeRtf(Out&& out, std::string_view text)
         text, out, [&](std::size_t i, std::size_t& next) -> std::string_view {
             if (static_cast<unsigned char>(text[i]) < 0x80)
                 return escapes::RtfReplacement(text[i]);
-            // A byte from 0x80 on: the code point it starts (the text ends with a NUL, so
-            // the decoder stops there).
+            // A byte from 0x80 on: the code point it starts (the writers' texts are
+            // well-formed, so the decoder stays inside them).
             const auto* start = reinterpret_cast<const unsigned char*>(text.data() + i);
             const unsigned char* p = start;
             const std::uint32_t cp = NextCodePoint(p);
@@ -215,8 +233,12 @@ void EscapeXmlExport(std::string_view text, Out&& out)
             if (c >= 0x80) {
                 // Whole characters stay in the run, as many as follow one another.
                 std::size_t length = XmlCharacterLength(text, i);
-                if (length == 0)
+                if (length == 0) {
+                    // One mark for the whole character (U+FFFE, U+FFFF), or for the byte.
+                    while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80)
+                        ++next;
                     return "\xEF\xBF\xBD";
+                }
                 next = i + length;
                 while (next < text.size() && static_cast<unsigned char>(text[next]) >= 0x80 &&
                        (length = XmlCharacterLength(text, next)) != 0)
@@ -382,15 +404,18 @@ std::vector<int> ShownColumns(const SelectionLayout& layout)
 void WriteHtmlText(std::ostream& out, const char* text, bool inAttribute)
 {
     const auto write = [&out](std::string_view piece) { out << piece; };
+    std::string buffer;
+    const std::string_view shown = WellFormedUtf8(text ? text : "", buffer);
     if (inAttribute)
-        EscapeHtml<true>(write, text ? text : "");
+        EscapeHtml<true>(write, shown);
     else
-        EscapeHtml<false>(write, text ? text : "");
+        EscapeHtml<false>(write, shown);
 }
 
 void WriteRtfText(std::ostream& out, const char* text)
 {
-    EscapeRtf([&out](std::string_view piece) { out << piece; }, text ? text : "");
+    std::string buffer;
+    EscapeRtf([&out](std::string_view piece) { out << piece; }, WellFormedUtf8(text ? text : "", buffer));
 }
 
 std::vector<std::string> XmlAttributeNames(const SelectionLayout& layout)
@@ -414,19 +439,20 @@ void WriteSelectionText(SelectionSource& source, std::ostream& stream, int count
 {
     // Plain text only copies the texts through, so it is written straight from each entry: the
     // copy into a batch would cost as much as formatting it elsewhere saves.
-    const SelectionLayout layout = source.GetLayout();
+    const SelectionLayout layout = WellFormedLayout(source);
     const std::string_view eol = lineEnd;
     SelectionWalk walk(source, ResolveCount(source, count), "Formatting selection as plain text.");
     Pieces out;
+    std::string buffer;
     walk.Run([&](int, int, LogEntry& entry) {
         if (layout.timeColumn >= 0)
-            out.Put(Text(entry, layout.timeColumn));
+            out.Put(Text(entry, layout.timeColumn, buffer));
         if (layout.contextColumn >= 0) {
             out.Put("[");
-            escapes::CsvField(Text(entry, layout.contextColumn), out);
+            escapes::CsvField(Text(entry, layout.contextColumn, buffer), out);
             out.Put("]");
         }
-        out.Put(Text(entry, layout.messageColumn));
+        out.Put(Text(entry, layout.messageColumn, buffer));
         out.Put(eol);
         if (out.View().size() >= FlushSize)
             out.FlushTo(stream);
@@ -437,7 +463,7 @@ void WriteSelectionText(SelectionSource& source, std::ostream& stream, int count
 void WriteSelectionCsv(SelectionSource& source, std::ostream& stream, bool normalConvention, int count,
                        const char* lineEnd)
 {
-    const SelectionLayout layout = source.GetLayout();
+    const SelectionLayout layout = WellFormedLayout(source);
     const std::string_view eol = lineEnd;
     std::vector<int> columns;
     for (std::size_t i = 0; i < layout.columns.size(); ++i) {
@@ -470,7 +496,7 @@ void WriteSelectionCsv(SelectionSource& source, std::ostream& stream, bool norma
 
 void WriteSelectionXml(SelectionSource& source, std::ostream& stream, int count, const char* lineEnd)
 {
-    const SelectionLayout layout = source.GetLayout();
+    const SelectionLayout layout = WellFormedLayout(source);
     const std::string_view eol = lineEnd;
     const int n = ResolveCount(source, count);
     const std::vector<std::string> names = XmlAttributeNames(layout);
@@ -529,7 +555,7 @@ void WriteSelectionXml(SelectionSource& source, std::ostream& stream, int count,
 
 void WriteSelectionHtml(SelectionSource& source, std::ostream& stream, int count, const char* lineEnd)
 {
-    const SelectionLayout layout = source.GetLayout();
+    const SelectionLayout layout = WellFormedLayout(source);
     const std::string_view eol = lineEnd;
     static const char* const alignments[] = {"align='left'", "align='right'", "align='center'"};
     int tableWidth = 0;
@@ -631,7 +657,7 @@ void WriteSelectionRtf(SelectionSource& source, std::ostream& stream, int count,
     static constexpr std::string_view borders =
         "\\clbrdrt\\brdrs\\brdrw10\\brdrcf2\\clbrdrl\\brdrs\\brdrw10\\brdrcf2\\clbrdrb\\brdrs\\brdrw10\\brdrcf2"
         "\\clbrdrr\\brdrs\\brdrw10\\brdrcf2";
-    const SelectionLayout layout = source.GetLayout();
+    const SelectionLayout layout = WellFormedLayout(source);
     const std::string_view eol = lineEnd;
     const std::vector<int> shown = ShownColumns(layout);
     const auto& columns = layout.columns;

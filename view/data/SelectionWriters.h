@@ -1,10 +1,12 @@
 #pragma once
 // The writers of the view's selected entries: plain text, CSV, XML, HTML and RTF, into a narrow
-// stream, byte for byte. They reach the list, its entries, columns and row colours through
-// SelectionSource, which the view implements, so they run and are tested without windows. Each
-// walks the selection once (RTF twice: its colour table comes first) at constant cost per
-// item and keeps nothing per entry but RTF's table of distinct colours, so a selection of
-// millions of rows streams through without becoming one text in memory.
+// stream, byte for byte. Every text goes out as the list shows it (WellFormedUtf8): one that is
+// no UTF-8 is decoded as the list decodes it, so no output holds bytes that take the markup after
+// them along when it is read as UTF-8. They reach the list, its entries, columns and row colours
+// through SelectionSource, which the view implements, so they run and are tested without
+// windows. Each walks the selection once (RTF twice: its colour table comes first) at constant
+// cost per item and keeps nothing per entry but RTF's table of distinct colours, so a selection
+// of millions of rows streams through without becoming one text in memory.
 
 #include "core/LogEntry.h"
 #include "platform/WinTypes.h"
@@ -77,10 +79,11 @@ void WriteSelectionRtf(SelectionSource& source, std::ostream& out, int count, co
 
 // Helpers the writers share, open to tests.
 
+// Both read the text as the list does (WellFormedUtf8) before they escape it.
 // & < > as entities, LF as "</br>", CR dropped; with inAttribute also both quotes.
 void WriteHtmlText(std::ostream& out, const char* text, bool inAttribute);
 // RTF text: \ { } escaped, LF as "\par ", CR dropped, characters from U+0080 as \uN? (signed
-// 16-bit, surrogate pairs beyond U+FFFF); bytes that are no UTF-8 as U+FFFD.
+// 16-bit, surrogate pairs beyond U+FFFF).
 void WriteRtfText(std::ostream& out, const char* text);
 // XML attribute names for the columns (index order; empty for the message column and hidden
 // columns): blanks removed, characters no name may hold as "_", "_" in front of a name that

@@ -6,11 +6,14 @@
 #include "view/data/SelectionWriters.h"
 #include "view/data/SelectionRows.h"
 
+#include "core/TextConversion.h"
 #include "helpers/TokenText.h"
+#include "platform/Utf8.h"
 
 #include <expat.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -235,7 +238,7 @@ FakeSelection TrickyFixture()
     s.rows = {{{"t\t1", "a\r\nb", "<a href=\"x\">it's</a> & [CDATA[ \\{}\r\n", "caf\xC3\xA9 \xE2\x82\xAC"},
                3,
                RGB(255, 255, 255)},
-              {{"", "", "", "\xF0\x9F\x98\x80 \xFF\\n"}, 0, RGB(10, 20, 30)},
+              {{"", "", "", "\xF0\x9F\x98\x80 \xB0\\n"}, 0, RGB(10, 20, 30)},
               {{"t3", "x\ry", "tab\there\rlone CR", "q\"q,"}, 40, RGB(255, 255, 255)}};
     s.selected = {0, 1, 2};
     return s;
@@ -255,13 +258,13 @@ TEST(SelectionWriters, TrickyValuesByteForByte)
                      "t\t1,\"a\r\n"
                      "b\",\"<a href=\"\"x\"\">it's</a> & [CDATA[ \\{}\r\n"
                      "\",caf\xC3\xA9 \xE2\x82\xAC\r\n"
-                     ",,,\xF0\x9F\x98\x80 \xFF\\n\r\n"
+                     ",,,\xF0\x9F\x98\x80 \xC2\xB0\\n\r\n"
                      "t3,\"x\ry\",\"tab\there\rlone CR\",\"q\"\"q,\"\r\n")},
         {"csv C style", CsvCStyle,
          std::string(
              "Time,\"Ctx \"\"A\"\"\",Message,\"Extra, <x>\"\r\n"
              "t\t1,\"a\\r\\nb\",\"<a href=\\\"x\\\">it's</a> & [CDATA[ \\\\{}\\r\\n\",caf\xC3\xA9 \xE2\x82\xAC\r\n"
-             ",,,\xF0\x9F\x98\x80 \xFF\\n\r\n"
+             ",,,\xF0\x9F\x98\x80 \xC2\xB0\\n\r\n"
              "t3,\"x\\ry\",\"tab\there\\rlone CR\",\"q\\\"q,\"\r\n")},
         {"xml", WriteSelectionXml,
          std::string(
@@ -271,7 +274,7 @@ TEST(SelectionWriters, TrickyValuesByteForByte)
              "   <Entry id='0' Extra__x_='caf\xC3\xA9 \xE2\x82\xAC' Time='t\t1' Ctx_A_='a&#10;b' Indent='3'>&lt;a "
              "href=&quot;x&quot;&gt;it&apos;s&lt;/a&gt; &amp; "
              "&#91;CDATA[ \\{}&#10;</Entry>\r\n"
-             "   <Entry id='1' Extra__x_='\xF0\x9F\x98\x80 \xEF\xBF\xBD\\n' Time='' Ctx_A_='' Indent='0'/>\r\n"
+             "   <Entry id='1' Extra__x_='\xF0\x9F\x98\x80 \xC2\xB0\\n' Time='' Ctx_A_='' Indent='0'/>\r\n"
              "   <Entry id='2' Extra__x_='q&quot;q,' Time='t3' Ctx_A_='xy' Indent='40'>tab\therelone CR</Entry>\r\n"
              "</LogSnippet>\r\n")},
         {"html", WriteSelectionHtml,
@@ -302,7 +305,7 @@ TEST(SelectionWriters, TrickyValuesByteForByte)
              "color=black>a</br>b</font></td>\r\n"
              "</tr>\r\n"
              "<tr bgColor='#0a141e'><td noWrap vAlign='top' align='right' width='40'><font face='Tahoma' size='2' "
-             "color=white>\xF0\x9F\x98\x80 \xFF\\n</font></td>\r\n"
+             "color=white>\xF0\x9F\x98\x80 \xC2\xB0\\n</font></td>\r\n"
              "<td noWrap vAlign='top' align='left' width='80'><font face='Tahoma' size='2' color=white></font></td>\r\n"
              "<td noWrap vAlign='top' width='200'><font face='Tahoma' size='2' color=white></font></td>\r\n"
              "<td noWrap vAlign='top' align='center' width='50'><font face='Tahoma' size='2' "
@@ -343,7 +346,7 @@ TEST(SelectionWriters, TrickyValuesByteForByte)
              "href=\"x\">it's</a> & [CDATA[ \\\\\\{\\}\\par \\cell\\pard\\intbl\\qc a\\par b\\cell\\pard\\intbl\\row " +
              RowStart + Borders + "\\clcbpat4\\cellx600" + Borders + "\\clcbpat4\\cellx1800" + Borders +
              "\\clcbpat4\\cellx4800" + Borders +
-             "\\clcbpat4\\cellx5550\\pard\\intbl\\qr \\cf1 \\u-10179?\\u-8704? \\u-3?\\\\n\\cell\\pard\\intbl \\cell "
+             "\\clcbpat4\\cellx5550\\pard\\intbl\\qr \\cf1 \\u-10179?\\u-8704? \\u176?\\\\n\\cell\\pard\\intbl \\cell "
              "\\cell\\pard\\intbl\\qc \\cell\\pard\\intbl\\row " +
              RowStart + Borders + "\\clcbpat3\\cellx600" + Borders + "\\clcbpat3\\cellx1800" + Borders +
              "\\clcbpat3\\cellx4800" + Borders +
@@ -481,10 +484,12 @@ TEST(SelectionWriters, RtfWritesCharactersBeyondAsciiAsUnicodeEscapes)
         {"\xE2\x82\xAC", "\\u8364?"},
         {"\xEF\xBF\xBD", "\\u-3?"},
         {"\xF0\x9F\x98\x80", "\\u-10179?\\u-8704?"},
-        {"a\xFF"
+        // Bytes that are no UTF-8 as the list reads them.
+        {"a\x85"
          "b",
-         "a\\u-3?b"},
-        {"\xC3", "\\u-3?"},
+         "a\\u133?b"},
+        {"\xED\xA0\x80", "\\u-3?"},
+        {"\xC3", "[INVALID UTF-8 STRING]"},
     };
     for (const auto& [text, expected] : cases) {
         std::ostringstream out;
@@ -512,7 +517,7 @@ TEST(SelectionWriters, HtmlAndRtfEscapesOfRandomTextsAreTheirPartsEscapesJoined)
                                           {"\xC3\xA9", "\\u233?"},
                                           {"\xE2\x82\xAC", "\\u8364?"},
                                           {"\xF0\x9F\x98\x80", "\\u-10179?\\u-8704?"},
-                                          {"\xFF", "\\u-3?"},
+                                          {"\x85", "\\u133?"},
                                           {"\x7F", "\x7F"}};
     std::mt19937 random(5);
     for (int round = 0; round < 3000; ++round) {
@@ -623,23 +628,29 @@ bool ParseXml(const std::string& document, std::vector<ParsedEntry>& entries, st
     return ok;
 }
 
-// What a reader finds of one byte of a column text: control bytes other than tab, LF and CR as
-// a visible "\x..", CR dropped, a byte that is no character as U+FFFD; a tab in an attribute
+// What a reader of the XML export finds of a column text: the characters the list shows of it
+// (its converter's reading), control characters other than tab, LF and CR as a visible "\x..",
+// CR dropped, U+0000 and the non-characters U+FFFE and U+FFFF as U+FFFD; a tab in an attribute
 // becomes a blank, as XML readers treat a literal tab there.
-std::string ReadBack(unsigned char byte, bool inAttribute)
+std::string ReadBack(const std::string& text, bool inAttribute)
 {
-    if (byte == '\r')
-        return "";
-    if (byte == '\t')
-        return inAttribute ? " " : "\t";
-    if (byte < 0x20 && byte != '\n') {
-        char escape[5];
-        std::snprintf(escape, sizeof escape, "\\x%02X", byte);
-        return escape;
+    std::string read;
+    for (const wchar_t c : Utf8ToWide(text)) {
+        if (c == L'\r')
+            continue;
+        if (c == L'\t') {
+            read += inAttribute ? " " : "\t";
+        } else if (c == 0 || c == 0xFFFE || c == 0xFFFF) {
+            read += "\xEF\xBF\xBD";
+        } else if (c < 0x20 && c != L'\n') {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02X", unsigned(c));
+            read += escape;
+        } else {
+            read += WideToUtf8(std::wstring(1, c));
+        }
     }
-    if (byte >= 0x80)
-        return "\xEF\xBF\xBD";
-    return std::string(1, char(byte));
+    return read;
 }
 
 // Rows holding every byte value (alone, and all together), and sequences that are no
@@ -649,39 +660,39 @@ TEST(SelectionWriters, XmlExportOfEveryByteParsesWithAnXmlReader)
     FakeSelection s = Fixture();
     s.rows.clear();
     s.selected.clear();
-    std::vector<std::string> expectedAttribute, expectedText;
-    const auto add = [&](const std::string& text, const std::string& attribute, const std::string& element) {
+    std::vector<std::string> expectedTime;
+    const auto add = [&](const std::string& text, const std::string& time) {
         s.selected.push_back(int(s.rows.size()));
         s.rows.push_back({{text, "[" + text + "]", "<" + text + "&"}, 0, RGB(255, 255, 255)});
-        expectedAttribute.push_back(attribute);
-        expectedText.push_back("<" + element + "&");
+        expectedTime.push_back(time);
     };
-    std::string every, everyAttribute, everyText;
+    std::string every;
     for (int b = 1; b < 256; ++b) {
-        const auto byte = static_cast<unsigned char>(b);
-        add("a" + std::string(1, char(byte)) + "z", "a" + ReadBack(byte, true) + "z",
-            "a" + ReadBack(byte, false) + "z");
-        every += char(byte);
-        everyAttribute += ReadBack(byte, true);
-        everyText += ReadBack(byte, false);
+        const std::string text = "a" + std::string(1, char(b)) + "z";
+        add(text, ReadBack(text, true));
+        every += char(b);
     }
-    add(every, everyAttribute, everyText);
-    // Whole characters stay; the non-characters U+FFFE and U+FFFF, surrogates, overlong forms,
-    // code points past U+10FFFF and cut sequences give U+FFFD for each of their bytes.
+    add(every + "zzzzz", ReadBack(every + "zzzzz", true));
+    // Whole characters stay; the non-characters U+FFFE and U+FFFF, surrogates, an overlong NUL
+    // and code points past U+10FFFF give one U+FFFD each, other overlong forms their character,
+    // and a sequence cut short by the end of the text makes it the list's mark.
     const std::string r = "\xEF\xBF\xBD";
     const std::pair<std::string, std::string> sequences[] = {
         {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBF\xBD", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBF\xBD"},
-        {"\xEF\xBF\xBE", r + r + r},
-        {"\xEF\xBF\xBF", r + r + r},
-        {"\xED\xA0\x80", r + r + r},
-        {"\xC0\x80", r + r},
-        {"\xF4\x90\x80\x80", r + r + r + r},
-        {"\xE2\x82", r + r},
-        {"\xE2\x82\xAC\xE2\x82", "\xE2\x82\xAC" + r + r},
+        {"\xEF\xBF\xBE", r},
+        {"\xEF\xBF\xBF", r},
+        {"\xED\xA0\x80", r},
+        {"\xC0\x80", r},
+        {"\xE0\x80\xBC", "<"},
+        {"\xF4\x90\x80\x80", r},
+        {"\xE2\x82", "[INVALID UTF-8 STRING]"},
+        {"\xE2\x82\xAC\xE2\x82", "[INVALID UTF-8 STRING]"},
         {"\x1B[31mred\x1B[0m", "\\x1B[31mred\\x1B[0m"},
     };
-    for (const auto& [text, read] : sequences)
-        add(text, read, read);
+    for (const auto& [text, read] : sequences) {
+        ASSERT_EQ(ReadBack(text, true), read);
+        add(text, read);
+    }
 
     const std::string xml = Write(WriteSelectionXml, s);
     std::vector<ParsedEntry> entries;
@@ -689,9 +700,105 @@ TEST(SelectionWriters, XmlExportOfEveryByteParsesWithAnXmlReader)
     ASSERT_TRUE(ParseXml(xml, entries, error)) << error;
     ASSERT_EQ(entries.size(), s.rows.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        EXPECT_EQ(entries[i].attributes["Time"], expectedAttribute[i]) << i;
-        EXPECT_EQ(entries[i].attributes["ThreadId"], "[" + expectedAttribute[i] + "]") << i;
-        EXPECT_EQ(entries[i].text, expectedText[i]) << i;
+        const std::vector<std::string>& texts = s.rows[i].texts;
+        EXPECT_EQ(entries[i].attributes["Time"], expectedTime[i]) << i;
+        EXPECT_EQ(entries[i].attributes["ThreadId"], ReadBack(texts[1], true)) << i;
+        EXPECT_EQ(entries[i].text, ReadBack(texts[2], false)) << i;
+    }
+}
+
+// What the list shows of a text: its converter's reading, with U+0000 (from an overlong form)
+// as U+FFFD, which the copies write in its place so that their texts stay whole.
+std::string AsListShows(const std::string& text)
+{
+    std::wstring read = Utf8ToWide(text);
+    std::replace(read.begin(), read.end(), L'\0', wchar_t(0xFFFD));
+    return WideToUtf8(read);
+}
+
+bool WellFormed(const std::string& text)
+{
+    return IsValidUtf8(reinterpret_cast<const unsigned char*>(text.data()), text.size(), false);
+}
+
+// Texts that are no UTF-8 in every column, with a title and a column name that are none either,
+// written by each writer: the output is well-formed UTF-8 (RTF pure ASCII, the rest as \uN?),
+// and it is byte for byte what the writer makes of the texts the list shows, so each field holds
+// those characters and the markup around it stays whole.
+TEST(SelectionWriters, TextsThatAreNoUtf8AreWrittenAsTheListShowsThem)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"Latin-1 words", "M\xFC" "ller caf\xE9", "[INVALID UTF-8 STRING]"},
+        {"Latin-1 bytes below 0xC0", "25\xB0" "C, 5\xA3", "25\xC2\xB0" "C, 5\xC2\xA3"},
+        {"lone lead byte", "x\xC3 y", "x`y"},
+        {"lone lead byte taking markup along", "\xE2<b>", "\xE0\xBB\xA2>"},
+        {"cut sequence at the end", "ok \xE2\x82", "[INVALID UTF-8 STRING]"},
+        {"overlong less-than sign", "a\xE0\x80\xBC" "b", "a<b"},
+        {"overlong quote and comma", "q\xC0\xA2\xC0\xAC", "q\","},
+        {"overlong NUL", "a\xC0\x80" "b", "a\xEF\xBF\xBD" "b"},
+        {"encoded surrogate", "\xED\xA0\x80" "x", "\xEF\xBF\xBD" "x"},
+        {"whole characters beside a bad byte", "\xF0\x9F\x98\x80\x85{", "\xF0\x9F\x98\x80\xC2\x85{"},
+    };
+    FakeSelection raw = Fixture();
+    raw.layout.title = "/logs/25\xB0" "C.log";
+    raw.layout.columns[2].name = "Temp (\xB0" "C) \xE4hnlich";
+    raw.rows.clear();
+    raw.selected.clear();
+    FakeSelection shown = raw;
+    shown.layout.title = AsListShows(raw.layout.title);
+    shown.layout.columns[2].name = AsListShows(raw.layout.columns[2].name);
+    for (const Case& c : cases) {
+        ASSERT_EQ(AsListShows(c.text), c.shown) << c.what;
+        raw.selected.push_back(int(raw.rows.size()));
+        raw.rows.push_back({{c.text, c.text, c.text}, 0, RGB(255, 255, 255)});
+        shown.selected.push_back(int(shown.rows.size()));
+        shown.rows.push_back({{c.shown, c.shown, c.shown}, 0, RGB(255, 255, 255)});
+    }
+    std::map<std::string, std::string> written;
+    for (const Golden& golden : Goldens()) {
+        const std::string out = Write(golden.writer, raw);
+        EXPECT_EQ(out, Write(golden.writer, shown)) << golden.name;
+        if (std::string(golden.name) == "rtf")
+            EXPECT_EQ(std::count_if(out.begin(), out.end(), [](char b) { return (unsigned char)b >= 0x80; }), 0);
+        else
+            EXPECT_TRUE(WellFormed(out)) << golden.name;
+        written[golden.name] = out;
+    }
+
+    // The fields as the list shows them, each inside its own markup.
+    const std::string& html = written["html"];
+    EXPECT_NE(html.find("<caption>Snippet from /logs/25\xC2\xB0" "C.log</caption>"), std::string::npos);
+    EXPECT_NE(html.find(">Temp (\xC2\xB0" "C) \xE3\xA7\xAE" "lich</font></th>"), std::string::npos);
+    for (const char* cell : {"color=black>[INVALID UTF-8 STRING]</font></td>", "color=black>a&lt;b</font></td>",
+                             "color=black>\xE0\xBB\xA2&gt;</font></td>"})
+        EXPECT_NE(html.find(cell), std::string::npos) << cell;
+    std::size_t cells = 0;
+    for (std::size_t at = html.find("</font></td>\r\n"); at != std::string::npos;
+         at = html.find("</font></td>\r\n", at + 1))
+        ++cells;
+    EXPECT_EQ(cells, 3 * std::size(cases));
+    const std::string& rtf = written["rtf"];
+    EXPECT_NE(rtf.find("Snippet from /logs/25\\u176?C.log \\par"), std::string::npos);
+    EXPECT_NE(rtf.find(" Temp (\\u176?C) \\u14830?lich\\cell"), std::string::npos);
+    EXPECT_NE(rtf.find(" 25\\u176?C, 5\\u163?\\cell"), std::string::npos);
+    EXPECT_NE(rtf.find(" \\u-10179?\\u-8704?\\u133?\\{\\cell"), std::string::npos);
+    EXPECT_NE(written["csv"].find("\n\"q\"\",\",\"q\"\",\",\"q\"\",\"\r\n"), std::string::npos) << written["csv"];
+    EXPECT_NE(written["csv C style"].find("\n\"q\\\",\",\"q\\\",\",\"q\\\",\"\r\n"), std::string::npos);
+    EXPECT_NE(written["text"].find("\na<b[a<b]a<b\r\n"), std::string::npos);
+    EXPECT_NE(written["text"].find("\nq\",[\"q\"\",\"]q\",\r\n"), std::string::npos);
+    std::vector<ParsedEntry> entries;
+    std::string error;
+    ASSERT_TRUE(ParseXml(written["xml"], entries, error)) << error;
+    ASSERT_EQ(entries.size(), std::size(cases));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_EQ(entries[i].attributes["Time"], cases[i].shown) << cases[i].what;
+        EXPECT_EQ(entries[i].attributes["ThreadId"], cases[i].shown) << cases[i].what;
+        EXPECT_EQ(entries[i].text, cases[i].shown) << cases[i].what;
     }
 }
 
@@ -721,7 +828,7 @@ GappySelection ManyRows()
     static_cast<FakeSelection&>(s) = Fixture();
     std::mt19937 random(11);
     const char* const pieces[] = {"plain ", "<b>&",     "\"q\",",           "{\\}", "\n",
-                                  "\r\n",   "\xC3\xA9", "\xF0\x9F\x98\x80", "\xFF", "'"};
+                                  "\r\n",   "\xC3\xA9", "\xF0\x9F\x98\x80", "\x85", "'"};
     const COLORREF colors[] = {RGB(255, 255, 255), RGB(0, 0, 128), RGB(200, 220, 255), RGB(20, 20, 20)};
     s.rows.clear();
     s.selected.clear();
