@@ -1,5 +1,6 @@
 #include "app/WizardTextLog.h"
 
+#include "app/RowSpinEditor.h"
 #include "app/WizardTextLogRules.h"
 #include "controls/CtrlTokenText.h"
 #include "controls/UiText.h"
@@ -255,7 +256,7 @@ void WizardTextLog_Options::FillGrid()
                                wxArrayInt(), ToWxString(profile.headerDelimiter)),
         "Specifies the character used to separate each field in the header row."));
     for (const char* name : {"Lines to sample", "Ignore first N lines"})
-        m_grid->GetGrid()->SetPropertyEditor(name, wxPGEditor_SpinCtrl);
+        m_grid->GetGrid()->SetPropertyEditor(name, RowSpinEditor::Get());
     m_grid->GetGrid()->ExpandAll();
     m_grid->GetGrid()->SetSplitterLeft(true);
     m_grid->Refresh();

@@ -2,6 +2,7 @@
 
 #include "AppTestSupport.h"
 
+#include "app/RowSpinEditor.h"
 #include "app/WizardTextLog.h"
 #include "controls/CListCtrlEx.h"
 #include "controls/CtrlTokenText.h"
@@ -192,6 +193,36 @@ TEST(Wizard, OptionsShowTheSampleAndGuessTheDelimiterAndNextStoresThem)
         Back(wizard);
         Next(wizard);
         EXPECT_EQ(grid->Number("Lines to sample"), 10);
+    });
+}
+
+// The number boxes' up and down buttons fit the grid's row (the toolkit's own ask for more
+// height and complain when given the row) and step the number within its range.
+TEST(Wizard, NumberBoxButtonsFitTheRowAndStepWithinTheRange)
+{
+    TempFolder folder;
+    TempFolder::Write(folder / "plain.log", "a\nb\n");
+    WizardTextLog wizard(nullptr, {});
+    RunWizard(wizard, [&] {
+        SetSample(wizard, folder / "plain.log");
+        Next(wizard);
+        wxPropertyGrid* grid = wizard.options->Grid()->GetGrid();
+        ASSERT_TRUE(grid->SelectProperty("Ignore first N lines", true));
+        ASSERT_TRUE(uitest::PumpUntil([grid] { return grid->GetEditorControlSecondary(); }));
+        auto* buttons = dynamic_cast<RowSpinButtons*>(grid->GetEditorControlSecondary());
+        ASSERT_NE(buttons, nullptr);
+        EXPECT_LE(buttons->GetSize().y, grid->GetRowHeight());
+        buttons->Step(+1);
+        buttons->Step(+1);
+        buttons->Step(-1);
+        uitest::PumpEvents();
+        EXPECT_EQ(grid->GetPropertyValue("Ignore first N lines").GetLong(), 1);
+        buttons->Step(-1);
+        buttons->Step(-1);
+        uitest::PumpEvents();
+        EXPECT_EQ(grid->GetPropertyValue("Ignore first N lines").GetLong(), 0) << "0 is the least";
+        Next(wizard);
+        EXPECT_EQ(wizard.profile.ignoreFirstNLines, 0);
     });
 }
 
