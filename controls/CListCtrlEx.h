@@ -286,6 +286,8 @@ public:
     // plus) or a column is inserted or deleted. -1 stops it.
     void FillListWithColumn(int column);
     int GetFillColumn() const { return m_fillColumn; }
+    // The least size at which the header and the rows' scroll bars fit.
+    wxSize LeastSize() const;
 
     // ---- The virtual operations of the base, in this order
 
@@ -527,6 +529,7 @@ private:
 
     listctrlex_detail::ListHeader* m_header = nullptr;
     listctrlex_detail::ListBody* m_body = nullptr;
+    wxSize m_bodyLeast;
 
     std::vector<Column> m_columns;
     std::vector<int> m_order;

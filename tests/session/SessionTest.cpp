@@ -12,6 +12,8 @@
 #include "app/FrameMain.h"
 #include "app/PaneFilters.h"
 #include "app/SmallDialogs.h"
+#include "app/WizardOptions.h"
+#include "app/WizardOptionsPages.h"
 #include "app/WizardTextLog.h"
 #include "controls/CListCtrlExDetail.h"
 #include "controls/CtrlBanner.h"
@@ -19,6 +21,8 @@
 #include "core/PluginMgr.h"
 #include "core/ThreadBuildIndex.h"
 #include "platform/Profile.h"
+#include "view/PaneAttributes.h"
+#include "view/PanePreview.h"
 #include "view/ViewLogFile.h"
 
 #include "helpers/EvtFileWriter.h"
@@ -39,6 +43,7 @@
 #include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/panel.h>
+#include <wx/propgrid/manager.h>
 #include <wx/renderer.h>
 #include <wx/scrolwin.h>
 #include <wx/splitter.h>
@@ -272,12 +277,25 @@ protected:
                                        wxString(page->GetClassInfo()->GetClassName()).utf8_string() + "\"");
                 return;
             }
-            // The field list's first field shows its properties in the grid.
+            // The options' number boxes open their editors; the field list's first field shows its
+            // properties in the grid.
+            if (page == wizard.options) {
+                for (const char* name : {"Lines to sample", "Ignore first N lines"})
+                    OpenEditor(wizard.options->Grid()->GetGrid(), name);
+            }
             if (page == wizard.fields && wizard.fields->List()->FieldRows() > 0)
                 wizard.fields->List()->Select(0);
             uitest::PumpEvents();
             Inspect(&wizard);
         }
+    }
+
+    // Opens a grid row's editor as a click on the row does.
+    void OpenEditor(wxPropertyGrid* grid, const char* name)
+    {
+        if (!grid->SelectProperty(name, true) || !uitest::PumpUntil([grid] { return grid->GetEditorControl(); }))
+            layoutFaults.push_back(std::string("the editor of \"") + name + "\" did not open");
+        uitest::PumpEvents();
     }
 
     // For looking at by hand: what the dialog shows on the screen.
@@ -335,6 +353,14 @@ protected:
             if (toolkits ? ticks < 25 && !dialog->IsShownOnScreen() : ticks < HangGuardTicks && !Settled(dialog))
                 return;
             ticks_.erase(dialog);
+            // The View page's number box opens its editor.
+            if (auto* options = dynamic_cast<WizardOptions*>(dialog); options && options->SelectItem("View")) {
+                walking_ = true;
+                uitest::PumpEvents();
+                if (OptionsPage* page = options->GetShownPage())
+                    test_.OpenEditor(page->GetGrid()->GetGrid(), "Color Alternating Rows");
+                walking_ = false;
+            }
             if (auto* wizard = dynamic_cast<WizardTextLog*>(dialog); wizard && !test_.wizardSample.empty()) {
                 walking_ = true;
                 test_.WalkWizard(*wizard);
@@ -578,6 +604,23 @@ TEST_F(SessionTest, EveryLogKindCommandAndDialogWithFittingLayoutsAndAQuietConso
         }
     }
     Open(Write("notes.dat", "first line\nsecond line\n"), "Text Log", inspector);
+
+    // A small window: it stops at the size its panes need, and they keep the room their
+    // controls need.
+    for (const wxSize small : {wxSize(600, 450), wxSize(520, 420)}) {
+        frame->SetSize(small);
+        EXPECT_TRUE(uitest::PumpUntil([&] {
+            const wxSize size = frame->GetSize();
+            return size.x <= std::max(small.x, frame->GetMinSize().x) &&
+                   size.y <= std::max(small.y, frame->GetMinSize().y);
+        })) << frame->GetSize().x << "x" << frame->GetSize().y;
+        for (wxWindow* pane : std::initializer_list<wxWindow*>{frame->GetFiltersPane(), frame->GetPreviewPane(),
+                                                               frame->GetAttributesPane()}) {
+            EXPECT_TRUE(uitest::PumpUntil([pane] {
+                return pane->GetSize().x >= pane->GetMinSize().x && pane->GetSize().y >= pane->GetMinSize().y;
+            })) << Describe(pane) << " is smaller than " << pane->GetMinSize().x << "x" << pane->GetMinSize().y;
+        }
+    }
     Command(ID_FILE_CLOSE);
 
     for (const char* title : {"About Varnex", "Change Log", "Find", "Options", "Ambiguous Source Type", "Histogram",
