@@ -4,6 +4,7 @@
 #include "app/WizardTextLogRules.h"
 #include "controls/CtrlTokenText.h"
 #include "controls/UiText.h"
+#include "controls/WindowPlacement.h"
 #include "core/MessageBox.h"
 #include "core/PluginMgr.h"
 #include "core/TextFile.h"
@@ -323,11 +324,21 @@ WizardTextLog::WizardTextLog(wxWindow* parent, std::function<void()> closeSource
     Bind(wxEVT_WIZARD_PAGE_CHANGING, &WizardTextLog::OnChanging, this);
     Bind(wxEVT_WIZARD_PAGE_CHANGED, &WizardTextLog::OnChanged, this);
     Bind(wxEVT_CHAR_HOOK, &WizardTextLog::OnCharHook, this);
+    // The wizard's own adaptation to the screen (its pages put into scrolled windows) stays
+    // off; it is centred as it shows instead.
+    SetLayoutAdaptationMode(wxDIALOG_ADAPTATION_MODE_DISABLED);
 }
 
 bool WizardTextLog::Run()
 {
     return RunWizard(welcome);
+}
+
+int WizardTextLog::ShowModal()
+{
+    // Centred once its first page is laid out.
+    WindowPlacement::CentreOverOwner(this);
+    return wxWizard::ShowModal();
 }
 
 void WizardTextLog::OnChanging(wxWizardEvent& event)

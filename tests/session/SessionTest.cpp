@@ -26,6 +26,7 @@
 #include "view/ViewLogFile.h"
 
 #include "helpers/EvtFileWriter.h"
+#include "helpers/FramedWindow.h"
 #include "helpers/PatientPlacement.h"
 #include "helpers/TempFolder.h"
 #include "ui/UiTest.h"
@@ -36,6 +37,7 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dialog.h>
+#include <wx/display.h>
 #include <wx/filepicker.h>
 #include <wx/headerctrl.h>
 #include <wx/image.h>
@@ -241,13 +243,62 @@ protected:
     void Inspect(wxDialog* dialog)
     {
         const std::string title = dialog->GetTitle().utf8_string();
-        dialogsSeen.insert(title.empty() ? wxString(dialog->GetClassInfo()->GetClassName()).utf8_string() : title);
+        const bool first =
+            dialogsSeen.insert(title.empty() ? wxString(dialog->GetClassInfo()->GetClassName()).utf8_string() : title)
+                .second;
+        if (first)
+            CheckCentred(dialog);
         const std::vector<std::string> faults = Faults(dialog);
         for (const std::string& fault : faults)
             layoutFaults.push_back("\"" + title + "\": " + fault);
         if (const char* shots = std::getenv("VARNEX_SESSION_SHOTS"))
             SavePicture(dialog, std::string(shots) + "/" + std::to_string(++pictures) + ".png");
     }
+
+    // A dialog opened for the first time (with no placement saved) stands centred over the
+    // window that owns it, frames included, unless the screen's edge holds it back.
+    void CheckCentred(wxDialog* dialog)
+    {
+        wxWindow* owner = dialog->GetParent() ? wxGetTopLevelParent(dialog->GetParent()) : nullptr;
+        auto* ownerWindow = dynamic_cast<wxTopLevelWindow*>(owner);
+        if (!ownerWindow || dialog->GetChildren().empty())
+            return;
+        // Twice the distance between the centres (half pixels), once both are framed; the window
+        // manager moves a window in its own time.
+        const wxRect screen = wxDisplay(dialog).GetClientArea();
+        wxPoint offset;
+        bool held = false;
+        // A window without a title bar gets no frame: it is where it is shown.
+        const bool framedDialog = dialog->HasFlag(wxCAPTION);
+        // The window manager moves a window in its own time: the first dialog out of place is
+        // given the hang guard, later ones are looked at as they stand once framed.
+        const int wait = centringFailed ? 0 : uitest::HangGuardMilliseconds;
+        uitest::PumpUntil([&] {
+            return !testhelpers::FramedRect(ownerWindow).IsEmpty() &&
+                   (!framedDialog || !testhelpers::FramedRect(dialog).IsEmpty());
+        });
+        const bool centred = uitest::PumpUntil([&] {
+            const wxRect framed = framedDialog ? testhelpers::FramedRect(dialog)
+                                               : (dialog->IsShownOnScreen() ? dialog->GetScreenRect() : wxRect());
+            const wxRect ownerFramed = testhelpers::FramedRect(ownerWindow);
+            if (framed.IsEmpty() || ownerFramed.IsEmpty())
+                return false;
+            held = !screen.Contains(framed) || framed.x == screen.x || framed.y == screen.y ||
+                   framed.GetRight() == screen.GetRight() || framed.GetBottom() == screen.GetBottom();
+            offset = (framed.GetTopLeft() + framed.GetBottomRight()) -
+                     (ownerFramed.GetTopLeft() + ownerFramed.GetBottomRight());
+            return held || (std::abs(offset.x) <= CentreTolerance && std::abs(offset.y) <= CentreTolerance);
+        }, wait);
+        centringFailed = centringFailed || !centred;
+        if (!centred)
+            layoutFaults.push_back("\"" + dialog->GetTitle().utf8_string() + "\" stands " +
+                                   std::to_string(offset.x / 2) + "," + std::to_string(offset.y / 2) +
+                                   " px off the centre of the window that owns it");
+    }
+    // Half pixels: frames of odd sizes, and a dialog's title bar a pixel or two other than the
+    // main window's.
+    static constexpr int CentreTolerance = 6;
+    bool centringFailed = false;
 
     // A banner shows its title on one line and its whole description.
     static void CheckBanners(wxWindow* window, std::vector<std::string>& faults)
