@@ -55,6 +55,8 @@ DlgDataTable::DlgDataTable(wxWindow* parent)
     ok->SetDefault();
     buttons->Add(ok, 0, wxRIGHT, 11);
     top->Add(buttons, 0, wxEXPAND | wxTOP | wxBOTTOM, 11);
+    // One of the table and the chart shows at a time (the table first): the dialog fits one.
+    chart_->Hide();
     SetSizerAndFit(top);
     WidenToShowColumns(this, list_);
 

@@ -619,6 +619,8 @@ TEST_F(ToolUiFixture, ResultListsKeepTheirWidthsAtThisDesktopsFont)
         d.list->GetParent()->Layout();
         EXPECT_GE(d.list->GetClientSize().x, d.list->ColumnsWidth()) << d.list->GetParent()->GetLabel().utf8_string();
     }
+    // The table and the chart take turns: the subtotals' dialog is fitted to one of them.
+    EXPECT_LT(table.GetClientSize().y, 2 * table.GetList()->GetMinSize().y);
 }
 
 // The profiler's durations below ten seconds read whole, medians and deviations too.
