@@ -1,5 +1,6 @@
 #include "app/AppCommands.h"
 
+#include "app/CommandNames.h"
 #include "app/DialogFilters.h"
 #include "app/DlgHotKeys.h"
 #include "app/FrameIds.h"
@@ -22,15 +23,6 @@ std::vector<int> SelectionFormatsWithWriters()
 {
     // CSV, XML, HTML, RTF and plain text.
     return {1, 2, 3, 4, 5};
-}
-
-std::string FilterCommandName(int id)
-{
-    if (id == ID_FILTER_NONE)
-        return "No Filter";
-    if (id >= ID_FILTER_FIRST && id <= ID_FILTER_LAST)
-        return "Filter " + std::to_string(id - ID_FILTER_FIRST + 1);
-    return {};
 }
 
 bool AppCommands::HandleCommand(int id)
@@ -171,7 +163,7 @@ void AppCommands::OnChangeLog()
 
 void AppCommands::OnHotKeys()
 {
-    DlgHotKeys dialog(frame_, MakeHotKeyRows(frame_->GetAccelerators(), frame_->GetMenuBar(), FilterCommandName));
+    DlgHotKeys dialog(frame_, MakeHotKeyRows(frame_->GetAccelerators(), FrameCommandText));
     dialog.ShowModal();
 }
 

@@ -17,10 +17,6 @@ inline constexpr const char* kProductWebAddress = "https://varnex.example.org/";
 // 5 text).
 std::vector<int> SelectionFormatsWithWriters();
 
-// The name of a filter-by-number command, which has no fixed menu entry ("No Filter",
-// "Filter 1" ...); "" for any other command.
-std::string FilterCommandName(int id);
-
 class AppCommands {
 public:
     explicit AppCommands(FrameMain* frame) : frame_(frame) {}

@@ -83,6 +83,8 @@ bool AppVarnex::Start(const std::vector<std::string>& arguments)
     InstallMsgHtmlFormatter();
 
     PreLoadState();
+    // Dialogs that have no place of their own yet open centred over the window that owns them.
+    WindowPlacement::CentreDialogsOverOwners();
     auto* frame = new FrameMain();
     if (!frame->Create()) {
         frame->Destroy();

@@ -3,14 +3,13 @@
 #include <wx/button.h>
 #include <wx/display.h>
 #include <wx/listctrl.h>
-#include <wx/menu.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
 #include <algorithm>
 #include <map>
 
-std::vector<HotKeyRow> MakeHotKeyRows(const std::vector<wxAcceleratorEntry>& accelerators, wxMenuBar* menus,
+std::vector<HotKeyRow> MakeHotKeyRows(const std::vector<wxAcceleratorEntry>& accelerators,
                                       const CommandNamer& namer)
 {
     std::vector<HotKeyRow> rows;
@@ -23,20 +22,11 @@ std::vector<HotKeyRow> MakeHotKeyRows(const std::vector<wxAcceleratorEntry>& acc
             rows[found->second].keys += ", " + keys;
             continue;
         }
-        HotKeyRow row;
-        row.keys = keys;
-        wxMenuItem* item = menus ? menus->FindItem(id) : nullptr;
-        if (item) {
-            row.command = item->GetItemLabelText().utf8_string();
-            // The prompt's first line; a second line, after "\n", is the tooltip.
-            row.description = item->GetHelp().BeforeFirst('\n').utf8_string();
-        } else if (std::string name = namer ? namer(id) : std::string(); !name.empty()) {
-            row.command = std::move(name);
-        } else {
-            row.command = "Command " + std::to_string(id);
-        }
+        CommandText text = namer ? namer(id) : CommandText{};
+        if (text.name.empty())
+            continue;
         rowOfCommand[id] = rows.size();
-        rows.push_back(std::move(row));
+        rows.push_back({std::move(text.name), keys, std::move(text.prompt)});
     }
     return rows;
 }

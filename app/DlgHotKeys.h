@@ -10,7 +10,6 @@
 #include <vector>
 
 class wxListCtrl;
-class wxMenuBar;
 
 struct HotKeyRow {
     std::string command;
@@ -18,14 +17,17 @@ struct HotKeyRow {
     std::string description;
 };
 
-// Names a command that has no menu entry; "" when it has no name either.
-using CommandNamer = std::function<std::string(int command)>;
+// A command's name and its prompt (may be empty); a command without a name has none.
+struct CommandText {
+    std::string name;
+    std::string prompt;
+};
+using CommandNamer = std::function<CommandText(int command)>;
 
-// One row per command, in the order of the accelerators, each command's keys joined by ", ";
-// the command's text is its menu entry's (without access keys), else the namer's, else
-// "Command" and its number.
-std::vector<HotKeyRow> MakeHotKeyRows(const std::vector<wxAcceleratorEntry>& accelerators, wxMenuBar* menus,
-                                      const CommandNamer& namer = {});
+// One row per named command, in the order of the accelerators, each command's keys joined by
+// ", ", with the command's name and prompt; a command without a name is left out.
+std::vector<HotKeyRow> MakeHotKeyRows(const std::vector<wxAcceleratorEntry>& accelerators,
+                                      const CommandNamer& namer);
 
 class DlgHotKeys : public wxDialog {
 public:

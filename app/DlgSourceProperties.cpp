@@ -68,6 +68,8 @@ DlgSourceProperties::DlgSourceProperties(wxWindow* parent, LogSource* source, bo
     wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
     font.SetPointSize(10);
     m_list->SetListFont(&font);
+    // The widths are pixels of "MS Shell Dlg 2" at 10 points where they were designed.
+    m_list->ScaleColumnWidths(10);
 
     long item = 0;
     for (const auto& [name, value] : MakeRows(source, filterResultCount)) {
@@ -83,6 +85,7 @@ DlgSourceProperties::DlgSourceProperties(wxWindow* parent, LogSource* source, bo
     ok->SetDefault();
     row->Add(ok, 0, wxALL, 11);
     SetSizer(row);
+    WidenToShowColumns(this, m_list);
 
     m_placement = std::make_unique<WindowPlacement>(this, Section);
     m_placement->Restore();

@@ -31,6 +31,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <initializer_list>
+#include <map>
+#include <tuple>
+
 namespace {
 
 struct ToolButton {
@@ -160,7 +165,7 @@ bool FrameMain::Create(wxWindow* parent)
     m_view->SetSource(PluginMgr::Instance().GetCurrentSource());
     if (!m_view->InitForSource())
         return false;
-    m_aui.AddPane(m_view, wxAuiPaneInfo().Name("View").CenterPane().PaneBorder(false));
+    m_aui.AddPane(m_view, wxAuiPaneInfo().Name("View").CenterPane().PaneBorder(false).MinSize(m_view->LeastSize()));
 
     SetMenuBar(BuildMenuBar());
     // Under a window manager the toolkit shows the window late and lays it out once before at a
@@ -189,7 +194,21 @@ bool FrameMain::Create(wxWindow* parent)
     if (!CreatePanes())
         return false;
     LoadLayout();
+    // A stored layout brings the least sizes it was saved with; the panes' own come first.
+    for (wxWindow* pane : std::initializer_list<wxWindow*>{m_view, m_panePreview, m_paneAttributes, m_paneFilters})
+        m_aui.GetPane(pane).MinSize(PaneLeastSize(pane));
     m_aui.Update();
+    // The window never gets smaller than its panes need (after each layout, which sizes the list).
+    m_view->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        event.Skip();
+        if (!m_leastSizePending) {
+            m_leastSizePending = true;
+            CallAfter([this] {
+                m_leastSizePending = false;
+                UpdateLeastSize();
+            });
+        }
+    });
 
     SeedTools();
     RebuildToolsMenu();
@@ -323,19 +342,69 @@ bool FrameMain::CreatePanes()
     m_paneFilters->Attach(m_view, this, this);
     if (!m_panePreview->Create(this) || !m_paneAttributes->Create(this) || !m_paneFilters->Create(this))
         return false;
-    const auto dockable = [](const char* name, const wxSize& size) {
+    const auto dockable = [this](wxWindow* pane, const char* name, const wxSize& size) {
         return wxAuiPaneInfo()
             .Name(name)
             .Caption(name)
             .BestSize(size)
-            .MinSize(wxSize(60, 60))
+            .MinSize(PaneLeastSize(pane))
             .CloseButton(true)
             .Floatable(true);
     };
-    return m_aui.AddPane(m_panePreview, dockable("Message", wxSize(100, 140)).Bottom().Layer(0).Row(0).Position(0)) &&
-           m_aui.AddPane(m_paneAttributes,
-                         dockable("Attributes", wxSize(400, 140)).Bottom().Layer(0).Row(0).Position(1)) &&
-           m_aui.AddPane(m_paneFilters, dockable("Filter Settings", FilterPaneSize()).Left().Layer(0));
+    return m_aui.AddPane(m_panePreview,
+                         dockable(m_panePreview, "Message", wxSize(100, 140)).Bottom().Layer(0).Row(0).Position(0)) &&
+           m_aui.AddPane(
+               m_paneAttributes,
+               dockable(m_paneAttributes, "Attributes", wxSize(400, 140)).Bottom().Layer(0).Row(0).Position(1)) &&
+           m_aui.AddPane(m_paneFilters, dockable(m_paneFilters, "Filter Settings", FilterPaneSize()).Left().Layer(0));
+}
+
+wxSize FrameMain::PaneLeastSize(wxWindow* pane) const
+{
+    // What the pane's controls need, and no less than a handle to size it by.
+    wxSize least = pane == m_view ? m_view->LeastSize() : pane->GetMinSize();
+    if (pane != m_view)
+        least.IncTo(wxSize(60, 60));
+    return least;
+}
+
+void FrameMain::UpdateLeastSize()
+{
+    // How far the window's client area can shrink before a pane gets less than it needs: the
+    // list follows the window in both directions, a dock along its length (its panes share
+    // that length); a dock's depth stays as it is.
+    const wxSize client = GetClientSize();
+    if (client.x <= 0 || client.y <= 0 || IsFullScreen())
+        return;
+    int spareX = client.x;
+    int spareY = client.y;
+    std::map<std::tuple<int, int, int>, std::pair<int, int>> docks; // length, least length
+    wxAuiPaneInfoArray& panes = m_aui.GetAllPanes();
+    for (std::size_t i = 0; i < panes.GetCount(); ++i) {
+        const wxAuiPaneInfo& pane = panes.Item(i);
+        if (!pane.window || !pane.IsShown() || !pane.IsDocked() || pane.IsToolbar())
+            continue;
+        const wxSize size = pane.window->GetSize();
+        const wxSize least = PaneLeastSize(pane.window);
+        if (pane.dock_direction == wxAUI_DOCK_CENTER) {
+            spareX = std::min(spareX, size.x - least.x);
+            spareY = std::min(spareY, size.y - least.y);
+            continue;
+        }
+        const bool across = pane.dock_direction == wxAUI_DOCK_TOP || pane.dock_direction == wxAUI_DOCK_BOTTOM;
+        auto& [length, leastLength] = docks[{across ? 0 : 1, pane.dock_layer, pane.dock_row}];
+        length += across ? size.x : size.y;
+        leastLength += across ? least.x : least.y;
+    }
+    for (const auto& [key, dock] : docks) {
+        int& spare = std::get<0>(key) == 0 ? spareX : spareY;
+        spare = std::min(spare, dock.first - dock.second);
+    }
+    const wxSize least(client.x - spareX, client.y - spareY);
+    if (least != m_leastClientSize) {
+        m_leastClientSize = least;
+        SetMinClientSize(least);
+    }
 }
 
 wxSize FrameMain::FilterPaneSize() const

@@ -203,6 +203,10 @@ private:
     bool CreateToolbars();
     bool CreatePanes();
     wxSize FilterPaneSize() const;
+    // The least size of a pane (the list included) in the layout.
+    wxSize PaneLeastSize(wxWindow* pane) const;
+    // Keeps the window no smaller than its panes need.
+    void UpdateLeastSize();
     wxMenuBar* BuildMenuBar();
     void BuildAccelerators();
     void SeedTools();
@@ -299,6 +303,8 @@ private:
     std::unique_ptr<wxHtmlHelpController> m_help;
     ExitQuestion m_exitQuestion;
     bool m_routing = false;
+    wxSize m_leastClientSize;
+    bool m_leastSizePending = false;
     bool m_refreshBusy = false;
     // The open log's file as the refresh last saw it, and whether it was replaced and still
     // waits for an open that succeeds.

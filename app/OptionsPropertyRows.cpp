@@ -1,5 +1,7 @@
 #include "app/OptionsPropertyRows.h"
 
+#include "app/RowSpinEditor.h"
+
 #include "controls/UiText.h"
 
 #include <wx/fontenum.h>
@@ -41,7 +43,7 @@ SpinNumberProperty::SpinNumberProperty(const wxString& label, long value, long s
 {
     SetAttribute(wxPG_ATTR_MIN, spinMin);
     SetAttribute(wxPG_ATTR_MAX, spinMax);
-    SetEditor(wxPGEditor_SpinCtrl);
+    SetEditor(RowSpinEditor::Get());
 }
 
 bool SpinNumberProperty::ValidateValue(wxVariant&, wxPGValidationInfo&) const

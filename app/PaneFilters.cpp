@@ -9,6 +9,7 @@
 #include "app/FilterListModel.h"
 #include "app/FrameIds.h"
 #include "controls/ControlImages.h"
+#include "controls/ToolkitMinimum.h"
 #include "controls/UiText.h"
 #include "core/MessageBox.h"
 #include "core/TextConversion.h"
@@ -19,6 +20,8 @@
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/toolbar.h>
+
+#include <algorithm>
 
 void CustomComboList::OnValueChanged(int)
 {
@@ -103,6 +106,15 @@ bool PaneFilters::Create(wxWindow* parent, wxWindowID id)
 
     m_tabs->AddPage(m_list, "Filters");
     m_tabs->AddPage(m_variables, "Variables");
+    // The least room of the editor and of the tabs with their pages (the filter list, the
+    // variables' header and scroll bars); the pane is never smaller than their sum.
+    m_editorLeast = ToolkitMinimumSize(m_editor);
+    wxSize pageLeast = ToolkitMinimumSize(m_list);
+    pageLeast.IncTo(m_variables->LeastSize());
+    m_tabsLeast = ToolkitMinimumSize(m_tabs);
+    m_tabsLeast.IncTo(m_tabs->CalcSizeFromPage(pageLeast));
+    SetMinSize(wxSize(std::max(m_editorLeast.x, m_tabsLeast.x),
+                      m_toolbar->GetBestSize().y + m_editorLeast.y + m_tabsLeast.y));
 
     if (FilterMgr::Instance().GetGroups().empty())
         NewFilter();
@@ -153,9 +165,14 @@ void PaneFilters::AdjustLayout()
     int editor = 0;
     int tabs = 0;
     SplitHeights(client.y, toolbar, editor, tabs);
+    // Each keeps at least its least room, the editor giving way to the tabs first; a pane
+    // smaller than both shows what fits.
+    editor = std::max(m_editorLeast.y, std::min(editor, client.y - toolbar - m_tabsLeast.y));
+    tabs = std::max(m_tabsLeast.y, client.y - toolbar - editor);
+    const int width = std::max({client.x, m_editorLeast.x, m_tabsLeast.x});
     m_toolbar->SetSize(0, 0, client.x, toolbar);
-    m_editor->SetSize(0, toolbar, client.x, std::max(editor, 0));
-    m_tabs->SetSize(0, toolbar + editor, client.x, std::max(tabs, 0));
+    m_editor->SetSize(0, toolbar, width, editor);
+    m_tabs->SetSize(0, toolbar + editor, width, tabs);
     if (wxDataViewColumn* name = m_list->GetColumn(1))
         name->SetWidth(std::max(60, m_list->GetClientSize().x - 32));
     m_variables->SetColumnWidth(1, std::max(60, m_variables->GetClientSize().x - m_variables->GetColumnWidth(0)));

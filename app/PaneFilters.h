@@ -186,6 +186,8 @@ private:
     wxNotebook* m_tabs = nullptr;
     CustomComboList* m_variables = nullptr;
     wxDataViewCtrl* m_list = nullptr;
+    wxSize m_editorLeast;
+    wxSize m_tabsLeast;
     wxObjectDataPtr<FilterListModel> m_model;
     std::unique_ptr<wxImageList> m_completionImages;
 

@@ -1,8 +1,10 @@
 #include "app/WizardTextLog.h"
 
+#include "app/RowSpinEditor.h"
 #include "app/WizardTextLogRules.h"
 #include "controls/CtrlTokenText.h"
 #include "controls/UiText.h"
+#include "controls/WindowPlacement.h"
 #include "core/MessageBox.h"
 #include "core/PluginMgr.h"
 #include "core/TextFile.h"
@@ -47,6 +49,30 @@ wxComboCtrl* OpenDropDown(wxWindow* window)
     return nullptr;
 }
 
+// The grid among window's children whose cell editor has the keyboard (and exists), or null.
+wxPropertyGrid* EditingGrid(wxWindow* window)
+{
+    wxWindow* focus = wxWindow::FindFocus();
+    if (!focus)
+        return nullptr;
+    if (auto* grid = dynamic_cast<wxPropertyGrid*>(window)) {
+        if (!grid->GetEditorControl())
+            return nullptr;
+        for (wxWindow* editor : {grid->GetEditorControl(), grid->GetEditorControlSecondary()}) {
+            if (editor && (editor == focus || editor->IsDescendant(focus)))
+                return grid;
+        }
+        return nullptr;
+    }
+    for (wxWindow* child : window->GetChildren()) {
+        if (child->IsTopLevel())
+            continue;
+        if (wxPropertyGrid* found = EditingGrid(child))
+            return found;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 // ---- Pages
@@ -81,9 +107,13 @@ WizardTextLog_Welcome::WizardTextLog_Welcome(WizardTextLog* sheet)
     intro->Wrap(800);
     m_sizer->Add(intro, 0, wxBOTTOM, 24);
     m_sizer->Add(new wxStaticText(this, wxID_ANY, "Sample File:"));
-    m_sample = new wxFilePickerCtrl(this, IDC_SAMPLE_FILE, ToWxString(GetProfileString(SettingsSection, SampleSetting)),
-                                    wxFileSelectorPromptStr, wxFileSelectorDefaultWildcardStr, wxDefaultPosition,
-                                    wxSize(420, -1), wxFLP_OPEN | wxFLP_USE_TEXTCTRL);
+    const wxString saved = ToWxString(GetProfileString(SettingsSection, SampleSetting));
+    m_sample = new wxFilePickerCtrl(this, IDC_SAMPLE_FILE, saved, wxFileSelectorPromptStr,
+                                    wxFileSelectorDefaultWildcardStr, wxDefaultPosition, wxSize(420, -1),
+                                    wxFLP_OPEN | wxFLP_USE_TEXTCTRL);
+    // The toolkit can leave the box empty though it was made with the path (seen in a later
+    // wizard of the same run, for a file that still exists): the box takes it again.
+    m_sample->SetPath(saved);
     m_sizer->Add(m_sample, 0, wxBOTTOM, 24);
     m_sizer->Add(new wxStaticText(this, wxID_ANY, "Profile Name:  (leave empty for a one time import)"));
     m_name = new wxComboBox(this, IDC_PROFILE_NAME, wxEmptyString, wxDefaultPosition, wxSize(220, -1), 0, nullptr,
@@ -255,7 +285,7 @@ void WizardTextLog_Options::FillGrid()
                                wxArrayInt(), ToWxString(profile.headerDelimiter)),
         "Specifies the character used to separate each field in the header row."));
     for (const char* name : {"Lines to sample", "Ignore first N lines"})
-        m_grid->GetGrid()->SetPropertyEditor(name, wxPGEditor_SpinCtrl);
+        m_grid->GetGrid()->SetPropertyEditor(name, RowSpinEditor::Get());
     m_grid->GetGrid()->ExpandAll();
     m_grid->GetGrid()->SetSplitterLeft(true);
     m_grid->Refresh();
@@ -294,11 +324,21 @@ WizardTextLog::WizardTextLog(wxWindow* parent, std::function<void()> closeSource
     Bind(wxEVT_WIZARD_PAGE_CHANGING, &WizardTextLog::OnChanging, this);
     Bind(wxEVT_WIZARD_PAGE_CHANGED, &WizardTextLog::OnChanged, this);
     Bind(wxEVT_CHAR_HOOK, &WizardTextLog::OnCharHook, this);
+    // The wizard's own adaptation to the screen (its pages put into scrolled windows) stays
+    // off; it is centred as it shows instead.
+    SetLayoutAdaptationMode(wxDIALOG_ADAPTATION_MODE_DISABLED);
 }
 
 bool WizardTextLog::Run()
 {
     return RunWizard(welcome);
+}
+
+int WizardTextLog::ShowModal()
+{
+    // Centred once its first page is laid out.
+    WindowPlacement::CentreOverOwner(this);
+    return wxWizard::ShowModal();
 }
 
 void WizardTextLog::OnChanging(wxWizardEvent& event)
@@ -316,11 +356,21 @@ void WizardTextLog::OnChanged(wxWizardEvent& event)
 
 void WizardTextLog::OnCharHook(wxKeyEvent& event)
 {
-    // The grids' drop-down lists leave the keyboard with the sheet, which would take Escape for
-    // Cancel and lose the profile: Escape closes only the open list.
+    // The sheet sees Escape first and would take it for Cancel, losing the profile: Escape
+    // closes only an open drop-down list, and in a grid cell's editor it goes to the grid,
+    // which puts the cell back as it was and leaves the editor. A further Escape cancels.
     if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE) {
-        if (wxComboCtrl* open = OpenDropDown(GetCurrentPage() ? static_cast<wxWindow*>(GetCurrentPage()) : this)) {
+        wxWindow* page = GetCurrentPage() ? static_cast<wxWindow*>(GetCurrentPage()) : this;
+        if (wxComboCtrl* open = OpenDropDown(page)) {
             open->Dismiss();
+            return;
+        }
+        if (wxPropertyGrid* grid = EditingGrid(page)) {
+            wxWindow* editor = grid->GetEditorControl();
+            wxKeyEvent key(wxEVT_KEY_DOWN, event);
+            key.SetEventObject(editor);
+            key.SetId(editor->GetId());
+            editor->GetEventHandler()->ProcessEvent(key);
             return;
         }
     }

@@ -173,6 +173,8 @@ public:
     WizardTextLog(wxWindow* parent, std::function<void()> closeSource);
     // True when the wizard ended with Finish.
     bool Run();
+    // Shows centred over the main window, as the program's other dialogs do.
+    int ShowModal() override;
 
     TextLogProfile profile;
     WizardTextLog_Welcome* welcome;

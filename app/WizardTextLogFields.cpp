@@ -2,6 +2,7 @@
 
 #include "app/WizardTextLog.h"
 
+#include "app/RowSpinEditor.h"
 #include "app/WizardTextLogRules.h"
 #include "controls/CListCtrlEx.h"
 #include "controls/CtrlTokenText.h"
@@ -299,7 +300,7 @@ void WizardTextLog_Fields::ShowField(int index)
                             "Specifies how the parsed input will be reformatted for display.  Leave empty for no "
                             "transformations."));
     for (const char* name : {"Width", "Base"})
-        m_grid->GetGrid()->SetPropertyEditor(name, wxPGEditor_SpinCtrl);
+        m_grid->GetGrid()->SetPropertyEditor(name, RowSpinEditor::Get());
     m_grid->GetGrid()->ExpandAll();
     m_grid->GetGrid()->SetSplitterLeft(true);
     m_grid->ShowPropertiesForMethod(field.parsingMethod);

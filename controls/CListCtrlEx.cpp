@@ -2,6 +2,7 @@
 
 #include "controls/ColumnOrder.h"
 #include "controls/DlgColumnPicker.h"
+#include "controls/ToolkitMinimum.h"
 #include "controls/UiText.h"
 
 #include <wx/dcclient.h>
@@ -64,6 +65,7 @@ void CListCtrlEx::CreateChildren()
     m_listFont = GetFont();
     m_header = new ListHeader(this);
     m_body = new ListBody(this);
+    m_bodyLeast = ToolkitMinimumSize(m_body);
     if (HasFlag(wxLC_NO_HEADER))
         m_header->Hide();
     m_headerButtons = !HasFlag(wxLC_NO_SORT_HEADER);
@@ -146,8 +148,16 @@ void CListCtrlEx::LayoutChildren()
         headerHeight = m_header->GetBestSize().y;
         m_header->SetSize(0, 0, client.x, headerHeight);
     }
-    m_body->SetSize(0, headerHeight, client.x, std::max(0, client.y - headerHeight));
+    // Never less than the rows' scroll bars need: a list smaller than that shows a part of them.
+    m_body->SetSize(0, headerHeight, std::max(client.x, m_bodyLeast.x),
+                    std::max(client.y - headerHeight, m_bodyLeast.y));
     UpdateScrollbars();
+}
+
+wxSize CListCtrlEx::LeastSize() const
+{
+    const int header = m_header && m_header->IsShown() ? m_header->GetBestSize().y : 0;
+    return wxSize(m_bodyLeast.x, header + m_bodyLeast.y);
 }
 
 wxWindow* CListCtrlEx::GetCanvas() const

@@ -286,6 +286,18 @@ public:
     // plus) or a column is inserted or deleted. -1 stops it.
     void FillListWithColumn(int column);
     int GetFillColumn() const { return m_fillColumn; }
+    // The least size at which the header and the rows' scroll bars fit.
+    wxSize LeastSize() const;
+    // The width the column's header item draws: its image, title, margins and sort mark.
+    int MeasureHeaderText(int column);
+    // Widths given in pixels of the original font of the given size (at 96 dots an inch) are
+    // scaled by this list font's average character width over that font's, never below 1.
+    double FontWidthScale(int originalPoints);
+    // Scales the widths of the visible columns so (see FontWidthScale), and widens any that
+    // would be narrower than its header needs; called once the columns and the font are set.
+    void ScaleColumnWidths(int originalPoints);
+    // The width that the visible columns take together.
+    int ColumnsWidth() const;
 
     // ---- The virtual operations of the base, in this order
 
@@ -444,7 +456,6 @@ protected:
     void DrawTextEllipsis(wxDC& dc, const wxString& text, const wxRect& rect, int format);
     // Width the contents of a column need (visible rows of a virtual list, all rows otherwise).
     int MeasureColumnContents(int column);
-    int MeasureHeaderText(int column);
 
     // The sort state of the last header click.
     int SortColumn() const { return m_sortColumn; }
@@ -527,6 +538,7 @@ private:
 
     listctrlex_detail::ListHeader* m_header = nullptr;
     listctrlex_detail::ListBody* m_body = nullptr;
+    wxSize m_bodyLeast;
 
     std::vector<Column> m_columns;
     std::vector<int> m_order;
@@ -588,3 +600,7 @@ private:
     // The rows' area's width the column was last fitted to.
     int m_fillWidth = -1;
 };
+
+// Widens the window holding the list (laid out by its sizer) so that the list shows all of
+// its visible columns beside a vertical scroll bar, within the screen.
+void WidenToShowColumns(wxWindow* window, CListCtrlEx* list);

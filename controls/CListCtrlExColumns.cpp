@@ -5,6 +5,7 @@
 #include "controls/UiText.h"
 
 #include <wx/dcclient.h>
+#include <wx/display.h>
 #include <wx/graphics.h>
 #include <wx/menu.h>
 #include <wx/renderer.h>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <numeric>
 
 using namespace listctrlex_detail;
@@ -261,6 +263,39 @@ int CListCtrlEx::MeasureHeaderText(int column)
                           m_comparers[static_cast<std::size_t>(column)];
     if (c.sortUp || c.sortDown || sortable)
         width += HeaderSortMarkWidth;
+    return width;
+}
+
+double CListCtrlEx::FontWidthScale(int originalPoints)
+{
+    // The original fonts ("Tahoma" and the dialogs' "MS Shell Dlg") average 0.548 em over the
+    // 52 letters, the way dialog units measure a font's average width; an em is the point size
+    // at 96 dots an inch in whole pixels.
+    const double original = 0.5483 * std::lround(originalPoints * 96.0 / 72.0);
+    wxClientDC dc(m_body ? static_cast<wxWindow*>(m_body) : this);
+    if (GetFont().IsOk())
+        dc.SetFont(GetFont());
+    const double average = dc.GetTextExtent("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz").x / 52.0;
+    return original > 0 ? std::max(1.0, average / original) : 1.0;
+}
+
+void CListCtrlEx::ScaleColumnWidths(int originalPoints)
+{
+    const double scale = FontWidthScale(originalPoints);
+    for (int column = 0; column < GetColumnCount(); ++column) {
+        if (!IsColumnVisible(column))
+            continue;
+        const int scaled = static_cast<int>(std::lround(GetColumnWidth(column) * scale));
+        SetColumnWidth(column, std::max(scaled, MeasureHeaderText(column)));
+    }
+}
+
+int CListCtrlEx::ColumnsWidth() const
+{
+    int width = 0;
+    for (int column = 0; column < GetColumnCount(); ++column)
+        if (IsColumnVisible(column))
+            width += GetColumnWidth(column);
     return width;
 }
 
@@ -651,4 +686,17 @@ bool CListCtrlEx::SortItemsEx(int (*compare)(long a, long b, wxIntPtr data), wxI
     if (m_body)
         m_body->Refresh(false);
     return true;
+}
+
+void WidenToShowColumns(wxWindow* window, CListCtrlEx* list)
+{
+    window->Layout();
+    const wxSize frame = list->GetSize() - list->GetClientSize();
+    const int wanted = list->ColumnsWidth() + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, list) + frame.x;
+    const int lacking = wanted - list->GetSize().x;
+    if (lacking <= 0)
+        return;
+    const int screen = wxDisplay(window).GetClientArea().width;
+    window->SetSize(std::min(window->GetSize().x + lacking, screen), window->GetSize().y);
+    window->Layout();
 }

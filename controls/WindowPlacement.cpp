@@ -3,6 +3,8 @@
 #include "platform/Profile.h"
 
 #include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/time.h>
 #include <wx/toplevel.h>
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <set>
 #include <utility>
 
 namespace {
@@ -171,6 +174,8 @@ struct PendingPlacement {
     bool maximise = false;
     bool moved = false;
     wxLongLong onScreenSince = 0;
+    // Centred over its owner instead: the place follows from the frame the window gets.
+    bool centre = false;
 };
 std::map<const wxWindow*, PendingPlacement>& PendingPlacements()
 {
@@ -249,6 +254,28 @@ wxRect NormalRect(const wxTopLevelWindow* window)
     return ScreenRect(window);
 }
 
+// Where a window of the given frame size stands centred over its owner's frame, within the
+// screen; the window itself where it has no owner on the screen.
+wxRect CentredRect(const wxTopLevelWindow* window, const wxSize& frameSize)
+{
+    wxWindow* parent = window->GetParent();
+    auto* owner = parent ? dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(parent)) : nullptr;
+    if (!owner || owner == window || !owner->IsShown())
+        return window->GetRect();
+    wxRect ownerRect = owner->GetScreenRect();
+    const ToolkitWindow& toolkit = ToolkitWindow::Get();
+    if (void* native = toolkit.OnScreen(owner); native && toolkit.Framed(native)) {
+        ToolkitWindow::Rectangle frame{};
+        toolkit.getFrame(native, &frame);
+        ownerRect = wxRect(frame.x, frame.y, frame.width, frame.height);
+    }
+    wxRect rect = wxRect(frameSize).CentreIn(ownerRect);
+    const wxRect screen = wxDisplay(owner).GetClientArea();
+    rect.x = std::max(screen.x, std::min(rect.x, screen.GetRight() + 1 - rect.width));
+    rect.y = std::max(screen.y, std::min(rect.y, screen.GetBottom() + 1 - rect.height));
+    return rect;
+}
+
 // Once a followed window is on the screen: a window manager that placed it elsewhere than a
 // restore asked (one that showed it before its position was set, say) is asked again, once,
 // and the rectangle it has is followed from there. A restored window is maximised only once
@@ -286,6 +313,21 @@ void OnIdleUntilOnScreen(wxIdleEvent& event)
             return;
         }
         rect = ScreenRect(window);
+        if (wanted.centre) {
+            // Centred with the frame the window manager gave it.
+            ToolkitWindow::Rectangle frame{};
+            toolkit.getFrame(native, &frame);
+            const wxRect centred = CentredRect(window, wxSize(frame.width, frame.height));
+            if (IsNormal(window) && centred.GetPosition() != wxPoint(frame.x, frame.y)) {
+                toolkit.move(native, centred.x, centred.y);
+                rect.SetPosition(centred.GetPosition());
+            }
+            PendingPlacements().erase(pending);
+            window->Unbind(wxEVT_IDLE, &OnIdleUntilOnScreen);
+            if (IsNormal(window))
+                NormalRects()[window] = rect;
+            return;
+        }
         if (!wanted.moved) {
             wanted.moved = true;
             if (IsNormal(window) && rect.GetPosition() != wanted.rect.GetPosition()) {
@@ -322,7 +364,84 @@ void OnIdleUntilOnScreen(wxIdleEvent& event)
         NormalRects()[window] = rect;
 }
 
+// Windows that have their place: restored from a stored one, or centred once.
+std::set<const wxWindow*>& PlacedWindows()
+{
+    static std::set<const wxWindow*> placed;
+    return placed;
+}
+
+void MarkPlaced(wxTopLevelWindow* window)
+{
+    if (!PlacedWindows().insert(window).second)
+        return;
+    window->Bind(wxEVT_DESTROY, [window](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == window)
+            PlacedWindows().erase(window);
+        event.Skip();
+    });
+}
+
+// Centres each dialog over its owner before it shows for the first time, unless a restore
+// placed it: the one hook a dialog passes before it shows is the adaptation of its layout to
+// the screen, which this takes (the standard adaptation stays off, as it was).
+class DialogCentring : public wxDialogLayoutAdapter {
+public:
+    bool CanDoLayoutAdaptation(wxDialog* dialog) override
+    {
+        return dialog && !PlacedWindows().count(dialog) && dialog->GetParent() && !dialog->GetChildren().empty();
+    }
+    bool DoLayoutAdaptation(wxDialog* dialog) override
+    {
+        WindowPlacement::CentreOverOwner(dialog);
+        MarkPlaced(dialog);
+        return true;
+    }
+};
+
 } // namespace
+
+void WindowPlacement::CentreOverOwner(wxTopLevelWindow* window)
+{
+    wxWindow* parent = window ? window->GetParent() : nullptr;
+    auto* owner = parent ? dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(parent)) : nullptr;
+    if (!owner || owner == window || !owner->IsShown())
+        return;
+    // The window's frame: a title bar brings the border the owner's frame has round its
+    // content (the toolkit knows a new window's frame only once the window manager framed it).
+    wxSize border = owner->GetSize() - owner->GetClientSize();
+    const ToolkitWindow& toolkit = ToolkitWindow::Get();
+    if (void* native = toolkit.OnScreen(owner); native && toolkit.Framed(native)) {
+        ToolkitWindow::Rectangle frame{};
+        toolkit.getFrame(native, &frame);
+        border = wxSize(frame.width, frame.height) - toolkit.ClientOnScreen(native);
+    }
+    wxSize size = window->GetClientSize();
+    if (window->HasFlag(wxCAPTION))
+        size += wxSize(std::max(0, border.x), std::max(0, border.y));
+    window->Move(CentredRect(window, size).GetPosition());
+    // A window manager may place a window that shows before it took the place, and the frame
+    // it gets may differ from the estimate: the window is centred once more when framed.
+    if (PositionsKnown() && ToolkitWindow::Get().Available()) {
+        TrackNormalRect(window);
+        PendingPlacement centring;
+        centring.centre = true;
+        PendingPlacements()[window] = centring;
+        window->Unbind(wxEVT_IDLE, &OnIdleUntilOnScreen);
+        window->Bind(wxEVT_IDLE, &OnIdleUntilOnScreen);
+    }
+}
+
+void WindowPlacement::CentreDialogsOverOwners()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    // wx owns the adapter it holds and deletes it at the end.
+    delete wxDialog::SetLayoutAdapter(new DialogCentring);
+    wxDialog::EnableLayoutAdaptation(true);
+}
 
 std::vector<std::uint8_t> PackPlacementRect(const RECT& rect)
 {
@@ -383,6 +502,7 @@ void WindowPlacement::Restore()
     RECT rect;
     if (!GetProfileBinary(m_section, "Position", data) || !UnpackPlacementRect(data, rect))
         return;
+    MarkPlaced(m_window);
     wxPoint topLeft(rect.left, rect.top);
     if (wxWindow* parent = m_window->GetParent())
         topLeft = parent->ClientToScreen(topLeft);

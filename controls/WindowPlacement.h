@@ -51,6 +51,13 @@ public:
     // it before then.
     static bool WaitUntilOnScreen(wxTopLevelWindow* window, int milliseconds);
 
+    // Puts the window centred over the top-level window that owns it, frames included (its
+    // own estimated as the owner's when it has a title bar), within the screen.
+    static void CentreOverOwner(wxTopLevelWindow* window);
+    // From now on a dialog that shows with no stored place stands centred over its owner, once
+    // (the toolkit's own dialogs, which have no controls of ours, excepted).
+    static void CentreDialogsOverOwners();
+
     // How long a restored window on the screen waits for the window manager to frame and size
     // it before it is placed and maximised all the same (three seconds); a test on a busy
     // machine, where the window manager is slow but not absent, gives it longer. Answers the

@@ -135,6 +135,9 @@ void DlgBookmarks::Start()
         list_->InsertColumn(3, "Time", ListFormatLeft, 90);
     list_->SetHeaderButtons(false);
     list_->SetColumnOrderArray(hasTime_ ? std::vector<int>{0, 2, 3, 1} : std::vector<int>{0, 1, 2});
+    // The widths are pixels of "MS Shell Dlg 2" at 9 points where they were designed.
+    list_->ScaleColumnWidths(9);
+    WidenToShowColumns(this, list_);
     if (!bookmarks_.empty())
         FillList();
     else

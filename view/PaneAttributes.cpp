@@ -34,6 +34,7 @@ bool PaneAttributes::Create(wxWindow* parent, wxWindowID id)
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(list_, 1, wxEXPAND);
     SetSizer(sizer);
+    SetMinSize(list_->LeastSize());
     // The values fill what the names leave of the pane.
     list_->Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
         e.Skip();

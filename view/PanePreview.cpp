@@ -1,9 +1,9 @@
 #include "view/PanePreview.h"
 
 #include "controls/CtrlHtml.h"
+#include "controls/ToolkitMinimum.h"
 
-#include <wx/sizer.h>
-
+#include <algorithm>
 #include <string>
 
 bool PanePreview::Create(wxWindow* parent, wxWindowID id)
@@ -17,9 +17,15 @@ bool PanePreview::Create(wxWindow* parent, wxWindowID id)
         html_ = nullptr;
         return false;
     }
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(html_, 1, wxEXPAND);
-    SetSizer(sizer);
+    // The page fills the pane, and never gets less than its scroll bars need: a pane smaller
+    // than that shows a part of it.
+    const wxSize least = ToolkitMinimumSize(html_);
+    SetMinSize(least);
+    Bind(wxEVT_SIZE, [this, least](wxSizeEvent& event) {
+        const wxSize client = GetClientSize();
+        html_->SetSize(0, 0, std::max(client.x, least.x), std::max(client.y, least.y));
+        event.Skip();
+    });
     // The Filter item of the page's menu is taken here and does nothing.
     Bind(
         wxEVT_MENU, [](wxCommandEvent&) {}, ID_HTML_FILTER);

@@ -340,15 +340,8 @@ bool ViewLogFile::ApplySavedColumnOrder()
 
 double ViewLogFile::SourceWidthScale()
 {
-    // The original list font, "Tahoma" 10 pt at 96 dpi (an em of 13 pixels), averages 0.548 em
-    // over the 52 letters, the way dialog units measure a font's average width.
-    constexpr double OriginalAverageWidth = 0.5483 * 13;
-    wxClientDC dc(GetCanvas() ? GetCanvas() : this);
-    const wxFont font = GetFont();
-    if (font.IsOk())
-        dc.SetFont(font);
-    const double average = dc.GetTextExtent("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz").x / 52.0;
-    return std::max(1.0, average / OriginalAverageWidth);
+    // The original list font is "Tahoma" at 10 points.
+    return FontWidthScale(10);
 }
 
 int ViewLogFile::ScaledSourceWidth(int width)

@@ -12,6 +12,7 @@
 #include "app/SmallDialogs.h"
 #include "app/VersionInfo.h"
 #include "controls/CListCtrlEx.h"
+#include "controls/CListCtrlExDetail.h"
 #include "controls/UiText.h"
 #include "helpers/StubLogSource.h"
 #include "ui/UiTest.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include <wx/checklst.h>
 #include <wx/filedlg.h>
@@ -224,8 +226,15 @@ TEST(Dialogs, SourcePropertiesRowsTitleAndStoredColumnWidths)
             CListCtrlEx* list = dialog.GetList();
             ASSERT_EQ(list->GetItemCount(), 6);
             EXPECT_EQ(ToUtf8(list->GetItemText(3, 1)), "1,234");
-            EXPECT_EQ(list->GetColumnWidth(0), 200);
-            EXPECT_EQ(list->GetColumnWidth(1), 300);
+            // 200 and 300 pixels of "MS Shell Dlg 2" at 10 points, at this desktop's font; a W3C
+            // log's "Software" directive reads whole in the values, which the dialog shows whole.
+            const double scale = list->FontWidthScale(10);
+            EXPECT_EQ(list->GetColumnWidth(0), std::lround(200 * scale));
+            EXPECT_EQ(list->GetColumnWidth(1), std::lround(300 * scale));
+            EXPECT_LE(list->GetTextExtent(" Microsoft Internet Information Services 10.0").x +
+                          2 * listctrlex_detail::SubItemTextMargin,
+                      list->GetColumnWidth(1));
+            EXPECT_GE(list->GetClientSize().x, list->ColumnsWidth());
             list->SetColumnWidth(0, 150);
         });
     }

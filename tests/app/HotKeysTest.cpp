@@ -5,33 +5,34 @@
 #include <gtest/gtest.h>
 
 #include <wx/listctrl.h>
-#include <wx/menu.h>
 
-TEST(HotKeys, EachCommandIsOneRowWithAllItsKeys)
+TEST(HotKeys, EachNamedCommandIsOneRowWithAllItsKeysAndItsPrompt)
 {
-    wxMenuBar bar;
-    auto* file = new wxMenu;
-    file->Append(206, "Range &Settings...\tCtrl+R", "Sets the range.\nRange");
-    file->Append(110, "Entry &Details");
-    bar.Append(file, "&File");
     std::vector<wxAcceleratorEntry> keys = {
         wxAcceleratorEntry(wxACCEL_CTRL, 'O', 206),
         wxAcceleratorEntry(wxACCEL_NORMAL, WXK_F5, 110),
-        wxAcceleratorEntry(wxACCEL_CTRL, '0', 40026),
+        wxAcceleratorEntry(wxACCEL_CTRL, '0', 6450),
         wxAcceleratorEntry(wxACCEL_SHIFT, WXK_F5, 110),
     };
-    const std::vector<HotKeyRow> rows = MakeHotKeyRows(keys, &bar);
-    ASSERT_EQ(rows.size(), 3u);
+    const auto namer = [](int command) -> CommandText {
+        if (command == 206)
+            return {"Range Settings...", "Sets the range."};
+        if (command == 110)
+            return {"Entry Details", ""};
+        return {};
+    };
+    const std::vector<HotKeyRow> rows = MakeHotKeyRows(keys, namer);
+    ASSERT_EQ(rows.size(), 2u) << "a command without a name is left out";
     EXPECT_EQ(rows[0].command, "Range Settings...");
     EXPECT_EQ(rows[0].keys, "Ctrl+O");
     EXPECT_EQ(rows[0].description, "Sets the range.");
     EXPECT_EQ(rows[1].command, "Entry Details");
     EXPECT_EQ(rows[1].keys, "F5, Shift+F5");
-    EXPECT_EQ(rows[2].command, "Command 40026") << "a command without a menu entry is named by its number";
+    EXPECT_EQ(rows[1].description, "");
 
     auto frame = uitest::MakeFrame();
     DlgHotKeys dialog(frame.get(), rows);
-    ASSERT_EQ(dialog.GetList()->GetItemCount(), 3);
+    ASSERT_EQ(dialog.GetList()->GetItemCount(), 2);
     EXPECT_EQ(dialog.GetList()->GetItemText(1, 1), "F5, Shift+F5");
 }
 

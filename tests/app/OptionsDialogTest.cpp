@@ -6,6 +6,7 @@
 #include "AppTestSupport.h"
 
 #include "app/OptionsPropertyRows.h"
+#include "app/RowSpinEditor.h"
 #include "app/SourceOptions.h"
 #include "app/WizardOptions.h"
 #include "controls/UiText.h"
@@ -312,7 +313,7 @@ TEST_F(OptionsDialog, FixedPagesShowTheirRowsGroupsDescriptionsAndValueCodes)
         EXPECT_EQ(Text(v.Row("Color by Time")), "");
         EXPECT_EQ(v.Row("Color by Time")->GetEditorClass(), wxPGEditor_Choice) << "a list without typing";
         EXPECT_EQ(Text(v.Row("Color Alternating Rows")), "12");
-        EXPECT_EQ(v.Row("Color Alternating Rows")->GetEditorClass(), wxPGEditor_SpinCtrl);
+        EXPECT_EQ(v.Row("Color Alternating Rows")->GetEditorClass(), RowSpinEditor::Get()) << "a number box";
         EXPECT_EQ(v.Row("Color Alternating Rows")->GetAttribute(wxPG_ATTR_MAX).GetLong(), 20);
         EXPECT_EQ(Text(v.Row("Tool Tips")), "Single line");
         EXPECT_NE(dynamic_cast<wxFontProperty*>(v.Row("Fixed Font")), nullptr);

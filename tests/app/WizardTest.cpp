@@ -2,6 +2,7 @@
 
 #include "AppTestSupport.h"
 
+#include "app/RowSpinEditor.h"
 #include "app/WizardTextLog.h"
 #include "controls/CListCtrlEx.h"
 #include "controls/CtrlTokenText.h"
@@ -86,6 +87,32 @@ std::string Lines(int count)
 }
 
 } // namespace
+
+// The Sample File box starts with the sample that a Next accepted last, also in a later run
+// of the wizard and when that file has gone since.
+TEST(Wizard, SampleFileBoxStartsWithTheLastAcceptedSample)
+{
+    TempFolder folder;
+    TempFolder::Write(folder / "first.log", "a b c\n");
+    {
+        WizardTextLog wizard(nullptr, {});
+        RunWizard(wizard, [&] {
+            SetSample(wizard, folder / "first.log");
+            Next(wizard);
+            ASSERT_EQ(wizard.GetCurrentPage(), wizard.options);
+        });
+    }
+    for (const std::string& sample : {std::string(folder / "first.log"), std::string(folder / "gone.log")}) {
+        if (sample.find("gone") != std::string::npos)
+            WriteProfileString("Settings", "Text Log File", sample);
+        WizardTextLog wizard(nullptr, {});
+        RunWizard(wizard, [&] {
+            EXPECT_EQ(ToUtf8(wizard.welcome->SampleBox()->GetPath()), sample);
+            ASSERT_NE(wizard.welcome->SampleBox()->GetTextCtrl(), nullptr);
+            EXPECT_EQ(ToUtf8(wizard.welcome->SampleBox()->GetTextCtrl()->GetValue()), sample);
+        });
+    }
+}
 
 TEST(Wizard, WelcomeRefusesBadSamplesWithTheirTextsAndStays)
 {
@@ -192,6 +219,36 @@ TEST(Wizard, OptionsShowTheSampleAndGuessTheDelimiterAndNextStoresThem)
         Back(wizard);
         Next(wizard);
         EXPECT_EQ(grid->Number("Lines to sample"), 10);
+    });
+}
+
+// The number boxes' up and down buttons fit the grid's row (the toolkit's own ask for more
+// height and complain when given the row) and step the number within its range.
+TEST(Wizard, NumberBoxButtonsFitTheRowAndStepWithinTheRange)
+{
+    TempFolder folder;
+    TempFolder::Write(folder / "plain.log", "a\nb\n");
+    WizardTextLog wizard(nullptr, {});
+    RunWizard(wizard, [&] {
+        SetSample(wizard, folder / "plain.log");
+        Next(wizard);
+        wxPropertyGrid* grid = wizard.options->Grid()->GetGrid();
+        ASSERT_TRUE(grid->SelectProperty("Ignore first N lines", true));
+        ASSERT_TRUE(uitest::PumpUntil([grid] { return grid->GetEditorControlSecondary(); }));
+        auto* buttons = dynamic_cast<RowSpinButtons*>(grid->GetEditorControlSecondary());
+        ASSERT_NE(buttons, nullptr);
+        EXPECT_LE(buttons->GetSize().y, grid->GetRowHeight());
+        buttons->Step(+1);
+        buttons->Step(+1);
+        buttons->Step(-1);
+        uitest::PumpEvents();
+        EXPECT_EQ(grid->GetPropertyValue("Ignore first N lines").GetLong(), 1);
+        buttons->Step(-1);
+        buttons->Step(-1);
+        uitest::PumpEvents();
+        EXPECT_EQ(grid->GetPropertyValue("Ignore first N lines").GetLong(), 0) << "0 is the least";
+        Next(wizard);
+        EXPECT_EQ(wizard.profile.ignoreFirstNLines, 0);
     });
 }
 
@@ -318,11 +375,56 @@ TEST(Wizard, EscapeWithTheDelimiterListOpenClosesOnlyTheList)
         EXPECT_FALSE(list->IsPopupShown());
         EXPECT_TRUE(wizard.IsModal()) << "the wizard stays with what was entered";
         EXPECT_EQ(wizard.GetCurrentPage(), wizard.fields);
-        // Without an open list, Escape is Cancel as before.
+        // Then Escape leaves the cell's editor, and a further one cancels.
         if (wizard.IsModal()) {
+            keys.Char(WXK_ESCAPE);
+            EXPECT_TRUE(uitest::PumpUntil([&] { return !list->HasFocus() || !wizard.IsModal(); }));
+            EXPECT_TRUE(wizard.IsModal());
             keys.Char(WXK_ESCAPE);
             EXPECT_TRUE(uitest::PumpUntil([&] { return !wizard.IsModal(); }));
         }
+        checked = true;
+    });
+    EXPECT_TRUE(checked);
+}
+
+// Escape in a cell's editor puts back that cell's value and leaves the editor; the wizard
+// stays with what was entered in the other cells, and a second Escape cancels it.
+TEST(Wizard, EscapeInACellsEditorUndoesThatCellOnly)
+{
+    TempFolder folder;
+    TempFolder::Write(folder / "plain.log", "a b\n");
+    WizardTextLog wizard(nullptr, {});
+    bool checked = false;
+    RunWizard(wizard, [&] {
+        SetSample(wizard, folder / "plain.log");
+        Next(wizard);
+        ASSERT_EQ(wizard.GetCurrentPage(), wizard.options);
+        ProfileGrid* grid = wizard.options->Grid();
+        grid->SetPropertyValue("Ignore first N lines", 3);
+        for (const char* name : {"Lines to sample", "Ignore lines starting with"}) {
+            SCOPED_TRACE(name);
+            const wxString before = grid->Text(name);
+            ASSERT_TRUE(grid->GetGrid()->SelectProperty(name, true));
+            ASSERT_TRUE(uitest::PumpUntil([&] { return grid->GetGrid()->GetEditorControl(); }));
+            wxWindow* editor = grid->GetGrid()->GetEditorControl();
+            auto* text = dynamic_cast<wxTextEntry*>(editor);
+            if (auto* combo = dynamic_cast<wxComboCtrl*>(editor))
+                text = combo->GetTextCtrl();
+            ASSERT_NE(text, nullptr);
+            text->SetValue("99");
+            editor->SetFocus();
+            ASSERT_TRUE(uitest::PumpUntil([&] { return editor->HasFocus() || editor->IsDescendant(wxWindow::FindFocus()); }));
+            wxUIActionSimulator keys;
+            keys.Char(WXK_ESCAPE);
+            EXPECT_TRUE(uitest::PumpUntil([&] { return text->GetValue() == before || !wizard.IsModal(); }));
+            EXPECT_TRUE(wizard.IsModal()) << "the first Escape stays in the wizard";
+            EXPECT_EQ(grid->Text(name), before);
+            EXPECT_EQ(grid->Number("Ignore first N lines"), 3) << "the other cells keep what was entered";
+        }
+        wxUIActionSimulator keys;
+        keys.Char(WXK_ESCAPE);
+        EXPECT_TRUE(uitest::PumpUntil([&] { return !wizard.IsModal(); })) << "a further Escape cancels";
         checked = true;
     });
     EXPECT_TRUE(checked);

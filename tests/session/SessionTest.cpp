@@ -12,6 +12,8 @@
 #include "app/FrameMain.h"
 #include "app/PaneFilters.h"
 #include "app/SmallDialogs.h"
+#include "app/WizardOptions.h"
+#include "app/WizardOptionsPages.h"
 #include "app/WizardTextLog.h"
 #include "controls/CListCtrlExDetail.h"
 #include "controls/CtrlBanner.h"
@@ -19,9 +21,12 @@
 #include "core/PluginMgr.h"
 #include "core/ThreadBuildIndex.h"
 #include "platform/Profile.h"
+#include "view/PaneAttributes.h"
+#include "view/PanePreview.h"
 #include "view/ViewLogFile.h"
 
 #include "helpers/EvtFileWriter.h"
+#include "helpers/FramedWindow.h"
 #include "helpers/PatientPlacement.h"
 #include "helpers/TempFolder.h"
 #include "ui/UiTest.h"
@@ -32,6 +37,7 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dialog.h>
+#include <wx/display.h>
 #include <wx/filepicker.h>
 #include <wx/headerctrl.h>
 #include <wx/image.h>
@@ -39,6 +45,7 @@
 #include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/panel.h>
+#include <wx/propgrid/manager.h>
 #include <wx/renderer.h>
 #include <wx/scrolwin.h>
 #include <wx/splitter.h>
@@ -236,13 +243,62 @@ protected:
     void Inspect(wxDialog* dialog)
     {
         const std::string title = dialog->GetTitle().utf8_string();
-        dialogsSeen.insert(title.empty() ? wxString(dialog->GetClassInfo()->GetClassName()).utf8_string() : title);
+        const bool first =
+            dialogsSeen.insert(title.empty() ? wxString(dialog->GetClassInfo()->GetClassName()).utf8_string() : title)
+                .second;
+        if (first)
+            CheckCentred(dialog);
         const std::vector<std::string> faults = Faults(dialog);
         for (const std::string& fault : faults)
             layoutFaults.push_back("\"" + title + "\": " + fault);
         if (const char* shots = std::getenv("VARNEX_SESSION_SHOTS"))
             SavePicture(dialog, std::string(shots) + "/" + std::to_string(++pictures) + ".png");
     }
+
+    // A dialog opened for the first time (with no placement saved) stands centred over the
+    // window that owns it, frames included, unless the screen's edge holds it back.
+    void CheckCentred(wxDialog* dialog)
+    {
+        wxWindow* owner = dialog->GetParent() ? wxGetTopLevelParent(dialog->GetParent()) : nullptr;
+        auto* ownerWindow = dynamic_cast<wxTopLevelWindow*>(owner);
+        if (!ownerWindow || dialog->GetChildren().empty())
+            return;
+        // Twice the distance between the centres (half pixels), once both are framed; the window
+        // manager moves a window in its own time.
+        const wxRect screen = wxDisplay(dialog).GetClientArea();
+        wxPoint offset;
+        bool held = false;
+        // A window without a title bar gets no frame: it is where it is shown.
+        const bool framedDialog = dialog->HasFlag(wxCAPTION);
+        // The window manager moves a window in its own time: the first dialog out of place is
+        // given the hang guard, later ones are looked at as they stand once framed.
+        const int wait = centringFailed ? 0 : uitest::HangGuardMilliseconds;
+        uitest::PumpUntil([&] {
+            return !testhelpers::FramedRect(ownerWindow).IsEmpty() &&
+                   (!framedDialog || !testhelpers::FramedRect(dialog).IsEmpty());
+        });
+        const bool centred = uitest::PumpUntil([&] {
+            const wxRect framed = framedDialog ? testhelpers::FramedRect(dialog)
+                                               : (dialog->IsShownOnScreen() ? dialog->GetScreenRect() : wxRect());
+            const wxRect ownerFramed = testhelpers::FramedRect(ownerWindow);
+            if (framed.IsEmpty() || ownerFramed.IsEmpty())
+                return false;
+            held = !screen.Contains(framed) || framed.x == screen.x || framed.y == screen.y ||
+                   framed.GetRight() == screen.GetRight() || framed.GetBottom() == screen.GetBottom();
+            offset = (framed.GetTopLeft() + framed.GetBottomRight()) -
+                     (ownerFramed.GetTopLeft() + ownerFramed.GetBottomRight());
+            return held || (std::abs(offset.x) <= CentreTolerance && std::abs(offset.y) <= CentreTolerance);
+        }, wait);
+        centringFailed = centringFailed || !centred;
+        if (!centred)
+            layoutFaults.push_back("\"" + dialog->GetTitle().utf8_string() + "\" stands " +
+                                   std::to_string(offset.x / 2) + "," + std::to_string(offset.y / 2) +
+                                   " px off the centre of the window that owns it");
+    }
+    // Half pixels: frames of odd sizes, and a dialog's title bar a pixel or two other than the
+    // main window's.
+    static constexpr int CentreTolerance = 6;
+    bool centringFailed = false;
 
     // A banner shows its title on one line and its whole description.
     static void CheckBanners(wxWindow* window, std::vector<std::string>& faults)
@@ -272,12 +328,25 @@ protected:
                                        wxString(page->GetClassInfo()->GetClassName()).utf8_string() + "\"");
                 return;
             }
-            // The field list's first field shows its properties in the grid.
+            // The options' number boxes open their editors; the field list's first field shows its
+            // properties in the grid.
+            if (page == wizard.options) {
+                for (const char* name : {"Lines to sample", "Ignore first N lines"})
+                    OpenEditor(wizard.options->Grid()->GetGrid(), name);
+            }
             if (page == wizard.fields && wizard.fields->List()->FieldRows() > 0)
                 wizard.fields->List()->Select(0);
             uitest::PumpEvents();
             Inspect(&wizard);
         }
+    }
+
+    // Opens a grid row's editor as a click on the row does.
+    void OpenEditor(wxPropertyGrid* grid, const char* name)
+    {
+        if (!grid->SelectProperty(name, true) || !uitest::PumpUntil([grid] { return grid->GetEditorControl(); }))
+            layoutFaults.push_back(std::string("the editor of \"") + name + "\" did not open");
+        uitest::PumpEvents();
     }
 
     // For looking at by hand: what the dialog shows on the screen.
@@ -335,6 +404,14 @@ protected:
             if (toolkits ? ticks < 25 && !dialog->IsShownOnScreen() : ticks < HangGuardTicks && !Settled(dialog))
                 return;
             ticks_.erase(dialog);
+            // The View page's number box opens its editor.
+            if (auto* options = dynamic_cast<WizardOptions*>(dialog); options && options->SelectItem("View")) {
+                walking_ = true;
+                uitest::PumpEvents();
+                if (OptionsPage* page = options->GetShownPage())
+                    test_.OpenEditor(page->GetGrid()->GetGrid(), "Color Alternating Rows");
+                walking_ = false;
+            }
             if (auto* wizard = dynamic_cast<WizardTextLog*>(dialog); wizard && !test_.wizardSample.empty()) {
                 walking_ = true;
                 test_.WalkWizard(*wizard);
@@ -578,6 +655,23 @@ TEST_F(SessionTest, EveryLogKindCommandAndDialogWithFittingLayoutsAndAQuietConso
         }
     }
     Open(Write("notes.dat", "first line\nsecond line\n"), "Text Log", inspector);
+
+    // A small window: it stops at the size its panes need, and they keep the room their
+    // controls need.
+    for (const wxSize small : {wxSize(600, 450), wxSize(520, 420)}) {
+        frame->SetSize(small);
+        EXPECT_TRUE(uitest::PumpUntil([&] {
+            const wxSize size = frame->GetSize();
+            return size.x <= std::max(small.x, frame->GetMinSize().x) &&
+                   size.y <= std::max(small.y, frame->GetMinSize().y);
+        })) << frame->GetSize().x << "x" << frame->GetSize().y;
+        for (wxWindow* pane : std::initializer_list<wxWindow*>{frame->GetFiltersPane(), frame->GetPreviewPane(),
+                                                               frame->GetAttributesPane()}) {
+            EXPECT_TRUE(uitest::PumpUntil([pane] {
+                return pane->GetSize().x >= pane->GetMinSize().x && pane->GetSize().y >= pane->GetMinSize().y;
+            })) << Describe(pane) << " is smaller than " << pane->GetMinSize().x << "x" << pane->GetMinSize().y;
+        }
+    }
     Command(ID_FILE_CLOSE);
 
     for (const char* title : {"About Varnex", "Change Log", "Find", "Options", "Ambiguous Source Type", "Histogram",

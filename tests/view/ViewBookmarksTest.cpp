@@ -4,6 +4,7 @@
 #include "NavTestSupport.h"
 
 #include "controls/CListCtrlEx.h"
+#include "controls/CListCtrlExDetail.h"
 #include "controls/UiText.h"
 #include "platform/Profile.h"
 #include "view/DlgBookmarks.h"
@@ -20,6 +21,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <cmath>
 #include <fstream>
 
 namespace {
@@ -230,6 +232,30 @@ TEST_F(BookmarkTest, TheDialogDeletesEveryRowOfAnEntryAnnotatesAndGoesTo)
     EXPECT_EQ(dialog.GetEntries(), (std::vector<unsigned>{7}));
     ASSERT_EQ(dialog.GetBookmarks().size(), 1u);
     EXPECT_EQ(dialog.GetBookmarks().begin()->description, "checked");
+}
+
+// The columns keep their designed widths (pixels of "MS Shell Dlg 2" at 9 points) at this
+// desktop's font, so that an entry number of millions reads whole; the dialog shows them all.
+TEST_F(BookmarkTest, TheDialogsColumnsKeepTheirWidthsAtThisDesktopsFont)
+{
+    NavSource* source = OpenLog();
+    WriteProfileString("Bookmarks Dialog", "Column Widths", "");
+    DlgBookmarks dialog(&View(), source);
+    dialog.CallAfter([&] {
+        CListCtrlEx& list = *dialog.GetList();
+        const double scale = list.FontWidthScale(9);
+        const int designed[] = {156, 195, 70, 90};
+        ASSERT_EQ(list.GetColumnCount(), 4);
+        for (int column = 0; column < 4; ++column)
+            EXPECT_EQ(list.GetColumnWidth(column),
+                      std::max<int>(std::lround(designed[column] * scale), list.MeasureHeaderText(column)))
+                << list.GetColumnText(column).utf8_string();
+        EXPECT_LE(list.GetTextExtent("7,654,321").x + 2 * listctrlex_detail::SubItemTextMargin,
+                  list.GetColumnWidth(2));
+        EXPECT_GE(list.GetClientSize().x, list.ColumnsWidth());
+        dialog.EndModal(wxID_CANCEL);
+    });
+    dialog.ShowModal();
 }
 
 TEST_F(BookmarkTest, TheDialogImportsBesideTheBookmarksThereAndSkipsThoseBeyondTheEnd)

@@ -63,6 +63,9 @@ DlgCaptureToolInput::DlgCaptureToolInput(wxWindow* parent, LogSource* source, Te
     buttons->Add(new wxButton(this, wxID_CANCEL, "&Cancel"), 0, wxRIGHT, 11);
     top->Add(buttons, 0, wxEXPAND | wxTOP | wxBOTTOM, 8);
     SetSizerAndFit(top);
+    // The banner wraps its description to the width it is given only in that first fit: the
+    // dialog fits the wrapped banner again, as it would once shown.
+    top->SetSizeHints(this);
 
     // The column by name; an unknown name falls back to a stored index, then the message column.
     const int storedIndex = GetProfileInt(texts_.section, "Column", -1);

@@ -30,7 +30,8 @@ DlgDataTable::DlgDataTable(wxWindow* parent)
     list_->SetColumnSortType(0, 1);
     list_->SetColumnSortType(1, 2);
     list_->SetColumnSortType(2, 3);
-    list_->FitColumnsToHeaders();
+    // The widths are pixels of the dialog font where it was designed ("MS Sans Serif" 8).
+    list_->ScaleColumnWidths(8);
     chart_ = new CtrlChart;
     chart_->Create(0, wxRect(wxPoint(), wxSize(600, 420)), this, IDC_CHART);
 
@@ -54,7 +55,10 @@ DlgDataTable::DlgDataTable(wxWindow* parent)
     ok->SetDefault();
     buttons->Add(ok, 0, wxRIGHT, 11);
     top->Add(buttons, 0, wxEXPAND | wxTOP | wxBOTTOM, 11);
+    // One of the table and the chart shows at a time (the table first): the dialog fits one.
+    chart_->Hide();
     SetSizerAndFit(top);
+    WidenToShowColumns(this, list_);
 
     WindowPlacement(this, Section).Restore();
     const std::string widths = GetProfileString(Section, "Column Widths", "");

@@ -67,9 +67,10 @@ void DlgEntryResults::Build(const wxString& caption, int iconCommand)
         list_->SetColumnOrderArray({0, 1, 3, 2});
     }
     list_->SetHeaderButtons(false);
-    list_->FitColumnsToHeaders();
     wxFont font(wxFontInfo(9).FaceName("MS Shell Dlg 2"));
     list_->SetListFont(&font);
+    // The widths are pixels of that font where it was designed.
+    list_->ScaleColumnWidths(9);
 
     auto* buttons = new wxBoxSizer(wxVERTICAL);
     auto* ok = new wxButton(this, wxID_OK, "&OK");
@@ -81,6 +82,7 @@ void DlgEntryResults::Build(const wxString& caption, int iconCommand)
     top->Add(list_, 1, wxEXPAND | wxALL, 11);
     top->Add(buttons, 0, wxTOP | wxRIGHT, 11);
     SetSizer(top);
+    WidenToShowColumns(this, list_);
 
     Bind(wxEVT_BUTTON, &DlgEntryResults::OnGoto, this, IDC_GOTO);
     Bind(wxEVT_BUTTON, &DlgEntryResults::OnBookmarkAll, this, IDC_BOOKMARK_ALL);

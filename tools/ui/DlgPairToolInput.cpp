@@ -69,6 +69,9 @@ DlgPairToolInput::DlgPairToolInput(wxWindow* parent, LogSource* source, Texts te
     buttons->Add(new wxButton(this, wxID_CANCEL, "&Cancel"), 0, wxRIGHT, 11);
     top->Add(buttons, 0, wxEXPAND | wxTOP | wxBOTTOM, 8);
     SetSizerAndFit(top);
+    // The banner wraps its description to the width it is given only in that first fit: the
+    // dialog fits the wrapped banner again, as it would once shown.
+    top->SetSizeHints(this);
 
     // Stored columns by name; a name the source lacks gives the message column.
     std::string messageName = toolui::ColumnNameOf(source_, source_->GetMessageColumn());

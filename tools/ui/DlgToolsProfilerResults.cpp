@@ -45,10 +45,11 @@ DlgToolsProfilerResults::DlgToolsProfilerResults(wxWindow* parent, LogSource* so
     list_->SetExtendedStyle(ListExFullRowSelect | ListExHeaderDragDrop | ListExGridLines);
     list_->SetDataTipMode(2);
     list_->SetSortIndicator(0, true);
-    list_->FitColumnsToHeaders();
     list_->SetColumnOrderArray({0, 2, 1, 5, 3, 4, 6, 7});
     wxFont font(wxFontInfo(9).FaceName("MS Shell Dlg 2"));
     list_->SetListFont(&font);
+    // The widths are pixels of that font where it was designed.
+    list_->ScaleColumnWidths(9);
     list_->onContextMenu = [this](const wxPoint& point) { return ShowContextMenu(point); };
 
     status_ = new wxStaticText(this, IDC_STATUS, wxEmptyString);
@@ -62,6 +63,7 @@ DlgToolsProfilerResults::DlgToolsProfilerResults(wxWindow* parent, LogSource* so
     top->Add(list_, 1, wxEXPAND | wxALL, 11);
     top->Add(bottom, 0, wxEXPAND | wxLEFT | wxBOTTOM, 11);
     SetSizer(top);
+    WidenToShowColumns(this, list_);
 
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { toolui::RunListExport(*list_, this, "ProfilerResults.csv"); },

@@ -16,15 +16,6 @@ std::vector<unsigned> ToolResultList::AllData() const
     return data;
 }
 
-void ToolResultList::FitColumnsToHeaders()
-{
-    for (int column = 0; column < GetColumnCount(); ++column) {
-        const int header = MeasureHeaderText(column);
-        if (IsColumnVisible(column) && GetColumnWidth(column) < header)
-            SetColumnWidth(column, header);
-    }
-}
-
 void ToolResultList::OnItemChanged(const ListItemChange& change)
 {
     CListCtrlEx::OnItemChanged(change);

@@ -17,9 +17,6 @@ public:
     // The item data of the selected items, in list order.
     std::vector<unsigned> SelectedData() const;
     std::vector<unsigned> AllData() const;
-    // Widens every column that is narrower than its header needs at this desktop's font (with
-    // the sort mark of a column that sorts); called once the columns are set up.
-    void FitColumnsToHeaders();
 
 protected:
     void OnItemChanged(const ListItemChange& change) override;

@@ -3,6 +3,7 @@
 
 #include "ToolUiTestSupport.h"
 
+#include "controls/CListCtrlExDetail.h"
 #include "controls/CtrlChart.h"
 #include "controls/DlgStatus.h"
 #include "controls/DlgWait.h"
@@ -30,6 +31,8 @@
 #include <wx/renderer.h>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace tooltest;
 
@@ -581,4 +584,71 @@ TEST_F(ToolUiFixture, ResultListsFitTheirHeaders)
     EXPECT_EQ(again.GetList()->GetColumnWidth(2), 33);
     DlgToolsProfilerResults profiler(frame->view, &source);
     expectHeadersWhole(profiler.GetList());
+}
+
+// The result lists keep their designed widths, pixels of their original fonts, at this
+// desktop's font (never narrower than their headers), so that the values they were made for
+// read whole, and their dialogs open wide enough to show every column.
+TEST_F(ToolUiFixture, ResultListsKeepTheirWidthsAtThisDesktopsFont)
+{
+    AddRow("took 5 ms", 0);
+    Open();
+    struct Designed {
+        CListCtrlEx* list;
+        int points;
+        std::vector<int> widths;
+    };
+    WriteProfileString(DlgDataTable::Section, "Column Widths", "");
+    WriteProfileString("Tools Profiler Results Dialog", "Column Widths", "");
+    WriteProfileString("Display Entries Dialog", "Column Widths", "");
+    DlgDataTable table(frame->view);
+    DlgToolsProfilerResults profiler(frame->view, &source);
+    DlgResultsUnmatchedPairs pairs(frame->view, &source);
+    const Designed designed[] = {
+        {table.GetList(), 8, {400, 80, 50}},
+        {profiler.GetList(), 9, {300, 70, 70, 70, 70, 70, 70, 70}},
+        {pairs.GetList(), 9, {79, 52, 217, 70, 90}},
+    };
+    for (const Designed& d : designed) {
+        const double scale = d.list->FontWidthScale(d.points);
+        ASSERT_EQ(d.list->GetColumnCount(), static_cast<int>(d.widths.size()));
+        for (int column = 0; column < d.list->GetColumnCount(); ++column) {
+            const int expected = std::max<int>(std::lround(d.widths[column] * scale), d.list->MeasureHeaderText(column));
+            EXPECT_EQ(d.list->GetColumnWidth(column), expected) << d.list->GetColumnText(column).utf8_string();
+        }
+        d.list->GetParent()->Layout();
+        EXPECT_GE(d.list->GetClientSize().x, d.list->ColumnsWidth()) << d.list->GetParent()->GetLabel().utf8_string();
+    }
+    // The table and the chart take turns: the subtotals' dialog is fitted to one of them.
+    EXPECT_LT(table.GetClientSize().y, 2 * table.GetList()->GetMinSize().y);
+}
+
+// The profiler's durations below ten seconds read whole, medians and deviations too.
+TEST_F(ToolUiFixture, ProfilerDurationsReadWhole)
+{
+    const double begins[] = {0.0, 10.0, 20.0, 30.0};
+    const double lengths[] = {0.000123, 1.5, 7.654321, 3.25};
+    for (int i = 0; i < 4; ++i) {
+        AddRow("[Enter] Foo", begins[i]);
+        AddRow("[Exit] Foo", begins[i] + lengths[i]);
+    }
+    Open();
+    bool checked = false;
+    WriteProfileString("Tools Profiler Results Dialog", "Column Widths", "");
+    modal.handlers.push_back(PairInputOk("\\[Enter\\] (\\w+)", "\\[Exit\\] (\\w+)"));
+    modal.handlers.push_back([&](wxDialog& d) {
+        ToolResultList* list = As<DlgToolsProfilerResults>(d).GetList();
+        ASSERT_EQ(list->GetItemCount(), 1);
+        for (int column = 1; column < list->GetColumnCount(); ++column) {
+            const wxString text = list->GetItemText(0, column);
+            wxRect label;
+            ASSERT_TRUE(list->GetSubItemRect(0, column, ListRectLabel, label));
+            EXPECT_LE(list->GetTextExtent(text).x, label.width - 2 * listctrlex_detail::SubItemTextMargin)
+                << list->GetColumnText(column).utf8_string() << ": " << text.utf8_string();
+        }
+        checked = true;
+        ClickOk(d);
+    });
+    OnToolsProfiler(*frame->view);
+    EXPECT_TRUE(checked);
 }
