@@ -268,8 +268,8 @@ std::map<std::string, OfferedForm> OfferedForms()
         // A form that cannot be had (text the locale's encoding cannot hold) is written nowhere.
         if (placed->GetDataHere(format, buffer.data()))
             form.bytes.assign(buffer.data(), size);
-        form.withinSize = std::all_of(buffer.begin() + std::ptrdiff_t(size), buffer.end(),
-                                      [](char c) { return c == Unwritten; });
+        form.withinSize =
+            std::all_of(buffer.begin() + std::ptrdiff_t(size), buffer.end(), [](char c) { return c == Unwritten; });
     }
     return forms;
 }
