@@ -106,7 +106,12 @@ void PreLoadState()
 
 void InstallFaultHandlers()
 {
+#ifdef VARNEX_SANITIZE
+    // The sanitizers' own handlers report a crash with its stack and the faulting address.
+    for (int signal : {SIGABRT})
+#else
     for (int signal : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL})
+#endif
         std::signal(signal, OnFatalSignal);
 }
 

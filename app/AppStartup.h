@@ -20,7 +20,8 @@ bool PlaySplashSound();
 void PreLoadState();
 
 // Signal handlers that report a fatal fault in one line on standard error, then let the fault
-// end the process as it would have.
+// end the process as it would have. A sanitizer build keeps the sanitizers' handlers for
+// crashes and takes only abort.
 void InstallFaultHandlers();
 
 // Shows the program's message boxes (core's ShowMessageBox) as dialogs captioned with the

@@ -14,6 +14,7 @@
 #include "platform/ProgramPath.h"
 #include "view/ViewLogFile.h"
 
+#include <wx/clipbrd.h>
 #include <wx/cmdline.h>
 #include <wx/filename.h>
 #include <wx/gdicmn.h>
@@ -126,6 +127,11 @@ bool AppVarnex::Start(const std::vector<std::string>& arguments)
 int AppVarnex::OnExit()
 {
     commands_.reset();
+    // The toolkit's clipboard frees at its end only the data of the regular clipboard: the text
+    // last offered to a middle-button paste is given back here.
+    wxTheClipboard->UsePrimarySelection(true);
+    wxTheClipboard->Clear();
+    wxTheClipboard->UsePrimarySelection(false);
     return wxApp::OnExit();
 }
 

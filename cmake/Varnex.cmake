@@ -9,6 +9,10 @@ if(VARNEX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  add_compile_definitions(VARNEX_SANITIZE)
+  # The instrumentation hides from GCC's flow analysis that std::regex sets its states before
+  # use, so the warning is false here; the release build keeps it.
+  list(APPEND VARNEX_WARNINGS -Wno-maybe-uninitialized)
 endif()
 
 # The fuzz configuration instruments everything for libFuzzer's coverage and checks memory

@@ -108,9 +108,13 @@ private:
     mutable bool widened_ = false;
 };
 
+// The document's UTF-8 bytes as they are, without a terminating zero: the toolkit's own HTML
+// object copies one byte more than the size it gives, past the end of the desktop's buffer.
 wxDataObjectSimple* HtmlObject(const std::string& html)
 {
-    return new wxHTMLDataObject(ToWxString(html));
+    auto* object = new wxCustomDataObject(wxDataFormat(wxDF_HTML));
+    object->SetData(html.size(), html.data());
+    return object;
 }
 
 // Places one data object, with the command's texts for its failures.

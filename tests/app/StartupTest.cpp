@@ -13,6 +13,10 @@
 #include <wx/display.h>
 #include <wx/weakref.h>
 
+#include <csignal>
+#include <cstring>
+#include <map>
+
 namespace {
 
 struct Boxes {
@@ -117,4 +121,28 @@ TEST(Startup, AnOlderStoredLayoutIsClearedOnce)
     PreLoadState();
     EXPECT_EQ(GetProfileString("Framework\\Panes", "Layout"), "");
     EXPECT_EQ(GetProfileInt("Framework", "version", 0), kLayoutVersion);
+}
+
+// A crash reports itself in one line; in a sanitizer build the sanitizers' handlers, which were
+// there first, report it with its stack instead. Abort reports itself in both.
+TEST(Startup, FaultHandlersLeaveCrashesToTheSanitizersInTheirBuild)
+{
+    const int signals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+    std::map<int, struct sigaction> before;
+    for (int signal : signals)
+        ASSERT_EQ(sigaction(signal, nullptr, &before[signal]), 0);
+    InstallFaultHandlers();
+    for (int signal : signals) {
+        struct sigaction now {};
+        ASSERT_EQ(sigaction(signal, nullptr, &now), 0);
+        const bool kept = now.sa_flags == before[signal].sa_flags &&
+                          (now.sa_flags & SA_SIGINFO ? now.sa_sigaction == before[signal].sa_sigaction
+                                                     : now.sa_handler == before[signal].sa_handler);
+#ifdef VARNEX_SANITIZE
+        EXPECT_EQ(kept, signal != SIGABRT) << strsignal(signal);
+#else
+        EXPECT_FALSE(kept) << strsignal(signal);
+#endif
+        sigaction(signal, &before[signal], nullptr);
+    }
 }

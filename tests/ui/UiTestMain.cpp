@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/clipbrd.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/log.h>
@@ -199,6 +200,11 @@ int main(int argc, char** argv)
         result = RUN_ALL_TESTS();
         wxTheApp->OnExit();
     }
+    // As the program does at its exit: the toolkit's clipboard frees the data of the primary
+    // selection (text selected in a page or an editor) only when told.
+    wxTheClipboard->UsePrimarySelection(true);
+    wxTheClipboard->Clear();
+    wxTheClipboard->UsePrimarySelection(false);
     wxEntryCleanup();
     StopChild(windowManager);
     StopChild(display);

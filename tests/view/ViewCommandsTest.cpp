@@ -27,7 +27,9 @@
 #include <wx/timer.h>
 
 #include <algorithm>
+#include <map>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -239,6 +241,88 @@ TEST_F(ViewCommandsTest, CopyPlacesHtmlRtfAndTextAndCopyAsOneFormat)
     EXPECT_EQ(ClipboardBytes(wxDataFormat("text/rtf")), rtf);
     Command(ID_VIEW_COPY_AS_HTML);
     EXPECT_EQ(ClipboardHtml(), html);
+    EXPECT_TRUE(boxes.empty());
+}
+
+// Each form of what a copy placed, as the desktop's clipboard hands it to a program that asks
+// for it: a buffer of exactly the size the data object gives, filled by the object. The buffer
+// here has guard bytes after that size, which must come back untouched.
+struct OfferedForm {
+    std::string bytes;
+    bool withinSize = false;
+};
+
+std::map<std::string, OfferedForm> OfferedForms()
+{
+    std::map<std::string, OfferedForm> forms;
+    wxDataObject* placed = wxTheClipboard->GTKGetDataObject(wxTheClipboard->GTKGetClipboardAtom());
+    if (!placed)
+        return forms;
+    std::vector<wxDataFormat> formats(placed->GetFormatCount(wxDataObject::Get));
+    placed->GetAllFormats(formats.data(), wxDataObject::Get);
+    for (const wxDataFormat& format : formats) {
+        constexpr std::size_t Guard = 16;
+        constexpr char Unwritten = '\x5A';
+        const std::size_t size = placed->GetDataSize(format);
+        std::vector<char> buffer(size + Guard, Unwritten);
+        OfferedForm& form = forms[ToUtf8(format.GetId())];
+        // A form that cannot be had (text the locale's encoding cannot hold) is written nowhere.
+        if (placed->GetDataHere(format, buffer.data()))
+            form.bytes.assign(buffer.data(), size);
+        form.withinSize =
+            std::all_of(buffer.begin() + std::ptrdiff_t(size), buffer.end(), [](char c) { return c == Unwritten; });
+    }
+    return forms;
+}
+
+TEST_F(ViewCommandsTest, EveryFormOfACopyFillsExactlyTheSizeItGives)
+{
+    uitest::ClipboardLock lock;
+    NavSource* source = Open(MakeSource(4));
+    source->rows[1].texts[2] = "M\xC3\xBCller caf\xC3\xA9 \xE2\x82\xAC";
+    const std::string html = "text/html";
+    const std::string rtf = "text/rtf";
+    const std::string utf8 = "UTF8_STRING";
+    for (const std::vector<long>& rows : std::vector<std::vector<long>>{{1}, {0, 1, 3}, {0, 1, 2, 3}}) {
+        SCOPED_TRACE(rows.size());
+        View().ClearSelection();
+        for (long item : rows)
+            View().SetItemState(item, ListStateSelected, ListStateSelected);
+        struct Case {
+            int command;
+            std::map<std::string, std::string> expected;
+        };
+        std::ostringstream csv;
+        View().WriteSelectionCsv(csv, true, -1, "\r\n");
+        std::string column;
+        for (long item : rows)
+            column += (column.empty() ? "" : "\r\n") + source->rows[std::size_t(item)].texts[2];
+        const std::string text = Written(&ViewLogFile::WriteSelectionText);
+        const Case cases[] = {
+            {ID_VIEW_COPY,
+             {{html, Written(&ViewLogFile::WriteSelectionHtml)},
+              {rtf, Written(&ViewLogFile::WriteSelectionRtf)},
+              {utf8, text}}},
+            {ID_VIEW_COPY_AS_HTML, {{html, Written(&ViewLogFile::WriteSelectionHtml)}}},
+            {ID_VIEW_COPY_AS_RTF, {{rtf, Written(&ViewLogFile::WriteSelectionRtf)}}},
+            {ID_VIEW_COPY_AS_TEXT, {{utf8, text}}},
+            {ID_VIEW_COPY_AS_CSV, {{utf8, csv.str()}}},
+            {ID_VIEW_COPY_AS_XML, {{utf8, Written(&ViewLogFile::WriteSelectionXml)}}},
+            {ID_VIEW_COPY_COLUMN_FIRST + 2, {{utf8, column}}},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.command);
+            Command(c.command);
+            const std::map<std::string, OfferedForm> forms = OfferedForms();
+            for (const auto& [format, bytes] : c.expected) {
+                ASSERT_TRUE(forms.count(format)) << format;
+                EXPECT_EQ(forms.at(format).bytes, bytes) << format;
+            }
+            // The plain text form too (in the locale's encoding), and any other form offered.
+            for (const auto& [format, form] : forms)
+                EXPECT_TRUE(form.withinSize) << format << " wrote past the size it gave";
+        }
+    }
     EXPECT_TRUE(boxes.empty());
 }
 

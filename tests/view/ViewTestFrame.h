@@ -67,7 +67,13 @@ public:
         view->InitForSource();
     }
 
-    ~ViewTestFrame() override { CloseSource(); }
+    // As the program's frame: the view outlives this part of the frame (the window's base class
+    // destroys it), so it must not reach its host any more.
+    ~ViewTestFrame() override
+    {
+        CloseSource();
+        view->SetHost(nullptr);
+    }
 
     // As the program's frame opens a file: the previous source closes, the view takes the new
     // one (the test keeps it alive) and the index thread starts.
