@@ -6,6 +6,7 @@
 #include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/evtloop.h>
+#include <wx/sizer.h>
 #include <wx/time.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <utility>
@@ -382,19 +384,50 @@ void MarkPlaced(wxTopLevelWindow* window)
     });
 }
 
+// wx takes the window manager's frame from a window's client area when it learns the frame
+// only after the window showed (a dialog shown just after the main window left full screen,
+// whose frame wx then counts as none): a dialog fitted to its controls would lay them out
+// squeezed, and the toolkit complains of buttons given less than their height. The dialog asks
+// for the room its controls need again instead, once for each size, and lays them out at least
+// at that size meanwhile.
+void KeepRoomForControls(wxDialog* dialog)
+{
+    auto asked = std::make_shared<wxSize>();
+    dialog->Bind(wxEVT_SIZE, [dialog, asked](wxSizeEvent& event) {
+        wxSizer* sizer = dialog->GetSizer();
+        const wxSize client = dialog->GetClientSize();
+        const wxSize least = sizer ? sizer->GetMinSize() : wxSize();
+        if (!sizer || (client.x >= least.x && client.y >= least.y)) {
+            event.Skip();
+            return;
+        }
+        wxSize room = client;
+        room.IncTo(least);
+        if (*asked != room) {
+            *asked = room;
+            dialog->SetClientSize(room);
+        }
+        sizer->SetDimension(wxPoint(0, 0), room);
+    });
+}
+
 // Centres each dialog over its owner before it shows for the first time, unless a restore
-// placed it: the one hook a dialog passes before it shows is the adaptation of its layout to
-// the screen, which this takes (the standard adaptation stays off, as it was).
+// placed it, and keeps room for its controls: the one hook a dialog passes before it shows is
+// the adaptation of its layout to the screen, which this takes (the standard adaptation stays
+// off, as it was).
 class DialogCentring : public wxDialogLayoutAdapter {
 public:
     bool CanDoLayoutAdaptation(wxDialog* dialog) override
     {
-        return dialog && !PlacedWindows().count(dialog) && dialog->GetParent() && !dialog->GetChildren().empty();
+        return dialog && dialog->GetParent() && !dialog->GetChildren().empty();
     }
     bool DoLayoutAdaptation(wxDialog* dialog) override
     {
-        WindowPlacement::CentreOverOwner(dialog);
-        MarkPlaced(dialog);
+        if (!PlacedWindows().count(dialog)) {
+            WindowPlacement::CentreOverOwner(dialog);
+            MarkPlaced(dialog);
+        }
+        KeepRoomForControls(dialog);
         return true;
     }
 };

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/button.h>
 #include <wx/dialog.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
 #include <wx/frame.h>
 
 namespace {
@@ -80,6 +83,35 @@ TEST_F(WindowPlacementTest, ADialogIsPlacedRelativeToItsParent)
     const wxPoint relative = frame->ScreenToClient(dialog->GetPosition());
     EXPECT_EQ(rect.left, relative.x);
     EXPECT_EQ(rect.top, relative.y);
+    dialog->Destroy();
+    PumpEvents();
+}
+
+TEST_F(WindowPlacementTest, ADialogGivenLessRoomThanItsControlsNeedAsksForItAgain)
+{
+    // As when wx learns the window manager's frame only after the dialog showed and takes it
+    // from the client area: the controls are never laid out squeezed, and the room comes back.
+    WindowPlacement::CentreDialogsOverOwners();
+    auto frame = uitest::MakeFrame();
+    frame->Show();
+    auto* dialog = new wxDialog(frame.get(), wxID_ANY, "Tight");
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(new wxStaticText(dialog, wxID_ANY, "A line of text above the buttons"), 0, wxALL, 10);
+    auto* ok = new wxButton(dialog, wxID_OK, "OK");
+    sizer->Add(ok, 0, wxALL, 10);
+    dialog->SetSizerAndFit(sizer);
+    dialog->Show();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return dialog->IsShownOnScreen(); }));
+    const wxSize least = sizer->GetMinSize();
+    const int buttonHeight = ok->GetSize().y;
+
+    dialog->SetMinSize(wxDefaultSize);
+    dialog->SetClientSize(least - wxSize(0, buttonHeight));
+    EXPECT_TRUE(uitest::PumpUntil([&] {
+        const wxSize client = dialog->GetClientSize();
+        return client.x >= least.x && client.y >= least.y;
+    })) << dialog->GetClientSize().x << "x" << dialog->GetClientSize().y;
+    EXPECT_EQ(ok->GetSize().y, buttonHeight);
     dialog->Destroy();
     PumpEvents();
 }
