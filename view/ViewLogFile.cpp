@@ -600,7 +600,10 @@ void ViewLogFile::PostItemCount(unsigned runId, unsigned count)
         if (!FilterMgr::Instance().IsCurrentRun(runId) || runId == finishedRunId_ ||
             !FilterMgr::Instance().GetCurrentResultSet())
             return;
-        SetCappedItemCount(count);
+        // A count the stage posted before the rows were set from its set would shrink them and
+        // drop the selection restored there.
+        if (runId != startedRunId_ || count >= startedCount_)
+            SetCappedItemCount(count);
         RestorePendingSelection();
     });
 }
@@ -619,7 +622,9 @@ void ViewLogFile::OnFilterStarted()
     // The rows are now the result's: the selected row holds another entry than the panes show.
     // Nothing is selected nor shown until the rows reach the remembered entry (or, when the
     // run ends without it, the entry after it or the last row).
-    SetCappedItemCount(static_cast<unsigned>(set->Size()));
+    startedRunId_ = FilterMgr::Instance().GetRunId();
+    startedCount_ = static_cast<unsigned>(set->Size());
+    SetCappedItemCount(startedCount_);
     ClearSelection();
     if (host_) {
         if (PanePreview* pane = host_->GetMessagePane())

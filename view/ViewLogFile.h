@@ -400,6 +400,10 @@ private:
     bool filterBusy_ = false;
     // The filter run whose end this view has handled (run ids start at 1).
     unsigned finishedRunId_ = 0;
+    // The run whose rows OnFilterStarted set, and how many: its earlier counts, still queued,
+    // are older than those rows.
+    unsigned startedRunId_ = 0;
+    unsigned startedCount_ = 0;
     FindSettings lastNavigation_;
 
     std::unique_ptr<wxImageList> typeImages_;

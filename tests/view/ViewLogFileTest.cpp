@@ -244,6 +244,30 @@ TEST_F(ViewTest, RowsShowTextsTypeImagesIndentationBookmarksAndTheRowCap)
     EXPECT_EQ(View().GetSelectedCount(), 1);
 }
 
+TEST_F(ViewTest, CountsPostedBeforeTheRowsWereSetFromTheResultNeverDropTheSelectionRestoredThere)
+{
+    // On a busy machine the run may have found everything before the pane shows its result:
+    // the rows come from the set, the remembered entry is selected, and the stage's first
+    // count (0), still queued, must not empty the rows and the selection after that.
+    CountingSource& source = *OpenAndIndex(std::make_unique<CountingSource>());
+    FilterMgr& filters = FilterMgr::Instance();
+    View().GoToEntry(5, true);
+    View().RememberSelection();
+    filters.ApplyFilter("odd", "$Level == \"odd\"", &source, &silentSink, &View(), 0, 49);
+    // Waited for without serving the view's queue, which holds the stage's counts.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(uitest::HangGuardMilliseconds);
+    while (filters.GetCurrentResultSet()->Size() < 25 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_EQ(filters.GetCurrentResultSet()->Size(), 25u);
+    View().OnFilterStarted();
+    EXPECT_EQ(View().GetNextItem(-1, ListNextSelected), 2);
+    PumpEvents();
+    EXPECT_EQ(View().GetItemCount(), 25);
+    EXPECT_EQ(View().GetNextItem(-1, ListNextSelected), 2);
+    filters.StopPipeline();
+    View().ResetFilterState();
+}
+
 TEST_F(ViewTest, AFilterRunMapsRowsToItsMatchesAndCountsOfOtherRunsAreDropped)
 {
     CountingSource& source = *OpenAndIndex(std::make_unique<CountingSource>());
