@@ -121,13 +121,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // Growth from the log cut short. A number field reads past any white space before its
-    // digits, line ends too, and is empty where none follow: cut inside white space, or after
-    // white space beyond an entry's line end, the log shows entries of that white space that
-    // the grown log may read as the number's lead, so those cases are not compared.
+    // sign and digits, line ends too, and is empty where none follow: cut inside white space,
+    // or after white space (and a sign) beyond an entry's line end or at the log's start, the
+    // log shows entries of that white space that the grown log may read as the number's lead,
+    // so those cases are not compared.
     const std::size_t cut = data[1] * bytes.size() / 255;
     const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    const bool numberLead = HasNumberField(kProfiles[options % kProfiles.size()]) && cut > 0 && cut < bytes.size() &&
-                            space(bytes[cut - 1]) && (space(bytes[cut]) || (cut > 1 && space(bytes[cut - 2])));
+    const bool sign = cut > 0 && (bytes[cut - 1] == '+' || bytes[cut - 1] == '-');
+    const std::size_t lead = sign ? cut - 1 : cut;
+    const bool numberLead = HasNumberField(kProfiles[options % kProfiles.size()]) && lead > 0 && cut < bytes.size() &&
+                            space(bytes[lead - 1]) &&
+                            ((!sign && space(bytes[cut])) || lead == 1 || space(bytes[lead - 2]));
     if (cut < bytes.size() && !numberLead) {
         fuzzcheck::WriteFile(path, bytes.substr(0, cut));
         FieldLog grown(profile);
