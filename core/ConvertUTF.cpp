@@ -7,43 +7,6 @@ namespace {
 constexpr std::uint32_t ReplacementChar = 0xFFFD;
 constexpr std::uint32_t MaxCodePoint = 0x10FFFF;
 
-// What the shifted sum of a sequence of each length carries beyond its value bits.
-constexpr std::uint32_t SequenceOffsets[7] = {
-    0, 0x00000000u, 0x00003080u, 0x000E2080u, 0x03C82080u, 0xFA082080u, 0x82082080u,
-};
-
-int SequenceLength(unsigned char first)
-{
-    if (first < 0xC0)
-        return 1;
-    if (first < 0xE0)
-        return 2;
-    if (first < 0xF0)
-        return 3;
-    if (first < 0xF8)
-        return 4;
-    if (first < 0xFC)
-        return 5;
-    return 6;
-}
-
-// Lenient: continuation bytes are not checked and overlong forms pass. Five- and six-byte
-// sequences wrap around 32 bits; their value is above 0x10FFFF or meaningless either way.
-std::uint32_t DecodeSequence(const char* p, int length)
-{
-    std::uint32_t value = 0;
-    for (int i = 0; i < length; ++i) {
-        value += static_cast<unsigned char>(p[i]);
-        if (i + 1 < length)
-            value <<= 6;
-    }
-    return value - SequenceOffsets[length];
-}
-
-bool IsSurrogate(std::uint32_t v)
-{
-    return v >= 0xD800 && v <= 0xDFFF;
-}
 bool IsHighSurrogate(std::uint32_t v)
 {
     return v >= 0xD800 && v <= 0xDBFF;
@@ -112,31 +75,50 @@ ConvertResult UnitsToUtf8(const Unit*& source, const Unit* sourceEnd, char*& tar
     return ConvertOk;
 }
 
+// UTF-8 into units of UTF-16 (two bytes) or of wide text (one code point each).
+template <typename Unit>
+ConvertResult Utf8ToUnits(const char*& source, const char* sourceEnd, Unit*& target, Unit* targetEnd)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(source);
+    const auto* const end = reinterpret_cast<const unsigned char*>(sourceEnd);
+    ConvertResult result = ConvertOk;
+    while (p < end) {
+        if (*p < 0x80) {
+            if (target == targetEnd) {
+                result = ConvertNoRoom;
+                break;
+            }
+            *target++ = static_cast<Unit>(*p++);
+            continue;
+        }
+        const convertutf::Utf8Step step = convertutf::DecodeUtf8Step(p, end);
+        if (step.cut) {
+            result = ConvertTruncated;
+            break;
+        }
+        const bool pair = sizeof(Unit) == 2 && step.value > 0xFFFF;
+        if (targetEnd - target < (pair ? 2 : 1)) {
+            result = ConvertNoRoom;
+            break;
+        }
+        if (pair) {
+            const char32_t v = step.value - 0x10000;
+            *target++ = static_cast<Unit>((v >> 10) + 0xD800);
+            *target++ = static_cast<Unit>((v & 0x3FF) + 0xDC00);
+        } else {
+            *target++ = static_cast<Unit>(step.value);
+        }
+        p += step.length;
+    }
+    source = reinterpret_cast<const char*>(p);
+    return result;
+}
+
 } // namespace
 
 ConvertResult Utf8BufferToUtf16(const char*& source, const char* sourceEnd, char16_t*& target, char16_t* targetEnd)
 {
-    while (source < sourceEnd) {
-        const int length = SequenceLength(static_cast<unsigned char>(*source));
-        if (sourceEnd - source < length)
-            return ConvertTruncated;
-        std::uint32_t value = DecodeSequence(source, length);
-        if (target >= targetEnd)
-            return ConvertNoRoom;
-        if (value <= 0xFFFF) {
-            *target++ = static_cast<char16_t>(IsSurrogate(value) ? ReplacementChar : value);
-        } else if (value <= MaxCodePoint) {
-            if (targetEnd - target < 2)
-                return ConvertNoRoom;
-            value -= 0x10000;
-            *target++ = static_cast<char16_t>((value >> 10) + 0xD800);
-            *target++ = static_cast<char16_t>((value & 0x3FF) + 0xDC00);
-        } else {
-            *target++ = static_cast<char16_t>(ReplacementChar);
-        }
-        source += length;
-    }
-    return ConvertOk;
+    return Utf8ToUnits(source, sourceEnd, target, targetEnd);
 }
 
 ConvertResult Utf16BufferToUtf8(const char16_t*& source, const char16_t* sourceEnd, char*& target, char* targetEnd)
@@ -146,18 +128,7 @@ ConvertResult Utf16BufferToUtf8(const char16_t*& source, const char16_t* sourceE
 
 ConvertResult Utf8BufferToWide(const char*& source, const char* sourceEnd, wchar_t*& target, wchar_t* targetEnd)
 {
-    while (source < sourceEnd) {
-        const int length = SequenceLength(static_cast<unsigned char>(*source));
-        if (sourceEnd - source < length)
-            return ConvertTruncated;
-        const std::uint32_t value = DecodeSequence(source, length);
-        if (target >= targetEnd)
-            return ConvertNoRoom;
-        const bool valid = value <= MaxCodePoint && !IsSurrogate(value);
-        *target++ = static_cast<wchar_t>(valid ? value : ReplacementChar);
-        source += length;
-    }
-    return ConvertOk;
+    return Utf8ToUnits(source, sourceEnd, target, targetEnd);
 }
 
 ConvertResult WideBufferToUtf8(const wchar_t*& source, const wchar_t* sourceEnd, char*& target, char* targetEnd)

@@ -2,15 +2,39 @@
 
 #include "core/ByteScan.h"
 #include "core/ConvertUTF.h"
-#include "platform/Utf8.h"
 
 #include <cstring>
 #include <cwchar>
-#include <iterator>
 
 // Each result is allocated once at its largest possible size, filled and trimmed: one byte
 // never gives more than one unit, one unit never more than three bytes (four for a wide
 // unit or a surrogate pair of two units).
+
+namespace {
+
+// UTF-8 into units (wide or UTF-16) at their largest size. The ASCII start of the text, which
+// is all of most texts, is widened without a look at each byte.
+template <typename Unit, typename Convert>
+std::basic_string<Unit> DecodeUtf8(std::string_view text, Convert convert)
+{
+    std::basic_string<Unit> result(text.size(), Unit(0));
+    const std::size_t high = bytescan::FindHighByte(text);
+    const char* ascii = text.data();
+    Unit* widened = result.data();
+    for (std::size_t i = 0; i < high; ++i)
+        widened[i] = static_cast<Unit>(ascii[i]);
+    if (high == text.size())
+        return result;
+    const char* source = text.data() + high;
+    Unit* target = result.data() + high;
+    // The whole text is here: a sequence its end cuts short is one more part that is no UTF-8.
+    if (convert(source, text.data() + text.size(), target, result.data() + result.size()) == ConvertTruncated)
+        *target++ = Unit(0xFFFD);
+    result.resize(static_cast<std::size_t>(target - result.data()));
+    return result;
+}
+
+} // namespace
 
 std::wstring Utf8ToWide(const char* text)
 {
@@ -21,13 +45,7 @@ std::wstring Utf8ToWide(const char* text)
 
 std::wstring Utf8ToWide(std::string_view text)
 {
-    std::wstring result(text.size(), L'\0');
-    const char* source = text.data();
-    wchar_t* target = result.data();
-    if (Utf8BufferToWide(source, source + text.size(), target, target + result.size()) != ConvertOk)
-        return InvalidUtf8Marker;
-    result.resize(static_cast<std::size_t>(target - result.data()));
-    return result;
+    return DecodeUtf8<wchar_t>(text, Utf8BufferToWide);
 }
 
 std::string WideToUtf8(const wchar_t* text)
@@ -50,13 +68,7 @@ std::string WideToUtf8(std::wstring_view text)
 
 std::u16string Utf8ToUtf16(std::string_view text)
 {
-    std::u16string result(text.size(), u'\0');
-    const char* source = text.data();
-    char16_t* target = result.data();
-    if (Utf8BufferToUtf16(source, source + text.size(), target, target + result.size()) != ConvertOk)
-        return u"[INVALID UTF-8 STRING]";
-    result.resize(static_cast<std::size_t>(target - result.data()));
-    return result;
+    return DecodeUtf8<char16_t>(text, Utf8BufferToUtf16);
 }
 
 std::string Utf16ToUtf8(std::u16string_view text)
@@ -74,42 +86,41 @@ namespace textconversion {
 
 std::string_view WellFormedUtf8From(std::string_view text, std::size_t high, std::string& buffer)
 {
-    // The sequences one by one, the runs of ASCII between them as FindHighByte finds their end.
+    // The runs of ASCII are found sixteen bytes at a time, each from where the last ended (one
+    // pass over the text, however many characters beyond ASCII it holds).
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t size = text.size();
+    const auto* const end = bytes + text.size();
     std::size_t i = high;
-    while (i < size) {
-        const std::size_t length = Utf8SequenceLength(bytes + i, size - i);
-        if (length == 0 || length > size - i)
+    convertutf::Utf8Step step{};
+    while (i < text.size()) {
+        if (bytes[i] < 0x80) {
+            i = bytescan::FindAny<true>(text, i);
+            continue;
+        }
+        step = convertutf::DecodeUtf8Step(bytes + i, end);
+        if (!step.wellFormed)
             break;
-        i += length;
-        if (i < size && bytes[i] < 0x80)
-            i = bytescan::FindHighByte(text, i);
+        i += step.length;
     }
-    if (i >= size)
+    if (i >= text.size())
         return text;
-    // Decoded a piece at a time: a long text needs no wide copy of itself.
-    buffer.clear();
-    wchar_t units[256];
-    const char* source = text.data();
-    const char* const end = source + text.size();
-    while (source < end) {
-        wchar_t* decoded = units;
-        if (Utf8BufferToWide(source, end, decoded, std::end(units)) == ConvertTruncated) {
-            buffer = WideToUtf8(InvalidUtf8Marker);
-            return buffer;
+    // From the first part that is no UTF-8 on: whole characters are copied, each such part
+    // becomes one U+FFFD.
+    buffer.assign(text.data(), i);
+    for (;;) {
+        if (!step.wellFormed)
+            buffer += "\xEF\xBF\xBD";
+        else
+            buffer.append(text.data() + i, step.length);
+        i += step.length;
+        if (i < text.size() && bytes[i] < 0x80) {
+            const std::size_t run = bytescan::FindAny<true>(text, i);
+            buffer.append(text.data() + i, run - i);
+            i = run;
         }
-        for (wchar_t* unit = units; unit < decoded; ++unit) {
-            if (*unit == 0)
-                *unit = 0xFFFD;
-        }
-        // Decoded values are code points that are no surrogates: they always encode.
-        const std::size_t at = buffer.size();
-        buffer.resize(at + 4 * static_cast<std::size_t>(decoded - units));
-        const wchar_t* from = units;
-        char* target = buffer.data() + at;
-        WideBufferToUtf8(from, decoded, target, buffer.data() + buffer.size());
-        buffer.resize(static_cast<std::size_t>(target - buffer.data()));
+        if (i >= text.size())
+            break;
+        step = convertutf::DecodeUtf8Step(bytes + i, end);
     }
     return buffer;
 }

@@ -2,10 +2,12 @@
 // Conversions between the program's UTF-8 text and the wide text of the user interface
 // (wchar_t, 32 bits here, one code point per unit) or UTF-16 data (char16_t).
 //
-// They never fail: input that cannot be converted gives a marker text instead.
-// - UTF-8 input whose last sequence is cut short gives "[INVALID UTF-8 STRING]". Everything
-//   else decodes leniently (see ConvertUTF.h): a lone byte 0x80-0xBF is the code point of the
-//   same value, overlong forms pass, surrogate values become U+FFFD.
+// They never fail.
+// - UTF-8 input is read as a browser reads a page marked UTF-8 (see ConvertUTF.h): every
+//   well-formed character stays, and each longest start of a sequence that breaks off, or
+//   that the end of the text cuts short, and each byte that starts none becomes one U+FFFD.
+//   So a log line in a single-byte code page keeps all its letters, and the windows, the
+//   copies and the HTML panes show the same characters.
 // - UTF-16 input, and wide input, that ends in an unpaired high surrogate (0xD800-0xDBFF)
 //   gives "[INVALID UTF-16 STRING]". Other lone surrogates are written as their three bytes.
 //   In wide text a high and a low surrogate value in a row are still read as one pair, and a
@@ -19,7 +21,6 @@
 #include <string_view>
 
 inline constexpr const char* InvalidUtf16Marker = "[INVALID UTF-16 STRING]";
-inline constexpr const wchar_t* InvalidUtf8Marker = L"[INVALID UTF-8 STRING]";
 
 std::wstring Utf8ToWide(const char* text);
 std::wstring Utf8ToWide(std::string_view text);
@@ -36,8 +37,7 @@ std::string_view WellFormedUtf8From(std::string_view text, std::size_t high, std
 
 // The characters Utf8ToWide reads in the text, as well-formed UTF-8, so that what is copied or
 // exported holds what the windows show: the text itself when it is well-formed already (no
-// copy), else buffer filled with them. A U+0000 that an overlong form decodes to becomes U+FFFD:
-// the result stays one NUL-terminated text, as its input was.
+// copy), else buffer filled with it, each part that is no UTF-8 replaced by U+FFFD.
 inline std::string_view WellFormedUtf8(std::string_view text, std::string& buffer)
 {
     // Most texts are ASCII: they are looked at here, without a call.

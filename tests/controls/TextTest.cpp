@@ -36,8 +36,8 @@ TEST(UiText, ConvertsAtTheWindowEdge)
 {
     EXPECT_EQ(ToWxString("gr\xC3\xBC\xC3\x9F"), wxString(L"gr\u00FC\u00DF"));
     EXPECT_EQ(ToUtf8(wxString(L"\u20AC 5")), "\xE2\x82\xAC 5");
-    // Text from a log cut in the middle of a character shows the marker.
-    EXPECT_EQ(ToWxString("abc\xE2\x82"), wxString(InvalidUtf8Marker));
+    // Text from a log cut in the middle of a character keeps what comes before the cut.
+    EXPECT_EQ(ToWxString("abc\xE2\x82"), wxString(L"abc\uFFFD"));
 }
 
 TEST(TextFit, EllipsisAtTheEnd)

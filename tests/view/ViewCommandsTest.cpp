@@ -4,6 +4,7 @@
 
 #include "ViewTestFrame.h"
 
+#include "controls/CtrlHtml.h"
 #include "controls/UiText.h"
 #include "core/MessageBox.h"
 #include "platform/AtomicFile.h"
@@ -376,40 +377,50 @@ TEST_F(ViewCommandsTest, CopyColumnKeepsCharactersBeyondAsciiAndMarksBytesThatAr
     View().SelectAllItems();
     Command(ID_VIEW_COPY_COLUMN_FIRST + 2);
     EXPECT_EQ(ClipboardText(), "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\r\nmessage <1> & more\r\nmessage <2> & more");
-    // Bytes that are no UTF-8 are read text by text, as the list reads them: the six-byte lead
-    // 0xFF cut short by the end of its text marks that text, and takes neither the line end nor
-    // the next row along.
-    source->rows[1].texts[2] = "bad \xFF by";
+    // Bytes that are no UTF-8 read as the list reads them, each part one U+FFFD: a character cut
+    // by the end of its text, and a byte that starts none, take neither the letters after them,
+    // the line end nor the next row along.
+    source->rows[1].texts[2] = "cut \xE2\x82";
     Command(ID_VIEW_COPY_COLUMN_FIRST + 2);
     EXPECT_EQ(ClipboardText(),
-              "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\r\n[INVALID UTF-8 STRING]\r\nmessage <2> & more");
+              "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\r\ncut \xEF\xBF\xBD\r\nmessage <2> & more");
     source->rows[1].texts[2] = "bad \xFF bytes";
     Command(ID_VIEW_COPY_COLUMN_FIRST + 2);
     EXPECT_EQ(ClipboardText(),
-              "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\r\nbad \xEF\xBF\xBDs\r\nmessage <2> & more");
+              "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\r\nbad \xEF\xBF\xBD bytes\r\nmessage <2> & more");
     EXPECT_TRUE(boxes.empty());
 }
 
-// Latin-1 texts, as a log written in another code page holds them: Copy and each Copy As hold
-// the characters the list shows in those rows, as well-formed UTF-8 (RTF as \uN? escapes), with
-// the markup around each text whole.
+// Latin-1 texts, as a log written in another code page holds them, and a line cut inside a
+// character: the list shows every letter, each byte that is no UTF-8 as U+FFFD, as the Message
+// pane does; Copy and each Copy As hold the characters the list shows in those rows, as
+// well-formed UTF-8 (RTF as \uN? escapes), with the markup around each text whole.
 TEST_F(ViewCommandsTest, CopiesOfTextsThatAreNoUtf8HoldWhatTheListShows)
 {
     uitest::ClipboardLock lock;
     auto made = MakeSource(3);
-    made->rows[1].texts = {"12:00:01", "t\xB0", "M\xFC"
-                                                 "ller caf\xE9"};
+    made->rows[1].texts = {"12:00:01", "t\xB0", "2026-12-15 10:00:01 M\xFCller caf\xE9 fa\xE7"
+                                                 "ade entry 1"};
     made->rows[2].texts = {"12:00:02", "t2", "25\xB0"
-                                             "C <b> \xE2<i> caf\xE9 ok"};
+                                             "C <b> \xE2<i> caf\xE9 ok \xE2\x82"};
     Open(std::move(made));
-    Select({1, 2});
+    const std::string r = "\xEF\xBF\xBD";
     std::vector<std::string> listed;
     for (long item : {1, 2}) {
         for (int column = 0; column < 3; ++column)
             listed.push_back(ToUtf8(View().GetItemText(item, column)));
     }
-    ASSERT_EQ(listed[2], "[INVALID UTF-8 STRING]");
+    ASSERT_EQ(listed[1], "t" + r);
+    ASSERT_EQ(listed[2], "2026-12-15 10:00:01 M" + r + "ller caf" + r + " fa" + r + "ade entry 1");
     ASSERT_EQ(listed[3 + 1], "t2");
+    ASSERT_EQ(listed[3 + 2], "25" + r + "C <b> " + r + "<i> caf" + r + " ok " + r);
+    // The Message pane shows the same texts.
+    for (long item : {1, 2}) {
+        View().GoToEntry(unsigned(item), true);
+        EXPECT_EQ(frame->preview->GetHtmlView()->GetText(false), listed[std::size_t(3 * (item - 1) + 2)]);
+    }
+
+    Select({1, 2});
     const auto wellFormed = [](const std::string& text) {
         return IsValidUtf8(reinterpret_cast<const unsigned char*>(text.data()), text.size(), false);
     };
@@ -425,26 +436,26 @@ TEST_F(ViewCommandsTest, CopiesOfTextsThatAreNoUtf8HoldWhatTheListShows)
     // The message cells begin with the indent's "&nbsp".
     for (const std::string& text : listed)
         EXPECT_NE(html.find(escaped(text) + "</font></td>\r\n"), std::string::npos) << text;
-    EXPECT_NE(html.find("color=black>t\xC2\xB0</font></td>\r\n"), std::string::npos);
+    EXPECT_NE(html.find("color=black>t" + r + "</font></td>\r\n"), std::string::npos);
     const std::string text = ClipboardText();
     EXPECT_EQ(text, listed[0] + "[" + listed[1] + "]" + listed[2] + "\r\n" + listed[3] + "[" + listed[4] + "]" +
                         listed[5] + "\r\n");
     const std::string rtf = ClipboardBytes(wxDataFormat("text/rtf"));
     EXPECT_EQ(std::count_if(rtf.begin(), rtf.end(), [](char b) { return (unsigned char)b >= 0x80; }), 0);
-    EXPECT_NE(rtf.find(" t\\u176?\\cell"), std::string::npos);
-    EXPECT_NE(rtf.find(" [INVALID UTF-8 STRING]\\cell"), std::string::npos);
-    EXPECT_NE(rtf.find(" 25\\u176?C <b> "), std::string::npos);
+    EXPECT_NE(rtf.find(" t\\u-3?\\cell"), std::string::npos);
+    EXPECT_NE(rtf.find(" 2026-12-15 10:00:01 M\\u-3?ller caf\\u-3? fa\\u-3?ade entry 1\\cell"), std::string::npos);
+    EXPECT_NE(rtf.find(" 25\\u-3?C <b> \\u-3?<i> caf\\u-3? ok \\u-3?\\cell"), std::string::npos);
 
     Command(ID_VIEW_COPY_AS_HTML);
     EXPECT_EQ(ClipboardHtml(), html);
     Command(ID_VIEW_COPY_AS_XML);
     const std::string xml = ClipboardText();
     EXPECT_TRUE(wellFormed(xml));
-    EXPECT_NE(xml.find(" Time='12:00:01' ThreadId='t\xC2\xB0' Indent='1'>[INVALID UTF-8 STRING]</Entry>"),
+    EXPECT_NE(xml.find(" Time='12:00:01' ThreadId='t" + r + "' Indent='1'>" + listed[2] + "</Entry>"),
               std::string::npos)
         << xml;
     Command(ID_VIEW_COPY_AS_CSV);
-    EXPECT_EQ(ClipboardText(), "Time,Thread Id,Message\r\n12:00:01,t\xC2\xB0,[INVALID UTF-8 STRING]\r\n12:00:02,t2," +
+    EXPECT_EQ(ClipboardText(), "Time,Thread Id,Message\r\n12:00:01,t" + r + "," + listed[2] + "\r\n12:00:02,t2," +
                                    listed[5] + "\r\n");
     EXPECT_TRUE(boxes.empty());
 }

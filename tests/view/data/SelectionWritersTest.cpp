@@ -258,13 +258,13 @@ TEST(SelectionWriters, TrickyValuesByteForByte)
                      "t\t1,\"a\r\n"
                      "b\",\"<a href=\"\"x\"\">it's</a> & [CDATA[ \\{}\r\n"
                      "\",caf\xC3\xA9 \xE2\x82\xAC\r\n"
-                     ",,,\xF0\x9F\x98\x80 \xC2\xB0\\n\r\n"
+                     ",,,\xF0\x9F\x98\x80 \xEF\xBF\xBD\\n\r\n"
                      "t3,\"x\ry\",\"tab\there\rlone CR\",\"q\"\"q,\"\r\n")},
         {"csv C style", CsvCStyle,
          std::string(
              "Time,\"Ctx \"\"A\"\"\",Message,\"Extra, <x>\"\r\n"
              "t\t1,\"a\\r\\nb\",\"<a href=\\\"x\\\">it's</a> & [CDATA[ \\\\{}\\r\\n\",caf\xC3\xA9 \xE2\x82\xAC\r\n"
-             ",,,\xF0\x9F\x98\x80 \xC2\xB0\\n\r\n"
+             ",,,\xF0\x9F\x98\x80 \xEF\xBF\xBD\\n\r\n"
              "t3,\"x\\ry\",\"tab\there\\rlone CR\",\"q\\\"q,\"\r\n")},
         {"xml", WriteSelectionXml,
          std::string(
@@ -274,7 +274,7 @@ TEST(SelectionWriters, TrickyValuesByteForByte)
              "   <Entry id='0' Extra__x_='caf\xC3\xA9 \xE2\x82\xAC' Time='t\t1' Ctx_A_='a&#10;b' Indent='3'>&lt;a "
              "href=&quot;x&quot;&gt;it&apos;s&lt;/a&gt; &amp; "
              "&#91;CDATA[ \\{}&#10;</Entry>\r\n"
-             "   <Entry id='1' Extra__x_='\xF0\x9F\x98\x80 \xC2\xB0\\n' Time='' Ctx_A_='' Indent='0'/>\r\n"
+             "   <Entry id='1' Extra__x_='\xF0\x9F\x98\x80 \xEF\xBF\xBD\\n' Time='' Ctx_A_='' Indent='0'/>\r\n"
              "   <Entry id='2' Extra__x_='q&quot;q,' Time='t3' Ctx_A_='xy' Indent='40'>tab\therelone CR</Entry>\r\n"
              "</LogSnippet>\r\n")},
         {"html", WriteSelectionHtml,
@@ -305,7 +305,7 @@ TEST(SelectionWriters, TrickyValuesByteForByte)
              "color=black>a</br>b</font></td>\r\n"
              "</tr>\r\n"
              "<tr bgColor='#0a141e'><td noWrap vAlign='top' align='right' width='40'><font face='Tahoma' size='2' "
-             "color=white>\xF0\x9F\x98\x80 \xC2\xB0\\n</font></td>\r\n"
+             "color=white>\xF0\x9F\x98\x80 \xEF\xBF\xBD\\n</font></td>\r\n"
              "<td noWrap vAlign='top' align='left' width='80'><font face='Tahoma' size='2' color=white></font></td>\r\n"
              "<td noWrap vAlign='top' width='200'><font face='Tahoma' size='2' color=white></font></td>\r\n"
              "<td noWrap vAlign='top' align='center' width='50'><font face='Tahoma' size='2' "
@@ -346,7 +346,7 @@ TEST(SelectionWriters, TrickyValuesByteForByte)
              "href=\"x\">it's</a> & [CDATA[ \\\\\\{\\}\\par \\cell\\pard\\intbl\\qc a\\par b\\cell\\pard\\intbl\\row " +
              RowStart + Borders + "\\clcbpat4\\cellx600" + Borders + "\\clcbpat4\\cellx1800" + Borders +
              "\\clcbpat4\\cellx4800" + Borders +
-             "\\clcbpat4\\cellx5550\\pard\\intbl\\qr \\cf1 \\u-10179?\\u-8704? \\u176?\\\\n\\cell\\pard\\intbl \\cell "
+             "\\clcbpat4\\cellx5550\\pard\\intbl\\qr \\cf1 \\u-10179?\\u-8704? \\u-3?\\\\n\\cell\\pard\\intbl \\cell "
              "\\cell\\pard\\intbl\\qc \\cell\\pard\\intbl\\row " +
              RowStart + Borders + "\\clcbpat3\\cellx600" + Borders + "\\clcbpat3\\cellx1800" + Borders +
              "\\clcbpat3\\cellx4800" + Borders +
@@ -487,9 +487,10 @@ TEST(SelectionWriters, RtfWritesCharactersBeyondAsciiAsUnicodeEscapes)
         // Bytes that are no UTF-8 as the list reads them.
         {"a\x85"
          "b",
-         "a\\u133?b"},
-        {"\xED\xA0\x80", "\\u-3?"},
-        {"\xC3", "[INVALID UTF-8 STRING]"},
+         "a\\u-3?b"},
+        {"x\xFFy", "x\\u-3?y"},
+        {"\xED\xA0\x80", "\\u-3?\\u-3?\\u-3?"},
+        {"\xC3", "\\u-3?"},
     };
     for (const auto& [text, expected] : cases) {
         std::ostringstream out;
@@ -517,7 +518,7 @@ TEST(SelectionWriters, HtmlAndRtfEscapesOfRandomTextsAreTheirPartsEscapesJoined)
                                           {"\xC3\xA9", "\\u233?"},
                                           {"\xE2\x82\xAC", "\\u8364?"},
                                           {"\xF0\x9F\x98\x80", "\\u-10179?\\u-8704?"},
-                                          {"\x85", "\\u133?"},
+                                          {"\x85", "\\u-3?"},
                                           {"\x7F", "\x7F"}};
     std::mt19937 random(5);
     for (int round = 0; round < 3000; ++round) {
@@ -673,20 +674,20 @@ TEST(SelectionWriters, XmlExportOfEveryByteParsesWithAnXmlReader)
         every += char(b);
     }
     add(every + "zzzzz", ReadBack(every + "zzzzz", true));
-    // Whole characters stay; the non-characters U+FFFE and U+FFFF, surrogates, an overlong NUL
-    // and code points past U+10FFFF give one U+FFFD each, other overlong forms their character,
-    // and a sequence cut short by the end of the text makes it the list's mark.
+    // Whole characters stay; the non-characters U+FFFE and U+FFFF give one U+FFFD each, and each
+    // longest start of a sequence that breaks off (surrogates, overlong forms, code points past
+    // U+10FFFF, a sequence cut short by the end of the text) one U+FFFD.
     const std::string r = "\xEF\xBF\xBD";
     const std::pair<std::string, std::string> sequences[] = {
         {"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBF\xBD", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBF\xBD"},
         {"\xEF\xBF\xBE", r},
         {"\xEF\xBF\xBF", r},
-        {"\xED\xA0\x80", r},
-        {"\xC0\x80", r},
-        {"\xE0\x80\xBC", "<"},
-        {"\xF4\x90\x80\x80", r},
-        {"\xE2\x82", "[INVALID UTF-8 STRING]"},
-        {"\xE2\x82\xAC\xE2\x82", "[INVALID UTF-8 STRING]"},
+        {"\xED\xA0\x80", r + r + r},
+        {"\xC0\x80", r + r},
+        {"\xE0\x80\xBC", r + r + r},
+        {"\xF4\x90\x80\x80", r + r + r + r},
+        {"\xE2\x82", r},
+        {"\xE2\x82\xAC\xE2\x82", "\xE2\x82\xAC" + r},
         {"\x1B[31mred\x1B[0m", "\\x1B[31mred\\x1B[0m"},
     };
     for (const auto& [text, read] : sequences) {
@@ -707,13 +708,10 @@ TEST(SelectionWriters, XmlExportOfEveryByteParsesWithAnXmlReader)
     }
 }
 
-// What the list shows of a text: its converter's reading, with U+0000 (from an overlong form)
-// as U+FFFD, which the copies write in its place so that their texts stay whole.
+// What the list shows of a text: its converter's reading.
 std::string AsListShows(const std::string& text)
 {
-    std::wstring read = Utf8ToWide(text);
-    std::replace(read.begin(), read.end(), L'\0', wchar_t(0xFFFD));
-    return WideToUtf8(read);
+    return WideToUtf8(Utf8ToWide(text));
 }
 
 bool WellFormed(const std::string& text)
@@ -732,17 +730,18 @@ TEST(SelectionWriters, TextsThatAreNoUtf8AreWrittenAsTheListShowsThem)
         std::string text;
         std::string shown;
     };
+    const std::string r = "\xEF\xBF\xBD";
     const Case cases[] = {
-        {"Latin-1 words", "M\xFC" "ller caf\xE9", "[INVALID UTF-8 STRING]"},
-        {"Latin-1 bytes below 0xC0", "25\xB0" "C, 5\xA3", "25\xC2\xB0" "C, 5\xC2\xA3"},
-        {"lone lead byte", "x\xC3 y", "x`y"},
-        {"lone lead byte taking markup along", "\xE2<b>", "\xE0\xBB\xA2>"},
-        {"cut sequence at the end", "ok \xE2\x82", "[INVALID UTF-8 STRING]"},
-        {"overlong less-than sign", "a\xE0\x80\xBC" "b", "a<b"},
-        {"overlong quote and comma", "q\xC0\xA2\xC0\xAC", "q\","},
-        {"overlong NUL", "a\xC0\x80" "b", "a\xEF\xBF\xBD" "b"},
-        {"encoded surrogate", "\xED\xA0\x80" "x", "\xEF\xBF\xBD" "x"},
-        {"whole characters beside a bad byte", "\xF0\x9F\x98\x80\x85{", "\xF0\x9F\x98\x80\xC2\x85{"},
+        {"Latin-1 words", "M\xFC" "ller caf\xE9 fa\xE7" "ade", "M" + r + "ller caf" + r + " fa" + r + "ade"},
+        {"Latin-1 bytes below 0xC0", "25\xB0" "C, 5\xA3", "25" + r + "C, 5" + r},
+        {"lone lead byte", "x\xC3 y", "x" + r + " y"},
+        {"lone lead byte before markup", "\xE2<b>", r + "<b>"},
+        {"cut sequence at the end", "ok \xE2\x82", "ok " + r},
+        {"overlong less-than sign", "a\xE0\x80\xBC" "b", "a" + r + r + r + "b"},
+        {"overlong quote and comma", "q\xC0\xA2\xC0\xAC", "q" + r + r + r + r},
+        {"overlong NUL", "a\xC0\x80" "b", "a" + r + r + "b"},
+        {"encoded surrogate", "\xED\xA0\x80" "x", r + r + r + "x"},
+        {"whole characters beside a bad byte", "\xF0\x9F\x98\x80\x85{", "\xF0\x9F\x98\x80" + r + "{"},
     };
     FakeSelection raw = Fixture();
     raw.layout.title = "/logs/25\xB0" "C.log";
@@ -772,10 +771,11 @@ TEST(SelectionWriters, TextsThatAreNoUtf8AreWrittenAsTheListShowsThem)
 
     // The fields as the list shows them, each inside its own markup.
     const std::string& html = written["html"];
-    EXPECT_NE(html.find("<caption>Snippet from /logs/25\xC2\xB0" "C.log</caption>"), std::string::npos);
-    EXPECT_NE(html.find(">Temp (\xC2\xB0" "C) \xE3\xA7\xAE" "lich</font></th>"), std::string::npos);
-    for (const char* cell : {"color=black>[INVALID UTF-8 STRING]</font></td>", "color=black>a&lt;b</font></td>",
-                             "color=black>\xE0\xBB\xA2&gt;</font></td>"})
+    EXPECT_NE(html.find("<caption>Snippet from /logs/25" + r + "C.log</caption>"), std::string::npos);
+    EXPECT_NE(html.find(">Temp (" + r + "C) " + r + "hnlich</font></th>"), std::string::npos);
+    for (const std::string& cell :
+         {"color=black>M" + r + "ller caf" + r + " fa" + r + "ade</font></td>",
+          "color=black>a" + r + r + r + "b</font></td>", "color=black>" + r + "&lt;b&gt;</font></td>"})
         EXPECT_NE(html.find(cell), std::string::npos) << cell;
     std::size_t cells = 0;
     for (std::size_t at = html.find("</font></td>\r\n"); at != std::string::npos;
@@ -783,14 +783,18 @@ TEST(SelectionWriters, TextsThatAreNoUtf8AreWrittenAsTheListShowsThem)
         ++cells;
     EXPECT_EQ(cells, 3 * std::size(cases));
     const std::string& rtf = written["rtf"];
-    EXPECT_NE(rtf.find("Snippet from /logs/25\\u176?C.log \\par"), std::string::npos);
-    EXPECT_NE(rtf.find(" Temp (\\u176?C) \\u14830?lich\\cell"), std::string::npos);
-    EXPECT_NE(rtf.find(" 25\\u176?C, 5\\u163?\\cell"), std::string::npos);
-    EXPECT_NE(rtf.find(" \\u-10179?\\u-8704?\\u133?\\{\\cell"), std::string::npos);
-    EXPECT_NE(written["csv"].find("\n\"q\"\",\",\"q\"\",\",\"q\"\",\"\r\n"), std::string::npos) << written["csv"];
-    EXPECT_NE(written["csv C style"].find("\n\"q\\\",\",\"q\\\",\",\"q\\\",\"\r\n"), std::string::npos);
-    EXPECT_NE(written["text"].find("\na<b[a<b]a<b\r\n"), std::string::npos);
-    EXPECT_NE(written["text"].find("\nq\",[\"q\"\",\"]q\",\r\n"), std::string::npos);
+    EXPECT_NE(rtf.find("Snippet from /logs/25\\u-3?C.log \\par"), std::string::npos);
+    EXPECT_NE(rtf.find(" Temp (\\u-3?C) \\u-3?hnlich\\cell"), std::string::npos);
+    EXPECT_NE(rtf.find(" M\\u-3?ller caf\\u-3? fa\\u-3?ade\\cell"), std::string::npos);
+    EXPECT_NE(rtf.find(" 25\\u-3?C, 5\\u-3?\\cell"), std::string::npos);
+    EXPECT_NE(rtf.find(" \\u-10179?\\u-8704?\\u-3?\\{\\cell"), std::string::npos);
+    // Overlong forms of a quote and a comma are no quote and no comma: the fields need no quotes.
+    const std::string q = "q" + r + r + r + r;
+    EXPECT_NE(written["csv"].find("\n" + q + "," + q + "," + q + "\r\n"), std::string::npos) << written["csv"];
+    EXPECT_NE(written["csv C style"].find("\n" + q + "," + q + "," + q + "\r\n"), std::string::npos);
+    const std::string ab = "a" + r + r + r + "b";
+    EXPECT_NE(written["text"].find("\n" + ab + "[" + ab + "]" + ab + "\r\n"), std::string::npos);
+    EXPECT_NE(written["text"].find("\n" + q + "[" + q + "]" + q + "\r\n"), std::string::npos);
     std::vector<ParsedEntry> entries;
     std::string error;
     ASSERT_TRUE(ParseXml(written["xml"], entries, error)) << error;
