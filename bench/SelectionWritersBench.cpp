@@ -5,12 +5,15 @@
 // (flat: the writers keep nothing per entry). The time into the file is shown whole and split
 // at the commit, whose sync waits for the disk; the limits apply to the whole. Last, the stream
 // alone: as many bytes and line ends written through the same stream into the file, without
-// reading or formatting, which no writer can beat.
+// reading or formatting, which no writer can beat. Then the same over a generated source whose
+// messages are Latin-1 and UTF-8 beyond ASCII, which the writers decode before they escape.
 //
-//   SelectionWritersBench [data folder [writer]]   (default: the build's bench-data folder, or
-//   $VARNEX_BENCH_DATA; every writer, or only the one named: text, csv, xml, html or rtf)
+//   SelectionWritersBench [data folder [writer]] [--beyond-ascii]   (default: the build's
+//   bench-data folder, or $VARNEX_BENCH_DATA; every writer, or only the one named: text, csv,
+//   xml, html or rtf; with --beyond-ascii only the generated source)
 
 #include "BenchCommon.h"
+#include "MixedTextSource.h"
 #include "TsvLogGenerator.h"
 #include "TxtLogGenerator.h"
 #include "core/LogEntryPtr.h"
@@ -23,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/resource.h>
+#include <vector>
 
 namespace {
 
@@ -217,8 +221,21 @@ int Measure(const char* title, LogSource& source, const std::string& folder, con
 
 int main(int argc, char** argv)
 {
+    std::vector<char*> args;
+    bool beyondAsciiOnly = false;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--beyond-ascii") == 0)
+            beyondAsciiOnly = true;
+        else
+            args.push_back(argv[i]);
+    }
+    argc = static_cast<int>(args.size());
+    argv = args.data();
     const std::string folder = DataFolder(argc, argv);
     const std::string only = argc > 2 ? argv[2] : "";
+    MixedTextSource beyondAscii(2 * kSelected);
+    if (beyondAsciiOnly)
+        return Measure("generated source beyond ASCII", beyondAscii, folder, only);
     const std::string log = folder + "/" + benchdata::kLogName;
     if (!EnsureLog(log, benchdata::kLogSize, benchdata::GenerateLog))
         return 1;
@@ -240,5 +257,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "TsvLog failed on %s\n", tsv.c_str());
         return 1;
     }
-    return Measure("tab-separated log", table, folder, only);
+    if (Measure("tab-separated log", table, folder, only) != 0)
+        return 1;
+    return Measure("generated source beyond ASCII", beyondAscii, folder, only);
 }

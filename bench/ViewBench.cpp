@@ -3,16 +3,18 @@
 // a memchr scan of the same file in the same run. Then a page of a generated source of
 // 100,000,000 entries drawn at the top, the middle and the end, next to plain DrawText calls of
 // the same page (the reference of ListCtrlBench), with the hit rates of the view's row texts
-// and of the entry cache.
+// and of the entry cache; the same with messages beyond ASCII (Latin-1 and UTF-8 rows).
 //
 //   xvfb-run -a -s "-screen 0 1600x1200x24" build/release/bench/ViewBench [data folder]
-//       [--screenshot FILE]
+//       [--screenshot FILE | --pages]
 //
+// With --pages it only draws the pages of the generated sources.
 // With --screenshot it only saves a picture of the screen with the view, its two panes and an
 // entry details dialog open on a generated source, as PNG.
 
 #include "BenchCommon.h"
 #include "BenchWx.h"
+#include "MixedTextSource.h"
 #include "TxtLogGenerator.h"
 
 #include "formats/TxtLog.h"
@@ -99,11 +101,12 @@ double Rate(std::uint64_t hits, std::uint64_t misses)
     return hits + misses ? 100.0 * static_cast<double>(hits) / static_cast<double>(hits + misses) : 0.0;
 }
 
-void GeneratedPages()
+constexpr unsigned GeneratedCount = 100000000;
+
+void GeneratedPages(GeneratedLogSource& source, const char* what)
 {
-    constexpr unsigned Count = 100000000;
+    constexpr unsigned Count = GeneratedCount;
     auto* frame = new ViewTestFrame;
-    GeneratedLogSource source(Count);
     frame->Open(&source);
     while (frame->indexDone == 0) {
         PumpOnce();
@@ -113,8 +116,8 @@ void GeneratedPages()
     const wxSize canvas = view.GetCanvas()->GetClientSize();
     wxBitmap bitmap(canvas);
     const long page = view.GetCountPerPage();
-    std::printf("generated source: %u entries; page %d x %d pixels, %ld rows, %d columns\n", Count, canvas.x, canvas.y,
-                page, view.GetColumnCount());
+    std::printf("generated source, %s: %u entries; page %d x %d pixels, %ld rows, %d columns\n", what, Count,
+                canvas.x, canvas.y, page, view.GetColumnCount());
     const int runs = 40;
     const struct {
         const char* name;
@@ -163,6 +166,14 @@ void GeneratedPages()
     PumpOnce();
 }
 
+void GeneratedPages()
+{
+    GeneratedLogSource ascii(GeneratedCount);
+    GeneratedPages(ascii, "ASCII messages");
+    MixedTextSource mixed(GeneratedCount);
+    GeneratedPages(mixed, "messages beyond ASCII");
+}
+
 // Waits while pumping events, for the browser's pages to load and windows to paint.
 void PumpFor(int milliseconds)
 {
@@ -207,9 +218,23 @@ void Screenshot(const char* path)
 int main(int argc, char** argv)
 {
     const char* screenshot = nullptr;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--screenshot") == 0)
+    bool pagesOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc)
             screenshot = argv[i + 1];
+        pagesOnly = pagesOnly || std::strcmp(argv[i], "--pages") == 0;
+    }
+    if (pagesOnly) {
+        const std::string settings = std::filesystem::temp_directory_path() / "view-bench-settings";
+        ::setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
+        if (!benchwx::Start(argv))
+            return 1;
+        wxEventLoop loop;
+        wxEventLoopActivator activator(&loop);
+        GeneratedPages();
+        wxEntryCleanup();
+        std::filesystem::remove_all(settings);
+        return 0;
     }
     if (screenshot) {
         const std::string settings = std::filesystem::temp_directory_path() / "view-bench-settings";
