@@ -278,8 +278,7 @@ void ViewLogFile::CopyColumn(int column)
             } catch (const std::exception&) {
                 entry = nullptr;
             }
-            // Each text as the list shows it: read in one, bytes that are no UTF-8 would take
-            // the line end and the next row along.
+            // Each text as the list shows it.
             const char* value = entry ? entry->GetColumnText(column) : nullptr;
             text += WellFormedUtf8(value ? value : "", decoded);
             if (i + 1 == SampleRows && selected > SampleRows)
