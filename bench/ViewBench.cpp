@@ -116,8 +116,8 @@ void GeneratedPages(GeneratedLogSource& source, const char* what)
     const wxSize canvas = view.GetCanvas()->GetClientSize();
     wxBitmap bitmap(canvas);
     const long page = view.GetCountPerPage();
-    std::printf("generated source, %s: %u entries; page %d x %d pixels, %ld rows, %d columns\n", what, Count,
-                canvas.x, canvas.y, page, view.GetColumnCount());
+    std::printf("generated source, %s: %u entries; page %d x %d pixels, %ld rows, %d columns\n", what, Count, canvas.x,
+                canvas.y, page, view.GetColumnCount());
     const int runs = 40;
     const struct {
         const char* name;

@@ -77,7 +77,8 @@ TEST(TextConversion, EveryFormReadsBytesThatAreNoUtf8AsTheMessagePaneDoes)
         {"encoded surrogate pair", "\xED\xA0\xBD\xED\xB8\x80", std::wstring(6, wchar_t(0xFFFD))},
         {"above U+10FFFF", "\xF4\x90\x80\x80", L"\uFFFD\uFFFD\uFFFD\uFFFD"},
         {"F5 and up lead nothing", "\xF5\x80\xF8\x88\x80\x80\x80", std::wstring(7, wchar_t(0xFFFD))},
-        {"first and last of each length", "\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
+        {"first and last of each length",
+         "\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
          L"\u0080\u07FF\u0800\uD7FF\uE000\U00010000\U0010FFFF"},
         {"four bytes, beside bad bytes", "\xF0\x9F\x98\x80\x85\xC3\xA9", L"\U0001F600\uFFFD\u00E9"},
         {"a replacement character and a non-character stay", "\xEF\xBF\xBD\xEF\xBF\xBF", L"\uFFFD\uFFFF"},
@@ -120,8 +121,8 @@ TEST(TextConversion, EveryShortTextReadsAsTheWhatwgDecoderReadsIt)
                               WellFormedUtf8(bytes, buffer) == WideToUtf8(read);
             if (!same) {
                 ++failures;
-                ExpectEveryFormReads(bytes, read, "bytes of length " + std::to_string(length) + " #" +
-                                                      std::to_string(index));
+                ExpectEveryFormReads(bytes, read,
+                                     "bytes of length " + std::to_string(length) + " #" + std::to_string(index));
             }
             if (length < 4) {
                 const std::string padded = before + bytes + after;

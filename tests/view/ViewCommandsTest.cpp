@@ -382,8 +382,7 @@ TEST_F(ViewCommandsTest, CopyColumnKeepsCharactersBeyondAsciiAndMarksBytesThatAr
     // the line end nor the next row along.
     source->rows[1].texts[2] = "cut \xE2\x82";
     Command(ID_VIEW_COPY_COLUMN_FIRST + 2);
-    EXPECT_EQ(ClipboardText(),
-              "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\r\ncut \xEF\xBF\xBD\r\nmessage <2> & more");
+    EXPECT_EQ(ClipboardText(), "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\r\ncut \xEF\xBF\xBD\r\nmessage <2> & more");
     source->rows[1].texts[2] = "bad \xFF bytes";
     Command(ID_VIEW_COPY_COLUMN_FIRST + 2);
     EXPECT_EQ(ClipboardText(),
@@ -399,10 +398,12 @@ TEST_F(ViewCommandsTest, CopiesOfTextsThatAreNoUtf8HoldWhatTheListShows)
 {
     uitest::ClipboardLock lock;
     auto made = MakeSource(3);
-    made->rows[1].texts = {"12:00:01", "t\xB0", "2026-12-15 10:00:01 M\xFCller caf\xE9 fa\xE7"
-                                                 "ade entry 1"};
-    made->rows[2].texts = {"12:00:02", "t2", "25\xB0"
-                                             "C <b> \xE2<i> caf\xE9 ok \xE2\x82"};
+    made->rows[1].texts = {"12:00:01", "t\xB0",
+                           "2026-12-15 10:00:01 M\xFCller caf\xE9 fa\xE7"
+                           "ade entry 1"};
+    made->rows[2].texts = {"12:00:02", "t2",
+                           "25\xB0"
+                           "C <b> \xE2<i> caf\xE9 ok \xE2\x82"};
     Open(std::move(made));
     const std::string r = "\xEF\xBF\xBD";
     std::vector<std::string> listed;
@@ -455,8 +456,8 @@ TEST_F(ViewCommandsTest, CopiesOfTextsThatAreNoUtf8HoldWhatTheListShows)
               std::string::npos)
         << xml;
     Command(ID_VIEW_COPY_AS_CSV);
-    EXPECT_EQ(ClipboardText(), "Time,Thread Id,Message\r\n12:00:01,t" + r + "," + listed[2] + "\r\n12:00:02,t2," +
-                                   listed[5] + "\r\n");
+    EXPECT_EQ(ClipboardText(),
+              "Time,Thread Id,Message\r\n12:00:01,t" + r + "," + listed[2] + "\r\n12:00:02,t2," + listed[5] + "\r\n");
     EXPECT_TRUE(boxes.empty());
 }
 
