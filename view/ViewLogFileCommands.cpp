@@ -166,6 +166,24 @@ void ViewLogFile::OnCommandUpdate(wxUpdateUIEvent& event)
     }
 }
 
+bool ViewLogFile::IsCommandEnabled(int id)
+{
+    // The view's own update handlers, as for its menu items, but not its parents'.
+    wxUpdateUIEvent update(id);
+    update.SetEventObject(this);
+    GetEventHandler()->ProcessEventLocally(update);
+    return !update.GetSetEnabled() || update.GetEnabled();
+}
+
+bool ViewLogFile::TryBefore(wxEvent& event)
+{
+    // The menus show the rule, but the frame's accelerators send their commands whatever the
+    // items show: Ctrl+C with nothing selected would copy the headers alone.
+    if (event.GetEventType() == wxEVT_MENU && !IsCommandEnabled(event.GetId()))
+        return true;
+    return CListCtrlEx::TryBefore(event);
+}
+
 void ViewLogFile::FilterByColumn(int column)
 {
     if (!source_ || column < 0 || column >= static_cast<int>(columnCount_))
