@@ -302,8 +302,6 @@ public:
     void OnContextMenu(const wxPoint& screenPoint) override;
 
 protected:
-    // A command of the view that its rule disables does nothing, however it comes.
-    bool TryBefore(wxEvent& event) override;
     void OnGetDispInfo(ListDispInfo& info) override;
     void OnItemChanged(const ListItemChange& change) override;
     void OnStateRangeChanged(long first, long last, unsigned oldState, unsigned newState) override;
@@ -353,7 +351,7 @@ private:
     void BindCommands();
     void OnCommandUpdate(wxUpdateUIEvent& event);
     // What the view's rules say of a command now (its update handlers, which the menus ask
-    // too); true for a command they do not decide.
+    // too); true for a command they do not decide. The command handlers that keys reach ask it.
     bool IsCommandEnabled(int id);
     bool ColumnHasSelectedText(int column);
     // Hands a navigation search to the search engine.

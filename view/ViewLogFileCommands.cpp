@@ -45,12 +45,25 @@ void ViewLogFile::BindCommands()
     Bind(
         wxEVT_MENU, [this](wxCommandEvent& e) { FilterByColumn(e.GetId() - ID_VIEW_FILTER_BY_FIRST); },
         ID_VIEW_FILTER_BY_FIRST, ID_VIEW_FILTER_BY_LAST);
+    // The frame's accelerators send Copy and Copy As whatever their menu items show: each runs
+    // only while the rule the menus show enables it (Ctrl+C with nothing selected would copy
+    // the headers alone).
     Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { CopySelection(); }, ID_VIEW_COPY);
+        wxEVT_MENU,
+        [this](wxCommandEvent& e) {
+            if (IsCommandEnabled(e.GetId()))
+                CopySelection();
+        },
+        ID_VIEW_COPY);
     for (int id :
          {ID_VIEW_COPY_AS_TEXT, ID_VIEW_COPY_AS_CSV, ID_VIEW_COPY_AS_RTF, ID_VIEW_COPY_AS_HTML, ID_VIEW_COPY_AS_XML}) {
         Bind(
-            wxEVT_MENU, [this](wxCommandEvent& e) { CopySelectionAs(e.GetId()); }, id);
+            wxEVT_MENU,
+            [this](wxCommandEvent& e) {
+                if (IsCommandEnabled(e.GetId()))
+                    CopySelectionAs(e.GetId());
+            },
+            id);
     }
     Bind(
         wxEVT_MENU,
@@ -173,15 +186,6 @@ bool ViewLogFile::IsCommandEnabled(int id)
     update.SetEventObject(this);
     GetEventHandler()->ProcessEventLocally(update);
     return !update.GetSetEnabled() || update.GetEnabled();
-}
-
-bool ViewLogFile::TryBefore(wxEvent& event)
-{
-    // The menus show the rule, but the frame's accelerators send their commands whatever the
-    // items show: Ctrl+C with nothing selected would copy the headers alone.
-    if (event.GetEventType() == wxEVT_MENU && !IsCommandEnabled(event.GetId()))
-        return true;
-    return CListCtrlEx::TryBefore(event);
 }
 
 void ViewLogFile::FilterByColumn(int column)
