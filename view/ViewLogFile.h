@@ -350,6 +350,9 @@ private:
     void SetItemCountFromResult();
     void BindCommands();
     void OnCommandUpdate(wxUpdateUIEvent& event);
+    // What the view's rules say of a command now (its update handlers, which the menus ask
+    // too); true for a command they do not decide. The command handlers that keys reach ask it.
+    bool IsCommandEnabled(int id);
     bool ColumnHasSelectedText(int column);
     // Hands a navigation search to the search engine.
     void RunNavigation(const FindSettings& settings, bool clearSelection);

@@ -45,12 +45,25 @@ void ViewLogFile::BindCommands()
     Bind(
         wxEVT_MENU, [this](wxCommandEvent& e) { FilterByColumn(e.GetId() - ID_VIEW_FILTER_BY_FIRST); },
         ID_VIEW_FILTER_BY_FIRST, ID_VIEW_FILTER_BY_LAST);
+    // The frame's accelerators send Copy and Copy As whatever their menu items show: each runs
+    // only while the rule the menus show enables it (Ctrl+C with nothing selected would copy
+    // the headers alone).
     Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { CopySelection(); }, ID_VIEW_COPY);
+        wxEVT_MENU,
+        [this](wxCommandEvent& e) {
+            if (IsCommandEnabled(e.GetId()))
+                CopySelection();
+        },
+        ID_VIEW_COPY);
     for (int id :
          {ID_VIEW_COPY_AS_TEXT, ID_VIEW_COPY_AS_CSV, ID_VIEW_COPY_AS_RTF, ID_VIEW_COPY_AS_HTML, ID_VIEW_COPY_AS_XML}) {
         Bind(
-            wxEVT_MENU, [this](wxCommandEvent& e) { CopySelectionAs(e.GetId()); }, id);
+            wxEVT_MENU,
+            [this](wxCommandEvent& e) {
+                if (IsCommandEnabled(e.GetId()))
+                    CopySelectionAs(e.GetId());
+            },
+            id);
     }
     Bind(
         wxEVT_MENU,
@@ -164,6 +177,15 @@ void ViewLogFile::OnCommandUpdate(wxUpdateUIEvent& event)
     default:
         event.Skip();
     }
+}
+
+bool ViewLogFile::IsCommandEnabled(int id)
+{
+    // The view's own update handlers, as for its menu items, but not its parents'.
+    wxUpdateUIEvent update(id);
+    update.SetEventObject(this);
+    GetEventHandler()->ProcessEventLocally(update);
+    return !update.GetSetEnabled() || update.GetEnabled();
 }
 
 void ViewLogFile::FilterByColumn(int column)

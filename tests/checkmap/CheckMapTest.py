@@ -1,0 +1,179 @@
+#!/usr/bin/env python3
+"""scripts/check-map against a small tree of four libraries: the tree as made passes, and each
+fault planted in it is named. Run by CTest (label checkmap)."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+CHECK_MAP = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "check-map")
+
+MAP = """# Architecture
+
+```deps
+# folder [wx]: the folders it uses
+platform:
+core:             platform
+formats:          core
+view [wx]:        formats core
+```
+"""
+
+TREE = {
+    "ARCHITECTURE.md": MAP,
+    "cmake/Varnex.cmake": """
+function(varnex_library name)
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+function(varnex_test folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  set(exe test_${folder})
+  add_executable(${exe} main.cpp)
+  target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gmock_main)
+endfunction()
+""",
+    "CMakeLists.txt": """cmake_minimum_required(VERSION 3.25)
+project(Planted LANGUAGES CXX)
+include(cmake/Varnex.cmake)
+find_package(wxWidgets 3.2 REQUIRED COMPONENTS core base)
+foreach(folder platform core formats view)
+  add_subdirectory(${folder})
+endforeach()
+add_subdirectory(tests)
+""",
+    "platform/CMakeLists.txt": "varnex_library(varnex_platform DEPS Threads::Threads ${CMAKE_DL_LIBS})\n",
+    "platform/Platform.h": "#pragma once\n#include <cstdint>\n",
+    "core/CMakeLists.txt": "varnex_library(varnex_core DEPS varnex_platform Boost::regex)\n",
+    "core/Core.h": "#pragma once\n#include \"platform/Platform.h\"\n#include <boost/regex.hpp>\n#include <vector>\n",
+    "formats/CMakeLists.txt": "varnex_library(varnex_formats DEPS varnex_core ZLIB::ZLIB)\n",
+    "formats/Format.h": "#pragma once\n#include <core/Core.h>\n",
+    "view/CMakeLists.txt": """file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+add_library(varnex_view STATIC ${sources})
+target_link_libraries(varnex_view PUBLIC varnex_formats varnex_core ${wxWidgets_LIBRARIES})
+""",
+    "view/View.cpp": "#include \"formats/Format.h\"\n#include \"core/Core.h\"\n#include <wx/window.h>\n",
+    "tests/CMakeLists.txt": "varnex_test(core DEPS varnex_core)\nvarnex_test(view DEPS varnex_view)\n",
+    "tests/core/CoreTest.cpp": "#include \"core/Core.h\"\n",
+}
+
+
+def replace(path, old, new):
+    def plant(files):
+        assert old in files[path], (path, old)
+        files[path] = files[path].replace(old, new, 1)
+    return plant
+
+
+def append(path, text):
+    def plant(files):
+        files[path] = files.get(path, "") + text
+    return plant
+
+
+def both(*plants):
+    def plant(files):
+        for p in plants:
+            p(files)
+    return plant
+
+
+# Each fault, planted in the tree, and a text the check's report holds for it.
+FAULTS = [
+    ("a folder's second line in the map, the first one wrong",
+     replace("ARCHITECTURE.md", "core:             platform\n", "core:             platform formats\ncore: platform\n"),
+     "ARCHITECTURE.md:7: core: a second line for the folder (the first is line 6)"),
+    ("a folder's line repeated as it is",
+     replace("ARCHITECTURE.md", "formats:          core\n", "formats:          core\nformats: core\n"),
+     "ARCHITECTURE.md:8: formats: a second line for the folder (the first is line 7)"),
+    ("an include in angle brackets of a library that core does not link",
+     append("core/Core.h", "#include <formats/Format.h>\n"),
+     "core/Core.h:5: includes <formats/Format.h> of formats, which core does not link"),
+    ("an include in angle brackets of the user interface in a library without wxWidgets",
+     append("formats/Format.h", "#  include <view/View.h>\n"),
+     "formats/Format.h:3: includes <view/View.h>"),
+    ("a library linked in the top CMakeLists.txt",
+     append("CMakeLists.txt", "target_link_libraries(varnex_core PUBLIC varnex_formats)\n"),
+     "core: the build links formats (CMakeLists.txt:9), which the map leaves out"),
+    ("a library linked in a CMake file of cmake/",
+     append("cmake/Varnex.cmake", "target_link_libraries(varnex_platform INTERFACE varnex_core)\n"),
+     "platform: the build links core (cmake/Varnex.cmake:"),
+    ("a library linked in the tests' CMakeLists.txt",
+     append("tests/CMakeLists.txt", "target_link_libraries(varnex_core PUBLIC varnex_formats)\n"),
+     "core: the build links formats (tests/CMakeLists.txt:3)"),
+    ("a library linked through a link property",
+     append("core/CMakeLists.txt", "set_property(TARGET varnex_core APPEND PROPERTY INTERFACE_LINK_LIBRARIES varnex_formats)\n"),
+     "core: the build links formats (core/CMakeLists.txt:2)"),
+    ("a library linked through a target of the tests",
+     both(append("tests/CMakeLists.txt", "add_library(shim INTERFACE)\ntarget_link_libraries(shim INTERFACE varnex_formats)\n"),
+          replace("core/CMakeLists.txt", "Boost::regex", "Boost::regex shim")),
+     "core: the build links formats (tests/CMakeLists.txt:4)"),
+    ("wx linked as wx::core",
+     replace("core/CMakeLists.txt", "Boost::regex", "Boost::regex wx::core"),
+     "core: the map's [wx] mark is missing, but the library links wxWidgets (wx::core"),
+    ("wx linked as wxWidgets::wxWidgets",
+     append("platform/CMakeLists.txt", "target_link_libraries(varnex_platform PRIVATE wxWidgets::wxWidgets)\n"),
+     "platform: the map's [wx] mark is missing, but the library links wxWidgets (wxWidgets::wxWidgets"),
+    ("wx linked through a variable that holds ${wxWidgets_LIBRARIES}",
+     both(append("CMakeLists.txt", "set(ui_libraries ${wxWidgets_LIBRARIES})\n"),
+          replace("formats/CMakeLists.txt", "ZLIB::ZLIB", "ZLIB::ZLIB ${ui_libraries}")),
+     "formats: the map's [wx] mark is missing, but the library links wxWidgets (${wxWidgets_LIBRARIES}"),
+    ("wx linked by its library's flag",
+     append("formats/CMakeLists.txt", "target_link_options(varnex_formats PUBLIC -lwx_baseu-3.2)\n"),
+     "formats: the map's [wx] mark is missing, but the library links wxWidgets (-lwx_baseu-3.2"),
+    ("wx linked to every library from the top CMakeLists.txt",
+     append("CMakeLists.txt", "link_libraries(${wxWidgets_LIBRARIES})\n"),
+     "platform: the map's [wx] mark is missing"),
+    ("wx linked by a function of the project",
+     both(append("cmake/Varnex.cmake", "function(use_desktop target)\n  target_link_libraries(${target} PUBLIC wx::base)\nendfunction()\n"),
+          append("core/CMakeLists.txt", "use_desktop(varnex_core)\n")),
+     "core: the map's [wx] mark is missing, but the library links wxWidgets (wx::base"),
+    ("wx linked through a target of the tests",
+     both(append("tests/CMakeLists.txt", "add_library(desktop INTERFACE)\ntarget_link_libraries(desktop INTERFACE wx::core)\n"),
+          append("core/CMakeLists.txt", "target_link_libraries(varnex_core PRIVATE desktop)\n")),
+     "core: the map's [wx] mark is missing"),
+    ("a link of a target the check cannot name",
+     append("core/CMakeLists.txt", "target_link_libraries(${some_target} PUBLIC wx::core)\n"),
+     "core/CMakeLists.txt:2: target_link_libraries of a target named by ${some_target}"),
+]
+
+
+def write_tree(root, files):
+    for path, text in files.items():
+        full = os.path.join(root, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "w", encoding="utf-8") as f:
+            f.write(text)
+
+
+def check(files):
+    with tempfile.TemporaryDirectory() as root:
+        write_tree(root, files)
+        run = subprocess.run([sys.executable, CHECK_MAP, root], capture_output=True, text=True, timeout=120)
+        return run.returncode, run.stdout + run.stderr
+
+
+class CheckMapTest(unittest.TestCase):
+    def test_the_tree_as_made_passes(self):
+        code, report = check(dict(TREE))
+        self.assertEqual(code, 0, report)
+        self.assertIn("4 libraries", report)
+
+    def test_each_planted_fault_is_named(self):
+        for name, plant, expected in FAULTS:
+            with self.subTest(name):
+                files = dict(TREE)
+                plant(files)
+                code, report = check(files)
+                self.assertEqual(code, 1, report)
+                self.assertIn(expected, report)
+
+
+if __name__ == "__main__":
+    unittest.main()
