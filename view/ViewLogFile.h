@@ -226,7 +226,9 @@ public:
     int GetColorColumn() const { return colorColumn_; }
     int GetNavigationType() const { return navigationType_; }
     void SetNavigationType(int type) { navigationType_ = type; }
-    void GetColumnMenuLabels(std::vector<std::string>& labels);
+    // Labels of the column submenus: each column's name and the values of the items that Filter
+    // By reads (filterBy) or of the selected items (Copy Column).
+    void GetColumnMenuLabels(std::vector<std::string>& labels, bool filterBy = true);
     void FillCopyColumnMenu(wxMenu* menu);
 
     // ---- Bookmarks
@@ -353,7 +355,11 @@ private:
     // What the view's rules say of a command now (its update handlers, which the menus ask
     // too); true for a command they do not decide. The command handlers that keys reach ask it.
     bool IsCommandEnabled(int id);
-    bool ColumnHasSelectedText(int column);
+    bool ColumnHasSelectedText(int column, bool filterBy);
+    // Filter By reads the entry that the panes and the status bar show: when the focus was moved
+    // off the selection (Ctrl with a navigation key), the focused item alone, else -1 and the
+    // selected items.
+    long FilterByFocusItem() const;
     // Hands a navigation search to the search engine.
     void RunNavigation(const FindSettings& settings, bool clearSelection);
     // The number of entries to copy (at most 1000, after asking), or -1 to copy nothing.

@@ -99,11 +99,20 @@ void ViewLogFile::BindCommands()
     }
 }
 
-bool ViewLogFile::ColumnHasSelectedText(int column)
+long ViewLogFile::FilterByFocusItem() const
 {
+    if (GetSelectedCount() == 0)
+        return -1;
+    const long focus = GetNextItem(-1, ListNextFocused);
+    return focus >= 0 && !GetItemState(focus, ListStateSelected) ? focus : -1;
+}
+
+bool ViewLogFile::ColumnHasSelectedText(int column, bool filterBy)
+{
+    const long focus = filterBy ? FilterByFocusItem() : -1;
     long item = -1;
-    for (long k = 0; k < EnableProbeRows; ++k) {
-        item = GetNextItem(item, ListNextSelected);
+    for (long k = 0; k < (focus >= 0 ? 1 : EnableProbeRows); ++k) {
+        item = focus >= 0 ? focus : GetNextItem(item, ListNextSelected);
         if (item < 0)
             return false;
         LogEntry* entry = nullptr;
@@ -122,7 +131,7 @@ void ViewLogFile::OnCommandUpdate(wxUpdateUIEvent& event)
     const bool selection = items && GetSelectedCount() > 0;
     const bool context = selection && source_ && source_->GetContextColumn() >= 0;
     if (InRange(id, ID_VIEW_FILTER_BY_FIRST, ID_VIEW_FILTER_BY_LAST)) {
-        event.Enable(selection && ColumnHasSelectedText(id - ID_VIEW_FILTER_BY_FIRST));
+        event.Enable(selection && ColumnHasSelectedText(id - ID_VIEW_FILTER_BY_FIRST, true));
         return;
     }
     if (InRange(id, ID_VIEW_COPY_COLUMN_FIRST, ID_VIEW_COPY_COLUMN_LAST)) {
@@ -130,7 +139,7 @@ void ViewLogFile::OnCommandUpdate(wxUpdateUIEvent& event)
             event.Enable(selection);
             event.Check(false);
         } else {
-            event.Enable(selection && ColumnHasSelectedText(id - ID_VIEW_COPY_COLUMN_FIRST));
+            event.Enable(selection && ColumnHasSelectedText(id - ID_VIEW_COPY_COLUMN_FIRST, false));
         }
         return;
     }
@@ -204,7 +213,9 @@ void ViewLogFile::FilterByColumn(int column)
     wxBusyCursor wait;
     std::vector<std::string> values;
     std::set<std::string> seen;
-    for (long item = GetNextItem(-1, ListNextSelected); item >= 0; item = GetNextItem(item, ListNextSelected)) {
+    const long focus = FilterByFocusItem();
+    for (long item = focus >= 0 ? focus : GetNextItem(-1, ListNextSelected); item >= 0;
+         item = focus >= 0 ? -1 : GetNextItem(item, ListNextSelected)) {
         LogEntry* entry = nullptr;
         try {
             entry = entryCache_.GetEntry(ItemToEntry(static_cast<int>(item)), false, column);

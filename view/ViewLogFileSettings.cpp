@@ -195,7 +195,7 @@ void ViewLogFile::SetOutline(bool on)
     CListCtrlEx::Refresh();
 }
 
-void ViewLogFile::GetColumnMenuLabels(std::vector<std::string>& labels)
+void ViewLogFile::GetColumnMenuLabels(std::vector<std::string>& labels, bool filterBy)
 {
     labels.clear();
     if (!source_)
@@ -205,11 +205,12 @@ void ViewLogFile::GetColumnMenuLabels(std::vector<std::string>& labels)
         const char* name = source_->GetColumnName(static_cast<int>(i));
         names.emplace_back(name ? name : "");
     }
-    const long selected = GetSelectedCount();
+    const long focus = filterBy ? FilterByFocusItem() : -1;
+    const long selected = focus >= 0 ? 1 : GetSelectedCount();
     std::vector<std::vector<std::string>> values;
     long item = -1;
     for (long k = 0; k < std::min(selected, 3L); ++k) {
-        item = GetNextItem(item, ListNextSelected);
+        item = focus >= 0 ? focus : GetNextItem(item, ListNextSelected);
         if (item < 0)
             break;
         std::vector<std::string> row(names.size());
@@ -243,7 +244,7 @@ void ViewLogFile::FillCopyColumnMenu(wxMenu* menu)
         return;
     }
     std::vector<std::string> labels;
-    GetColumnMenuLabels(labels);
+    GetColumnMenuLabels(labels, false);
     wxImageList* images = host_ ? host_->GetCommandImages() : nullptr;
     const int types = source_ ? source_->GetEntryTypeCount() : 0;
     for (unsigned i = 0; i < columnCount_; ++i) {

@@ -514,6 +514,40 @@ TEST_F(ViewCommandsTest, FilterByAppliesEachDistinctValueOnce)
                                                 "Message:  {message <0> & more, message <1> & more...}"}));
 }
 
+// Ctrl with a navigation key moves the focus off the selection: the panes and the status bar
+// then show the focused entry, and Filter By offers and applies its values. Copy Column still
+// reads the selection it copies.
+TEST_F(ViewCommandsTest, FilterByReadsTheFocusedEntryOnceTheFocusLeftTheSelection)
+{
+    NavSource* source = Open(MakeSource());
+    source->rows[5].texts[1].clear();
+    View().Refresh();
+    Select({3});
+    View().SetItemState(5, ListStateFocused, ListStateFocused);
+    ASSERT_EQ(View().GetSelectedCount(), 1);
+    std::vector<std::string> labels;
+    View().GetColumnMenuLabels(labels);
+    EXPECT_EQ(labels[0], "Time:  12:00:05");
+    EXPECT_FALSE(UpdateOf(ID_VIEW_FILTER_BY_FIRST + 1).first);
+    EXPECT_TRUE(UpdateOf(ID_VIEW_COPY_COLUMN_FIRST + 1).first);
+    View().GetColumnMenuLabels(labels, false);
+    EXPECT_EQ(labels[0], "Time:  12:00:03");
+
+    View().SetItemState(0, ListStateFocused, ListStateFocused);
+    View().GetColumnMenuLabels(labels);
+    EXPECT_EQ(labels[1], "Thread Id:  t2");
+    EXPECT_TRUE(UpdateOf(ID_VIEW_FILTER_BY_FIRST + 1).first);
+    Command(ID_VIEW_FILTER_BY_FIRST + 1);
+    ASSERT_FALSE(frame->quickFilters.empty());
+    EXPECT_EQ(frame->quickFilters.back(), "$(Thread Id) == \"t2\"\n");
+
+    // The focus within the selection: every selected entry, as before.
+    Select({0, 1});
+    View().SetItemState(1, ListStateFocused, ListStateFocused);
+    View().GetColumnMenuLabels(labels);
+    EXPECT_EQ(labels[1], "Thread Id:  {t2, t1...}");
+}
+
 // Rows 0 to 5: threads t2, t1, t2, t1, t2, t1; indents 0, 1, 2, 3, 0, 1; rows 0 and 3 are
 // errors (the navigation type).
 TEST_F(ViewCommandsTest, NavigationByTypeAndContextFindsItsEntries)
