@@ -70,6 +70,11 @@ void CListCtrlEx::OnMouseHover(const wxPoint& point)
 {
     if (!m_tip.IsCreated())
         return;
+    // While an editor over the cells has the keyboard, no tip covers it.
+    if (wxWindow* focus = wxWindow::FindFocus(); focus && focus != m_body && IsDescendant(focus)) {
+        HideDataTip();
+        return;
+    }
     int column = -1;
     unsigned flags = 0;
     const long item = SubItemHitTest(point, &column, &flags);
