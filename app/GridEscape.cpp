@@ -2,6 +2,7 @@
 
 #include <wx/combo.h>
 #include <wx/propgrid/propgrid.h>
+#include <wx/weakref.h>
 
 namespace {
 
@@ -51,6 +52,8 @@ bool TakeEscapeInGrids(wxWindow* window, const wxKeyEvent& event)
         return false;
     if (wxComboCtrl* open = OpenDropDown(window)) {
         open->Dismiss();
+        // The box keeps the keyboard, so a further Escape finds its cell.
+        open->SetFocus();
         return true;
     }
     if (wxPropertyGrid* grid = EditingGrid(window)) {
@@ -62,4 +65,19 @@ bool TakeEscapeInGrids(wxWindow* window, const wxKeyEvent& event)
         return true;
     }
     return false;
+}
+
+void KeepKeyboardAfterDropDowns(wxWindow* dialog)
+{
+    dialog->Bind(wxEVT_COMBOBOX_CLOSEUP, [dialog](wxCommandEvent& event) {
+        event.Skip();
+        auto* combo = dynamic_cast<wxComboCtrl*>(event.GetEventObject());
+        if (!combo)
+            return;
+        wxWeakRef<wxComboCtrl> box(combo);
+        dialog->CallAfter([box] {
+            if (box && box->IsShown() && !wxWindow::FindFocus())
+                box->SetFocus();
+        });
+    });
 }

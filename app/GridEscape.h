@@ -10,3 +10,7 @@ class wxWindow;
 // For the dialog's char hook: true when an Escape was taken by a drop-down list or a cell's
 // editor among window and its children (the event is then done with).
 bool TakeEscapeInGrids(wxWindow* window, const wxKeyEvent& event);
+
+// A drop-down list that closes (Escape in it, a choice made) gives the keyboard back to its
+// box: the toolkit leaves it nowhere when the list had it, and then no key reaches the dialog.
+void KeepKeyboardAfterDropDowns(wxWindow* dialog);

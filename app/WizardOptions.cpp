@@ -144,6 +144,7 @@ WizardOptions::WizardOptions(wxWindow* parent, LogSource* openSource, int plugin
     book_->Bind(wxEVT_TREEBOOK_PAGE_CHANGED, &WizardOptions::OnPageChanged, this);
     Bind(wxEVT_BUTTON, &WizardOptions::OnOk, this, wxID_OK);
     // Escape in a cell's editor puts the cell back; only a further one cancels the dialog.
+    KeepKeyboardAfterDropDowns(this);
     Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
         if (!TakeEscapeInGrids(book_, event))
             event.Skip();

@@ -286,6 +286,7 @@ WizardTextLog::WizardTextLog(wxWindow* parent, std::function<void()> closeSource
     Bind(wxEVT_WIZARD_PAGE_CHANGING, &WizardTextLog::OnChanging, this);
     Bind(wxEVT_WIZARD_PAGE_CHANGED, &WizardTextLog::OnChanged, this);
     Bind(wxEVT_CHAR_HOOK, &WizardTextLog::OnCharHook, this);
+    KeepKeyboardAfterDropDowns(this);
     // The wizard's own adaptation to the screen (its pages put into scrolled windows) stays
     // off; it is centred as it shows instead.
     SetLayoutAdaptationMode(wxDIALOG_ADAPTATION_MODE_DISABLED);

@@ -127,18 +127,20 @@ TEST_F(FindTest, TheDialogSearchesAndNextAndPreviousGoBothWays)
 
 // Return in the "Look in" list as the keyboard gives it: with the list open it picks the item
 // and closes the list, with the list closed it presses Find Next; the toolkit says nothing.
-TEST_F(FindTest, ReturnInTheLookInListPicksAnItemOrPressesFindNext)
+TEST(FindDialogTest, ReturnInTheLookInListPicksAnItemOrPressesFindNext)
 {
-    ViewLogFile& view = *frame->view;
-    view.GoToEntry(5, true);
+    GeneratedLogSource source(10);
+    uitest::FramePtr owner = uitest::MakeFrame();
     uitest::ConsoleCapture console;
+    DlgFind dialog(owner.get(), &source);
+    dialog.text = "row 3";
+    dialog.column = 0;
     bool checked = false;
     int picked = -1;
-    FindAnswer answer([&](DlgFind& dialog) {
-        static_cast<wxComboBox*>(dialog.FindWindow(DlgFind::IDC_TEXT))->SetValue("row 3");
+    const auto check = [&] {
         auto* columns = static_cast<wxBitmapComboBox*>(dialog.FindWindow(DlgFind::IDC_COLUMN));
         ASSERT_GE(columns->GetCount(), 2u);
-        columns->SetSelection(0);
+        ASSERT_EQ(columns->GetSelection(), 0);
         bool open = false;
         columns->Bind(wxEVT_COMBOBOX_DROPDOWN, [&](wxCommandEvent& e) {
             open = true;
@@ -153,9 +155,9 @@ TEST_F(FindTest, ReturnInTheLookInListPicksAnItemOrPressesFindNext)
             wxWindow* focus = wxWindow::FindFocus();
             return focus == columns || columns->IsDescendant(focus);
         }));
-        columns->Popup();
-        ASSERT_TRUE(uitest::PumpUntil([&] { return open; }));
         wxUIActionSimulator keys;
+        keys.Char(WXK_DOWN, wxMOD_ALT); // opens the list
+        ASSERT_TRUE(uitest::PumpUntil([&] { return open; }));
         keys.Char(WXK_DOWN);
         keys.Char(WXK_RETURN);
         EXPECT_TRUE(uitest::PumpUntil([&] { return !open; })) << "Return in the open list closes it";
@@ -166,10 +168,16 @@ TEST_F(FindTest, ReturnInTheLookInListPicksAnItemOrPressesFindNext)
         EXPECT_TRUE(uitest::PumpUntil([&] { return !dialog.IsModal(); })) << "Return presses Find Next";
         EXPECT_FALSE(open) << "the list did not open again";
         checked = true;
+    };
+    dialog.CallAfter([&] {
+        check();
+        if (dialog.IsModal())
+            dialog.EndModal(wxID_CANCEL);
     });
-    view.ShowFindDialog(false);
+    const int result = dialog.ShowModal();
     EXPECT_TRUE(checked);
-    EXPECT_EQ(view.GetFindSettings().column, picked);
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_EQ(dialog.column, picked);
     EXPECT_EQ(console.ToolkitLines(), std::vector<std::string>{});
 }
 
