@@ -71,7 +71,10 @@ void CListCtrlEx::OnMouseHover(const wxPoint& point)
     if (!m_tip.IsCreated())
         return;
     // While an editor over the cells has the keyboard, no tip covers it.
-    if (wxWindow* focus = wxWindow::FindFocus(); focus && focus != m_body && IsDescendant(focus)) {
+    wxWindow* focus = wxWindow::FindFocus();
+    wxWindow* header = GetHeaderCtrl();
+    if (focus && focus != m_body && IsDescendant(focus) &&
+        !(header && (focus == header || header->IsDescendant(focus)))) {
         HideDataTip();
         return;
     }
