@@ -2,6 +2,7 @@
 
 #include "app/CommandImages.h"
 #include "app/FrameIds.h"
+#include "app/GridEscape.h"
 #include "app/SourceOptions.h"
 #include "controls/UiText.h"
 #include "core/LogSource.h"
@@ -142,6 +143,12 @@ WizardOptions::WizardOptions(wxWindow* parent, LogSource* openSource, int plugin
     book_->Bind(wxEVT_TREEBOOK_PAGE_CHANGING, &WizardOptions::OnPageChanging, this);
     book_->Bind(wxEVT_TREEBOOK_PAGE_CHANGED, &WizardOptions::OnPageChanged, this);
     Bind(wxEVT_BUTTON, &WizardOptions::OnOk, this, wxID_OK);
+    // Escape in a cell's editor puts the cell back; only a further one cancels the dialog.
+    KeepKeyboardAfterDropDowns(this);
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        if (!TakeEscapeInGrids(book_, event))
+            event.Skip();
+    });
 }
 
 void WizardOptions::AddSourcePages(LogSource* openSource, int openPlugin, int openType)

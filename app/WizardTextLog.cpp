@@ -1,5 +1,6 @@
 #include "app/WizardTextLog.h"
 
+#include "app/GridEscape.h"
 #include "app/RowSpinEditor.h"
 #include "app/WizardTextLogRules.h"
 #include "controls/CtrlTokenText.h"
@@ -10,7 +11,6 @@
 #include "core/TextFile.h"
 #include "platform/Profile.h"
 
-#include <wx/combo.h>
 #include <wx/combobox.h>
 #include <wx/filepicker.h>
 #include <wx/propgrid/advprops.h>
@@ -33,44 +33,6 @@ wxPGProperty* SpinNumber(const char* name, long value, long low, long high, cons
     property->SetAttribute(wxPG_ATTR_MIN, low);
     property->SetAttribute(wxPG_ATTR_MAX, high);
     return ProfileGrid::Described(property, description);
-}
-
-// The drop-down control among window and its children whose list is open, or null.
-wxComboCtrl* OpenDropDown(wxWindow* window)
-{
-    if (auto* combo = dynamic_cast<wxComboCtrl*>(window); combo && combo->IsPopupShown())
-        return combo;
-    for (wxWindow* child : window->GetChildren()) {
-        if (child->IsTopLevel())
-            continue;
-        if (wxComboCtrl* found = OpenDropDown(child))
-            return found;
-    }
-    return nullptr;
-}
-
-// The grid among window's children whose cell editor has the keyboard (and exists), or null.
-wxPropertyGrid* EditingGrid(wxWindow* window)
-{
-    wxWindow* focus = wxWindow::FindFocus();
-    if (!focus)
-        return nullptr;
-    if (auto* grid = dynamic_cast<wxPropertyGrid*>(window)) {
-        if (!grid->GetEditorControl())
-            return nullptr;
-        for (wxWindow* editor : {grid->GetEditorControl(), grid->GetEditorControlSecondary()}) {
-            if (editor && (editor == focus || editor->IsDescendant(focus)))
-                return grid;
-        }
-        return nullptr;
-    }
-    for (wxWindow* child : window->GetChildren()) {
-        if (child->IsTopLevel())
-            continue;
-        if (wxPropertyGrid* found = EditingGrid(child))
-            return found;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -324,6 +286,7 @@ WizardTextLog::WizardTextLog(wxWindow* parent, std::function<void()> closeSource
     Bind(wxEVT_WIZARD_PAGE_CHANGING, &WizardTextLog::OnChanging, this);
     Bind(wxEVT_WIZARD_PAGE_CHANGED, &WizardTextLog::OnChanged, this);
     Bind(wxEVT_CHAR_HOOK, &WizardTextLog::OnCharHook, this);
+    KeepKeyboardAfterDropDowns(this);
     // The wizard's own adaptation to the screen (its pages put into scrolled windows) stays
     // off; it is centred as it shows instead.
     SetLayoutAdaptationMode(wxDIALOG_ADAPTATION_MODE_DISABLED);
@@ -356,25 +319,10 @@ void WizardTextLog::OnChanged(wxWizardEvent& event)
 
 void WizardTextLog::OnCharHook(wxKeyEvent& event)
 {
-    // The sheet sees Escape first and would take it for Cancel, losing the profile: Escape
-    // closes only an open drop-down list, and in a grid cell's editor it goes to the grid,
-    // which puts the cell back as it was and leaves the editor. A further Escape cancels.
-    if (event.GetKeyCode() == WXK_ESCAPE && event.GetModifiers() == wxMOD_NONE) {
-        wxWindow* page = GetCurrentPage() ? static_cast<wxWindow*>(GetCurrentPage()) : this;
-        if (wxComboCtrl* open = OpenDropDown(page)) {
-            open->Dismiss();
-            return;
-        }
-        if (wxPropertyGrid* grid = EditingGrid(page)) {
-            wxWindow* editor = grid->GetEditorControl();
-            wxKeyEvent key(wxEVT_KEY_DOWN, event);
-            key.SetEventObject(editor);
-            key.SetId(editor->GetId());
-            editor->GetEventHandler()->ProcessEvent(key);
-            return;
-        }
-    }
-    event.Skip();
+    // The sheet sees Escape first and would take it for Cancel, losing the profile.
+    wxWindow* page = GetCurrentPage() ? static_cast<wxWindow*>(GetCurrentPage()) : this;
+    if (!TakeEscapeInGrids(page, event))
+        event.Skip();
 }
 
 void WizardTextLog::Finished()

@@ -34,6 +34,7 @@ void CListCtrlEx::SendListEvent(wxEventType type, long item, int column, const w
 
 void CListCtrlEx::HandleKeyDown(wxKeyEvent& event)
 {
+    m_hoverTimer.Stop();
     RelayToTip(event);
     HideDataTip();
     const int key = event.GetKeyCode();
@@ -153,10 +154,13 @@ void CListCtrlEx::HandleMouse(wxMouseEvent& event)
     }
     if (type == wxEVT_LEAVE_WINDOW) {
         m_hoverTimer.Stop();
+        HideDataTip();
         event.Skip();
         return;
     }
 
+    // A click ends the rest that shows a tip; the next move starts one again.
+    m_hoverTimer.Stop();
     RelayToTip(event);
     HideDataTip();
     int column = -1;

@@ -70,6 +70,14 @@ void CListCtrlEx::OnMouseHover(const wxPoint& point)
 {
     if (!m_tip.IsCreated())
         return;
+    // While an editor over the cells has the keyboard, no tip covers it.
+    wxWindow* focus = wxWindow::FindFocus();
+    wxWindow* header = GetHeaderCtrl();
+    if (focus && focus != m_body && IsDescendant(focus) &&
+        !(header && (focus == header || header->IsDescendant(focus)))) {
+        HideDataTip();
+        return;
+    }
     int column = -1;
     unsigned flags = 0;
     const long item = SubItemHitTest(point, &column, &flags);

@@ -100,6 +100,12 @@ bool CtrlChart::Create(long style, const wxRect& rect, wxWindow* parent, wxWindo
     Bind(wxEVT_MOTION, &CtrlChart::OnMotion, this);
     Bind(wxEVT_LEFT_DCLICK, &CtrlChart::OnDoubleClick, this);
     Bind(wxEVT_KILL_FOCUS, &CtrlChart::OnKillFocus, this);
+    // Leaving the chart ends the rest over a bar (the tip hides itself then).
+    Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent& event) {
+        m_hoverTimer.Stop();
+        HideTip();
+        event.Skip();
+    });
     Bind(wxEVT_TIMER, &CtrlChart::OnHoverTimer, this, m_hoverTimer.GetId());
     if (m_style & ChartDataTips)
         SetStyle(m_style);
@@ -336,7 +342,8 @@ void CtrlChart::OnMouseHover(const wxPoint& point)
             HideTip();
         return;
     }
-    if (m_hoveredIndex >= 0)
+    // The tip shown stays; one that hid itself (a click) comes back.
+    if (m_hoveredIndex >= 0 && m_tip->IsShown())
         return;
     const ChartItem& item = m_items[static_cast<std::size_t>(index)];
     if (item.tip.empty())

@@ -98,7 +98,8 @@ bool CtrlComboList::EditItem(long item)
     const wxString text = GetItemText(item, m_editColumn);
     if (!choices.empty() && !EnsureVisible(item, true))
         return false;
-    // An editor still open takes the new cell.
+    // An editor still open takes the new cell; no tip stays over the editor.
+    HideDataTip();
     if (IsEditing() && !m_ending)
         DropEditors();
     wxRect rect = PlaceEditor(item);

@@ -11,8 +11,35 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <dlfcn.h>
 
 namespace {
+
+// The toolkit's input shape, looked up at run time: the wx headers do not bring GTK's own. An
+// empty input shape lets every pointer event through to the window below.
+bool LetPointerThrough(wxWindow* window)
+{
+#ifdef __WXGTK__
+    using CreateRegion = void* (*)();
+    using DestroyRegion = void (*)(void*);
+    using SetInputShape = void (*)(void*, void*);
+    static const auto create = reinterpret_cast<CreateRegion>(dlsym(RTLD_DEFAULT, "cairo_region_create"));
+    static const auto destroy = reinterpret_cast<DestroyRegion>(dlsym(RTLD_DEFAULT, "cairo_region_destroy"));
+    static const auto setShape =
+        reinterpret_cast<SetInputShape>(dlsym(RTLD_DEFAULT, "gtk_widget_input_shape_combine_region"));
+    void* widget = window->GetHandle();
+    if (!create || !destroy || !setShape || !widget)
+        return false;
+    void* empty = create();
+    if (!empty)
+        return false;
+    setShape(widget, empty);
+    destroy(empty);
+    return true;
+#else
+    return false;
+#endif
+}
 
 // The text as the tip shows it: line breaks as "\n", tabs expanded.
 wxString ShownText(const wxString& text)
@@ -82,10 +109,7 @@ CtrlDataTip::CtrlDataTip() : m_font(InitialTipFont())
 {
 }
 
-CtrlDataTip::~CtrlDataTip()
-{
-    ReleaseCapture();
-}
+CtrlDataTip::~CtrlDataTip() = default;
 
 bool CtrlDataTip::CreateFor(wxWindow* owner)
 {
@@ -98,15 +122,24 @@ bool CtrlDataTip::CreateFor(wxWindow* owner)
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetSize(0, 0, 300, 300);
     wxPopupWindow::Hide();
+    m_passThrough = LetPointerThrough(this);
     Bind(wxEVT_PAINT, &CtrlDataTip::OnPaint, this);
-    Bind(wxEVT_MOTION, &CtrlDataTip::OnMouseMove, this);
+    // Where the pointer cannot pass through, a click (or wheel turn) on the tip goes on to the
+    // owner, and leaving the tip hides it.
     for (const wxEventTypeTag<wxMouseEvent>& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN,
-                                                     wxEVT_RIGHT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_DCLICK})
+                                                     wxEVT_RIGHT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_DCLICK,
+                                                     wxEVT_MOUSEWHEEL})
         Bind(type, &CtrlDataTip::OnMouseButton, this);
-    // The wheel belongs to the owner too: over the tip (or while the tip holds the capture) the
-    // window system gives it to the tip.
-    Bind(wxEVT_MOUSEWHEEL, &CtrlDataTip::OnMouseButton, this);
-    Bind(wxEVT_MOUSE_CAPTURE_LOST, &CtrlDataTip::OnCaptureLost, this);
+    Bind(wxEVT_LEAVE_WINDOW, &CtrlDataTip::OnLeave, this);
+    // The owner's input hides the tip: the pointer leaving it, a click, a key, the focus going.
+    if (owner) {
+        for (const wxEventTypeTag<wxMouseEvent>& type :
+             {wxEVT_LEAVE_WINDOW, wxEVT_LEFT_DOWN, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_DCLICK,
+              wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_DCLICK})
+            owner->Bind(type, &CtrlDataTip::OnOwnerInput, this);
+        owner->Bind(wxEVT_KEY_DOWN, &CtrlDataTip::OnOwnerInput, this);
+        owner->Bind(wxEVT_KILL_FOCUS, &CtrlDataTip::OnOwnerFocusLost, this);
+    }
     return true;
 }
 
@@ -146,28 +179,12 @@ void CtrlDataTip::ShowTip(const char* utf8Text, const RECT& screenRect)
     if (!IsShown())
         wxPopupWindow::Show();
     Refresh();
-    const wxPoint cursor = wxGetMousePosition();
-    const wxRect area(tip.left, tip.top, width, height);
-    if (area.Contains(cursor) && !m_captured) {
-        CaptureMouse();
-        m_captured = true;
-    }
 }
 
 void CtrlDataTip::Hide()
 {
-    ReleaseCapture();
     if (m_created && IsShown())
         wxPopupWindow::Hide();
-}
-
-void CtrlDataTip::ReleaseCapture()
-{
-    if (m_captured) {
-        m_captured = false;
-        if (HasCapture())
-            ReleaseMouse();
-    }
 }
 
 void CtrlDataTip::SetTipFont(const wxFont* font)
@@ -220,13 +237,6 @@ void CtrlDataTip::OnPaint(wxPaintEvent&)
     dc.DrawText(ShownText(m_text), textRect.GetTopLeft());
 }
 
-void CtrlDataTip::OnMouseMove(wxMouseEvent& event)
-{
-    if (m_captured && !GetClientRect().Contains(event.GetPosition()))
-        Hide();
-    event.Skip();
-}
-
 void CtrlDataTip::OnMouseButton(wxMouseEvent& event)
 {
     Hide();
@@ -240,8 +250,25 @@ void CtrlDataTip::OnMouseButton(wxMouseEvent& event)
     }
 }
 
-void CtrlDataTip::OnCaptureLost(wxMouseCaptureLostEvent&)
+void CtrlDataTip::OnLeave(wxMouseEvent& event)
 {
-    m_captured = false;
     Hide();
+    event.Skip();
+}
+
+void CtrlDataTip::OnOwnerInput(wxEvent& event)
+{
+    // A tip that takes the pointer itself is left by it only when the pointer leaves the tip.
+    const bool ontoTheTip = !m_passThrough && event.GetEventType() == wxEVT_LEAVE_WINDOW && IsShown() &&
+                            GetScreenRect().Contains(wxGetMousePosition());
+    if (!ontoTheTip)
+        Hide();
+    event.Skip();
+}
+
+void CtrlDataTip::OnOwnerFocusLost(wxFocusEvent& event)
+{
+    if (event.GetWindow() != this)
+        Hide();
+    event.Skip();
 }

@@ -1,8 +1,10 @@
 #pragma once
 // CtrlDataTip: a small owner-drawn tip window that shows a text next to a rectangle of its
 // owner: the full text of a list cell that is too narrow, or a chart caption. It is sized to
-// the text, drawn in the tooltip colours, and passes clicks and the mouse wheel on to its owner
-// so that the user can click (and scroll) through it.
+// the text and drawn in the tooltip colours. The pointer passes through it to what lies below,
+// so the user clicks (and scrolls) through it; it never holds the mouse, which in a modal
+// dialog would keep every click and key from the dialog. It hides when the pointer leaves its
+// owner and on the owner's clicks, keys and loss of focus.
 
 #include "platform/WinTypes.h"
 
@@ -26,7 +28,8 @@ public:
     CtrlDataTip();
     ~CtrlDataTip() override;
 
-    // Creates the (hidden) window for an owner, which receives the clicks made on the tip.
+    // Creates the (hidden) window for an owner, which receives the clicks made on the tip (where
+    // the window system cannot let them pass through).
     bool CreateFor(wxWindow* owner);
     bool IsCreated() const { return m_created; }
 
@@ -39,7 +42,8 @@ public:
     const wxFont& GetTipFont() const { return m_font; }
     void SetFlags(int flags);
     int GetFlags() const { return m_flags; }
-    bool IsCapturing() const { return m_captured; }
+    // Whether the pointer passes through the tip to the windows below.
+    bool PassesPointerThrough() const { return m_passThrough; }
     // The text shown.
     const wxString& GetTipText() const { return m_text; }
     wxWindow* GetOwner() const { return m_owner; }
@@ -52,14 +56,14 @@ public:
 
 private:
     void OnPaint(wxPaintEvent& event);
-    void OnMouseMove(wxMouseEvent& event);
     void OnMouseButton(wxMouseEvent& event);
-    void OnCaptureLost(wxMouseCaptureLostEvent& event);
-    void ReleaseCapture();
+    void OnLeave(wxMouseEvent& event);
+    void OnOwnerInput(wxEvent& event);
+    void OnOwnerFocusLost(wxFocusEvent& event);
 
     int m_flags = 0;
     wxFont m_font;
-    bool m_captured = false;
+    bool m_passThrough = false;
     bool m_created = false;
     wxWindow* m_owner = nullptr;
     wxString m_text;

@@ -250,7 +250,12 @@ void DlgBookmarks::EndLabelEdit(bool cancelled)
         }
         list_->SetItemText(row, 0, ToWxString(text));
     }
+    // The keyboard goes back to the list: with the focused editor gone it would be nowhere,
+    // and the dialog would take no key.
+    const bool hadKeyboard = wxWindow::FindFocus() == editor;
     editor->Destroy();
+    if (hadKeyboard)
+        list_->SetFocus();
 }
 
 void DlgBookmarks::Annotate()

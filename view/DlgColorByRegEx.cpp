@@ -2,6 +2,7 @@
 
 #include "controls/ControlImages.h"
 #include "controls/CtrlBanner.h"
+#include "controls/CtrlIconCombo.h"
 #include "controls/UiText.h"
 #include "core/LogSource.h"
 #include "core/MessageBox.h"
@@ -48,7 +49,7 @@ DlgColorByRegEx::DlgColorByRegEx(wxWindow* parent, LogSource* source)
     grid->Add(syntaxButton_, 0);
     grid->Add(new wxStaticText(this, wxID_ANY, "&Look in:"), 0, wxALIGN_CENTER_VERTICAL);
     columnBox_ =
-        new wxBitmapComboBox(this, 1022, wxEmptyString, wxDefaultPosition, wxSize(260, -1), 0, nullptr, wxCB_READONLY);
+        new CtrlIconCombo(this, 1022, wxDefaultPosition, wxSize(260, -1));
     grid->Add(columnBox_, 1, wxEXPAND);
     grid->AddSpacer(0);
     grid->AddSpacer(0);

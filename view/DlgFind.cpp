@@ -1,6 +1,7 @@
 #include "view/DlgFind.h"
 
 #include "controls/ControlImages.h"
+#include "controls/CtrlIconCombo.h"
 #include "controls/UiText.h"
 #include "core/Formatting.h"
 #include "core/MessageBox.h"
@@ -91,8 +92,7 @@ DlgFind::DlgFind(wxWindow* parent, LogSource* source)
     m_pattern = new wxButton(this, IDC_PATTERN, ">", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     grid->Add(m_pattern);
     grid->Add(new wxStaticText(this, wxID_ANY, "&Look in:"), 0, wxALIGN_CENTER_VERTICAL);
-    m_columns = new wxBitmapComboBox(this, IDC_COLUMN, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0, nullptr,
-                                     wxCB_READONLY);
+    m_columns = new CtrlIconCombo(this, IDC_COLUMN, wxDefaultPosition, wxDefaultSize);
     grid->Add(m_columns, 1, wxEXPAND);
     grid->AddSpacer(0);
     top->Add(grid, 0, wxEXPAND | wxALL, 8);

@@ -5,6 +5,7 @@
 #include "platform/WinTypes.h"
 
 #include <wx/button.h>
+#include <wx/clipbrd.h>
 #include <wx/datectrl.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -59,6 +60,13 @@ DlgGoToTime::DlgGoToTime(wxWindow* parent, EntryTime preset) : wxDialog(parent, 
                        wxDefaultPosition, wxSize(140, -1));
     timeField_->Bind(wxEVT_KEY_DOWN, &DlgGoToTime::OnTimeKeyDown, this);
     timeField_->Bind(wxEVT_CHAR, &DlgGoToTime::OnTimeChar, this);
+    // Cut and paste (keys and the box's menu) would edit the text past the mask: they are
+    // taken here. Whatever else the toolkit does to the text is put back into the mask.
+    timeField_->Bind(wxEVT_TEXT_CUT, &DlgGoToTime::OnTimeCut, this);
+    timeField_->Bind(wxEVT_TEXT_PASTE, &DlgGoToTime::OnTimePaste, this);
+    timeField_->Bind(wxEVT_TEXT, &DlgGoToTime::OnTimeChanged, this);
+    timeField_->Bind(wxEVT_IDLE, &DlgGoToTime::OnTimeIdle, this);
+    shownText_ = ToUtf8(timeField_->GetValue());
     grid->Add(timeField_, 1, wxEXPAND);
     grid->Add(new wxStaticText(this, wxID_ANY, "Date:"), 0, wxALIGN_CENTER_VERTICAL);
     wxDateTime date;
@@ -126,16 +134,90 @@ void DlgGoToTime::OnTimeChar(wxKeyEvent& event)
     if (caret < 0) {
         // A character with no place in the box: the box stays as the key found it. The input
         // method puts its caret after this handler, so the selection is set again after it.
-        timeField_->ChangeValue(ToWxString(before));
-        timeField_->SetSelection(from, to);
+        ShowTimeText(before, from, to);
         restoreFrom_ = from;
         restoreTo_ = to;
         selectionToRestore_ = true;
         CallAfter(&DlgGoToTime::RestoreKeptSelection);
         return;
     }
+    ShowTimeText(text, caret, caret);
+}
+
+void DlgGoToTime::ShowTimeText(const std::string& text, long from, long to)
+{
     timeField_->ChangeValue(ToWxString(text));
-    timeField_->SetInsertionPoint(caret);
+    timeField_->SetSelection(from, to);
+    shownText_ = text;
+    shownFrom_ = from;
+    shownTo_ = to;
+}
+
+void DlgGoToTime::OnTimeIdle(wxIdleEvent& event)
+{
+    // The selection an edit of the toolkit's own (its menu's Delete) acts on.
+    if (!reconcilePending_ && ToUtf8(timeField_->GetValue()) == shownText_)
+        timeField_->GetSelection(&shownFrom_, &shownTo_);
+    event.Skip();
+}
+
+void DlgGoToTime::OnTimeChanged(wxCommandEvent& event)
+{
+    // After the toolkit is done: a typed key's own handler may still put the box right.
+    if (!reconcilePending_) {
+        reconcilePending_ = true;
+        CallAfter(&DlgGoToTime::ReconcileTimeField);
+    }
+    event.Skip();
+}
+
+void DlgGoToTime::ReconcileTimeField()
+{
+    reconcilePending_ = false;
+    const std::string changed = ToUtf8(timeField_->GetValue());
+    if (changed == shownText_)
+        return;
+    std::string text = shownText_;
+    const int caret = ReconcileMaskedText(text, static_cast<int>(shownFrom_), static_cast<int>(shownTo_), changed);
+    ShowTimeText(text, caret, caret);
+}
+
+void DlgGoToTime::OnTimeCut(wxClipboardTextEvent&)
+{
+    ReconcileTimeField();
+    long from = 0;
+    long to = 0;
+    timeField_->GetSelection(&from, &to);
+    if (from == to)
+        return;
+    // The places are copied as shown, then opened.
+    if (wxTheClipboard->Open()) {
+        wxTheClipboard->SetData(new wxTextDataObject(timeField_->GetRange(from, to)));
+        wxTheClipboard->Close();
+    }
+    std::string text = shownText_;
+    BlankMaskedPlaces(text, static_cast<int>(from), static_cast<int>(to));
+    ShowTimeText(text, from, from);
+}
+
+void DlgGoToTime::OnTimePaste(wxClipboardTextEvent&)
+{
+    ReconcileTimeField();
+    wxString pasted;
+    if (wxTheClipboard->Open()) {
+        wxTextDataObject data;
+        if (wxTheClipboard->IsSupported(wxDF_UNICODETEXT) && wxTheClipboard->GetData(data))
+            pasted = data.GetText();
+        wxTheClipboard->Close();
+    }
+    // Taken as typed: digits fill places, anything else is left out.
+    long from = 0;
+    long to = 0;
+    timeField_->GetSelection(&from, &to);
+    std::string text = shownText_;
+    const int caret = TypeMaskedText(text, static_cast<int>(from), static_cast<int>(to), ToUtf8(pasted));
+    if (caret >= 0)
+        ShowTimeText(text, caret, caret);
 }
 
 bool DlgGoToTime::TransferDataFromWindow()
@@ -144,7 +226,12 @@ bool DlgGoToTime::TransferDataFromWindow()
     int minute = 0;
     int second = 0;
     int milliseconds = 0;
-    ReadMaskedTime(ToUtf8(timeField_->GetValue()), hour, minute, second, milliseconds);
+    if (!ReadMaskedTime(ToUtf8(timeField_->GetValue()), hour, minute, second, milliseconds)) {
+        // Never read a text that is not a time as one.
+        wxBell();
+        timeField_->SetFocus();
+        return false;
+    }
     const wxDateTime date = date_->GetValue();
     SYSTEMTIME st{};
     st.wYear = static_cast<WORD>(date.GetYear());

@@ -9,7 +9,9 @@
 
 #include <string>
 
+class wxClipboardTextEvent;
 class wxDatePickerCtrl;
+class wxIdleEvent;
 class wxTextCtrl;
 
 class DlgGoTo : public wxDialog {
@@ -37,6 +39,13 @@ private:
     void OnTimeKeyDown(wxKeyEvent& event);
     void RestoreKeptSelection();
     void OnTimeChar(wxKeyEvent& event);
+    void OnTimeChanged(wxCommandEvent& event);
+    void OnTimeCut(wxClipboardTextEvent& event);
+    void OnTimePaste(wxClipboardTextEvent& event);
+    void OnTimeIdle(wxIdleEvent& event);
+    // Puts the box back into its mask after the toolkit changed it on its own.
+    void ReconcileTimeField();
+    void ShowTimeText(const std::string& text, long from, long to);
 
     wxTextCtrl* timeField_ = nullptr;
     // The box as the last key found it: the toolkit's input method takes a selection out of the
@@ -49,6 +58,12 @@ private:
     long restoreFrom_ = 0;
     long restoreTo_ = 0;
     bool selectionToRestore_ = false;
+    // What the box last showed within its mask, and its selection then: what an edit of the
+    // toolkit's own is taken back to.
+    std::string shownText_;
+    long shownFrom_ = 0;
+    long shownTo_ = 0;
+    bool reconcilePending_ = false;
     wxDatePickerCtrl* date_ = nullptr;
     EntryTime time_ = 0;
 };

@@ -15,6 +15,7 @@
 #include "controls/CListCtrlExDetail.h"
 #include "controls/UiText.h"
 #include "helpers/StubLogSource.h"
+#include "ui/ListTipTestSupport.h"
 #include "ui/UiTest.h"
 
 #include <gtest/gtest.h>
@@ -244,6 +245,52 @@ TEST(Dialogs, SourcePropertiesRowsTitleAndStoredColumnWidths)
         EXPECT_EQ(ToUtf8(again.GetTitle()), "/logs/app.log Properties");
         EXPECT_EQ(again.GetList()->GetColumnWidth(0), 150) << "widths survive reopening";
     });
+}
+
+namespace {
+
+class SoftwareSource : public PropertySource {
+public:
+    int GetPropertyCount() override { return 1; }
+    const char* GetPropertyName(int) override { return "Software"; }
+    const char* GetPropertyValue(int) override
+    {
+        return " Microsoft Internet Information Services 10.0 with a description far longer than its column";
+    }
+};
+
+} // namespace
+
+// The tip of a property's value under the real pointer: it goes when the pointer leaves the
+// value, and a click on a row or on OK reaches the dialog after it showed.
+TEST(Dialogs, SourcePropertiesTipNeverKeepsAClickFromTheDialog)
+{
+    apptest::ClearSection(DlgSourceProperties::Section);
+    SoftwareSource source;
+    uitest::FramePtr owner = uitest::MakeFrame();
+    DlgSourceProperties dialog(owner.get(), &source);
+    bool checked = false;
+    RunModal(dialog, [&] {
+        CListCtrlEx& list = *dialog.GetList();
+        ASSERT_EQ(list.GetItemCount(), 5);
+        list.SetColumnWidth(1, 90); // the value cut
+        uitest::PumpEvents();
+        ASSERT_TRUE(uitest::RestOnCell(list, 4, 1)) << "a cut value shows its tip";
+        EXPECT_TRUE(uitest::LeaveForTheHeader(list)) << "the tip goes when the pointer leaves the value";
+        ASSERT_TRUE(uitest::RestOnCell(list, 4, 1));
+        EXPECT_TRUE(uitest::ClickRow(list, 1, 0)) << "a click on a row selects it";
+        ASSERT_TRUE(uitest::RestOnCell(list, 4, 1));
+        wxWindow* ok = dialog.FindWindow(wxID_OK);
+        ASSERT_NE(ok, nullptr);
+        wxUIActionSimulator pointer;
+        pointer.MouseMove(ok->GetScreenRect().GetPosition() + ok->GetSize() / 2);
+        uitest::PumpEvents();
+        pointer.MouseClick();
+        EXPECT_TRUE(uitest::PumpUntil([&] { return !dialog.IsModal(); })) << "OK ends the dialog";
+        checked = true;
+    });
+    uitest::ParkPointer();
+    EXPECT_TRUE(checked);
 }
 
 TEST(Dialogs, ExternalToolsEditorInsertsMacrosAndKeepsTwelveTools)

@@ -30,6 +30,8 @@
 #include <wx/textctrl.h>
 #include <wx/treebook.h>
 #include <wx/treectrl.h>
+#include <wx/uiaction.h>
+#include <wx/combo.h>
 
 #include <functional>
 #include <map>
@@ -420,6 +422,86 @@ TEST_F(OptionsDialog, TypedAlternatingRowsAreClampedInTheRecordNotRefused)
             wxID_OK);
         EXPECT_EQ(view->alternatingRows, expected) << typed;
     }
+}
+
+// Escape as the keyboard gives it (the dialog sees it first): in a cell's editor it puts that
+// cell back and leaves the editor, over an open list it closes the list; the dialog stays with
+// what was entered, and only a further Escape cancels it.
+TEST_F(OptionsDialog, EscapeInACellsEditorPutsTheCellBackAndASecondOneCancels)
+{
+    WizardOptions sheet(owner.get(), nullptr, -1, -1);
+    auto general = std::make_shared<WizardOptions_PageGeneral::OptionData>();
+    auto file = std::make_shared<WizardOptions_PageFile::OptionData>();
+    file->fileNameMask = "old";
+    auto view = std::make_shared<WizardOptions_PageView::OptionData>();
+    view->alternatingRows = 3;
+    sheet.General().SetData(general);
+    sheet.File().SetData(file);
+    sheet.View().SetData(view);
+    bool checked = false;
+    const int result = RunModal(sheet, [&] {
+        sheet.General().GetGrid()->SetPropertyValue("Confirm Exit", false);
+        wxUIActionSimulator keys;
+        const struct {
+            const char* page;
+            const char* row;
+            const char* typed;
+            const char* before;
+        } cells[] = {{"File", "File Name Mask", "XYZ", "old"}, {"View", "Color Alternating Rows", "7", "3"}};
+        for (const auto& cell : cells) {
+            SCOPED_TRACE(cell.row);
+            ASSERT_TRUE(sheet.SelectItem(cell.page));
+            uitest::PumpEvents();
+            OptionsPage& page = *sheet.GetShownPage();
+            wxPropertyGrid* grid = page.GetGrid()->GetGrid();
+            ASSERT_TRUE(grid->SelectProperty(page.Row(cell.row), true));
+            auto* edit = dynamic_cast<wxTextCtrl*>(grid->GetEditorControl());
+            ASSERT_NE(edit, nullptr);
+            edit->SetFocus();
+            ASSERT_TRUE(uitest::PumpUntil([&] { return wxWindow::FindFocus() == edit; }));
+            edit->SelectAll();
+            keys.Text(cell.typed);
+            ASSERT_TRUE(uitest::PumpUntil([&] { return ToUtf8(edit->GetValue()) == cell.typed; }));
+            keys.Char(WXK_ESCAPE);
+            EXPECT_TRUE(
+                uitest::PumpUntil([&] { return ToUtf8(edit->GetValue()) == cell.before || !sheet.IsModal(); }));
+            ASSERT_TRUE(sheet.IsModal()) << "the first Escape stays in the dialog";
+            EXPECT_EQ(ToUtf8(edit->GetValue()), cell.before);
+            EXPECT_EQ(Text(page.Row(cell.row)), cell.before);
+            EXPECT_NE(wxWindow::FindFocus(), edit) << "Escape leaves the editor";
+        }
+        // Over an open list Escape closes the list only; then it leaves the list's cell.
+        {
+            OptionsPage& page = sheet.View();
+            wxPropertyGrid* grid = page.GetGrid()->GetGrid();
+            ASSERT_TRUE(grid->SelectProperty(page.Row("Tool Tips"), true));
+            auto* list = dynamic_cast<wxComboCtrl*>(grid->GetEditorControl());
+            ASSERT_NE(list, nullptr);
+            list->SetFocus();
+            list->Popup();
+            ASSERT_TRUE(uitest::PumpUntil([&] { return list->IsPopupShown(); }));
+            keys.Char(WXK_ESCAPE);
+            EXPECT_TRUE(uitest::PumpUntil([&] { return !list->IsPopupShown() || !sheet.IsModal(); }));
+            ASSERT_TRUE(sheet.IsModal()) << "Escape over an open list stays in the dialog";
+            EXPECT_FALSE(list->IsPopupShown());
+            keys.Char(WXK_ESCAPE);
+            EXPECT_TRUE(uitest::PumpUntil([&] {
+                wxWindow* focus = wxWindow::FindFocus();
+                return !(focus == list || list->IsDescendant(focus)) || !sheet.IsModal();
+            }));
+            ASSERT_TRUE(sheet.IsModal());
+        }
+        EXPECT_FALSE(sheet.General().GetGrid()->GetPropertyValue("Confirm Exit").GetBool())
+            << "the other cells keep what was entered";
+        keys.Char(WXK_ESCAPE);
+        EXPECT_TRUE(uitest::PumpUntil([&] { return !sheet.IsModal(); })) << "a further Escape cancels";
+        checked = true;
+    });
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(result, wxID_CANCEL);
+    EXPECT_EQ(file->fileNameMask, "old");
+    EXPECT_EQ(view->alternatingRows, 3);
+    EXPECT_TRUE(general->confirmExit);
 }
 
 TEST_F(OptionsDialog, FontsComeBackInTenthsOfAPointAndTheFixedOneOffersFixedFacesOnly)

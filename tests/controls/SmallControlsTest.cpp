@@ -10,6 +10,7 @@
 
 #include <wx/display.h>
 #include <wx/panel.h>
+#include <wx/uiaction.h>
 
 namespace {
 
@@ -155,6 +156,45 @@ TEST(DataTipRect, PlacesTheTipNextToTheCell)
             EXPECT_EQ(tip.bottom, c.tip.bottom);
         }
     }
+}
+
+// A tip shown under the pointer never takes the mouse (in a modal dialog the toolkit then kept
+// every click and key from the dialog): the pointer passes through it, and the owner's input
+// hides it.
+TEST_F(SmallControlsTest, ATipUnderThePointerNeverTakesTheMouseAndGoesWithTheOwnersInput)
+{
+    CtrlDataTip tip;
+    ASSERT_TRUE(tip.CreateFor(panel));
+    EXPECT_TRUE(tip.PassesPointerThrough());
+    const wxPoint inside = panel->ClientToScreen(wxPoint(120, 110));
+    wxUIActionSimulator pointer;
+    pointer.MouseMove(inside);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return wxGetMousePosition() == inside; }));
+    const RECT cell{inside.x - 20, inside.y - 10, inside.x + 20, inside.y + 10};
+    tip.SetFlags(TipAlways);
+    const auto show = [&] {
+        tip.ShowTip("a text under the pointer", cell);
+        PumpEvents();
+        return tip.IsShown();
+    };
+    ASSERT_TRUE(show());
+    EXPECT_EQ(wxWindow::GetCapture(), nullptr);
+    // The owner's input: the pointer leaving it, a click, a key, the focus going.
+    for (const wxEventType type : {wxEVT_LEAVE_WINDOW, wxEVT_LEFT_DOWN, wxEVT_RIGHT_DOWN}) {
+        ASSERT_TRUE(show());
+        uitest::SendMouse(panel, type, wxPoint(120, 110));
+        EXPECT_FALSE(tip.IsShown()) << type;
+    }
+    ASSERT_TRUE(show());
+    uitest::SendKey(panel, WXK_DOWN);
+    EXPECT_FALSE(tip.IsShown());
+    ASSERT_TRUE(show());
+    wxFocusEvent lost(wxEVT_KILL_FOCUS, panel->GetId());
+    lost.SetEventObject(panel);
+    panel->HandleWindowEvent(lost);
+    EXPECT_FALSE(tip.IsShown());
+    pointer.MouseMove(wxGetDisplaySize().x - 1, wxGetDisplaySize().y - 1);
+    PumpEvents();
 }
 
 TEST_F(SmallControlsTest, TipShowsHidesAndPassesInputOn)

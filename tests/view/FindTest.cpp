@@ -12,6 +12,7 @@
 #include "helpers/GeneratedLogSource.h"
 #include "helpers/LogFileWriter.h"
 #include "helpers/TempFolder.h"
+#include "ui/ConsoleCapture.h"
 #include "ui/UiTest.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <wx/combobox.h>
 #include <wx/modalhook.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include <functional>
 
@@ -121,6 +123,62 @@ TEST_F(FindTest, TheDialogSearchesAndNextAndPreviousGoBothWays)
     EXPECT_TRUE(loaded.matchCase);
     EXPECT_TRUE(loaded.wrapSearch);
     EXPECT_EQ(GetProfileString("Sources\\Find Test Type\\Find Settings", "Match Case"), "Y");
+}
+
+// Return in the "Look in" list as the keyboard gives it: with the list open it picks the item
+// and closes the list, with the list closed it presses Find Next; the toolkit says nothing.
+TEST(FindDialogTest, ReturnInTheLookInListPicksAnItemOrPressesFindNext)
+{
+    GeneratedLogSource source(10);
+    uitest::FramePtr owner = uitest::MakeFrame();
+    uitest::ConsoleCapture console;
+    DlgFind dialog(owner.get(), &source);
+    dialog.text = "row 3";
+    dialog.column = 0;
+    bool checked = false;
+    int picked = -1;
+    const auto check = [&] {
+        auto* columns = static_cast<wxBitmapComboBox*>(dialog.FindWindow(DlgFind::IDC_COLUMN));
+        ASSERT_GE(columns->GetCount(), 2u);
+        ASSERT_EQ(columns->GetSelection(), 0);
+        bool open = false;
+        columns->Bind(wxEVT_COMBOBOX_DROPDOWN, [&](wxCommandEvent& e) {
+            open = true;
+            e.Skip();
+        });
+        columns->Bind(wxEVT_COMBOBOX_CLOSEUP, [&](wxCommandEvent& e) {
+            open = false;
+            e.Skip();
+        });
+        columns->SetFocus();
+        ASSERT_TRUE(uitest::PumpUntil([&] {
+            wxWindow* focus = wxWindow::FindFocus();
+            return focus == columns || columns->IsDescendant(focus);
+        }));
+        wxUIActionSimulator keys;
+        keys.Char(WXK_DOWN, wxMOD_ALT); // opens the list
+        ASSERT_TRUE(uitest::PumpUntil([&] { return open; }));
+        keys.Char(WXK_DOWN);
+        keys.Char(WXK_RETURN);
+        EXPECT_TRUE(uitest::PumpUntil([&] { return !open; })) << "Return in the open list closes it";
+        EXPECT_EQ(columns->GetSelection(), 1) << "and picks the item";
+        ASSERT_TRUE(dialog.IsModal()) << "the dialog stays while the list takes Return";
+        picked = columns->GetSelection();
+        keys.Char(WXK_RETURN);
+        EXPECT_TRUE(uitest::PumpUntil([&] { return !dialog.IsModal(); })) << "Return presses Find Next";
+        EXPECT_FALSE(open) << "the list did not open again";
+        checked = true;
+    };
+    dialog.CallAfter([&] {
+        check();
+        if (dialog.IsModal())
+            dialog.EndModal(wxID_CANCEL);
+    });
+    const int result = dialog.ShowModal();
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_EQ(dialog.column, picked);
+    EXPECT_EQ(console.ToolkitLines(), std::vector<std::string>{});
 }
 
 TEST_F(FindTest, TheDialogsCheckBoxesAndAnInvalidExpression)

@@ -13,6 +13,8 @@
 #include "view/data/BookmarkFile.h"
 #include "view/data/RecentFindList.h"
 
+#include "ui/ListTipTestSupport.h"
+
 #include "helpers/GeneratedLogSource.h"
 #include "helpers/TempFolder.h"
 
@@ -232,6 +234,60 @@ TEST_F(BookmarkTest, TheDialogDeletesEveryRowOfAnEntryAnnotatesAndGoesTo)
     EXPECT_EQ(dialog.GetEntries(), (std::vector<unsigned>{7}));
     ASSERT_EQ(dialog.GetBookmarks().size(), 1u);
     EXPECT_EQ(dialog.GetBookmarks().begin()->description, "checked");
+}
+
+// Under the real pointer and keyboard: a double click on a row opens the annotation editor, and
+// no tip covers the list while it is open; after Enter a tip that shows never keeps a key from
+// the dialog.
+TEST_F(BookmarkTest, NoTipCoversTheAnnotationEditorNorKeepsAKeyFromTheDialog)
+{
+    NavSource* source = OpenLog();
+    for (NavRow& row : source->rows)
+        row.message = "a message far longer than its column " + std::string(40, 'x');
+    int rests = 0;
+    DlgBookmarks dialog(&View(), source);
+    BookmarkSet set;
+    set.insert(Bookmark{"a", 3});
+    set.insert(Bookmark{"b", 7});
+    dialog.SetBookmarks(set);
+    bool checked = false;
+    dialog.CallAfter([&] {
+        CListCtrlEx& list = *dialog.GetList();
+        ASSERT_EQ(list.GetItemCount(), 2);
+        list.SetColumnWidth(1, 80); // the messages cut
+        uitest::PumpEvents();
+        // Each rest of the pointer on the list (the list's one timer).
+        list.Bind(wxEVT_TIMER, [&](wxTimerEvent& e) {
+            ++rests;
+            e.Skip();
+        });
+        wxUIActionSimulator input;
+        const wxPoint message = uitest::CellOnScreen(list, 0, 1);
+        input.MouseMove(message);
+        uitest::PumpEvents();
+        input.MouseDblClick();
+        ASSERT_TRUE(uitest::PumpUntil([&] {
+            return dialog.GetLabelEditor() && wxWindow::FindFocus() == dialog.GetLabelEditor();
+        })) << "a double click on the message opens the annotation's editor";
+        input.Text("checked");
+        // The pointer rests on the cut message while the editor is open.
+        const int before = rests;
+        input.MouseMove(message + wxPoint(3, 0));
+        ASSERT_TRUE(uitest::PumpUntil([&] { return rests > before; }));
+        EXPECT_FALSE(list.GetDataTip().IsShown()) << "no tip over an open editor";
+        input.Char(WXK_RETURN);
+        EXPECT_TRUE(uitest::PumpUntil([&] { return !dialog.GetLabelEditor(); }));
+        EXPECT_EQ(list.GetItemText(0, 0), "checked");
+        ASSERT_TRUE(uitest::RestOnCell(list, 0, 1)) << "with the editor closed the tip shows";
+        input.Char(WXK_ESCAPE);
+        EXPECT_TRUE(uitest::PumpUntil([&] { return !dialog.IsModal(); })) << "Escape ends the dialog";
+        checked = true;
+        if (dialog.IsModal())
+            dialog.EndModal(wxID_CANCEL);
+    });
+    dialog.ShowModal();
+    uitest::ParkPointer();
+    EXPECT_TRUE(checked);
 }
 
 // The columns keep their designed widths (pixels of "MS Shell Dlg 2" at 9 points) at this

@@ -11,9 +11,12 @@
 #include "view/ViewNavCommands.h"
 
 #include "helpers/GeneratedLogSource.h"
+#include "ui/ClipboardLock.h"
 
 #include <gtest/gtest.h>
 
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/dcmemory.h>
 #include <wx/modalhook.h>
 #include <wx/textctrl.h>
@@ -193,6 +196,91 @@ TEST_F(NavTest, GoToTimesBoxTakesKeysTypedOverASelectionAsAMaskedEditDoes)
     });
     Command(viewcmd::GoToTime);
     EXPECT_EQ(seen.front(), "10:00:30.000") << "the preset is the selected entry's time";
+    EXPECT_EQ(SelectedEntry(), 299u);
+}
+
+// Cut and paste in Go To Time's box, through the keys and as the toolkit edits the box on its
+// own (its menu's Delete, a drop): the box stays in its mask. A cut opens the places and copies
+// them; a paste is taken as typed characters; a removal opens the places.
+TEST_F(NavTest, GoToTimesBoxStaysInItsMaskThroughCutPasteAndTheToolkitsOwnEdits)
+{
+    NavSource* source = OpenAndIndex(std::make_unique<NavSource>(400));
+    SYSTEMTIME start{};
+    start.wYear = 2024;
+    start.wMonth = 5;
+    start.wDay = 1;
+    start.wHour = 10;
+    FILETIME first{};
+    ASSERT_TRUE(SystemTimeToFileTime(start, first));
+    for (std::size_t i = 0; i < source->rows.size(); ++i)
+        source->rows[i].time = FileTimeToU64(first) + i * 10000000ull;
+    View().GoToEntry(30, true);
+
+    uitest::ClipboardLock clipboardLock;
+    const auto clipboard = [] {
+        wxString text;
+        if (wxTheClipboard->Open()) {
+            wxTextDataObject data;
+            if (wxTheClipboard->GetData(data))
+                text = data.GetText();
+            wxTheClipboard->Close();
+        }
+        return ToUtf8(text);
+    };
+    const auto copy = [](const char* text) {
+        if (wxTheClipboard->Open()) {
+            wxTheClipboard->SetData(new wxTextDataObject(text));
+            wxTheClipboard->Close();
+        }
+    };
+    bool checked = false;
+    GoToTimeAnswer answer([&](DlgGoToTime& dialog) {
+        wxTextCtrl* box = dialog.GetTimeField();
+        ASSERT_TRUE(uitest::PumpUntil([&] { return wxWindow::FindFocus() == box; }));
+        const auto value = [box] { return ToUtf8(box->GetValue()); };
+        ASSERT_EQ(value(), "10:00:30.000");
+        const auto waitFor = [&](const std::string& text) {
+            EXPECT_TRUE(uitest::PumpUntil([&] { return value() == text; })) << value() << " for " << text;
+        };
+        wxUIActionSimulator keys;
+        // Ctrl+X over the hours: their places open and the digits go to the clipboard.
+        box->SetSelection(0, 2);
+        keys.Char('x', wxMOD_CONTROL);
+        waitFor("__:00:30.000");
+        EXPECT_EQ(clipboard(), "10");
+        // Ctrl+V over the minutes types them there.
+        box->SetSelection(3, 5);
+        keys.Char('v', wxMOD_CONTROL);
+        waitFor("__:10:30.000");
+        // A whole time over all; a text without digits changes nothing.
+        copy("08:15:00.250");
+        box->SetSelection(0, 12);
+        keys.Char('v', wxMOD_CONTROL);
+        waitFor("08:15:00.250");
+        copy("noon");
+        box->SetSelection(0, 2);
+        keys.Char('v', wxMOD_CONTROL);
+        uitest::PumpEvents();
+        waitFor("08:15:00.250");
+        // The toolkit's own removal (its menu's Delete) and insertion (a drop) at the selection.
+        box->SetSelection(3, 5);
+        uitest::PumpEvents();
+        box->Remove(3, 5);
+        waitFor("08:__:00.250");
+        box->SetSelection(3, 3);
+        uitest::PumpEvents();
+        box->WriteText("4");
+        waitFor("08:4_:00.250");
+        // Back to a time of an entry: 10:04:59 is entry 299.
+        copy("10:04:59.000");
+        box->SetSelection(0, 12);
+        keys.Char('v', wxMOD_CONTROL);
+        waitFor("10:04:59.000");
+        checked = true;
+        uitest::ClickButton(&dialog, wxID_OK);
+    });
+    Command(viewcmd::GoToTime);
+    EXPECT_TRUE(checked);
     EXPECT_EQ(SelectedEntry(), 299u);
 }
 

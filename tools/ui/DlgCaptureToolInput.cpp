@@ -1,6 +1,7 @@
 #include "tools/ui/DlgCaptureToolInput.h"
 
 #include "controls/CtrlBanner.h"
+#include "controls/CtrlIconCombo.h"
 #include "controls/UiText.h"
 #include "controls/WindowPlacement.h"
 #include "core/LogSource.h"
@@ -30,10 +31,8 @@ DlgCaptureToolInput::DlgCaptureToolInput(wxWindow* parent, LogSource* source, Te
                                        wxCB_DROPDOWN);
     menu_ = new wxButton(this, IDC_MENU, wxString::FromUTF8("\xE2\x96\xB8"), wxDefaultPosition, wxDefaultSize,
                          wxBU_EXACTFIT);
-    typeCombo_ = new wxBitmapComboBox(this, IDC_TYPE, wxEmptyString, wxDefaultPosition, wxSize(300, -1), 0, nullptr,
-                                      wxCB_READONLY);
-    columnCombo_ = new wxBitmapComboBox(this, IDC_COLUMN, wxEmptyString, wxDefaultPosition, wxSize(300, -1), 0, nullptr,
-                                        wxCB_READONLY);
+    typeCombo_ = new CtrlIconCombo(this, IDC_TYPE, wxDefaultPosition, wxSize(300, -1));
+    columnCombo_ = new CtrlIconCombo(this, IDC_COLUMN, wxDefaultPosition, wxSize(300, -1));
 
     auto* fields = new wxFlexGridSizer(2, wxSize(6, 6));
     fields->AddGrowableCol(1);

@@ -2,6 +2,7 @@
 
 #include "controls/CommandId.h"
 #include "controls/CtrlBanner.h"
+#include "controls/CtrlIconCombo.h"
 #include "controls/UiText.h"
 #include "controls/WindowPlacement.h"
 #include "core/LogSource.h"
@@ -38,8 +39,7 @@ DlgPairToolInput::DlgPairToolInput(wxWindow* parent, LogSource* source, Texts te
             row->Add(menu, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 4);
         fields->Add(row, 1, wxEXPAND);
     };
-    searchCombo_ = new wxBitmapComboBox(this, IDC_SEARCH_COLUMN, wxEmptyString, wxDefaultPosition, wxSize(260, -1), 0,
-                                        nullptr, wxCB_READONLY);
+    searchCombo_ = new CtrlIconCombo(this, IDC_SEARCH_COLUMN, wxDefaultPosition, wxSize(260, -1));
     firstField_ = new wxBitmapComboBox(this, IDC_FIRST, wxEmptyString, wxDefaultPosition, wxSize(260, -1), 0, nullptr,
                                        wxCB_DROPDOWN);
     firstMenu_ = new wxButton(this, IDC_FIRST_MENU, wxString::FromUTF8("\xE2\x96\xB8"), wxDefaultPosition,
@@ -48,8 +48,7 @@ DlgPairToolInput::DlgPairToolInput(wxWindow* parent, LogSource* source, Texts te
                                         wxCB_DROPDOWN);
     secondMenu_ = new wxButton(this, IDC_SECOND_MENU, wxString::FromUTF8("\xE2\x96\xB8"), wxDefaultPosition,
                                wxDefaultSize, wxBU_EXACTFIT);
-    contextCombo_ = new wxBitmapComboBox(this, IDC_CONTEXT, wxEmptyString, wxDefaultPosition, wxSize(260, -1), 0,
-                                         nullptr, wxCB_READONLY);
+    contextCombo_ = new CtrlIconCombo(this, IDC_CONTEXT, wxDefaultPosition, wxSize(260, -1));
     addRow("Search &in:", searchCombo_, nullptr);
     addRow(texts_.firstLabel, firstField_, firstMenu_);
     addRow(texts_.secondLabel, secondField_, secondMenu_);

@@ -84,18 +84,76 @@ int EraseMaskedForward(std::string& text, int from, int to)
     return from;
 }
 
-void ReadMaskedTime(const std::string& text, int& hour, int& minute, int& second, int& milliseconds)
+int TypeMaskedText(std::string& text, int from, int to, const std::string& typed)
 {
+    int caret = -1;
+    for (char c : typed) {
+        if (c < '0' || c > '9')
+            continue;
+        const int next = TypeMaskedDigit(text, from, to, c);
+        if (next < 0)
+            break;
+        caret = from = to = next;
+    }
+    return caret;
+}
+
+int ReconcileMaskedText(std::string& text, int from, int to, const std::string& changed)
+{
+    if (!IsMaskedTimeText(text))
+        text = TimeTemplate;
+    Clamp(text, from, to);
+    const std::size_t size = text.size();
+    // What went out and what came in: the selection replaced when the rest is as it was (the
+    // toolkit acts on the selection), else the part between what both texts begin and end with.
+    std::size_t start = static_cast<std::size_t>(from);
+    std::size_t end = static_cast<std::size_t>(to);
+    const bool selectionReplaced = changed.size() + (end - start) >= size &&
+                                   changed.compare(0, start, text, 0, start) == 0 &&
+                                   changed.compare(changed.size() - (size - end), size - end, text, end) == 0;
+    if (!selectionReplaced) {
+        start = 0;
+        const std::size_t shorter = std::min(size, changed.size());
+        while (start < shorter && text[start] == changed[start])
+            ++start;
+        std::size_t tail = 0;
+        while (tail < shorter - start && text[size - 1 - tail] == changed[changed.size() - 1 - tail])
+            ++tail;
+        end = size - tail;
+    }
+    const std::string inserted = changed.substr(start, changed.size() - (size - end) - start);
+    BlankMaskedPlaces(text, static_cast<int>(start), static_cast<int>(end));
+    const int caret = TypeMaskedText(text, static_cast<int>(start), static_cast<int>(start), inserted);
+    return caret >= 0 ? caret : static_cast<int>(start);
+}
+
+bool IsMaskedTimeText(const std::string& text)
+{
+    if (static_cast<int>(text.size()) != TimeTemplateLength)
+        return false;
+    for (int i = 0; i < TimeTemplateLength; ++i) {
+        const char c = text[static_cast<std::size_t>(i)];
+        if (IsMaskedDigitPlace(i) ? !(c == '_' || (c >= '0' && c <= '9')) : c != TimeTemplate[i])
+            return false;
+    }
+    return true;
+}
+
+bool ReadMaskedTime(const std::string& text, int& hour, int& minute, int& second, int& milliseconds)
+{
+    if (!IsMaskedTimeText(text))
+        return false;
     int digits[9] = {};
     int n = 0;
-    for (int i = 0; i < static_cast<int>(text.size()) && n < 9; ++i) {
+    for (int i = 0; i < TimeTemplateLength; ++i) {
         if (!IsMaskedDigitPlace(i))
             continue;
         const char c = text[static_cast<std::size_t>(i)];
-        digits[n++] = c >= '0' && c <= '9' ? c - '0' : 0;
+        digits[n++] = c == '_' ? 0 : c - '0';
     }
     hour = digits[0] * 10 + digits[1];
     minute = digits[2] * 10 + digits[3];
     second = digits[4] * 10 + digits[5];
     milliseconds = digits[6] * 100 + digits[7] * 10 + digits[8];
+    return true;
 }

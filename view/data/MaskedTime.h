@@ -26,5 +26,17 @@ int EraseMaskedBackward(std::string& text, int from, int to);
 // Delete: opens the selection's places (caret at its start), or without a selection the digit
 // place at the caret (the caret stays).
 int EraseMaskedForward(std::string& text, int from, int to);
-// The nine digits as hours, minutes, seconds and milliseconds; open places read as 0.
-void ReadMaskedTime(const std::string& text, int& hour, int& minute, int& second, int& milliseconds);
+// Characters taken as if typed one after another (a paste): each digit as TypeMaskedDigit, the
+// first over the selection; other characters and digits with no place left are left out.
+// Answers the caret after the last digit taken, or -1 (text unchanged) when none was.
+int TypeMaskedText(std::string& text, int from, int to, const std::string& typed);
+// The box after the toolkit edited it on its own (a drop, a paste of the primary selection, a
+// delete from its menu): changed is what the toolkit made of text, whose selection was
+// [from, to). What it removed is opened and what it put in is typed there, so the answer keeps
+// the template. Answers the caret.
+int ReconcileMaskedText(std::string& text, int from, int to, const std::string& changed);
+// Whether the text is the template with each place a digit or open.
+bool IsMaskedTimeText(const std::string& text);
+// The nine digits as hours, minutes, seconds and milliseconds; open places read as 0. False
+// (nothing read) for a text that is not the template filled in.
+bool ReadMaskedTime(const std::string& text, int& hour, int& minute, int& second, int& milliseconds);

@@ -22,6 +22,8 @@
 #include "tools/ui/ToolResultList.h"
 #include "view/data/RecentFindList.h"
 
+#include "ui/ListTipTestSupport.h"
+
 #include "helpers/FramedWindow.h"
 #include "helpers/WindowManagerRun.h"
 
@@ -254,6 +256,36 @@ TEST_F(ToolUiFixture, UnmatchedPairsGotoSelectsEveryChosenEntryAndRefusesAnEmpty
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text.rfind("There are 4 unmatched of 4 pairs.\n\nSpeed: ", 0), 0u) << boxes[0].text;
     EXPECT_NE(boxes[0].text.find("\nTotal entries processed: 40\n"), std::string::npos);
+}
+
+// The result list's tip under the real pointer: it goes when the pointer leaves its cell, and
+// a click on a row or Escape reaches the dialog after it showed.
+TEST_F(ToolUiFixture, AResultListsTipNeverKeepsAClickOrAKeyFromTheDialog)
+{
+    for (int i = 0; i < 6; ++i)
+        AddRow("[Enter] a::" + std::string(60, 'x') + std::to_string(i), 0);
+    Open();
+    modal.handlers.push_back(PairInputOk("\\[Enter\\] (\\w*\\:\\:\\w*)", "\\[Exit\\] (\\w*\\:\\:\\w*)"));
+    bool checked = false;
+    modal.handlers.push_back([&](wxDialog& d) {
+        CListCtrlEx& list = *As<DlgResultsUnmatchedPairs>(d).GetList();
+        ASSERT_EQ(list.GetItemCount(), 6);
+        list.SetColumnWidth(2, 80); // the messages cut
+        uitest::PumpEvents();
+        ASSERT_TRUE(uitest::RestOnCell(list, 1, 2)) << "a cut message shows its tip";
+        EXPECT_TRUE(uitest::LeaveForTheHeader(list)) << "the tip goes when the pointer leaves the cell";
+        ASSERT_TRUE(uitest::RestOnCell(list, 1, 2));
+        EXPECT_TRUE(uitest::ClickRow(list, 4, 3)) << "a click on a row selects it";
+        ASSERT_TRUE(uitest::RestOnCell(list, 2, 2));
+        wxUIActionSimulator keys;
+        keys.Char(WXK_ESCAPE);
+        EXPECT_TRUE(uitest::PumpUntil([&] { return !d.IsModal(); })) << "Escape ends the dialog";
+        checked = true;
+    });
+    OnToolsUnmatchedPairs(*frame->view);
+    uitest::ParkPointer();
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(modal.unexpected.empty()) << modal.unexpected.front();
 }
 
 TEST_F(ToolUiFixture, OpenScopesListsTheOpenContextsAndBookmarksThemWithTheirIndent)

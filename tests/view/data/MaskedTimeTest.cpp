@@ -102,9 +102,6 @@ TEST(MaskedTime, ReadingAndWritingTheNineDigits)
         // Open places read as 0.
         {"1_:_7:__.3__", 10, 7, 0, 300},
         {TimeTemplate, 0, 0, 0, 0},
-        // A short text gives what it has; the rest reads as 0.
-        {"12:3", 12, 30, 0, 0},
-        {"", 0, 0, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -112,11 +109,107 @@ TEST(MaskedTime, ReadingAndWritingTheNineDigits)
         int minute = -1;
         int second = -1;
         int milliseconds = -1;
-        ReadMaskedTime(c.text, hour, minute, second, milliseconds);
+        EXPECT_TRUE(ReadMaskedTime(c.text, hour, minute, second, milliseconds));
         EXPECT_EQ(hour, c.hour);
         EXPECT_EQ(minute, c.minute);
         EXPECT_EQ(second, c.second);
         EXPECT_EQ(milliseconds, c.milliseconds);
+    }
+}
+
+// A text that is not the template filled in is never read as a time (what the toolkit made of
+// the box after a cut read as 03:04:06.800).
+TEST(MaskedTime, TextsThatAreNoTimeAreNotRead)
+{
+    const char* const texts[] = {
+        ":30:45.678",    // the hours cut out
+        "12:3",          // short
+        "",              //
+        "12:30:45.6789", // long
+        "12-30-45.678",  // separators moved
+        "1a:30:45.678",  // a letter in a place
+        "12:30:4 .678",  // a blank in a place
+        "\xef\xbc\x91\xef\xbc\x92:30:45", // wide digits
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        int hour = -1;
+        int minute = -1;
+        int second = -1;
+        int milliseconds = -1;
+        EXPECT_FALSE(ReadMaskedTime(text, hour, minute, second, milliseconds));
+        EXPECT_FALSE(IsMaskedTimeText(text));
+        EXPECT_EQ(hour, -1);
+    }
+    EXPECT_TRUE(IsMaskedTimeText("1_:_7:__.3__"));
+}
+
+// A paste is taken as the characters typed one after another.
+TEST(MaskedTime, APasteIsTakenAsTypedCharacters)
+{
+    const struct {
+        const char* what;
+        const char* text;
+        int from;
+        int to;
+        const char* pasted;
+        const char* expected;
+        int caret;
+    } cases[] = {
+        {"a whole time over all", "12:30:45.678", 0, 12, "08:15:00.250", "08:15:00.250", 12},
+        {"digits alone over all", "12:30:45.678", 0, 12, "081500250", "08:15:00.250", 12},
+        {"over the hours", "12:30:45.678", 0, 2, "07", "07:30:45.678", 3},
+        {"one digit over the hours opens the other", "12:30:45.678", 0, 2, "7", "7_:30:45.678", 1},
+        {"at the caret", "12:30:45.678", 3, 3, "4", "12:40:45.678", 4},
+        {"more digits than places", "12:30:45.678", 9, 12, "98765", "12:30:45.987", 12},
+        {"letters and blanks are left out", "12:30:45.678", 0, 2, " x0 9y", "09:30:45.678", 3},
+        {"no digit: the box and selection stay", "12:30:45.678", 0, 2, "abc", "12:30:45.678", -1},
+        {"no place left", "12:30:45.678", 12, 12, "5", "12:30:45.678", -1},
+        {"an empty paste", "12:30:45.678", 0, 12, "", "12:30:45.678", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = c.text;
+        EXPECT_EQ(TypeMaskedText(text, c.from, c.to, c.pasted), c.caret);
+        EXPECT_EQ(text, c.expected);
+        EXPECT_TRUE(IsMaskedTimeText(text));
+    }
+}
+
+// What the toolkit does to the box on its own (a cut, a delete from its menu, a drop, a paste
+// of the primary selection) is put back into the mask: what it took out is opened, what it
+// put in is typed there.
+TEST(MaskedTime, EditsOfTheToolkitAreTakenBackIntoTheMask)
+{
+    const struct {
+        const char* what;
+        const char* text;
+        int from;
+        int to;
+        const char* changed;
+        const char* expected;
+        int caret;
+    } cases[] = {
+        {"the hours cut", "12:30:45.678", 0, 2, ":30:45.678", "__:30:45.678", 0},
+        {"the minutes deleted", "12:30:45.678", 3, 5, "12::45.678", "12:__:45.678", 3},
+        {"all deleted", "12:30:45.678", 0, 12, "", "__:__:__.___", 0},
+        {"a selection across a separator", "12:30:45.678", 1, 4, "10:45.678", "1_:_0:45.678", 1},
+        {"digits over the hours", "12:30:45.678", 0, 2, "99:30:45.678", "99:30:45.678", 3},
+        {"a time dropped over all", "12:30:45.678", 0, 12, "08:15:00.250", "08:15:00.250", 12},
+        {"a time put in at the caret", "12:30:45.678", 0, 0, "08:15:00.25012:30:45.678", "08:15:00.250", 12},
+        {"one digit put in at the caret", "12:30:45.678", 3, 3, "12:730:45.678", "12:70:45.678", 4},
+        {"one digit put in where the text repeats", "11:30:45.678", 1, 1, "121:30:45.678", "12:30:45.678", 3},
+        {"letters over the hours open them", "12:30:45.678", 0, 2, "ab:30:45.678", "__:30:45.678", 0},
+        {"letters put in at the caret", "12:30:45.678", 5, 5, "12:30xyz:45.678", "12:30:45.678", 5},
+        {"an edit away from the selection", "12:30:45.678", 0, 0, "12:30:45", "12:30:45.___", 8},
+        {"a box that was not in its mask", "12:3", 0, 0, "12:35", "12:35:__.___", 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string text = c.text;
+        EXPECT_EQ(ReconcileMaskedText(text, c.from, c.to, c.changed), c.caret);
+        EXPECT_EQ(text, c.expected);
+        EXPECT_TRUE(IsMaskedTimeText(text));
     }
 }
 
