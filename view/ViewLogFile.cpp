@@ -663,7 +663,9 @@ void ViewLogFile::RefreshIndex(bool inBackground)
     if (item < 0)
         item = GetTopIndex();
     const unsigned entry = ItemToEntry(static_cast<int>(item));
-    pendingEntry_ = entry == GetRangeLast() ? NoEntry : entry;
+    // The last row follows the end; filtered, it holds the last match, not the range's last entry.
+    const bool onLastRow = entry == GetRangeLast() || (item >= 0 && item == GetItemCount() - 1);
+    pendingEntry_ = onLastRow ? NoEntry : entry;
 
     const bool filtered = FilterMgr::Instance().GetCurrentResultSet() != nullptr;
     if (filtered && host_) {
@@ -682,8 +684,14 @@ void ViewLogFile::RefreshIndex(bool inBackground)
         return;
     }
     indexThread_->Run();
-    if (filtered && host_)
+    if (filtered && host_) {
+        // The end of the indexing is handled on the plain rows first, as without a filter: it
+        // keeps the entry or goes to the new last one, which the filter then selects again.
+        // Handled after the filter started, it would take the entry selected again there for
+        // one still to come and go to the last row.
+        host_->DispatchPendingNotifications();
         host_->ToggleFilter(false);
+    }
 }
 
 void ViewLogFile::Reset()

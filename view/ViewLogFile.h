@@ -130,8 +130,9 @@ public:
     void SetPendingEntry(unsigned entry) { pendingEntry_ = entry; }
     void ShowIndexStatus();
     void ShowFilterStatus();
-    // Re-indexes what the file gained, keeping the selection; in the foreground the work runs
-    // at once on this thread.
+    // Re-indexes what the file gained, keeping the selected entry, filtered or not; a view on
+    // its last row goes on to the new last row. In the foreground the work runs at once on this
+    // thread.
     void RefreshIndex(bool inBackground);
     // The file at the source's path was replaced or cut shorter: stops the index thread and
     // drops everything read from the old contents (rows, cached entries, filter results, the
