@@ -126,6 +126,11 @@ public:
     // A filter's result became the rows (after RememberSelection): the selection and the panes
     // start again from the remembered entry.
     void OnFilterStarted();
+    // The rows the current result gained in front of rows the list shows (the matches of the
+    // stretch in front of a reused result) are put in: the selection, the focus, the mark and
+    // the top row move on with their entries. Done before the list's rows are mapped to
+    // entries or entries to rows for the selection, as the filter stage adds them at any time.
+    void FollowInsertedRows();
     unsigned GetPendingEntry() const { return pendingEntry_; }
     void SetPendingEntry(unsigned entry) { pendingEntry_ = entry; }
     void ShowIndexStatus();
