@@ -144,7 +144,7 @@ public:
     // Handles a worker notification (UI thread); codes above 8 are ignored.
     void OnWorkerNotify(int code, long value);
     // Handles the notifications posted so far (a close handles them before the source goes).
-    void DispatchPendingNotifications();
+    void DispatchPendingNotifications() override;
     // The time of a synchronisation message: high and low 32 bits of a FILETIME.
     void OnViewSync(std::uint32_t high, std::uint32_t low);
 

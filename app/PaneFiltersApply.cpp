@@ -195,6 +195,7 @@ void PaneFilters::ClearFilter()
         return;
     unsigned entry = ViewLogFile::NoEntry;
     if (m_view) {
+        m_view->FollowInsertedRows();
         const long item = m_view->GetNextItem(-1, ListNextSelected);
         if (item >= 0)
             entry = m_view->ItemToEntry(static_cast<int>(item));

@@ -430,6 +430,27 @@ void CListCtrlEx::RowRemoved(long item)
     HideDataTip();
 }
 
+void CListCtrlEx::RowsInserted(long item, long count)
+{
+    if (!IsVirtual() || count <= 0 || item < 0 || item > GetItemCount())
+        return;
+    HideDataTip();
+    m_selection.InsertAt(item, count);
+    if (m_focus >= item)
+        m_focus += count;
+    if (m_anchor >= item)
+        m_anchor += count;
+    if (m_dragItem >= item)
+        m_dragItem += count;
+    m_itemCount += count;
+    // The rows shown stay where they are on the screen.
+    if (m_top >= item)
+        m_top += count;
+    UpdateScrollbars();
+    if (m_body)
+        m_body->Refresh(false);
+}
+
 void CListCtrlEx::SetItemCount(long count)
 {
     SetItemCountEx(count, 0);

@@ -365,6 +365,10 @@ public:
     // Virtual lists: the data lost row item and the rows after it moved up one (the caller
     // lowers the count). Their selection, focus and mark move with them; the lost row's go.
     void RowRemoved(long item);
+    // Virtual lists: the data gained count rows at item, in front of the rows from item on,
+    // and the item count grows by count. Selection, focus, mark and the top row move on with
+    // their rows; the new rows are not selected.
+    void RowsInserted(long item, long count);
 
     // States: ListStateSelected, ListStateFocused and the state image; item -1 means all items.
     bool SetItemState(long item, unsigned state, unsigned mask);

@@ -110,16 +110,18 @@ void ListSelection::Truncate(long count)
     Remove(count, Last());
 }
 
-void ListSelection::InsertAt(long index)
+void ListSelection::InsertAt(long index, long inserted)
 {
+    if (inserted <= 0)
+        return;
     std::map<long, long> shifted;
     long count = 0;
     for (const auto& [a, b] : m_ranges) {
         std::pair<long, long> parts[2] = {{a, b}, {1, 0}};
         if (a < index && b >= index)
-            parts[0] = {a, index - 1}, parts[1] = {index + 1, b + 1};
+            parts[0] = {a, index - 1}, parts[1] = {index + inserted, b + inserted};
         else if (a >= index)
-            parts[0] = {a + 1, b + 1};
+            parts[0] = {a + inserted, b + inserted};
         for (const auto& [x, y] : parts) {
             if (y >= x) {
                 shifted[x] = y;

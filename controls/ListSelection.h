@@ -25,8 +25,9 @@ public:
 
     // Drops every item at or after count.
     void Truncate(long count);
-    // An item was inserted at index: later items move up by one (the new one is not selected).
-    void InsertAt(long index);
+    // Items were inserted at index: later items move up by count (the new ones are not
+    // selected).
+    void InsertAt(long index, long count = 1);
     // The item at index was removed: later items move down by one.
     void RemoveAt(long index);
 

@@ -66,6 +66,7 @@ void ResultSet::Clear()
 {
     ScopedLock guard(lock);
     entries.clear();
+    insertions.clear();
 }
 
 void ResultSet::SetFirst(std::uint32_t first_)
@@ -120,6 +121,7 @@ void ResultSet::TrimAfter(std::uint32_t newLast)
 void ResultSet::ClipTo(std::uint32_t newFirst, std::uint32_t newLast)
 {
     ScopedLock guard(lock);
+    insertions.clear();
     std::vector<Segment> kept;
     for (const Segment& s : ExaminedSegments()) {
         const std::uint32_t from = std::max(s.first, newFirst);
@@ -161,6 +163,7 @@ void ResultSet::ResetRange()
 {
     ScopedLock guard(lock);
     entries.clear();
+    insertions.clear();
     first = last = None;
     holeFirst = holeLast = None;
 }
@@ -200,7 +203,10 @@ std::size_t ResultSet::AddBatch(std::uint32_t batchFirst, std::uint32_t batchLas
 {
     ScopedLock guard(lock);
     if (HasHole() && batchFirst >= holeFirst && batchLast <= holeLast) {
-        entries.insert(std::lower_bound(entries.begin(), entries.end(), batchFirst), matches.begin(), matches.end());
+        const auto at = std::lower_bound(entries.begin(), entries.end(), batchFirst);
+        if (!matches.empty() && at != entries.end())
+            insertions.push_back({static_cast<std::size_t>(at - entries.begin()), matches.size()});
+        entries.insert(at, matches.begin(), matches.end());
         if (batchLast >= holeLast)
             holeFirst = holeLast = None;
         else
@@ -210,6 +216,14 @@ std::size_t ResultSet::AddBatch(std::uint32_t batchFirst, std::uint32_t batchLas
         last = batchLast;
     }
     return entries.size();
+}
+
+std::vector<ResultSet::Insertion> ResultSet::TakeInsertions()
+{
+    ScopedLock guard(lock);
+    std::vector<Insertion> taken;
+    taken.swap(insertions);
+    return taken;
 }
 
 void ResultSet::RecordError(const std::string& message)

@@ -102,6 +102,15 @@ public:
     std::size_t AddBatch(std::uint32_t batchFirst, std::uint32_t batchLast, const std::vector<std::uint32_t>& matches);
     // Counts an evaluation error; the first text is kept.
     void RecordError(const std::string& text);
+    // Where matches came among the numbers the set held (a batch of the hole in front of later
+    // entries), and how many, in the order they came. The list takes them to move what it
+    // keeps by row with its entries; the set forgets them when they are taken, and when its
+    // numbers are emptied or clipped.
+    struct Insertion {
+        std::size_t position;
+        std::size_t count;
+    };
+    std::vector<Insertion> TakeInsertions();
     // Gives back the memory the numbers do not need, so a finished set costs 4 bytes a match.
     void Compact();
     // Merges the ascending numbers (duplicates allowed) into the set, each at its sorted place,
@@ -123,6 +132,7 @@ private:
     std::uint32_t last = None;
     std::uint32_t holeFirst = None;
     std::uint32_t holeLast = None;
+    std::vector<Insertion> insertions;
     const std::string text;
     const std::shared_ptr<bel::BoolExp> expression;
     unsigned errorCount = 0;

@@ -41,6 +41,8 @@ public:
     virtual FilterNotifySink* GetFilterSink() { return nullptr; }
     // Switches the active filter off (and on again) around a refresh.
     virtual void ToggleFilter(bool shifted) {}
+    // Handles the worker reports posted so far (those of an indexing run on the UI thread).
+    virtual void DispatchPendingNotifications() {}
     // The option "Select Found Entries": a search that finds text in the message column marks
     // it in the Message pane.
     virtual bool SelectFoundEntries() const { return false; }

@@ -573,6 +573,8 @@ void ViewLogFile::OnFilterFinished()
 {
     filterBusy_ = false;
     FilterMgr& filters = FilterMgr::Instance();
+    // Every batch of the run is in the set: the rows it gained in front are the list's first.
+    FollowInsertedRows();
     // The end is posted once the filter stage has added every batch, so the set is complete
     // here. The stage's counts reach this view through another queue than the end, and wx may
     // hand them over after it: those are older than the set and must not shrink the rows (and
@@ -600,6 +602,7 @@ void ViewLogFile::PostItemCount(unsigned runId, unsigned count)
         if (!FilterMgr::Instance().IsCurrentRun(runId) || runId == finishedRunId_ ||
             !FilterMgr::Instance().GetCurrentResultSet())
             return;
+        FollowInsertedRows();
         // A count the stage posted before the rows were set from its set would shrink them and
         // drop the selection restored there.
         if (runId != startedRunId_ || count >= startedCount_)
@@ -610,6 +613,7 @@ void ViewLogFile::PostItemCount(unsigned runId, unsigned count)
 
 void ViewLogFile::RememberSelection()
 {
+    FollowInsertedRows();
     const long first = GetNextItem(-1, ListNextSelected);
     pendingEntry_ = first < 0 ? NoEntry : ItemToEntry(static_cast<int>(first));
 }
@@ -623,7 +627,12 @@ void ViewLogFile::OnFilterStarted()
     // Nothing is selected nor shown until the rows reach the remembered entry (or, when the
     // run ends without it, the entry after it or the last row).
     startedRunId_ = FilterMgr::Instance().GetRunId();
-    startedCount_ = static_cast<unsigned>(set->Size());
+    {
+        // The rows come from the set as it is now, with whatever it gained in front so far.
+        ScopedLock hold(set->GetLock());
+        set->TakeInsertions();
+        startedCount_ = static_cast<unsigned>(set->Size());
+    }
     SetCappedItemCount(startedCount_);
     ClearSelection();
     if (host_) {
@@ -632,6 +641,26 @@ void ViewLogFile::OnFilterStarted()
     }
     ClearEntryPanes();
     RestorePendingSelection();
+}
+
+void ViewLogFile::FollowInsertedRows()
+{
+    const std::shared_ptr<ResultSet> set = FilterMgr::Instance().GetCurrentResultSet();
+    if (!set)
+        return;
+    const std::vector<ResultSet::Insertion> insertions = set->TakeInsertions();
+    if (insertions.empty())
+        return;
+    for (const ResultSet::Insertion& insertion : insertions) {
+        // Rows at or beyond the count the list has not shown yet: nothing of the list moves.
+        if (static_cast<long>(insertion.position) < GetItemCount())
+            RowsInserted(static_cast<long>(insertion.position), static_cast<long>(insertion.count));
+    }
+    if (GetItemCount() > static_cast<long>(MaxItemCount))
+        SetCappedItemCount(static_cast<unsigned>(GetItemCount()));
+    // A count the stage posted before these rows were taken is older than them.
+    startedRunId_ = FilterMgr::Instance().GetRunId();
+    startedCount_ = static_cast<unsigned>(GetItemCount());
 }
 
 void ViewLogFile::ShowIndexStatus()
@@ -659,11 +688,14 @@ void ViewLogFile::RefreshIndex(bool inBackground)
 {
     if (!indexThread_ || !source_)
         return;
+    FollowInsertedRows();
     long item = GetNextItem(-1, ListNextFocused);
     if (item < 0)
         item = GetTopIndex();
     const unsigned entry = ItemToEntry(static_cast<int>(item));
-    pendingEntry_ = entry == GetRangeLast() ? NoEntry : entry;
+    // The last row follows the end; filtered, it holds the last match, not the range's last entry.
+    const bool onLastRow = entry == GetRangeLast() || (item >= 0 && item == GetItemCount() - 1);
+    pendingEntry_ = onLastRow ? NoEntry : entry;
 
     const bool filtered = FilterMgr::Instance().GetCurrentResultSet() != nullptr;
     if (filtered && host_) {
@@ -682,8 +714,14 @@ void ViewLogFile::RefreshIndex(bool inBackground)
         return;
     }
     indexThread_->Run();
-    if (filtered && host_)
+    if (filtered && host_) {
+        // The end of the indexing is handled on the plain rows first, as without a filter: it
+        // keeps the entry or goes to the new last one, which the filter then selects again.
+        // Handled after the filter started, it would take the entry selected again there for
+        // one still to come and go to the last row.
+        host_->DispatchPendingNotifications();
         host_->ToggleFilter(false);
+    }
 }
 
 void ViewLogFile::Reset()
@@ -730,11 +768,20 @@ void ViewLogFile::SelectAllItems()
 
 int ViewLogFile::GoToEntry(unsigned entry, bool clearSelection)
 {
-    const long count = GetItemCount();
-    if (count == 0)
-        return -1;
-    const unsigned e = std::max(rangeBegin_, std::min(entry, GetRangeLast()));
-    int item = EntryToItem(e, false);
+    long count = 0;
+    int item = -1;
+    {
+        // The rows the result gained in front are the list's before the entry's row is found
+        // among the result's, and none comes between.
+        const std::shared_ptr<ResultSet> set = FilterMgr::Instance().GetCurrentResultSet();
+        ScopedLock hold(set ? &set->GetLock() : nullptr);
+        FollowInsertedRows();
+        count = GetItemCount();
+        if (count == 0)
+            return -1;
+        const unsigned e = std::max(rangeBegin_, std::min(entry, GetRangeLast()));
+        item = EntryToItem(e, false);
+    }
     if (item < 0)
         return item;
     // Rows beyond the count (entries indexed but not yet shown, or beyond the row cap) are

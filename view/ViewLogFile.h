@@ -126,12 +126,18 @@ public:
     // A filter's result became the rows (after RememberSelection): the selection and the panes
     // start again from the remembered entry.
     void OnFilterStarted();
+    // The rows the current result gained in front of rows the list shows (the matches of the
+    // stretch in front of a reused result) are put in: the selection, the focus, the mark and
+    // the top row move on with their entries. Done before the list's rows are mapped to
+    // entries or entries to rows for the selection, as the filter stage adds them at any time.
+    void FollowInsertedRows();
     unsigned GetPendingEntry() const { return pendingEntry_; }
     void SetPendingEntry(unsigned entry) { pendingEntry_ = entry; }
     void ShowIndexStatus();
     void ShowFilterStatus();
-    // Re-indexes what the file gained, keeping the selection; in the foreground the work runs
-    // at once on this thread.
+    // Re-indexes what the file gained, keeping the selected entry, filtered or not; a view on
+    // its last row goes on to the new last row. In the foreground the work runs at once on this
+    // thread.
     void RefreshIndex(bool inBackground);
     // The file at the source's path was replaced or cut shorter: stops the index thread and
     // drops everything read from the old contents (rows, cached entries, filter results, the

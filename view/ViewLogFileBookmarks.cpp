@@ -286,6 +286,7 @@ void ViewLogFile::MergeBookmarksIntoResult()
     if (!includeBookmarks_ || !set)
         return;
     wxBusyCursor wait;
+    FollowInsertedRows();
     std::vector<std::uint32_t> entries;
     entries.reserve(bookmarks_.size());
     for (const Bookmark& bookmark : bookmarks_) {
@@ -318,6 +319,7 @@ void ViewLogFile::MergeBookmarksIntoResult()
 bool ViewLogFile::RemoveBookmarkFromResult(unsigned entry)
 {
     wxBusyCursor wait;
+    FollowInsertedRows();
     // The entry's row while the result still holds it: the rows below move up into it, and the
     // selection stays with their entries, so the lost row's selection goes and no other entry
     // becomes selected.

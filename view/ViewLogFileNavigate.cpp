@@ -15,6 +15,7 @@ void ViewLogFile::SetRange(unsigned first, unsigned last)
 {
     FilterMgr& filters = FilterMgr::Instance();
     filters.StopPipeline();
+    FollowInsertedRows();
     const long selected = GetNextItem(-1, ListNextSelected);
     const unsigned f = selected < 0 ? NoEntry : ItemToEntry(static_cast<int>(selected));
     const unsigned n = source_ ? source_->GetEntryCount() : 0;

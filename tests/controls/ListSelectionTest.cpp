@@ -75,10 +75,12 @@ TEST(ListSelection, AgreesWithASetUnderRandomEdits)
                 model.erase(i);
             break;
         case 2: {
-            s.InsertAt(a);
+            // One item or a few at once.
+            const long n = 1 + (b - a) % 3;
+            s.InsertAt(a, n);
             std::set<long> shifted;
             for (long i : model)
-                shifted.insert(i >= a ? i + 1 : i);
+                shifted.insert(i >= a ? i + n : i);
             model = shifted;
             break;
         }

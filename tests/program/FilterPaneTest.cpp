@@ -11,6 +11,7 @@
 #include "controls/CtrlHtml.h"
 #include "controls/StatusBar.h"
 #include "controls/UiText.h"
+#include "core/Formatting.h"
 #include "filters/FilterMgr.h"
 #include "filters/ResultSet.h"
 #include "helpers/ScopedEnv.h"
@@ -439,4 +440,74 @@ TEST_F(FilterPaneTest, AfterFilterByToggleOrAQuickFilterTheSelectedRowIsTheRemem
         ASSERT_TRUE(WaitForFilterEnd("40 of 200 entries filtered."));
         ExpectShown(selected, shown(selected));
     }
+}
+
+// A range moved to begin earlier leaves every cached result a stretch in front still to
+// filter. A result applied again shows the rows it has at once, with the remembered entry
+// selected, and the matches of that stretch then come in front of them: the selection, the
+// focus and the mark move on with the entry, which stays in view and in the panes.
+TEST_F(FilterPaneTest, MatchesPutInFrontOfAReusedResultMoveTheSelectedEntryWithItsRow)
+{
+    Start({});
+    pane = frame->GetFiltersPane();
+    view = frame->GetView();
+    FilterMgr& filters = FilterMgr::Instance();
+    filters.GetGroups().clear();
+    const int group = filters.AddGroup("Rows");
+    filters.AddFilter(group, "all", "$Text contains \"row\"");
+    filters.AddFilter(group, "odd", "$Text ends_with \"odd\"");
+    filters.SetPromptForVariables(3);
+    pane->FillFilterList();
+    const auto waitFor = [&](unsigned rows, unsigned entries) {
+        const std::string status = Thousands(rows) + " of " + Thousands(entries) + " entries filtered.";
+        const bool ended = uitest::PumpUntil([&] {
+            return !filters.IsPipelineRunning() && !view->IsFilterBusy() &&
+                   frame->GetStatusBarEx()->GetPaneText(StatusBar::PaneProgress) == status &&
+                   view->GetItemCount() == static_cast<long>(rows);
+        });
+        uitest::PumpEvents();
+        return ended;
+    };
+    // Fifty entries, and ten thousand times as many: a stretch of ten batches, still being
+    // filtered when the rows are shown.
+    for (const unsigned scale : {1u, 10000u}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        testhelpers::LogFileWriter writer(folder / ("rows-" + std::to_string(scale) + ".txt"));
+        std::string text;
+        for (unsigned i = 0; i < 50 * scale; ++i)
+            text += "row " + std::to_string(i) + (i % 2 ? " odd\n" : " even\n");
+        writer.Append(text);
+        ASSERT_TRUE(frame->OpenFile(writer.Path(), -1, "Text File"));
+        ASSERT_TRUE(WaitForIndex());
+
+        view->ApplyRangeChoice(20 * scale, 40 * scale - 1);
+        Command(ID_FILTER_FIRST);
+        ASSERT_TRUE(waitFor(20 * scale, 20 * scale));
+        Command(ID_FILTER_FIRST + 1);
+        ASSERT_TRUE(waitFor(10 * scale, 20 * scale));
+        view->ApplyRangeChoice(10 * scale, 30 * scale - 1);
+        ASSERT_TRUE(waitFor(10 * scale, 20 * scale));
+        const unsigned kept = 25 * scale | 1;
+        view->GoToEntry(kept, true);
+        uitest::PumpEvents();
+
+        // "all" again: its cached rows begin at 20 * scale, and the stretch from 10 * scale
+        // comes in front of them.
+        Command(ID_FILTER_FIRST);
+        ASSERT_TRUE(waitFor(20 * scale, 20 * scale));
+        const long item = view->GetNextItem(-1, ListNextSelected);
+        EXPECT_EQ(item, static_cast<long>(kept - 10 * scale));
+        EXPECT_EQ(view->GetSelectedCount(), 1);
+        EXPECT_EQ(view->ItemToEntry(static_cast<int>(item)), kept);
+        EXPECT_EQ(view->GetNextItem(-1, ListNextFocused), item);
+        EXPECT_EQ(view->GetSelectionMark(), item);
+        EXPECT_GE(item, view->GetTopIndex());
+        EXPECT_LT(item, view->GetTopIndex() + view->GetCountPerPage());
+        EXPECT_EQ(frame->GetStatusBarEx()->GetPaneText(StatusBar::PaneEntry), EntryNumberText(static_cast<int>(kept)));
+        const std::string page = frame->GetMessagePane()->GetHtmlView()->GetText(false);
+        EXPECT_NE(page.find("row " + std::to_string(kept) + " odd"), std::string::npos) << page;
+        EXPECT_EQ(ToUtf8(view->GetItemText(item, 0)), "row " + std::to_string(kept) + " odd");
+        Command(ID_FILTER_NONE);
+    }
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
 }

@@ -571,3 +571,92 @@ TEST_F(LogRefreshTest, EveryFileSourceTypeShowsTheNewContents)
     EXPECT_TRUE(asked.empty());
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
+
+// A filtered live log is browsed while it grows: a refresh, by F5 or the timer, with the file
+// grown or not, keeps the selected entry selected and shown in the panes and the status bar;
+// only a selection on the last row follows the end, to the new last row.
+TEST_F(LogRefreshTest, ARefreshOfAFilteredLogKeepsTheSelectedEntryUnlessItWasOnTheLastRow)
+{
+    // Every sixth line is an error (entries 5, 11, 17 ...); a piece of 18 lines adds three,
+    // and the file never ends with one.
+    const auto lines = [](std::size_t first, std::size_t count) {
+        std::string text;
+        for (std::size_t i = first; i < first + count; ++i)
+            text += "2024-05-01 10:00:00 " + std::string(i % 6 == 5 ? "ERROR" : "INFO") + " entry-" +
+                    std::to_string(i) + "\n";
+        return text;
+    };
+    LogFileWriter log(folder / "live.log");
+    log.Append(lines(0, 62));
+    Start({});
+    ASSERT_TRUE(frame->OpenFile(log.Path(), -1, "Text Log"));
+    ASSERT_TRUE(WaitForCount(62));
+    StatusBar* bar = frame->GetStatusBarEx();
+    // Waits until the last filter run started has ended and its end is shown.
+    const auto filtered = [&](unsigned rows, unsigned entries) {
+        const std::string status = std::to_string(rows) + " of " + std::to_string(entries) + " entries filtered.";
+        return uitest::PumpUntil(
+            [&] {
+                return !FilterMgr::Instance().IsPipelineRunning() && !View()->IsFilterBusy() &&
+                       bar->GetPaneText(StatusBar::PaneProgress) == status &&
+                       View()->GetItemCount() == static_cast<int>(rows);
+            },
+            kDeadlineMs);
+    };
+    // The selected and focused row, the status bar and the Message pane show the entry.
+    const auto expectSelected = [&](unsigned entry) {
+        const long item = View()->GetNextItem(-1, ListNextSelected);
+        ASSERT_GE(item, 0);
+        EXPECT_EQ(View()->GetSelectedCount(), 1);
+        EXPECT_EQ(View()->ItemToEntry(static_cast<int>(item)), entry);
+        EXPECT_EQ(View()->GetNextItem(-1, ListNextFocused), item);
+        EXPECT_EQ(bar->GetPaneText(StatusBar::PaneEntry), EntryNumberText(static_cast<int>(entry)));
+        const std::string page = MessagePane();
+        const std::size_t at = page.find("entry-");
+        ASSERT_NE(at, std::string::npos) << page;
+        EXPECT_EQ(std::stoul(page.substr(at + 6)), entry) << page;
+    };
+    frame->GetFiltersPane()->ApplyQuickFilter(L"$Text contains \"ERROR\"");
+    ASSERT_TRUE(filtered(10, 62));
+    View()->GoToEntry(11, true);
+    uitest::PumpEvents();
+    expectSelected(11);
+
+    // F5, after growth and without it.
+    log.Append(lines(62, 18));
+    Command(ID_VIEW_REFRESH);
+    ASSERT_TRUE(filtered(13, 80));
+    expectSelected(11);
+    unsigned run = FilterMgr::Instance().GetRunId();
+    Command(ID_VIEW_REFRESH);
+    ASSERT_NE(FilterMgr::Instance().GetRunId(), run);
+    ASSERT_TRUE(filtered(13, 80));
+    expectSelected(11);
+
+    // The timer's refreshes, while nothing changes and after growth.
+    AutoRefresh(true);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        run = FilterMgr::Instance().GetRunId();
+        ASSERT_TRUE(uitest::PumpUntil([&] { return FilterMgr::Instance().GetRunId() > run + 1; }, kDeadlineMs));
+        ASSERT_TRUE(filtered(13, 80));
+        expectSelected(11);
+    }
+    log.Append(lines(80, 18));
+    ASSERT_TRUE(filtered(16, 98));
+    expectSelected(11);
+
+    // On the last row (not the file's last entry): the refresh goes on to the new last row.
+    View()->GoToEntry(95, true);
+    uitest::PumpEvents();
+    expectSelected(95);
+    log.Append(lines(98, 18));
+    ASSERT_TRUE(filtered(19, 116));
+    expectSelected(113);
+    AutoRefresh(false);
+    log.Append(lines(116, 18));
+    Command(ID_VIEW_REFRESH);
+    ASSERT_TRUE(filtered(22, 134));
+    expectSelected(131);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}

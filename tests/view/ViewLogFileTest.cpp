@@ -26,6 +26,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -77,6 +79,57 @@ public:
     void Close() override { closed = true; }
     int live = 0;
     bool closed = false;
+};
+
+// A counting source of any size whose entries from one number to another, when a filter run
+// reads them (not the UI thread), wait until the test lets them go: the test acts while the
+// run holds there.
+class HeldSource : public CountingSource {
+public:
+    explicit HeldSource(int count)
+    {
+        for (int i = static_cast<int>(rows.size()); i < count; ++i)
+            rows.push_back({"message " + std::to_string(i), "t0", i % 2 ? "odd" : "even", "mod", std::to_string(i)});
+    }
+    bool ReadEntry(unsigned index, LogEntry* entry, int column) override
+    {
+        if (std::this_thread::get_id() != uiThread) {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (index >= heldFirst && index <= heldLast) {
+                reached = true;
+                changed.notify_all();
+                changed.wait(lock, [&] { return heldFirst == ViewLogFile::NoEntry; });
+            }
+        }
+        return CountingSource::ReadEntry(index, entry, column);
+    }
+    void Hold(unsigned first, unsigned last)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        heldFirst = first;
+        heldLast = last;
+        reached = false;
+    }
+    bool WaitUntilReached()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::milliseconds(uitest::HangGuardMilliseconds),
+                                [&] { return reached; });
+    }
+    void LetGo()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        heldFirst = heldLast = ViewLogFile::NoEntry;
+        changed.notify_all();
+    }
+
+private:
+    const std::thread::id uiThread = std::this_thread::get_id();
+    std::mutex mutex;
+    std::condition_variable changed;
+    unsigned heldFirst = ViewLogFile::NoEntry;
+    unsigned heldLast = ViewLogFile::NoEntry;
+    bool reached = false;
 };
 
 // A filter run's notifications that never arrive, so the run is never seen to end.
@@ -264,6 +317,85 @@ TEST_F(ViewTest, CountsPostedBeforeTheRowsWereSetFromTheResultNeverDropTheSelect
     PumpEvents();
     EXPECT_EQ(View().GetItemCount(), 25);
     EXPECT_EQ(View().GetNextItem(-1, ListNextSelected), 2);
+    filters.StopPipeline();
+    View().ResetFilterState();
+}
+
+// A range moved to begin earlier leaves the result a stretch in front to filter; its matches
+// come in front of the rows shown. What the list keeps by row (the selected rows, the focus,
+// the mark, the top row) moves on with its entry: when the rows' new count is served, and when
+// the selection changes before that.
+TEST_F(ViewTest, RowsTheResultGainsInFrontOfTheShownOnesMoveTheSelectionFocusMarkAndTopWithTheirEntries)
+{
+    HeldSource& source = *OpenAndIndex(std::make_unique<HeldSource>(400));
+    FilterMgr& filters = FilterMgr::Instance();
+    View().SetRange(200, 399);
+    filters.ApplyFilter("all", "$Message contains \"message\"", &source, frame, &View(), 200, 399);
+    ASSERT_TRUE(WaitLong([&] { return frame->filterDoneRuns.size() == 1; }));
+    ASSERT_EQ(View().GetItemCount(), 200);
+    const auto selectedEntries = [this] {
+        std::vector<unsigned> entries;
+        for (long item = View().GetNextItem(-1, ListNextSelected); item >= 0;
+             item = View().GetNextItem(item, ListNextSelected))
+            entries.push_back(View().ItemToEntry(static_cast<int>(item)));
+        return entries;
+    };
+    const auto entryOf = [this](long item) {
+        return item < 0 ? ViewLogFile::NoEntry : View().ItemToEntry(static_cast<int>(item));
+    };
+    const unsigned both = ListStateSelected | ListStateFocused;
+
+    // Entries 100 to 199 come in front of the rows of 200 to 299, served with the new count.
+    View().ClearSelection();
+    source.Hold(100, 199);
+    View().SetRange(100, 299);
+    ASSERT_TRUE(source.WaitUntilReached());
+    PumpEvents();
+    ASSERT_EQ(View().GetItemCount(), 100);
+    ASSERT_EQ(View().ItemToEntry(0), 200u);
+    View().SetItemState(30, ListStateSelected, ListStateSelected);
+    View().SetItemState(31, ListStateSelected, ListStateSelected);
+    View().SetItemState(32, ListStateSelected, ListStateSelected);
+    View().SetItemState(60, both, both);
+    View().SetSelectionMark(30);
+    View().EnsureVisible(99, false);
+    const long top = View().GetTopIndex();
+    ASSERT_GT(top, 0);
+    const unsigned topEntry = entryOf(top);
+    source.LetGo();
+    ASSERT_TRUE(WaitLong([&] { return frame->filterDoneRuns.size() == 2; }));
+    EXPECT_EQ(View().GetItemCount(), 200);
+    EXPECT_EQ(selectedEntries(), (std::vector<unsigned>{230, 231, 232, 260}));
+    EXPECT_EQ(entryOf(View().GetNextItem(-1, ListNextFocused)), 260u);
+    EXPECT_EQ(entryOf(View().GetSelectionMark()), 230u);
+    EXPECT_EQ(View().GetTopIndex(), top + 100);
+    EXPECT_EQ(entryOf(View().GetTopIndex()), topEntry);
+    EXPECT_EQ(frame->entryNumber, 260);
+
+    // Entries 50 to 99 in front of those of 100 to 249; an entry is gone to after the rows
+    // were gained and before their count is served.
+    View().ClearSelection();
+    source.Hold(50, 99);
+    View().SetRange(50, 249);
+    ASSERT_TRUE(source.WaitUntilReached());
+    PumpEvents();
+    ASSERT_EQ(View().GetItemCount(), 150);
+    View().SetItemState(50, both, both);
+    ASSERT_EQ(selectedEntries(), (std::vector<unsigned>{150}));
+    source.LetGo();
+    // Waited for without serving the view's queue, which holds the count.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(uitest::HangGuardMilliseconds);
+    while (filters.GetCurrentResultSet()->Size() < 200 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_EQ(filters.GetCurrentResultSet()->Size(), 200u);
+    View().GoToEntry(160, false);
+    EXPECT_EQ(selectedEntries(), (std::vector<unsigned>{150, 160}));
+    ASSERT_TRUE(WaitLong([&] { return frame->filterDoneRuns.size() == 3; }));
+    EXPECT_EQ(View().GetItemCount(), 200);
+    EXPECT_EQ(selectedEntries(), (std::vector<unsigned>{150, 160}));
+    EXPECT_EQ(entryOf(View().GetNextItem(-1, ListNextFocused)), 160u);
+    EXPECT_EQ(entryOf(View().GetSelectionMark()), 160u);
+    EXPECT_EQ(frame->entryNumber, 160);
     filters.StopPipeline();
     View().ResetFilterState();
 }
