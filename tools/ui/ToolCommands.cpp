@@ -201,30 +201,33 @@ void OnToolsOpenScopes(ViewLogFile& view)
         return;
     OpenScopeTable table;
     const int rows = view.GetRangeCount();
-    DlgStatus status;
-    bool shown = false;
-    if (rows >= 1000) {
-        status.SetRange(rows);
-        shown = status.Create(&view, "Searching for the last occurrence of each \"" +
-                                         toolui::ColumnNameOf(source, context) + "\"");
+    bool complete = true;
+    {
+        // The progress window goes with this block, before the result dialog runs: a window
+        // on the stack is never left to wx's deferred delete.
+        DlgStatus status;
+        bool shown = false;
+        if (rows >= 1000) {
+            status.SetRange(rows);
+            shown = status.Create(&view, "Searching for the last occurrence of each \"" +
+                                             toolui::ColumnNameOf(source, context) + "\"");
+        }
+        complete = ScanOpenScopes(
+            rows, context,
+            [&view](int row, unsigned& number) {
+                LogEntry* entry = nullptr;
+                number = view.GetItemEntry(row, &entry);
+                return entry;
+            },
+            [&](int row) {
+                status.SetProgress(row);
+                if (!shown)
+                    return true;
+                status.PumpMessages();
+                return !status.IsCancelled();
+            },
+            table);
     }
-    const bool complete = ScanOpenScopes(
-        rows, context,
-        [&view](int row, unsigned& number) {
-            LogEntry* entry = nullptr;
-            number = view.GetItemEntry(row, &entry);
-            return entry;
-        },
-        [&](int row) {
-            status.SetProgress(row);
-            if (!shown)
-                return true;
-            status.PumpMessages();
-            return !status.IsCancelled();
-        },
-        table);
-    if (shown)
-        status.Destroy();
     if (!complete)
         return;
 
@@ -289,8 +292,7 @@ bool ScanViewRows(ViewLogFile& view, int showFrom, int every, const std::string&
             // The row is skipped; the scan goes on.
         }
     }
-    if (shown)
-        status.Destroy();
+    // The progress window ends with status, on return.
     return complete;
 }
 
