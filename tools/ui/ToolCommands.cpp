@@ -65,11 +65,6 @@ bool AskPairInput(ViewLogFile& view, PairInput& in)
     return toolui::WaitForFilterPipeline(&view);
 }
 
-int ColumnHint(const PairInput& in)
-{
-    return in.contextColumn == -1 || in.contextColumn == in.searchColumn ? in.searchColumn : -1;
-}
-
 // The chosen entries of a result dialog, applied to the view: selected, or bookmarked with the
 // description the tool gives.
 template <class Describe>
@@ -114,7 +109,8 @@ void OnToolsProfiler(ViewLogFile& view)
     if (!source || !AskPairInput<DlgToolsProfiler>(view, in))
         return;
     const int rangeCount = view.GetRangeCount();
-    ToolLoadStage loader(source, ColumnHint(in), view.GetRangeBegin(), view.GetRangeLast());
+    ToolLoadStage loader(source, ToolColumnHint(in.searchColumn, in.contextColumn), view.GetRangeBegin(),
+                         view.GetRangeLast());
     ToolProfileStage stage(source, in.searchColumn, &in.firstRe, &in.secondRe, in.contextColumn);
     const ToolTimes times =
         toolui::RunToolAgents(&view, rangeCount, loader, stage, "Finding scoped pairs and creating profile");
@@ -158,7 +154,8 @@ void OnToolsUnmatchedPairs(ViewLogFile& view)
         return;
     const int rangeCount = view.GetRangeCount();
     OpenPairs open;
-    ToolLoadStage loader(source, ColumnHint(in), view.GetRangeBegin(), view.GetRangeLast());
+    ToolLoadStage loader(source, ToolColumnHint(in.searchColumn, in.contextColumn), view.GetRangeBegin(),
+                         view.GetRangeLast());
     ToolMatchStage stage(source, in.searchColumn, &in.firstRe, &in.secondRe, in.contextColumn, &open);
     const ToolTimes times = toolui::RunToolAgents(&view, rangeCount, loader, stage, "Searching for unmatched pairs");
 
