@@ -27,6 +27,7 @@
 #include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/toplevel.h>
 
 #include <cerrno>
 #include <chrono>
@@ -423,12 +424,15 @@ void RunListExport(CListCtrlEx& list, wxWindow* owner, const std::string& defaul
 
 void RestoreListColumns(CListCtrlEx& list, const std::string& section)
 {
-    const std::string order = GetProfileString(section, "Column Order");
-    if (!order.empty())
-        list.SetColumnOrder(order.c_str());
-    const std::string widths = GetProfileString(section, "Column Widths");
-    if (!widths.empty())
-        list.SetColumnWidths(widths.c_str());
+    // A layout stored for other columns (a source with a time column, or without) is not used.
+    list.ApplyColumnLayout(GetProfileString(section, "Column Order"), GetProfileString(section, "Column Widths"));
+}
+
+void FitValueColumns(wxTopLevelWindow* dialog, CListCtrlEx& list, std::initializer_list<int> columns)
+{
+    for (int column : columns)
+        list.WidenColumnToContents(column);
+    WidenToShowColumns(dialog, &list);
 }
 
 void SaveListColumns(CListCtrlEx& list, const std::string& section)
