@@ -70,6 +70,7 @@
 
 class wxHeaderCtrl;
 class wxMenu;
+class wxTopLevelWindow;
 
 // Item state bits.
 enum ListItemStateBits : unsigned {
@@ -298,6 +299,11 @@ public:
     void ScaleColumnWidths(int originalPoints);
     // The width that the visible columns take together.
     int ColumnsWidth() const;
+    // Widens the column to its widest text (as Auto Size measures it); never narrows it.
+    void WidenColumnToContents(int column);
+    // Applies a stored column order and widths (either may be empty) when they fit the list's
+    // columns (ColumnLayoutFits); answers whether they were applied.
+    bool ApplyColumnLayout(const std::string& order, const std::string& widths);
 
     // ---- The virtual operations of the base, in this order
 
@@ -606,5 +612,9 @@ private:
 };
 
 // Widens the window holding the list (laid out by its sizer) so that the list shows all of
-// its visible columns beside a vertical scroll bar, within the screen.
+// its visible columns beside a vertical scroll bar, within the screen (a top-level window
+// that would pass the screen's right edge moves left).
 void WidenToShowColumns(wxWindow* window, CListCtrlEx* list);
+// The same for the rectangle that a WindowPlacement keeps for the window in the section, before
+// it is restored: a stored width too narrow for the columns is widened, within the screen.
+void WidenStoredPlacementToShowColumns(wxTopLevelWindow* window, CListCtrlEx* list, const std::string& section);

@@ -3,6 +3,8 @@
 #include "controls/ColumnOrder.h"
 #include "controls/DlgColumnPicker.h"
 #include "controls/UiText.h"
+#include "controls/WindowPlacement.h"
+#include "platform/Profile.h"
 
 #include <wx/dcclient.h>
 #include <wx/display.h>
@@ -299,6 +301,29 @@ int CListCtrlEx::ColumnsWidth() const
     return width;
 }
 
+void CListCtrlEx::WidenColumnToContents(int column)
+{
+    if (column < 0 || column >= GetColumnCount() || !IsColumnVisible(column))
+        return;
+    const int widest = MeasureColumnContents(column);
+    if (widest > GetColumnWidth(column))
+        SetColumnWidth(column, widest);
+}
+
+bool CListCtrlEx::ApplyColumnLayout(const std::string& order, const std::string& widths)
+{
+    std::vector<std::string> headerTexts;
+    for (const Column& c : m_columns)
+        headerTexts.push_back(ToUtf8(c.text));
+    if (!ColumnLayoutFits(headerTexts, order, widths))
+        return false;
+    if (!order.empty())
+        SetColumnOrder(order.c_str());
+    if (!widths.empty())
+        SetColumnWidths(widths.c_str());
+    return true;
+}
+
 int CListCtrlEx::MeasureColumnContents(int column)
 {
     if (!m_body || column < 0 || column >= GetColumnCount())
@@ -330,6 +355,14 @@ int CListCtrlEx::MeasureColumnContents(int column)
                 w += CheckBoxSize;
         } else {
             w += 2 * SubItemTextMargin;
+            // Each cell keeps the room of a sub-item image before its text (see CellParts).
+            if ((m_exStyle & ListExSubItemImages) && m_smallImages) {
+                int iw = 16;
+                int ih = 0;
+                if (m_smallImages->GetImageCount() > 0)
+                    m_smallImages->GetSize(0, iw, ih);
+                w += FirstColumnTextMargin + iw;
+            }
         }
         widest = std::max(widest, w);
     }
@@ -688,15 +721,63 @@ bool CListCtrlEx::SortItemsEx(int (*compare)(long a, long b, wxIntPtr data), wxI
     return true;
 }
 
+namespace {
+
+// The width the list needs to show its visible columns beside a vertical scroll bar.
+int ListWidthToShowColumns(CListCtrlEx* list)
+{
+    const wxSize frame = list->GetSize() - list->GetClientSize();
+    return list->ColumnsWidth() + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, list) + frame.x;
+}
+
+// A window of the width at the left edge, moved left as far as it passes the screen's right
+// edge (never past its left edge).
+int LeftWithinScreen(int left, int width, const wxRect& screen)
+{
+    if (left + width <= screen.GetRight() + 1)
+        return left;
+    return std::max(screen.x, screen.GetRight() + 1 - width);
+}
+
+} // namespace
+
 void WidenToShowColumns(wxWindow* window, CListCtrlEx* list)
 {
     window->Layout();
-    const wxSize frame = list->GetSize() - list->GetClientSize();
-    const int wanted = list->ColumnsWidth() + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, list) + frame.x;
-    const int lacking = wanted - list->GetSize().x;
+    const int lacking = ListWidthToShowColumns(list) - list->GetSize().x;
     if (lacking <= 0)
         return;
-    const int screen = wxDisplay(window).GetClientArea().width;
-    window->SetSize(std::min(window->GetSize().x + lacking, screen), window->GetSize().y);
+    const wxRect screen = wxDisplay(window).GetClientArea();
+    const int width = std::min(window->GetSize().x + lacking, screen.width);
+    const wxPoint position = window->GetPosition();
+    const int left = window->IsTopLevel() ? LeftWithinScreen(position.x, width, screen) : position.x;
+    if (left != position.x)
+        window->SetSize(left, position.y, width, window->GetSize().y);
+    else
+        window->SetSize(width, window->GetSize().y);
     window->Layout();
+}
+
+void WidenStoredPlacementToShowColumns(wxTopLevelWindow* window, CListCtrlEx* list, const std::string& section)
+{
+    std::vector<std::uint8_t> data;
+    RECT rect{};
+    if (!GetProfileBinary(section, "Position", data) || !UnpackPlacementRect(data, rect))
+        return;
+    window->Layout();
+    // What the window holds besides the list stays as it is; the list takes the rest.
+    const int needed = window->GetSize().x - list->GetSize().x + ListWidthToShowColumns(list);
+    if (rect.right - rect.left >= needed)
+        return;
+    // The rectangle is kept relative to the parent's client area.
+    wxPoint corner(rect.left, rect.top);
+    if (wxWindow* parent = window->GetParent())
+        corner = parent->ClientToScreen(corner);
+    const int display = wxDisplay::GetFromPoint(corner);
+    const wxRect screen = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+    const int width = std::min(needed, screen.width);
+    const int moved = LeftWithinScreen(corner.x, width, screen) - corner.x;
+    rect.left += moved;
+    rect.right = rect.left + width;
+    WriteProfileBinary(section, "Position", PackPlacementRect(rect));
 }

@@ -170,6 +170,27 @@ std::string FormatColumnWidths(const std::vector<int>& widths)
     return text;
 }
 
+bool ColumnLayoutFits(const std::vector<std::string>& headerTexts, std::string_view order, std::string_view widths)
+{
+    if (!order.empty()) {
+        std::vector<std::string> names;
+        std::vector<int> orderWidths;
+        ParseColumnOrder(std::string(order).c_str(), names, orderWidths);
+        if (names.size() != headerTexts.size())
+            return false;
+        std::vector<bool> named(headerTexts.size(), false);
+        for (const std::string& name : names) {
+            std::size_t i = 0;
+            while (i < headerTexts.size() && (named[i] || !ColumnNamesMatch(name, headerTexts[i])))
+                ++i;
+            if (i == headerTexts.size())
+                return false;
+            named[i] = true;
+        }
+    }
+    return widths.empty() || ParseColumnWidths(widths).size() == headerTexts.size();
+}
+
 std::vector<int> ParseColumnWidths(std::string_view text)
 {
     std::vector<int> widths;

@@ -41,6 +41,11 @@ std::string JoinColumnOrder(const std::vector<std::string>& entries);
 // the named columns in the text's order, then the others in index order.
 std::vector<int> ColumnOrderFromText(const std::vector<std::string>& headerTexts, std::string_view text);
 
+// Whether a stored column-order text and widths text (either may be empty) fit a list of these
+// header texts: the order names each column once and no other, the widths give one width a
+// column. A layout stored for another set of columns does not fit.
+bool ColumnLayoutFits(const std::vector<std::string>& headerTexts, std::string_view order, std::string_view widths);
+
 // Widths text.
 std::string FormatColumnWidths(const std::vector<int>& widths);
 // Each non-empty token read as a decimal integer (non-numeric gives 0).

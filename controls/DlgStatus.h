@@ -7,7 +7,8 @@
 //
 // Every position operation also works when the window could not be created: only the bar and
 // the event handling are skipped. Keep the object on the stack of the operation (its window
-// goes with it), or make it with new and end it with Destroy.
+// goes with it; never Destroy it there: wx would delete it at idle time), or make it with new
+// and end it with Destroy.
 
 #include "platform/Event.h"
 

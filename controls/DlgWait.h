@@ -1,8 +1,9 @@
 #pragma once
 // DlgWait: the modeless "Waiting..." dialog shown while a command waits for a previous command
 // (a running filter) to finish. It disables its owner while it runs and offers Cancel, which
-// only sets the cancelled flag. Keep it on the stack of the command, or make it with new and
-// end it with Destroy.
+// only sets the cancelled flag. Keep it on the stack of the command (its window goes with it;
+// never Destroy it there: wx would delete it at idle time), or make it with new and end it
+// with Destroy.
 
 #include "controls/ProgressPump.h"
 

@@ -67,7 +67,8 @@ std::string StatusLineText(const std::string& text)
     return line;
 }
 
-std::vector<int> LayoutStatusPanes(int total, const std::vector<int>& widths, const std::vector<bool>& stretch)
+std::vector<int> LayoutStatusPanes(int total, const std::vector<int>& widths, const std::vector<bool>& stretch,
+                                   const std::vector<int>& wants)
 {
     std::vector<int> result = widths;
     int used = 0;
@@ -77,7 +78,19 @@ std::vector<int> LayoutStatusPanes(int total, const std::vector<int>& widths, co
         if (i < stretch.size() && stretch[i])
             ++stretching;
     }
+    if (used > total) {
+        if (!result.empty())
+            result[0] -= std::min(result[0], used - total);
+        return result;
+    }
     int extra = total - used;
+    for (std::size_t i = 0; i < result.size() && i < wants.size() && extra > 0; ++i) {
+        if (i < stretch.size() && stretch[i] && wants[i] > result[i]) {
+            const int given = std::min(extra, wants[i] - result[i]);
+            result[i] += given;
+            extra -= given;
+        }
+    }
     if (extra <= 0 || stretching == 0)
         return result;
     for (std::size_t i = 0; i < result.size(); ++i) {
@@ -262,11 +275,12 @@ void StatusBar::SetPaneText(int index, const std::string& text, bool update)
     if (index < 0 || index >= GetFieldsCount())
         return;
     wxStatusBar::SetStatusText(ToWxString(text), index);
-    // The progress pane widens for a longer text at this desktop's font and never shrinks.
-    if (index == PaneProgress && static_cast<std::size_t>(index) < m_panes.size()) {
+    // The progress and clock panes widen for a longer text at this desktop's font and never
+    // shrink.
+    if ((index == PaneProgress || index == PaneClock) && static_cast<std::size_t>(index) < m_panes.size()) {
         const int width = TextWidth(text);
-        if (width > m_panes[PaneProgress].width)
-            SetPaneWidth(PaneProgress, width);
+        if (width > m_panes[static_cast<std::size_t>(index)].width)
+            SetPaneWidth(index, width);
     }
     if (update)
         RefreshRect(GetPaneRect(index), false);
@@ -381,6 +395,11 @@ void StatusBar::OnTimer(wxTimerEvent&)
 
 void StatusBar::DoUpdateStatusText(int number)
 {
+    // The message pane takes the room its text wants, as far as the bar has it.
+    if (number == PaneMessage) {
+        LayoutPanes();
+        Refresh(false);
+    }
     RefreshRect(GetPaneRect(number), false);
     // The message pane's tip follows its text: the new one is shown at the next move.
     if (number == PaneMessage && m_tipPane == PaneMessage) {
@@ -398,7 +417,11 @@ void StatusBar::LayoutPanes()
         widths.push_back(pane.width + 2 * PanePadding + PaneGap);
         stretch.push_back(pane.stretch);
     }
-    const std::vector<int> laid = LayoutStatusPanes(total, widths, stretch);
+    // The message's text, on its one line.
+    std::vector<int> wants;
+    if (!m_panes.empty())
+        wants.push_back(TextWidth(StatusLineText(GetPaneText(PaneMessage))) + 2 * PanePadding + PaneGap);
+    const std::vector<int> laid = LayoutStatusPanes(total, widths, stretch, wants);
     m_rects.clear();
     int x = 0;
     const int height = GetClientSize().y;

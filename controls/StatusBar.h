@@ -24,9 +24,12 @@ std::string ClockText(const std::tm& time);
 // A pane's text on the one line a pane has: each line break, with the blanks around it, becomes
 // one blank.
 std::string StatusLineText(const std::string& text);
-// Pane widths for a bar of the given width: each pane its own width, the extra space shared
-// equally by the stretching panes.
-std::vector<int> LayoutStatusPanes(int total, const std::vector<int>& widths, const std::vector<bool>& stretch);
+// Pane widths for a bar of the given width: each pane its own width. Of the extra space, a
+// stretching pane whose text wants more first gets what it wants (wants: by pane, may be
+// shorter), and the rest is shared equally by the stretching panes. A bar too narrow for all
+// takes the room from the first pane (the message pane gives way), never from the others.
+std::vector<int> LayoutStatusPanes(int total, const std::vector<int>& widths, const std::vector<bool>& stretch,
+                                   const std::vector<int>& wants = {});
 
 class StatusBar : public wxStatusBar {
 public:

@@ -66,7 +66,7 @@ public:
     virtual LogEntry* CreateEntry() = 0;
     virtual void DeleteEntry(LogEntry* entry) = 0;
     virtual unsigned GetEntryCount() = 0;
-    // column: the only column the caller needs, -1 for all.
+    // column: the only column the caller needs, -1 for all; the entry's time is read whichever it is.
     virtual bool ReadEntry(unsigned index, LogEntry* entry, int column) = 0;
 
     virtual int GetEntryTypeCount() = 0;

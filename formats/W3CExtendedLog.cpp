@@ -101,7 +101,11 @@ bool W3CExtendedLog::FillEntry(const char* data, std::size_t size, LogEntry* ent
     // Sized to the fields the row holds: with thousands of declared fields, an entry sized to
     // all of them would take megabytes.
     auto* row = static_cast<W3CExtendedLogEntry*>(entry);
-    return W3CTokenizer(data, size, lineEnd_).ReadFields(*row, fieldNames_.size(), column);
+    W3CTokenizer tokenizer(data, size, lineEnd_);
+    if (column < 0)
+        return tokenizer.ReadFields(*row, fieldNames_.size());
+    // The entry's time comes from its date and time fields, whichever column is asked for.
+    return tokenizer.ReadFields(*row, fieldNames_.size(), {column, dateColumn_.load(), timeColumn_.load()});
 }
 
 LogEntry* W3CExtendedLog::CreateEntry()

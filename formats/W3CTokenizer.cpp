@@ -106,18 +106,29 @@ W3CTokenizer::End W3CTokenizer::ReadField(std::string& field)
 
 bool W3CTokenizer::ReadFields(FieldsLogEntry& row, std::size_t count, int only)
 {
+    return ReadFields(row, count, std::initializer_list<int>{only});
+}
+
+bool W3CTokenizer::ReadFields(FieldsLogEntry& row, std::size_t count, std::initializer_list<int> kept)
+{
     // Entries reuse their strings: a failed read leaves none of the previous entry's.
     row.StartRow(count);
     if (!SkipCommentLines())
         return false;
+    int last = -1;
+    for (int k : kept)
+        last = std::max(last, k);
+    const bool all = last < 0;
+    const auto isKept = [&](std::size_t i) {
+        return all || std::find(kept.begin(), kept.end(), static_cast<int>(i)) != kept.end();
+    };
     std::string skipped;
     for (std::size_t i = 0; i < count; ++i) {
-        const bool keep = only < 0 || i == static_cast<std::size_t>(only);
-        std::string& field = keep ? row.SetField(i) : skipped;
+        std::string& field = isKept(i) ? row.SetField(i) : skipped;
         const End end = ReadField(field);
         if (field.size() == 1 && field[0] == '-')
             field.clear();
-        if (end != End::Separator || (only >= 0 && keep))
+        if (end != End::Separator || (!all && i == static_cast<std::size_t>(last)))
             break;
     }
     return true;

@@ -10,6 +10,7 @@
 #include "formats/RowScanner.h"
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 
 class W3CTokenizer {
@@ -29,6 +30,9 @@ public:
     // and a field that is exactly "-" is empty. With only >= 0 that field alone is kept. False
     // when the data ends inside the "#" lines.
     bool ReadFields(FieldsLogEntry& row, std::size_t count, int only = -1);
+    // The same, keeping the listed fields (negative ones stand for none); a list without any
+    // field keeps them all.
+    bool ReadFields(FieldsLogEntry& row, std::size_t count, std::initializer_list<int> kept);
 
 private:
     const char* pos_;

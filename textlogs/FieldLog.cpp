@@ -284,7 +284,9 @@ bool FieldLog::ReadEntry(unsigned index, LogEntry* entry, int column)
         const std::size_t got = reader_.Read(readBuffer_.data(), readBuffer_.size());
         if (got == 0)
             return false;
-        if (chain_.ParseLine(readBuffer_.data(), got, column, fields->Columns(), timeField_, fields->Time()))
+        // The entry's time is read whichever column is asked for.
+        const int last = column < 0 ? column : std::max(column, timeColumn_);
+        if (chain_.ParseLine(readBuffer_.data(), got, last, fields->Columns(), timeField_, fields->Time()))
             return true;
     } catch (const std::exception&) {
         // A date that does not match, or no memory for the text: the entry cannot be read.

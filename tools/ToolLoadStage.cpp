@@ -7,6 +7,11 @@ ToolLoadStage::ToolLoadStage(LogSource* source, int column, std::uint32_t first,
 {
 }
 
+int ToolColumnHint(int searchColumn, int contextColumn)
+{
+    return contextColumn == -1 || contextColumn == searchColumn ? searchColumn : -1;
+}
+
 ToolLoadStage::~ToolLoadStage()
 {
     wait();

@@ -53,3 +53,8 @@ private:
     ToolBuffer* returns_ = nullptr;
     unsigned batchesMade_ = 0;
 };
+
+// The column the pair tools' loader reads: the search column when they need no other (no
+// context column, or the search column is the context), else all of them (-1). The entries'
+// times are read either way.
+int ToolColumnHint(int searchColumn, int contextColumn);

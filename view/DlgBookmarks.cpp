@@ -142,13 +142,15 @@ void DlgBookmarks::Start()
         FillList();
     else
         EnableRowButtons(false);
+    // A layout stored for other columns (a log with a time column, or without) is not used.
+    list_->ApplyColumnLayout(GetProfileString(Section, "Column Order", ""),
+                             GetProfileString(Section, "Column Widths", ""));
+    // The entry numbers and times read whole, and the dialog opens wide enough for them.
+    list_->WidenColumnToContents(2);
+    list_->WidenColumnToContents(3);
+    WidenToShowColumns(this, list_);
+    WidenStoredPlacementToShowColumns(this, list_, Section);
     WindowPlacement(this, Section).Restore();
-    const std::string order = GetProfileString(Section, "Column Order", "");
-    if (!order.empty())
-        list_->SetColumnOrder(order.c_str());
-    const std::string widths = GetProfileString(Section, "Column Widths", "");
-    if (!widths.empty())
-        list_->SetColumnWidths(widths.c_str());
 }
 
 void DlgBookmarks::SaveLayout()

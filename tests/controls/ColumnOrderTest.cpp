@@ -99,6 +99,33 @@ TEST(ColumnOrderText, OrderFromTextPutsNamedColumnsFirst)
     EXPECT_TRUE(ColumnOrderFromText({}, "A(5)").empty());
 }
 
+// A stored layout fits only the columns it was stored for: each named once, no other, one
+// width a column.
+TEST(ColumnOrderText, ALayoutFitsOnlyTheColumnsItWasStoredFor)
+{
+    const std::vector<std::string> four = {"Annotation", "Message", "Entry", "Time"};
+    struct Case {
+        const char* order;
+        const char* widths;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"Annotation(156),Entry(70),Time(90),Message(195)", "156,195,70,90", true},
+        {"Time(90),Message(-195),Entry(70),Annotation(156)", "", true}, // hidden columns count
+        {"", "1,2,3,4", true},
+        {"", "", true},
+        {"Annotation(156),Message(195),Entry(70)", "156,195,70", false}, // stored without the time
+        {"Annotation(156),Message(195),Entry(70)", "", false},
+        {"", "156,195,70", false},
+        {"Annotation(156),Entry(70),Time(90),Message(195)", "156,195,70", false},
+        {"Annotation(1),Entry(1),Time(1),Message(1),Thread(5)", "", false}, // one more
+        {"Annotation(1),Entry(1),Entry(1),Message(1)", "", false},          // one twice
+        {"Annotation(1),Entry(1),Level(1),Message(1)", "", false},          // another one
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ColumnLayoutFits(four, c.order, c.widths), c.fits) << c.order << " / " << c.widths;
+}
+
 TEST(ColumnWidthsText, FormatsAndParses)
 {
     EXPECT_EQ(FormatColumnWidths({120, 80, 300}), "120,80,300");

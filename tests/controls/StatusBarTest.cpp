@@ -61,9 +61,30 @@ TEST(StatusBarText, APaneShowsItsTextOnOneLine)
 TEST(StatusBarText, StretchingPanesShareTheRest)
 {
     EXPECT_EQ(LayoutStatusPanes(500, {100, 50, 30}, {true, true, false}), (std::vector<int>{260, 210, 30}));
-    EXPECT_EQ(LayoutStatusPanes(100, {100, 50, 30}, {true, true, false}), (std::vector<int>{100, 50, 30}));
     EXPECT_EQ(LayoutStatusPanes(181, {100, 50, 30}, {false, false, false}), (std::vector<int>{100, 50, 30}));
     EXPECT_EQ(LayoutStatusPanes(183, {100, 50, 30}, {true, true, true}), (std::vector<int>{101, 51, 31}));
+}
+
+// The message pane's text takes the extra space first; a bar too narrow for every pane takes the
+// room from the message pane alone.
+TEST(StatusBarText, TheMessagePaneGetsItsTextFirstAndGivesWayFirst)
+{
+    struct Case {
+        int total;
+        std::vector<int> wants;
+        std::vector<int> laid;
+    };
+    const Case cases[] = {
+        {500, {}, {260, 210, 30}},
+        {500, {300}, {360, 110, 30}}, // 200 of 320 to the message's text, the other 120 shared
+        {500, {500}, {420, 50, 30}},  // all of it to the message
+        {500, {80}, {260, 210, 30}},  // a short text: as without one
+        {180, {300}, {100, 50, 30}},  // exactly full
+        {100, {300}, {20, 50, 30}},   // the message gives way
+        {60, {}, {0, 50, 30}},        // and no more than it has
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LayoutStatusPanes(c.total, {100, 50, 30}, {true, true, false}, c.wants), c.laid) << c.total;
 }
 
 class StatusBarTest : public ::testing::Test {
@@ -201,6 +222,43 @@ TEST_F(StatusBarTest, AMessageShownCutIsTheMessagePanesTip)
     EXPECT_EQ(bar->GetTipText(StatusBar::PaneMessage), "");
     // The other panes keep their own tips.
     EXPECT_EQ(bar->GetTipText(StatusBar::PaneProgress), "Progress status");
+}
+
+// At 800 and 1,200 pixels every pane but the message keeps the width of its text (the clock
+// whole, the filter icon whole), and the message takes what is left: at 1,200 pixels its
+// selection text with the time span reads whole.
+TEST_F(StatusBarTest, PanesKeepTheWidthOfTheirTextAndTheMessageGivesWayFirst)
+{
+    // A pane's content lies between margins of this many pixels.
+    constexpr int padding = 4;
+    const std::string message =
+        "2 of 3,000 entries selected.  Time span is 1 hour, 23 minutes, 45 seconds and 750 milliseconds.";
+    wxClientDC dc(bar);
+    dc.SetFont(bar->GetFont());
+    for (int width : {800, 1200}) {
+        SCOPED_TRACE(width);
+        frame->SetClientSize(width, 300);
+        ASSERT_TRUE(uitest::PumpUntil([&] { return bar->GetClientSize().x == width; }));
+        bar->SetEntryNumber(2999);
+        bar->SetFilterState(0, "Errors");
+        bar->UpdateClock();
+        bar->SetPaneText(StatusBar::PaneProgress, "Filtering");
+        bar->SetMessage(message, 0);
+        for (int pane : {StatusBar::PaneEntry, StatusBar::PaneProgress, StatusBar::PaneClock}) {
+            const wxRect rect = bar->GetPaneRect(pane);
+            EXPECT_LE(rect.GetRight(), width - 1) << pane;
+            EXPECT_GE(rect.width - 2 * padding, dc.GetTextExtent(bar->GetPaneText(pane)).x)
+                << pane << ": " << bar->GetPaneText(pane);
+        }
+        const wxRect filter = bar->GetPaneRect(StatusBar::PaneFilter);
+        EXPECT_LE(filter.GetRight(), width - 1);
+        EXPECT_GE(filter.width - 2 * padding, 16) << "the icon";
+        const int messageWidth = bar->GetPaneRect(StatusBar::PaneMessage).width - 2 * padding;
+        if (width == 1200)
+            EXPECT_GE(messageWidth, dc.GetTextExtent(message).x);
+        else
+            EXPECT_EQ(bar->GetTipText(StatusBar::PaneMessage), message) << "shown cut, the message is its tip";
+    }
 }
 
 TEST_F(StatusBarTest, ProgressBarInItsPane)

@@ -266,6 +266,39 @@ TEST_F(W3CExtendedLogTest, EntryTimesComeFromTheDateAndTimeFields)
         EXPECT_EQ(Hms(EntryTimeOf(i)), expected[i]) << i;
 }
 
+// A read that asks for one column still gives the entry's time, whichever column it asks for
+// and wherever the date and time fields stand, one at a time or in batches.
+TEST_F(W3CExtendedLogTest, AReadOfOneColumnKeepsTheEntrysTime)
+{
+    struct Case {
+        const char* name;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"date and time first", "#Fields: date time c-ip cs-uri\n2024-03-05 10:11:12.5 192.0.2.1 /a\n"},
+        {"date and time last", "#Fields: c-ip cs-uri date time\n192.0.2.1 /a 2024-03-05 10:11:12.5\n"},
+        {"time between", "#Fields: cs-uri time c-ip date\n/a 10:11:12.5 192.0.2.1 2024-03-05\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load(c.log);
+        LogEntry* all = log.CreateEntry();
+        ASSERT_TRUE(log.ReadEntry(0, all, -1));
+        ASSERT_EQ(Hms(EntryTimeOf(0)), "2024-03-05 10:11:12.500");
+        LogEntry* one = log.CreateEntry();
+        for (int column = 0; column < log.GetColumnCount(); ++column) {
+            ASSERT_TRUE(log.ReadEntry(0, one, column));
+            EXPECT_EQ(one->GetTime(), all->GetTime()) << "column " << column;
+            EXPECT_STREQ(one->GetColumnText(column), all->GetColumnText(column)) << "column " << column;
+            LogEntry* batch[] = {one};
+            log.ReadEntries(0, 1, batch, column);
+            EXPECT_EQ(one->GetTime(), all->GetTime()) << "batch, column " << column;
+        }
+        log.DeleteEntry(one);
+        log.DeleteEntry(all);
+    }
+}
+
 TEST_F(W3CExtendedLogTest, WithoutADateTheDayIsTheFilesUtcDayInAnyZone)
 {
     ScopedTimeZone zone("Asia/Kolkata"); // UTC+05:30

@@ -153,7 +153,6 @@ TEST_F(DesktopTest, TheProgressWindowCentresOverTheMainWindow)
             return !placed.IsEmpty() && CentredOver(placed, FramedRect(frame));
         }))
         << Describe(placed) << " over " << Describe(FramedRect(frame));
-    status.Destroy();
 }
 
 // A file that more than one type may read asks at start-up, over the main window.

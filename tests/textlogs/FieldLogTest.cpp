@@ -271,6 +271,34 @@ TEST(FieldLogLayout, HeadersSkippedLinesAndTheMessageColumn)
     }
 }
 
+// A read that asks for one column still gives the entry's time, also when the time field
+// comes after that column.
+TEST_F(FieldLogTest, AReadOfOneColumnKeepsTheEntrysTime)
+{
+    FieldLog late(MakeProfile({{"Thread", "Delimited", ","},
+                               {"Message", "Delimited", ","},
+                               {"Time", "Date/Time", "%Y-%m-%d %H:%M:%S"},
+                               {"Tail", "Delimited", "\n"}},
+                              2));
+    writer.Rewrite("t1,hello,2024-03-05 10:11:12 x\nt2,bye,2024-03-05 10:11:19 y\n");
+    ASSERT_EQ(OpenResult(late, writer.Path()), "");
+    ASSERT_TRUE(late.BuildIndex(false, nullptr, nullptr));
+    ASSERT_EQ(late.GetTimeColumn(), 2);
+    LogEntry* all = late.CreateEntry();
+    LogEntry* one = late.CreateEntry();
+    for (unsigned index = 0; index < 2; ++index) {
+        ASSERT_TRUE(late.ReadEntry(index, all, -1));
+        ASSERT_NE(all->GetTime(), 0u);
+        for (int column = 0; column < late.GetColumnCount(); ++column) {
+            ASSERT_TRUE(late.ReadEntry(index, one, column));
+            EXPECT_EQ(one->GetTime(), all->GetTime()) << "entry " << index << ", column " << column;
+            EXPECT_STREQ(one->GetColumnText(column), all->GetColumnText(column));
+        }
+    }
+    late.DeleteEntry(one);
+    late.DeleteEntry(all);
+}
+
 TEST_F(FieldLogTest, WithoutATimeColumnEntriesShowTheFilesCreationTime)
 {
     FieldLog plain(MakeProfile({{"Message", "Delimited", "\n"}}, 2));

@@ -314,6 +314,68 @@ TEST_F(BookmarkTest, TheDialogsColumnsKeepTheirWidthsAtThisDesktopsFont)
     dialog.ShowModal();
 }
 
+// A source whose time column shows clock times, or that has no time column.
+class ClockEntry : public NavEntry {
+public:
+    const char* GetColumnText(int i) override { return row && i == 1 ? "10:09:41.911" : NavEntry::GetColumnText(i); }
+};
+class ClockSource : public NavSource {
+public:
+    explicit ClockSource(bool withTime) : withTime_(withTime) {}
+    int GetTimeColumn() override { return withTime_ ? 1 : -1; }
+    LogEntry* CreateEntry() override { return new ClockEntry; }
+
+private:
+    bool withTime_;
+};
+
+// Used once on a log without a time column (its layout of three columns stored, the dialog
+// narrowed), the dialog then opens for a log with one in its own order, its values whole and
+// wide enough to show every column: a stored layout of other columns is not applied.
+TEST_F(BookmarkTest, ALayoutStoredForOtherColumnsIsNotApplied)
+{
+    OpenLog();
+    BookmarkSet set;
+    set.insert(Bookmark{"first", 3});
+    set.insert(Bookmark{"second", 12345});
+    {
+        ClockSource plain(false);
+        DlgBookmarks dialog(&View(), &plain);
+        dialog.SetBookmarks(set);
+        dialog.CallAfter([&] {
+            CListCtrlEx& list = *dialog.GetList();
+            ASSERT_EQ(list.GetColumnCount(), 3);
+            list.SetColumnOrderArray({2, 0, 1});
+            list.SetColumnWidth(1, 60);
+            dialog.SetSize(500, 300);
+            dialog.EndModal(wxID_CANCEL);
+        });
+        dialog.ShowModal();
+    }
+    ASSERT_NE(GetProfileString("Bookmarks Dialog", "Column Order", ""), "");
+    ClockSource timed(true);
+    DlgBookmarks dialog(&View(), &timed);
+    dialog.SetBookmarks(set);
+    dialog.CallAfter([&] {
+        CListCtrlEx& list = *dialog.GetList();
+        ASSERT_EQ(list.GetColumnCount(), 4);
+        EXPECT_EQ(list.GetColumnOrderArray(), (std::vector<int>{0, 2, 3, 1}));
+        for (int column = 0; column < 4; ++column) {
+            int widest = list.MeasureHeaderText(column);
+            for (long item = 0; item < list.GetItemCount(); ++item)
+                if (column >= 2)
+                    widest = std::max(widest, list.GetTextExtent(list.GetItemText(item, column)).x +
+                                                  2 * listctrlex_detail::SubItemTextMargin);
+            EXPECT_GE(list.GetColumnWidth(column), widest) << list.GetColumnText(column).utf8_string();
+        }
+        // The restored placement comes once the window is on the screen.
+        EXPECT_TRUE(uitest::PumpUntil([&] { return list.GetClientSize().x >= list.ColumnsWidth(); }))
+            << list.GetClientSize().x << " < " << list.ColumnsWidth();
+        dialog.EndModal(wxID_CANCEL);
+    });
+    dialog.ShowModal();
+}
+
 TEST_F(BookmarkTest, TheDialogImportsBesideTheBookmarksThereAndSkipsThoseBeyondTheEnd)
 {
     NavSource* source = OpenLog();

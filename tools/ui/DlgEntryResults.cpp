@@ -107,8 +107,10 @@ int DlgEntryResults::ShowModal()
         goto_->Disable();
         bookmarkAll_Button_->Disable();
     }
-    RestorePlacement();
     toolui::RestoreListColumns(*list_, Section);
+    // Every column but the message holds values, each read whole.
+    toolui::FitValueColumns(this, *list_, {0, 1, 3, 4});
+    RestorePlacement();
     return wxDialog::ShowModal();
 }
 
@@ -194,6 +196,7 @@ void DlgResultsUnmatchedPairs::FillList()
 
 void DlgResultsUnmatchedPairs::RestorePlacement()
 {
+    WidenStoredPlacementToShowColumns(this, GetList(), Section);
     WindowPlacement(this, Section).Restore();
 }
 
@@ -225,6 +228,8 @@ void DlgDisplayEntries::RestorePlacement()
     if (left == 0 && top == 0 && right == 0 && bottom == 0)
         return;
     SetSize(wxRect(wxPoint(left, top), wxPoint(right - 1, bottom - 1)));
+    // A stored rectangle too narrow for the columns shown is widened.
+    WidenToShowColumns(this, GetList());
     const bool minimised = GetProfileFlag(Section, "Min", false);
     const bool maximised = GetProfileFlag(Section, "Max", false);
     if (minimised)

@@ -92,8 +92,11 @@ int DlgToolsProfilerResults::ShowModal()
     if (!interrupted_.empty())
         status += "  " + interrupted_;
     status_->SetLabel(ToWxString(status));
-    WindowPlacement(this, Section).Restore();
     toolui::RestoreListColumns(*list_, Section);
+    // Every column but the identifier holds values, each read whole.
+    toolui::FitValueColumns(this, *list_, {1, 2, 3, 4, 5, 6, 7});
+    WidenStoredPlacementToShowColumns(this, list_, Section);
+    WindowPlacement(this, Section).Restore();
     return wxDialog::ShowModal();
 }
 

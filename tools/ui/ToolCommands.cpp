@@ -65,11 +65,6 @@ bool AskPairInput(ViewLogFile& view, PairInput& in)
     return toolui::WaitForFilterPipeline(&view);
 }
 
-int ColumnHint(const PairInput& in)
-{
-    return in.contextColumn == -1 || in.contextColumn == in.searchColumn ? in.searchColumn : -1;
-}
-
 // The chosen entries of a result dialog, applied to the view: selected, or bookmarked with the
 // description the tool gives.
 template <class Describe>
@@ -114,7 +109,8 @@ void OnToolsProfiler(ViewLogFile& view)
     if (!source || !AskPairInput<DlgToolsProfiler>(view, in))
         return;
     const int rangeCount = view.GetRangeCount();
-    ToolLoadStage loader(source, ColumnHint(in), view.GetRangeBegin(), view.GetRangeLast());
+    ToolLoadStage loader(source, ToolColumnHint(in.searchColumn, in.contextColumn), view.GetRangeBegin(),
+                         view.GetRangeLast());
     ToolProfileStage stage(source, in.searchColumn, &in.firstRe, &in.secondRe, in.contextColumn);
     const ToolTimes times =
         toolui::RunToolAgents(&view, rangeCount, loader, stage, "Finding scoped pairs and creating profile");
@@ -158,7 +154,8 @@ void OnToolsUnmatchedPairs(ViewLogFile& view)
         return;
     const int rangeCount = view.GetRangeCount();
     OpenPairs open;
-    ToolLoadStage loader(source, ColumnHint(in), view.GetRangeBegin(), view.GetRangeLast());
+    ToolLoadStage loader(source, ToolColumnHint(in.searchColumn, in.contextColumn), view.GetRangeBegin(),
+                         view.GetRangeLast());
     ToolMatchStage stage(source, in.searchColumn, &in.firstRe, &in.secondRe, in.contextColumn, &open);
     const ToolTimes times = toolui::RunToolAgents(&view, rangeCount, loader, stage, "Searching for unmatched pairs");
 
@@ -201,30 +198,33 @@ void OnToolsOpenScopes(ViewLogFile& view)
         return;
     OpenScopeTable table;
     const int rows = view.GetRangeCount();
-    DlgStatus status;
-    bool shown = false;
-    if (rows >= 1000) {
-        status.SetRange(rows);
-        shown = status.Create(&view, "Searching for the last occurrence of each \"" +
-                                         toolui::ColumnNameOf(source, context) + "\"");
+    bool complete = true;
+    {
+        // The progress window goes with this block, before the result dialog runs: a window
+        // on the stack is never left to wx's deferred delete.
+        DlgStatus status;
+        bool shown = false;
+        if (rows >= 1000) {
+            status.SetRange(rows);
+            shown = status.Create(&view, "Searching for the last occurrence of each \"" +
+                                             toolui::ColumnNameOf(source, context) + "\"");
+        }
+        complete = ScanOpenScopes(
+            rows, context,
+            [&view](int row, unsigned& number) {
+                LogEntry* entry = nullptr;
+                number = view.GetItemEntry(row, &entry);
+                return entry;
+            },
+            [&](int row) {
+                status.SetProgress(row);
+                if (!shown)
+                    return true;
+                status.PumpMessages();
+                return !status.IsCancelled();
+            },
+            table);
     }
-    const bool complete = ScanOpenScopes(
-        rows, context,
-        [&view](int row, unsigned& number) {
-            LogEntry* entry = nullptr;
-            number = view.GetItemEntry(row, &entry);
-            return entry;
-        },
-        [&](int row) {
-            status.SetProgress(row);
-            if (!shown)
-                return true;
-            status.PumpMessages();
-            return !status.IsCancelled();
-        },
-        table);
-    if (shown)
-        status.Destroy();
     if (!complete)
         return;
 
@@ -289,8 +289,7 @@ bool ScanViewRows(ViewLogFile& view, int showFrom, int every, const std::string&
             // The row is skipped; the scan goes on.
         }
     }
-    if (shown)
-        status.Destroy();
+    // The progress window ends with status, on return.
     return complete;
 }
 

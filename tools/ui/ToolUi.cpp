@@ -27,6 +27,7 @@
 #include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/toplevel.h>
 
 #include <cerrno>
 #include <chrono>
@@ -278,7 +279,7 @@ bool WaitForFilterPipeline(wxWindow* view)
         wait.PumpMessages();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    wait.Destroy();
+    // The window ends with wait, on return.
     return !cancelled;
 }
 
@@ -290,39 +291,40 @@ void SetFilterBusyProbe(std::function<bool()> probe)
 ToolTimes RunToolAgents(wxWindow* view, int rangeCount, ToolLoadStage& loader, ToolConsumerStage& consumer,
                         const std::string& progressText)
 {
-    DlgStatus status;
-    bool shown = false;
-    if (rangeCount > 999) {
-        status.SetRange(rangeCount);
-        shown = status.Create(view, progressText);
-    }
-    loader.SetReturnSource(consumer.GetBuffer());
-    consumer.SetInput(loader.GetBuffer());
-    loader.start();
-    consumer.start();
+    {
+        // The progress window goes with this block (its owner is enabled again).
+        DlgStatus status;
+        bool shown = false;
+        if (rangeCount > 999) {
+            status.SetRange(rangeCount);
+            shown = status.Create(view, progressText);
+        }
+        loader.SetReturnSource(consumer.GetBuffer());
+        consumer.SetInput(loader.GetBuffer());
+        loader.start();
+        consumer.start();
 
-    AgentStatus state = AgentStatus::Started;
-    while (state != AgentStatus::Done && state != AgentStatus::Cancelled) {
-        if (!shown) {
-            state = loader.wait();
-            continue;
-        }
-        Event* doneEvent = loader.GetDoneEvent().Handle();
-        const int waited = doneEvent ? status.WaitForHandle(*doneEvent) : 0;
-        status.SetProgress(int(loader.GetEntriesRead()));
-        status.PumpMessages();
-        if (waited == 0) {
-            state = loader.wait();
-        } else if (status.IsCancelled()) {
-            status.SetText("Canceling");
-            status.Update();
+        AgentStatus state = AgentStatus::Started;
+        while (state != AgentStatus::Done && state != AgentStatus::Cancelled) {
+            if (!shown) {
+                state = loader.wait();
+                continue;
+            }
+            Event* doneEvent = loader.GetDoneEvent().Handle();
+            const int waited = doneEvent ? status.WaitForHandle(*doneEvent) : 0;
+            status.SetProgress(int(loader.GetEntriesRead()));
             status.PumpMessages();
-            consumer.Cancel();
-            state = loader.wait();
+            if (waited == 0) {
+                state = loader.wait();
+            } else if (status.IsCancelled()) {
+                status.SetText("Canceling");
+                status.Update();
+                status.PumpMessages();
+                consumer.Cancel();
+                state = loader.wait();
+            }
         }
     }
-    if (shown)
-        status.Destroy();
     consumer.wait();
     ToolTimes times;
     times.entriesRead = loader.GetEntriesRead();
@@ -355,33 +357,32 @@ bool ExportListCsv(CListCtrlEx& list, wxWindow* owner, const std::string& path, 
         fields[std::size_t(c)] = ToUtf8(list.GetColumnText(c));
     WriteCsvLine(file.Stream(), fields);
 
-    DlgStatus status;
-    const long count = list.GetItemCount();
-    bool shown = false;
-    if (count > 999) {
-        status.SetRange(int(count));
-        shown = status.Create(owner, "Exporting entries as comma separated values(csv).");
-    }
-    for (long item = 0; item < count; ++item) {
-        status.SetProgress(int(item));
-        if (shown) {
-            status.PumpMessages();
-            if (status.IsCancelled()) {
-                // A cancelled export replaces nothing.
-                if (shown)
-                    status.Destroy();
-                file.Discard();
-                if (cancelled)
-                    *cancelled = true;
-                return false;
-            }
+    {
+        // The progress window goes with this block.
+        DlgStatus status;
+        const long count = list.GetItemCount();
+        bool shown = false;
+        if (count > 999) {
+            status.SetRange(int(count));
+            shown = status.Create(owner, "Exporting entries as comma separated values(csv).");
         }
-        for (int c = 0; c < columns; ++c)
-            fields[std::size_t(c)] = ToUtf8(list.GetItemText(item, c));
-        WriteCsvLine(file.Stream(), fields);
+        for (long item = 0; item < count; ++item) {
+            status.SetProgress(int(item));
+            if (shown) {
+                status.PumpMessages();
+                if (status.IsCancelled()) {
+                    // A cancelled export replaces nothing.
+                    file.Discard();
+                    if (cancelled)
+                        *cancelled = true;
+                    return false;
+                }
+            }
+            for (int c = 0; c < columns; ++c)
+                fields[std::size_t(c)] = ToUtf8(list.GetItemText(item, c));
+            WriteCsvLine(file.Stream(), fields);
+        }
     }
-    if (shown)
-        status.Destroy();
     // Write and close errors surface here; the old file then stays as it was.
     return file.Commit();
 }
@@ -423,12 +424,15 @@ void RunListExport(CListCtrlEx& list, wxWindow* owner, const std::string& defaul
 
 void RestoreListColumns(CListCtrlEx& list, const std::string& section)
 {
-    const std::string order = GetProfileString(section, "Column Order");
-    if (!order.empty())
-        list.SetColumnOrder(order.c_str());
-    const std::string widths = GetProfileString(section, "Column Widths");
-    if (!widths.empty())
-        list.SetColumnWidths(widths.c_str());
+    // A layout stored for other columns (a source with a time column, or without) is not used.
+    list.ApplyColumnLayout(GetProfileString(section, "Column Order"), GetProfileString(section, "Column Widths"));
+}
+
+void FitValueColumns(wxTopLevelWindow* dialog, CListCtrlEx& list, std::initializer_list<int> columns)
+{
+    for (int column : columns)
+        list.WidenColumnToContents(column);
+    WidenToShowColumns(dialog, &list);
 }
 
 void SaveListColumns(CListCtrlEx& list, const std::string& section)

@@ -10,6 +10,7 @@
 #include <wx/icon.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 class AtomicFileWriter;
@@ -21,6 +22,7 @@ class ViewLogFile;
 class wxBitmapComboBox;
 class wxButton;
 class wxTextEntry;
+class wxTopLevelWindow;
 class wxWindow;
 
 namespace toolui {
@@ -106,9 +108,12 @@ void RunCsvExport(wxWindow* owner, bool empty, const std::string& defaultName, c
 void RunListExport(CListCtrlEx& list, wxWindow* owner, const std::string& defaultName);
 
 // A result list's "Column Order" and "Column Widths" in its dialog's section: applied when
-// stored, and stored.
+// stored for the list's columns, and stored.
 void RestoreListColumns(CListCtrlEx& list, const std::string& section);
 void SaveListColumns(CListCtrlEx& list, const std::string& section);
+// Widens the value columns of a filled result list to their widest values (never narrowing
+// them) and the dialog to show every column, within the screen.
+void FitValueColumns(wxTopLevelWindow* dialog, CListCtrlEx& list, std::initializer_list<int> columns);
 
 // Whether "Filters Show Stats" is on.
 bool ShowStats();

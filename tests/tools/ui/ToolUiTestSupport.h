@@ -33,6 +33,9 @@ public:
 
     void Notify() override
     {
+        // A handler that waits for something pumps events, this timer's too.
+        if (inHandler_)
+            return;
         for (wxWindow* window : wxTopLevelWindows) {
             auto* dialog = dynamic_cast<wxDialog*>(window);
             if (!dialog || !dialog->IsModal())
@@ -44,7 +47,9 @@ public:
             }
             auto handler = std::move(handlers.front());
             handlers.pop_front();
+            inHandler_ = true;
             handler(*dialog);
+            inHandler_ = false;
             // A handler that failed before ending its dialog must not leave the test waiting.
             if (dialog->IsModal()) {
                 unexpected.push_back("left open: " + dialog->GetTitle().utf8_string());
@@ -53,6 +58,9 @@ public:
             return;
         }
     }
+
+private:
+    bool inHandler_ = false;
 };
 
 struct Box {
