@@ -53,7 +53,9 @@ void NoteOpenedContent(const std::string& path, std::uint64_t begin, LogFileIden
     taken.head.end = begin + std::min(size - std::min(begin, size), kLogFileDigestBytes);
     // Nothing is indexed yet: the tail is empty.
     taken.tail.begin = taken.tail.end = begin;
-    const DigestRead read = TakeDigest(file, taken.head);
+    DigestRead read = TakeDigest(file, taken.head);
+    if (read == DigestRead::Whole)
+        read = TakeDigest(file, taken.tail);
     if (read == DigestRead::Gone)
         seen.content.state = LogFileContent::State::Lost;
     else if (read == DigestRead::Whole)
