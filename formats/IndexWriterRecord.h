@@ -43,7 +43,8 @@ LogFileDigest TakeIndexHead(const std::string& path, std::uint64_t begin);
 // Writes the record of the index stream just written, whose index begins at begin and whose
 // last entry starts at end: its writer, and the digests of what it rests on, taken now. head
 // is the index's first bytes as they were when it began: when the file no longer holds them,
-// it was written again while the index grew, and nothing is written. False when no record was
+// it was written again while the index grew, and nothing is written (nor for a head never
+// taken: the digest of no bytes is not all zero). False when no record was
 // written; the stream is then never loaded.
 bool SaveIndexWriterRecord(const std::string& path, const IndexWriterRecord& writer, std::uint64_t begin,
                            std::uint64_t end, const LogFileDigest& head);
