@@ -44,8 +44,7 @@ bool ReadWords(platform::StreamReader& stream, std::uint32_t* words, std::size_t
 
 } // namespace
 
-bool SaveIndexStream(const std::string& path, const OffsetIndex& index, CriticalSection& section,
-                     std::uint64_t* last)
+bool SaveIndexStream(const std::string& path, const OffsetIndex& index, CriticalSection& section, std::uint64_t* last)
 {
     ScopedLock lock(section);
     if (index.Empty() || IsNetworkPath(path))

@@ -120,8 +120,7 @@ bool ReadIndexWriterRecord(const std::string& path, const IndexWriterRecord& wri
     return true;
 }
 
-bool IndexedContentHolds(const std::string& path, const IndexedContent& content, std::uint64_t begin,
-                         std::uint64_t end)
+bool IndexedContentHolds(const std::string& path, const IndexedContent& content, std::uint64_t begin, std::uint64_t end)
 {
     platform::PreadFile file;
     return content.head.begin == begin && content.tail.end == end && file.Open(path) &&

@@ -1,10 +1,10 @@
 // Fuzzes the index sources of the vendor binary trace log: a valid log stays fixed, and the
 // input becomes the vendor's ".qorvlog_idx" file and the saved index stream (the first two
-// bytes give the length of the index file's part), sealed for the bytes its offsets rest on. The log is opened, indexed and read by two
-// sources alike, which must agree; the offsets of a loaded stream must ascend inside the log;
-// counts never exceed the entries; and entries read twice agree where the order of reading
-// cannot show (no window of the vendor's index is filled by the reads, no context id is
-// defined twice).
+// bytes give the length of the index file's part), sealed for the bytes its offsets rest on.
+// The log is opened, indexed and read by two sources alike, which must agree; the offsets of a
+// loaded stream must ascend inside the log; counts never exceed the entries; and entries read
+// twice agree where the order of reading cannot show (no window of the vendor's index is filled
+// by the reads, no context id is defined twice).
 
 #include "FuzzSupport.h"
 #include "QorvChecks.h"

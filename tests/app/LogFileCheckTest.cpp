@@ -265,7 +265,8 @@ TEST(LogFileCheck, TheFirstBytesTakenAtTheOpenTellARewriteWhileTheFirstBuildRuns
          [](LogFileWriter& log) { log.Truncate(0).Append(Lines("written again while indexed, longer ", 400)); },
          LogFileChange::Replaced},
         {"the header updated in place", header.size(),
-         [&](LogFileWriter& log) { log.Rewrite("HEAD newest=0302\n" + old + Lines("grown ", 2)); }, LogFileChange::Same},
+         [&](LogFileWriter& log) { log.Rewrite("HEAD newest=0302\n" + old + Lines("grown ", 2)); },
+         LogFileChange::Same},
         {"written again after the header", header.size(),
          [&](LogFileWriter& log) { log.Rewrite(header + Lines("other line number ", 400)); }, LogFileChange::Replaced},
     };

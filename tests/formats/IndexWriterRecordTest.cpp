@@ -144,8 +144,7 @@ TEST_F(IndexWriterRecordTest, AnIndexWithoutARecordIsScannedAgain)
 
 namespace {
 
-// Lines of a day's log, as the user had them: short ones first, then, written again in
-// place, more and longer ones.
+// Lines of a day's log: short ones first, then, written again in place, more and longer ones.
 std::string OldMessage(std::size_t i)
 {
     return "OLD-" + std::to_string(i) + " short";

@@ -506,9 +506,8 @@ TEST_F(LogRefreshTest, ALogWrittenAgainDuringItsFirstBuildIsIndexedFromItsStart)
     while (thread->IsRunning() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_FALSE(thread->IsRunning());
-    const std::vector<std::string> after = TimedLines(300, [](std::size_t i) {
-        return "NEW-" + std::to_string(i) + " written again while the first build ran";
-    });
+    const std::vector<std::string> after = TimedLines(
+        300, [](std::size_t i) { return "NEW-" + std::to_string(i) + " written again while the first build ran"; });
     log.Truncate(0).Append(Joined(after));
     ASSERT_EQ(WaitForIndexSettled(), 200u);
     const int message = Source()->GetMessageColumn();

@@ -36,8 +36,9 @@ std::string Lines(std::size_t count, bool rewritten)
 {
     std::string text;
     for (std::size_t i = 0; i < count; ++i)
-        text += rewritten ? Line(i, "WARN", "NEW-" + std::to_string(i) + " rewritten in place with longer lines than before")
-                          : Line(i, "INFO", "OLD-" + std::to_string(i) + " short");
+        text += rewritten
+                    ? Line(i, "WARN", "NEW-" + std::to_string(i) + " rewritten in place with longer lines than before")
+                    : Line(i, "INFO", "OLD-" + std::to_string(i) + " short");
     return text;
 }
 
@@ -61,8 +62,8 @@ TEST(SavedIndex, AProfileLogWrittenAgainInPlaceIsScannedAgain)
         std::function<std::unique_ptr<LogSource>()> make;
         const char* stream;
         // More entries than the source saves an index for, and more again when written anew.
-        std::size_t oldCount;
-        std::size_t newCount;
+        unsigned oldCount;
+        unsigned newCount;
     };
     const Case cases[] = {
         {"field profile", [&] { return std::make_unique<FieldLog>(profile); }, kIndexStreamName, 150000, 160000},
@@ -73,9 +74,7 @@ TEST(SavedIndex, AProfileLogWrittenAgainInPlaceIsScannedAgain)
         SCOPED_TRACE(c.name);
         TempFolder folder;
         LogFileWriter writer(folder / "day.log");
-        const std::vector<unsigned> places = {0, 1, 2, static_cast<unsigned>(c.oldCount - 1),
-                                              static_cast<unsigned>(c.oldCount),
-                                              static_cast<unsigned>(c.newCount - 1)};
+        const std::vector<unsigned> places = {0, 1, 2, c.oldCount - 1, c.oldCount, c.newCount - 1};
         const auto index = [&](bool loadSave) {
             const std::unique_ptr<LogSource> source = c.make();
             SetOptionByName(*source, "Load / Save Full Index", loadSave ? "Yes" : "No");

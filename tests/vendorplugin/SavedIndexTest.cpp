@@ -30,7 +30,8 @@ std::string Message(std::size_t i, bool rewritten)
 
 std::string QorvLog(std::size_t count, bool rewritten)
 {
-    testqorv::LogFile log(3, 0, {{"UUID", rewritten ? "00112233-4455-6677-8899-aabbccddee02" : "00112233-4455-6677-8899-aabbccddee01"}});
+    testqorv::LogFile log(
+        3, 0, {{"UUID", rewritten ? "00112233-4455-6677-8899-aabbccddee02" : "00112233-4455-6677-8899-aabbccddee01"}});
     for (std::size_t i = 0; i < count; ++i) {
         testqorv::Message m;
         m.typeByte = rewritten ? testqorv::kWarning : testqorv::kNote;
