@@ -251,6 +251,9 @@ private:
     // vanished one when no other file is opened (FrameMainRefresh.cpp).
     LogFileChange CheckOpenLogFile();
     void FollowChangedLogFile(LogFileChange change);
+    // The source was just opened: the first bytes its index will rest on, so that a rewrite
+    // while the first build runs is found.
+    void NoteOpenedLogFile();
     // An index build ended: the contents it was built on, for the next check.
     void NoteIndexedLogFile();
     void OnDropFiles(const wxArrayString& files);

@@ -89,6 +89,8 @@ bool FrameMain::OpenFile(const std::string& path, int filterIndex, const std::st
         CloseSource();
         return false;
     }
+    // Before the build reads anything.
+    NoteOpenedLogFile();
 
     m_view->SetSource(nullptr);
     m_view->SetSource(source);

@@ -60,8 +60,20 @@ void FrameMain::FollowChangedLogFile(LogFileChange change)
         return;
     }
     m_logFileReopenPending = false;
+    NoteOpenedLogFile();
     UpdateTitle(false);
     m_view->BuildIndexFromStart();
+}
+
+void FrameMain::NoteOpenedLogFile()
+{
+    if (!HasLogFile())
+        return;
+    LogSource* source = PluginMgr::Instance().GetCurrentSource();
+    const char* current = source->GetPath();
+    const std::string path = current ? current : "";
+    auto* indexed = dynamic_cast<LogSourceIndexedBytes*>(source);
+    NoteOpenedContent(path, indexed ? indexed->GetIndexedBytesBegin() : 0, m_logFile);
 }
 
 void FrameMain::NoteIndexedLogFile()

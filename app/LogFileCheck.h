@@ -5,25 +5,17 @@
 // size holds other bytes where the index was built. Each needs its index built from the
 // start: offsets into the old contents point anywhere in the new.
 
+#include "core/LogFileDigest.h"
+
 #include <cstdint>
 #include <string>
 
-// Bytes [begin, end) of the file and their hash.
-struct LogFileDigest {
-    std::uint64_t begin = 0;
-    std::uint64_t end = 0;
-    std::uint64_t hash = 0;
-};
-
-// What the index was built on: the first bytes it rests on (the file's, or its first entry's)
-// and the bytes just before the last indexed entry begins. Appending to the file leaves both;
-// a file written again from its start changes them, however long it grows. Only bytes below
-// that entry's start are taken, since the last entry itself may still be written.
-struct LogFileContent {
+// What the index was built on (IndexedContent): appending to the file leaves it; a file
+// written again from its start changes it, however long it grows. Until the first build ends,
+// only the first bytes taken at the open are known (an empty tail).
+struct LogFileContent : IndexedContent {
     enum class State { Unknown, Known, Lost };
     State state = State::Unknown;
-    LogFileDigest head;
-    LogFileDigest tail;
 };
 
 struct LogFileIdentity {
@@ -36,9 +28,6 @@ struct LogFileIdentity {
 
 enum class LogFileChange { Same, Replaced, Missing };
 
-// Bytes hashed at the start of the indexed bytes and before the last indexed entry.
-constexpr std::uint64_t kLogFileDigestBytes = 4096;
-
 // The identity of the file at path (symbolic links followed); not known when it cannot be read.
 // Its contents are not known yet.
 LogFileIdentity ReadLogFileIdentity(const std::string& path);
@@ -47,6 +36,11 @@ LogFileIdentity ReadLogFileIdentity(const std::string& path);
 // known. Same keeps the size found, so the next check measures from it; an identity not known
 // yet takes the file found. A file whose contents cannot be read is judged by its identity.
 LogFileChange CheckLogFile(const std::string& path, LogFileIdentity& seen);
+
+// The file was just opened, and the bytes its index rests on begin at begin: the first of them
+// are taken now, so that a rewrite while the first build runs is found when it ends, or by the
+// next check. A file that cannot be read now is judged by its identity.
+void NoteOpenedContent(const std::string& path, std::uint64_t begin, LogFileIdentity& seen);
 
 // The index was built or grown and rests on bytes [begin, end) (end: where its last entry
 // begins): the contents are taken again there. When the bytes taken before no longer hold what

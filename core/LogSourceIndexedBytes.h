@@ -13,6 +13,8 @@ public:
     // its writer updates in place; end: the start of the last indexed entry. False while
     // nothing is indexed.
     virtual bool GetIndexedBytes(std::uint64_t& begin, std::uint64_t& end) = 0;
+    // That begin, known once the source is open, before anything is indexed.
+    virtual std::uint64_t GetIndexedBytesBegin() = 0;
 
 protected:
     ~LogSourceIndexedBytes() = default;

@@ -2,6 +2,7 @@
 
 #include "core/ReturnedText.h"
 #include "formats/IndexStream.h"
+#include "platform/StreamStore.h"
 
 const char* FileLogSource::GetPath()
 {
@@ -64,23 +65,46 @@ int IndexedFileLog::CheckFileChange()
     return FileGrowthAnswer(oldSize, file_.size, growthThreshold_);
 }
 
+void IndexedFileLog::StartIndex()
+{
+    index_.Clear();
+    indexHead_ = TakeIndexHead(path_, GetIndexedBytesBegin());
+}
+
 bool IndexedFileLog::SaveIndexStream()
 {
     std::string path;
+    LogFileDigest head;
     {
         ScopedLock lock(section_);
         path = path_;
+        head = indexHead_;
     }
     const IndexWriterRecord writer = IndexWriter();
     // Never another writer's record beside these offsets, even for a moment: without a record
     // the index is not loaded.
     DeleteIndexWriterRecord(path);
     // Takes the lock itself, a batch of offsets at a time.
-    return ::SaveIndexStream(path, index_, section_) && SaveIndexWriterRecord(path, writer);
+    std::uint64_t last = 0;
+    if (!::SaveIndexStream(path, index_, section_, &last))
+        return false;
+    if (SaveIndexWriterRecord(path, writer, GetIndexedBytesBegin(), last, head))
+        return true;
+    // Offsets of bytes the file no longer holds.
+    platform::DeleteStream(path, kIndexStreamName);
+    return false;
 }
 
 bool IndexedFileLog::LoadIndexStream()
 {
     ScopedLock lock(section_);
-    return IndexWriterRecordMatches(path_, IndexWriter()) && ::LoadIndexStream(path_, index_, file_.size);
+    IndexedContent sealed;
+    if (!ReadIndexWriterRecord(path_, IndexWriter(), sealed) || !::LoadIndexStream(path_, index_, file_.size))
+        return false;
+    if (index_.Empty() || !IndexedContentHolds(path_, sealed, GetIndexedBytesBegin(), index_.Back())) {
+        index_.Clear();
+        return false;
+    }
+    indexHead_ = sealed.head;
+    return true;
 }

@@ -49,17 +49,23 @@ class IndexedFileLog : public FileLogSource, public LogSourceIndexedBytes {
 public:
     unsigned GetEntryCount() override;
     bool GetIndexedBytes(std::uint64_t& begin, std::uint64_t& end) override;
+    std::uint64_t GetIndexedBytesBegin() override { return 0; }
     // 1 when the file grew by more than the source's threshold, -1 when it shrank or cannot
     // be read, else 0.
     int CheckFileChange() override;
 
-    // The index stream with the record of its writer; a stream that another writer (or no
-    // known writer) left is not loaded.
+    // The index stream with the record of its writer and of the bytes it rests on; a stream
+    // that another writer (or no known writer) left, or whose bytes the file no longer holds,
+    // is not loaded.
     bool SaveIndexStream();
     bool LoadIndexStream();
 
 protected:
     explicit IndexedFileLog(std::uint64_t growthThreshold) : growthThreshold_(growthThreshold) {}
+
+    // Under the lock, when a full build begins: empties the index and takes the first bytes
+    // it will rest on, which its save checks again.
+    void StartIndex();
 
     // Who writes this source's index: its type name; a profile-driven source adds the hash of
     // its profile.
@@ -69,4 +75,6 @@ protected:
 
 private:
     std::uint64_t growthThreshold_;
+    // The first bytes of the file when the index began (or the loaded stream's record).
+    LogFileDigest indexHead_;
 };

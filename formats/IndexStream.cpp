@@ -44,7 +44,7 @@ bool ReadWords(platform::StreamReader& stream, std::uint32_t* words, std::size_t
 
 } // namespace
 
-bool SaveIndexStream(const std::string& path, const OffsetIndex& index, CriticalSection& section)
+bool SaveIndexStream(const std::string& path, const OffsetIndex& index, CriticalSection& section, std::uint64_t* last)
 {
     ScopedLock lock(section);
     if (index.Empty() || IsNetworkPath(path))
@@ -72,6 +72,8 @@ bool SaveIndexStream(const std::string& path, const OffsetIndex& index, Critical
         // The offsets the header counted; an index emptied meanwhile makes the save fail.
         ok = index.Size() >= count && index.Crossings() == crossings &&
              stream.Write(index.LowData(), count * sizeof(std::uint32_t));
+        if (ok && last)
+            *last = index[count - 1];
         lock.Unlock();
     }
     lock.Lock();

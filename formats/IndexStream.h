@@ -22,8 +22,10 @@ constexpr std::size_t kIndexSaveThreshold = 0x19000;
 
 // Writes the index to the stream of the file at path. Takes the lock for the header, gives it
 // up once between header and offsets, and takes it again for the offsets and for closing; a
-// failed write deletes the stream. False when nothing was saved.
-bool SaveIndexStream(const std::string& path, const OffsetIndex& index, CriticalSection& lock);
+// failed write deletes the stream. False when nothing was saved; else last, when given, is
+// where the last entry saved begins.
+bool SaveIndexStream(const std::string& path, const OffsetIndex& index, CriticalSection& lock,
+                     std::uint64_t* last = nullptr);
 
 // Replaces the index with the stream's offsets, under the caller's lock. The stream is used
 // only when it belongs to this file, its size matches its count, and its offsets increase and

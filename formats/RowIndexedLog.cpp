@@ -187,7 +187,7 @@ bool RowIndexedLog::BuildIndex(bool incremental, IndexProgressFn progress, void*
     if (incremental) {
         startCount = index_.Size();
     } else {
-        index_.Clear();
+        StartIndex();
         // A stored index is used only when it begins where the rows begin now: one stored
         // while the title row was taken as data, for instance, does not fit.
         if (loadSaveIndex_ && LoadIndexStream() && (index_.Empty() || index_[0] == DataStart())) {

@@ -546,7 +546,7 @@ bool TxtLog::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
     if (incremental) {
         startCount = index_.Size();
     } else {
-        index_.Clear();
+        StartIndex();
         // A stored index is used only when it begins where the lines begin: one stored by a
         // source that skips a title row, for instance, does not fit.
         const std::uint64_t first = markLength_;

@@ -4,10 +4,11 @@
 //
 // The log is indexed and read front to back, again and back to front, which must agree; an
 // incremental build over the same bytes changes nothing. The stream the source writes loads
-// into a source that shows the same. The log indexed cut short, then grown to the whole and
-// indexed incrementally, shows what a fresh build shows (the source waits for the end of an
-// entry). Last, the input's stream, under the record of this profile's writer, is loaded: what
-// loads reads the same in any order.
+// into a source that shows the same, and a log whose bytes changed since, where the index rests
+// on them, shows what a fresh build of them shows: the stream is not used. The log indexed cut
+// short, then grown to the whole and indexed incrementally, shows what a fresh build shows (the
+// source waits for the end of an entry). Last, the input's stream, under the record of this
+// profile's writer sealed for its offsets, is loaded: what loads reads the same in any order.
 
 #include "EntryOracles.h"
 #include "FuzzSupport.h"
@@ -118,6 +119,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         loaded.BuildIndex(false, nullptr, nullptr);
         fuzzcheck::Require(loaded.GetEntryCount() == log.GetEntryCount(), "a written stream loads the entries");
         fuzzoracle::RequireSame(fuzzoracle::ReadEntries(loaded, false), entries, "a written stream reads back");
+
+        // One byte changed among the first the index rests on, the file no shorter.
+        std::uint64_t first = 0;
+        std::uint64_t last = 0;
+        if (log.GetIndexedBytes(first, last) && last > first) {
+            std::string changed = bytes;
+            changed[first + data[1] % std::min<std::uint64_t>(last - first, kLogFileDigestBytes)] ^= 0x20;
+            fuzzcheck::WriteFile(path, changed);
+            FieldLog scanned(profile);
+            fuzzcheck::Require(make(scanned, false), "the changed log opens");
+            scanned.BuildIndex(false, nullptr, nullptr);
+            FieldLog reopened(profile);
+            fuzzcheck::Require(make(reopened, true), "the changed log opens with the stream");
+            reopened.BuildIndex(false, nullptr, nullptr);
+            fuzzcheck::Require(reopened.GetEntryCount() == scanned.GetEntryCount(),
+                               "a stream of other bytes is not used");
+            fuzzoracle::RequireSame(fuzzoracle::ReadEntries(reopened, false), fuzzoracle::ReadEntries(scanned, false),
+                                    "a stream of other bytes is not used");
+            fuzzcheck::WriteFile(path, bytes);
+        }
     }
 
     // Growth from the log cut short. A number field reads past any white space before its
@@ -148,19 +169,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                 "growth shows what a fresh build shows");
     }
 
-    // The input's stream, under this profile's writer record (the source wrote one above, or
-    // does now).
+    // The input's stream, under this profile's writer record, sealed for the bytes before its
+    // last offset so that the offsets are taken.
     if (streamLength == 0)
         return 0;
     fuzzcheck::WriteFile(path, bytes);
-    {
-        FieldLog writer(profile);
-        if (!make(writer, false))
-            return 0;
-        writer.BuildIndex(false, nullptr, nullptr);
-        if (writer.GetEntryCount() == 0 || !writer.SaveIndexStream())
-            return 0;
-    }
     {
         platform::StreamWriter stream;
         if (!stream.Create(path, kIndexStreamName) || !stream.Write(data + size - streamLength, streamLength) ||
@@ -168,6 +181,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return 0;
     }
     FieldLog fuzzed(profile);
+    DeleteIndexWriterRecord(path);
+    if (OffsetIndex offsets; LoadIndexStream(path, offsets, bytes.size()) && !offsets.Empty())
+        SaveIndexWriterRecord(path, {fuzzed.GetTypeName(), HashProfile(TextLogProfileText({profile}))}, 0,
+                              offsets.Back(), TakeIndexHead(path, 0));
     fuzzcheck::Require(make(fuzzed, true), "the log opens with the stream");
     fuzzed.BuildIndex(false, nullptr, nullptr);
     fuzzoracle::CheckReadOrders(fuzzed);

@@ -1,13 +1,14 @@
 // Fuzzes the index sources of the vendor binary trace log: a valid log stays fixed, and the
 // input becomes the vendor's ".qorvlog_idx" file and the saved index stream (the first two
-// bytes give the length of the index file's part). The log is opened, indexed and read by two
-// sources alike, which must agree; the offsets of a loaded stream must ascend inside the log;
-// counts never exceed the entries; and entries read twice agree where the order of reading
-// cannot show (no window of the vendor's index is filled by the reads, no context id is
-// defined twice).
+// bytes give the length of the index file's part), sealed for the bytes its offsets rest on.
+// The log is opened, indexed and read by two sources alike, which must agree; the offsets of a
+// loaded stream must ascend inside the log; counts never exceed the entries; and entries read
+// twice agree where the order of reading cannot show (no window of the vendor's index is filled
+// by the reads, no context id is defined twice).
 
 #include "FuzzSupport.h"
 #include "QorvChecks.h"
+#include "formats/IndexWriterRecord.h"
 #include "helpers/QorvSampleLogs.h"
 #include "platform/Registry.h"
 #include "platform/StreamStore.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -29,6 +31,8 @@ namespace {
 std::string folder;
 std::string logPath;
 std::uint64_t logSize = 0;
+// Where the log's first line begins, as its header says.
+std::uint32_t firstLine = 0;
 
 } // namespace
 
@@ -42,6 +46,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     const std::string log = testqorv::SampleIndexedLog();
     fuzzcheck::WriteFile(logPath, log);
     logSize = log.size();
+    std::memcpy(&firstLine, log.data() + 1, 4);
     return 0;
 }
 
@@ -57,6 +62,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             !stream.Commit())
             return 0;
     }
+    // Sealed for the bytes from the log's first line to the stream's last offset (the layout:
+    // 84 bytes of header, the count at 4, then the offsets), so that the offsets are taken.
+    const std::uint8_t* stream = data + 2 + split;
+    const std::size_t streamLength = size - 2 - split;
+    std::uint32_t count = 0;
+    std::uint32_t last = 0;
+    if (streamLength >= 8)
+        std::memcpy(&count, stream + 4, 4);
+    if (count > 0 && streamLength >= 84 && (streamLength - 84) / 4 >= count)
+        std::memcpy(&last, stream + 84 + 4 * (count - 1), 4);
+    DeleteIndexWriterRecord(logPath);
+    SaveIndexWriterRecord(logPath, {QORVLog::kTypeName, {}}, firstLine, last, TakeIndexHead(logPath, firstLine));
 
     QORVLog one, two;
     if (one.Open(logPath.c_str()) || two.Open(logPath.c_str()))

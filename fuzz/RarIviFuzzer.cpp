@@ -8,10 +8,13 @@
 // a second source reads the file through windows of a few bytes, so that nearly every line
 // crosses a window's end, and must show the same. A source that indexed the file cut short and
 // then, grown to the whole, incrementally must show what a fresh full build shows; and the index
-// stream the source writes must load into a source that shows the same again.
+// stream the source writes must load into a source that shows the same again, but not once a
+// byte it rests on has changed. The input's stream is sealed for the bytes before its last
+// offset, so that its offsets are taken.
 
 #include "EntryOracles.h"
 #include "FuzzSupport.h"
+#include "formats/IndexWriterRecord.h"
 #include "helpers/RarIviWriter.h"
 #include "platform/Registry.h"
 #include "platform/StreamStore.h"
@@ -21,6 +24,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -98,11 +102,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string file = pick == 3 ? body : testrarivi::FileHeader(static_cast<std::uint16_t>(8 + pick)) + body;
     fuzzcheck::WriteFile(path, file);
     platform::DeleteStream(path, RarIvi::kIndexStreamName);
+    DeleteIndexWriterRecord(path);
     if (streamLength) {
         platform::StreamWriter stream;
-        if (!stream.Create(path, RarIvi::kIndexStreamName) || !stream.Write(data + size - streamLength, streamLength) ||
-            !stream.Commit())
+        const std::uint8_t* bytes = data + size - streamLength;
+        if (!stream.Create(path, RarIvi::kIndexStreamName) || !stream.Write(bytes, streamLength) || !stream.Commit())
             return 0;
+        // Sealed for the bytes before its last offset (the layout: 132 bytes of header, the
+        // count at 4, then the offsets), so that the offsets are taken.
+        std::uint32_t count = 0;
+        std::uint32_t last = 0;
+        if (streamLength >= 8)
+            std::memcpy(&count, bytes + 4, 4);
+        if (count > 0 && streamLength >= 132 && (streamLength - 132) / 4 >= count)
+            std::memcpy(&last, bytes + 132 + 4 * (count - 1), 4);
+        SaveIndexWriterRecord(path, {RarIvi::kTypeName, {}}, rarivi::kFileHeaderSize, last,
+                              TakeIndexHead(path, rarivi::kFileHeaderSize));
     }
 
     // The usual source: a full build (which may load the stream), then an incremental one over
@@ -145,6 +160,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         loaded.BuildIndex(false, Progress, nullptr);
         fuzzcheck::Require(Defined(loaded) == defined, "a written index stream loads the same index");
         fuzzoracle::RequireSame(fuzzoracle::ReadEntries(loaded, false), full, "a written index stream reads back");
+
+        // One byte changed among the first the index rests on, the file no shorter: the stream
+        // is not used, and the source shows what a fresh build of the changed bytes shows.
+        std::uint64_t first = 0;
+        std::uint64_t last = 0;
+        if (usual.GetIndexedBytes(first, last) && last > first) {
+            std::string changed = file;
+            changed[first + data[3] % std::min<std::uint64_t>(last - first, kLogFileDigestBytes)] ^= 0x20;
+            fuzzcheck::WriteFile(path, changed);
+            fuzzcheck::Require(!fresh.Open(path.c_str()), "the changed file opens");
+            fresh.BuildIndex(false, Progress, nullptr);
+            fuzzcheck::Require(!loaded.Open(path.c_str()), "the changed file opens with the stream");
+            loaded.BuildIndex(false, Progress, nullptr);
+            fuzzcheck::Require(Defined(loaded) == Defined(fresh), "a stream of other bytes is not used");
+            fuzzoracle::RequireSame(fuzzoracle::ReadEntries(loaded, false), fuzzoracle::ReadEntries(fresh, false),
+                                    "a stream of other bytes is not used");
+            fuzzcheck::WriteFile(path, file);
+        }
         platform::DeleteStream(path, RarIvi::kIndexStreamName);
     }
 

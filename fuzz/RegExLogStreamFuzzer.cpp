@@ -1,9 +1,10 @@
 // Fuzzes the saved index stream of the regular-expression-profile source. The first byte
 // chooses the set of entry types, the next two how many of the last bytes are the stream; the
-// rest is the log. The stream is put beside the log under the record of this set's writer and
-// loaded: what loads lies in file order inside the log and reads the same in any order, and,
-// written again, loads the same records that read the same. An incremental build then goes on
-// from the loaded records and makes records of known types after them.
+// rest is the log. The stream is put beside the log under the record of this set's writer,
+// sealed for the bytes its records rest on, and loaded: what loads lies in file order inside the
+// log and reads the same in any order, and, written again, loads the same records that read the
+// same. An incremental build then goes on from the loaded records and makes records of known
+// types after them.
 
 #include "FuzzSupport.h"
 #include "RegExChecks.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -57,9 +59,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             !stream.Write(data + size - streamLength, streamLength) || !stream.Commit())
             return 0;
     }
+    // Sealed for the bytes before the last record's start (the layout: magic, count, then
+    // records of 8 bytes that begin with their offset), so that the records are taken.
+    std::uint32_t lastOffset = 0;
+    if (streamLength >= 16)
+        std::memcpy(&lastOffset, data + size - 8, 4);
     static regexlog::RegExLog probe;
-    fuzzcheck::Require(SaveIndexWriterRecord(path, {probe.GetTypeName(), profilesHash}),
-                       "the writer record is written");
+    fuzzcheck::Require(
+        SaveIndexWriterRecord(path, {probe.GetTypeName(), profilesHash}, 0, lastOffset, TakeIndexHead(path, 0)) ||
+            lastOffset > bytes.size(),
+        "the writer record is written");
     regexlog::RegExLog loaded;
     fuzzcheck::Require(make(loaded), "the log opens again");
     if (!loaded.LoadIndex())

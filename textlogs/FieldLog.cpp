@@ -155,7 +155,7 @@ bool FieldLog::BuildIndex(bool incremental, IndexProgressFn progress, void* cont
     std::uint64_t offset = dataStart_;
     bool resume = incremental;
     if (!incremental) {
-        index_.Clear();
+        StartIndex();
         if (loadSaveIndex_ && LoadIndexStream()) {
             resume = true;
         } else {

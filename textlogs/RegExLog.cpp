@@ -134,6 +134,7 @@ bool RegExLog::BuildIndex(bool incremental, IndexProgressFn progress, void* cont
     lastRecordOpen_ = false;
     if (!incremental) {
         index_.clear();
+        indexHead_ = TakeIndexHead(path_, 0);
         if (!(loadSaveIndex_ && LoadIndex())) {
             index_.clear();
             try {
@@ -378,18 +379,21 @@ bool RegExLog::SaveIndex()
     // The records the header counted; an index emptied meanwhile fails the save.
     ok = ok && index_.size() >= count && stream.Write(index_.data(), count * sizeof(IndexRecord));
     ok = ok && stream.Commit();
+    // Sealed with the bytes the records rest on; a file written again while they grew is not.
+    ok = ok && SaveIndexWriterRecord(path, writer, 0, index_[count - 1].offset, indexHead_);
     if (!ok) {
         stream.Discard();
         platform::DeleteStream(path, kStreamName);
         return false;
     }
-    return SaveIndexWriterRecord(path, writer);
+    return true;
 }
 
 bool RegExLog::LoadIndex()
 {
     ScopedLock lock(section_);
-    if (!IndexWriterRecordMatches(path_, {GetTypeName(), profilesHash_}))
+    IndexedContent sealed;
+    if (!ReadIndexWriterRecord(path_, {GetTypeName(), profilesHash_}, sealed))
         return false;
     platform::StreamReader stream;
     if (!stream.Open(path_, kStreamName))
@@ -408,8 +412,11 @@ bool RegExLog::LoadIndex()
     } catch (const std::exception&) {
         return false;
     }
-    if (count &&
+    if (count == 0 ||
         stream.Read(records.data(), records.size() * sizeof(IndexRecord)) != records.size() * sizeof(IndexRecord))
+        return false;
+    // Only the records the record sealed, of bytes the file still holds.
+    if (!IndexedContentHolds(path_, sealed, 0, records.back().offset))
         return false;
     // Records in file order within the file; from the first that is not, none is kept.
     std::uint64_t previousEnd = 0;
@@ -423,6 +430,7 @@ bool RegExLog::LoadIndex()
     }
     records.resize(keep);
     index_ = std::move(records);
+    indexHead_ = sealed.head;
     lastRecordOpen_ = false;
     replaceLastRecord_ = false;
     return true;

@@ -86,6 +86,7 @@ public:
     unsigned GetEntryCount() override;
     bool ReadEntry(unsigned index, LogEntry* entry, int column) override;
     bool GetIndexedBytes(std::uint64_t& begin, std::uint64_t& end) override;
+    std::uint64_t GetIndexedBytesBegin() override { return 0; }
 
     int GetEntryTypeCount() override;
     int GetDefaultNavigationType() override { return 0; }
@@ -122,6 +123,9 @@ private:
     // A hash of the profiles the types came from: an index stream of other profiles is not loaded.
     std::string profilesHash_;
     std::vector<IndexRecord> index_;
+    // The first bytes of the file when the index began (or the loaded stream's record), which
+    // a save checks again.
+    LogFileDigest indexHead_;
     // The last record reached the end of the data when it was made: the text may have been
     // still being written, so the next incremental build drops it and scans it again (and the
     // stream never keeps it).

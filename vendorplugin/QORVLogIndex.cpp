@@ -1,6 +1,7 @@
 // The index of a vendor log: the vendor's own index file, the saved index stream, or a scan.
 
 #include "formats/FileState.h"
+#include "formats/IndexWriterRecord.h"
 #include "platform/PreadFile.h"
 #include "platform/StreamStore.h"
 #include "vendorplugin/QORVLog.h"
@@ -64,6 +65,7 @@ bool QORVLog::BuildIndex(bool incremental, IndexProgressFn progress, void* conte
     std::uint64_t start = firstLine_;
 
     if (!incremental) {
+        indexHead_ = TakeIndexHead(path_, firstLine_);
         std::uint32_t metadataOffset = 0;
         if (useVendorIndexFiles_ && ReadIndexFile(guid, metadataOffset) && !lineOffsets_.Empty() &&
             FollowMetadataChain(metadataOffset)) {
@@ -323,6 +325,9 @@ void QORVLog::FillIndexGap(std::uint32_t i)
 
 bool QORVLog::LoadEmbeddedIndex()
 {
+    IndexedContent sealed;
+    if (!ReadIndexWriterRecord(path_, {GetTypeName(), {}}, sealed))
+        return false;
     platform::StreamReader stream;
     std::uint8_t head[kStreamHeader];
     if (!stream.Open(path_, kIndexStreamName) || stream.Read(head, sizeof head) != sizeof head ||
@@ -348,10 +353,12 @@ bool QORVLog::LoadEmbeddedIndex()
         sound = offsets[i] >= firstLine_ && offsets[i] < fileSize_ && (i == 0 || offsets[i] > offsets[i - 1]);
     for (std::uint64_t i = 0; sound && i < m; ++i)
         sound = startStop[i] < fileSize_;
-    if (!sound) {
+    // Only the index the record sealed, of bytes the file still holds.
+    if (!sound || !IndexedContentHolds(path_, sealed, firstLine_, offsets[n - 1])) {
         lineOffsets_.Clear();
         return false;
     }
+    indexHead_ = sealed.head;
     ResetCounts();
     metadataHead_ = metadata;
     for (int t = 0; t < kTypeCount; ++t)
@@ -364,14 +371,20 @@ bool QORVLog::LoadEmbeddedIndex()
 void QORVLog::SaveEmbeddedIndex()
 {
     platform::StreamWriter stream;
+    std::string path;
+    std::size_t n;
     {
         ScopedLock lock(section_);
         if (lineOffsets_.Empty() || path_.starts_with("\\\\"))
             return;
+        path = path_;
+        n = lineOffsets_.Size();
+        // Never another writer's record beside these offsets, even for a moment.
+        DeleteIndexWriterRecord(path);
         std::uint8_t head[kStreamHeader] = {};
         auto put = [&head](std::size_t at, std::uint32_t v) { std::memcpy(head + at, &v, 4); };
         put(0, kIndexStreamMagic);
-        put(4, static_cast<std::uint32_t>(lineOffsets_.Size()));
+        put(4, static_cast<std::uint32_t>(n));
         put(8, metadataHead_);
         put(12, static_cast<std::uint32_t>(startStopOffsets_.size()));
         for (int t = 0; t < kTypeCount; ++t)
@@ -382,8 +395,9 @@ void QORVLog::SaveEmbeddedIndex()
     }
     std::this_thread::yield();
     {
+        // The lines the header counted.
         ScopedLock lock(section_);
-        if (!stream.Write(lineOffsets_.LowData(), 4 * lineOffsets_.Size()))
+        if (lineOffsets_.Size() < n || !stream.Write(lineOffsets_.LowData(), 4 * n))
             return;
     }
     std::this_thread::yield();
@@ -393,5 +407,17 @@ void QORVLog::SaveEmbeddedIndex()
         if (!stream.Write(startStop.data(), 4 * startStop.size()))
             return;
     }
-    stream.Commit();
+    if (!stream.Commit())
+        return;
+    LogFileDigest indexHead;
+    std::uint64_t begin, last;
+    {
+        ScopedLock lock(section_);
+        indexHead = indexHead_;
+        begin = firstLine_;
+        last = lineOffsets_.Size() >= n ? lineOffsets_[n - 1] : 0;
+    }
+    // Sealed with the bytes the offsets rest on; a file written again while they grew is not.
+    if (!SaveIndexWriterRecord(path, {GetTypeName(), {}}, begin, last, indexHead))
+        platform::DeleteStream(path, kIndexStreamName);
 }

@@ -1,5 +1,6 @@
 // The index of RarIvi files: a scan with a reader of its own, or the saved stream.
 
+#include "formats/IndexWriterRecord.h"
 #include "platform/StreamStore.h"
 #include "platform/WinTypes.h"
 #include "vendorplugin/RarIvi.h"
@@ -158,6 +159,7 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
         return false;
     if (!incremental) {
         ResetIndex();
+        indexHead_ = TakeIndexHead(path_, FirstLineOffset());
         if (!loadSaveFullIndex_ || !LoadIndex()) {
             ResetIndex();
             lineOffsets_.Reserve(fileSize_ / 67);
@@ -353,6 +355,9 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
 bool RarIvi::LoadIndex()
 {
     ScopedLock lock(section_);
+    IndexedContent sealed;
+    if (!ReadIndexWriterRecord(path_, {GetTypeName(), {}}, sealed))
+        return false;
     platform::StreamReader stream;
     if (!stream.Open(path_, kIndexStreamName) || stream.Size() < kStreamHeader ||
         stream.Size() > fullFileSize_ * 8 + (1u << 20))
@@ -403,6 +408,9 @@ bool RarIvi::LoadIndex()
             return fail();
     if (offsets[n - 1] >= fileSize_)
         return fail();
+    // Only the index the record sealed, of bytes the file still holds.
+    if (!IndexedContentHolds(path_, sealed, FirstLineOffset(), offsets[n - 1]))
+        return fail();
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(stream.Size() - kStreamHeader - 4ull * n));
     if (stream.Read(bytes.data(), bytes.size()) != bytes.size())
         return fail();
@@ -437,6 +445,7 @@ bool RarIvi::LoadIndex()
         formats.Set(offset, text);
     }
     std::copy(std::begin(counts), std::end(counts), typeCounts_);
+    indexHead_ = sealed.head;
     topics_ = std::move(topics);
     threadNames_ = std::move(threadNames);
     startStopEntries_ = std::move(startStop);
@@ -448,10 +457,14 @@ bool RarIvi::SaveIndex()
 {
     platform::StreamWriter stream;
     std::string part;
+    std::string path;
+    std::uint64_t last;
     {
         ScopedLock lock(section_);
         if (lineOffsets_.Empty() || path_.starts_with("\\\\"))
             return false;
+        path = path_;
+        last = lineOffsets_.Back();
         // A text too long for its record would come back cut: such an index is not saved.
         for (const std::uint32_t offset : formatTexts_.Keys())
             if (formatTexts_[offset].size() > kMaxRecordText)
@@ -465,6 +478,8 @@ bool RarIvi::SaveIndex()
         Put32(part, static_cast<std::uint32_t>(formatTexts_.size()));
         for (std::uint32_t count : typeCounts_)
             Put32(part, count);
+        // Never another writer's record beside these offsets, even for a moment.
+        DeleteIndexWriterRecord(path);
         if (!stream.Create(path_, kIndexStreamName) || !stream.Write(part.data(), part.size()) ||
             !stream.Write(lineOffsets_.LowData(), 4 * lineOffsets_.Size()))
             return false;
@@ -504,5 +519,18 @@ bool RarIvi::SaveIndex()
                                  text(formatTexts_[offset]);
                              }
                          });
-    return written && stream.Commit();
+    if (!written || !stream.Commit())
+        return false;
+    LogFileDigest indexHead;
+    std::uint64_t begin;
+    {
+        ScopedLock lock(section_);
+        indexHead = indexHead_;
+        begin = FirstLineOffset();
+    }
+    // Sealed with the bytes the offsets rest on; a file written again while they grew is not.
+    if (SaveIndexWriterRecord(path, {GetTypeName(), {}}, begin, last, indexHead))
+        return true;
+    platform::DeleteStream(path, kIndexStreamName);
+    return false;
 }

@@ -37,6 +37,12 @@ void VendorFileSource::DeleteEntry(LogEntry* entry)
     delete entry;
 }
 
+std::uint64_t VendorFileSource::GetIndexedBytesBegin()
+{
+    ScopedLock lock(section_);
+    return FirstLineOffset();
+}
+
 bool VendorFileSource::GetIndexedBytes(std::uint64_t& begin, std::uint64_t& end)
 {
     ScopedLock lock(section_);

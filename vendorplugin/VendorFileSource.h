@@ -6,6 +6,7 @@
 
 #include "core/LogSource.h"
 #include "core/LogSourceIndexedBytes.h"
+#include "formats/IndexWriterRecord.h"
 #include "formats/OffsetIndex.h"
 #include "platform/CriticalSection.h"
 #include "platform/WinTypes.h"
@@ -24,6 +25,7 @@ public:
     void DeleteEntry(LogEntry* entry) override;
     // From the first line on (see FirstLineOffset) to the start of the last.
     bool GetIndexedBytes(std::uint64_t& begin, std::uint64_t& end) override;
+    std::uint64_t GetIndexedBytesBegin() override;
 
 protected:
     // Under the lock: whether the source's reader has the file open, and closing it.
@@ -40,4 +42,7 @@ protected:
     FILETIME creationTime_;
     // Where each line (each entry) begins; offsets below 4 GiB only, as the scans end before.
     OffsetIndex lineOffsets_;
+    // The first bytes of the lines when the index began (or the loaded stream's record), which
+    // a save of the index checks again (formats/IndexWriterRecord.h).
+    LogFileDigest indexHead_;
 };

@@ -243,3 +243,50 @@ TEST(LogFileCheck, AWriterAppendingMeanwhileIsNeverTakenForARewrite)
     EXPECT_TRUE(same) << "after " << rounds << " rounds";
     EXPECT_EQ(CheckLogFile(log.Path(), seen), LogFileChange::Same);
 }
+
+// The first bytes the index will rest on are taken when the file is opened: a file written
+// again while the first build runs is found when the build ends, and by a check before that;
+// growth meanwhile, and a header updated in place before those bytes, are not a rewrite.
+TEST(LogFileCheck, TheFirstBytesTakenAtTheOpenTellARewriteWhileTheFirstBuildRuns)
+{
+    const std::string header = "HEAD newest=0001\n";
+    const std::string old = Lines("old line number ", 300, 1000);
+    struct Case {
+        const char* name;
+        // Where the indexed bytes begin: the file's start, or after a header updated in place.
+        std::uint64_t begin;
+        std::function<void(LogFileWriter&)> change;
+        LogFileChange expected;
+    };
+    const Case cases[] = {
+        {"unchanged", 0, [](LogFileWriter&) {}, LogFileChange::Same},
+        {"grown", 0, [](LogFileWriter& log) { log.Append(Lines("grown ", 50)); }, LogFileChange::Same},
+        {"truncated to nothing and written again, longer", 0,
+         [](LogFileWriter& log) { log.Truncate(0).Append(Lines("written again while indexed, longer ", 400)); },
+         LogFileChange::Replaced},
+        {"the header updated in place", header.size(),
+         [&](LogFileWriter& log) { log.Rewrite("HEAD newest=0302\n" + old + Lines("grown ", 2)); },
+         LogFileChange::Same},
+        {"written again after the header", header.size(),
+         [&](LogFileWriter& log) { log.Rewrite(header + Lines("other line number ", 400)); }, LogFileChange::Replaced},
+    };
+    for (const Case& c : cases) {
+        for (const bool beforeTheNote : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (beforeTheNote ? ", checked before the build ended" : ""));
+            TempFolder folder;
+            LogFileWriter log(folder / "app.log");
+            log.Append(c.begin ? header + old : old);
+            LogFileIdentity seen = ReadLogFileIdentity(log.Path());
+            NoteOpenedContent(log.Path(), c.begin, seen);
+            ASSERT_EQ(seen.content.state, LogFileContent::State::Known);
+            // The build read the old contents up to their last line.
+            const std::uint64_t lastEntry = c.begin + old.rfind('\n', old.size() - 2) + 1;
+            c.change(log);
+            if (beforeTheNote) {
+                EXPECT_EQ(CheckLogFile(log.Path(), seen), c.expected);
+            }
+            NoteIndexedContent(log.Path(), c.begin, lastEntry, seen);
+            EXPECT_EQ(CheckLogFile(log.Path(), seen), c.expected);
+        }
+    }
+}

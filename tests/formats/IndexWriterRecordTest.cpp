@@ -1,8 +1,11 @@
 #include "formats/IndexWriterRecord.h"
 #include "formats/CsvLog.h"
 #include "formats/IndexStream.h"
+#include "formats/TsvLog.h"
 #include "formats/TxtLog.h"
+#include "formats/W3CExtendedLog.h"
 
+#include "formats/SourceTestSupport.h"
 #include "helpers/LogFileWriter.h"
 #include "helpers/TempFolder.h"
 #include "platform/StreamStore.h"
@@ -10,8 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 
+using sourcetest::IndexView;
+using sourcetest::OpenAndIndex;
 using testhelpers::LogFileWriter;
 using testhelpers::TempFolder;
 
@@ -50,7 +57,8 @@ TEST(IndexWriterRecord, NamesOneWriterExactly)
     writer.AppendLine("x");
     const IndexWriterRecord text{"Text File", {}};
     EXPECT_FALSE(IndexWriterRecordMatches(writer.Path(), text)) << "no record yet";
-    ASSERT_TRUE(SaveIndexWriterRecord(writer.Path(), text));
+    const LogFileDigest head = TakeIndexHead(writer.Path(), 0);
+    ASSERT_TRUE(SaveIndexWriterRecord(writer.Path(), text, 0, 0, head));
     EXPECT_TRUE(IndexWriterRecordMatches(writer.Path(), text));
 
     const IndexWriterRecord others[] = {
@@ -63,7 +71,7 @@ TEST(IndexWriterRecord, NamesOneWriterExactly)
         EXPECT_FALSE(IndexWriterRecordMatches(writer.Path(), other)) << other.typeName << "/" << other.profileHash;
 
     const IndexWriterRecord profiled{"Server Log", HashProfile("<profile a/>")};
-    ASSERT_TRUE(SaveIndexWriterRecord(writer.Path(), profiled));
+    ASSERT_TRUE(SaveIndexWriterRecord(writer.Path(), profiled, 0, 0, head));
     EXPECT_TRUE(IndexWriterRecordMatches(writer.Path(), profiled));
     EXPECT_FALSE(IndexWriterRecordMatches(writer.Path(), {"Server Log", HashProfile("<profile b/>")}))
         << "the same type with an edited profile";
@@ -132,4 +140,154 @@ TEST_F(IndexWriterRecordTest, AnIndexWithoutARecordIsScannedAgain)
         EXPECT_EQ(Indexed(log), 0x19001u) << "without it the file is scanned";
     }
     EXPECT_TRUE(IndexWriterRecordMatches(writer.Path(), {"Text File", {}}));
+}
+
+namespace {
+
+// Lines of a day's log: short ones first, then, written again in place, more and longer ones.
+std::string OldMessage(std::size_t i)
+{
+    return "OLD-" + std::to_string(i) + " short";
+}
+std::string NewMessage(std::size_t i)
+{
+    return "NEW-" + std::to_string(i) + " rewritten in place with longer lines than before";
+}
+
+} // namespace
+
+// A log truncated in place and written again past its old size is the same file, no smaller
+// and no older: its saved index is of other bytes and is not used. Each source that keeps its
+// index in the stream shows what a full scan of the new contents shows.
+TEST(IndexWriterRecordSeal, ALogWrittenAgainInPlaceIsScannedAgain)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        std::function<std::unique_ptr<LogSource>()> make;
+        std::string head;
+        std::function<std::string(std::size_t, const std::string&)> row;
+    };
+    const auto stamp = [](std::size_t i) {
+        char text[32];
+        std::snprintf(text, sizeof text, "2024-05-02 %02zu:%02zu:%02zu", 9 + i / 3600 % 10, i / 60 % 60, i % 60);
+        return std::string(text);
+    };
+    const Case cases[] = {
+        {"text", "day.log", [] { return std::make_unique<TxtLog>(); }, "",
+         [&](std::size_t i, const std::string& m) { return stamp(i) + ".000 INFO " + m; }},
+        {"tab-separated", "day.tsv", [] { return std::make_unique<TsvLog>(); }, "id\tmessage\n",
+         [](std::size_t i, const std::string& m) { return std::to_string(i) + "\t" + m; }},
+        {"comma-separated", "day.csv", [] { return std::make_unique<CsvLog>(); }, "id,message\n",
+         [](std::size_t i, const std::string& m) { return std::to_string(i) + ",\"" + m + "\""; }},
+        {"W3C", "day.w3c", [] { return std::make_unique<W3CExtendedLog>(); },
+         "#Version: 1.0\n#Fields: date time cs-uri-stem\n",
+         [&](std::size_t i, const std::string& m) { return stamp(i) + " /" + m.substr(0, m.find(' ')); }},
+    };
+    constexpr std::size_t kOld = 150000;
+    constexpr std::size_t kNew = 160000;
+    const std::vector<unsigned> places = {0, 1, 2, kOld - 1, kOld, kNew - 1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        LogFileWriter writer(folder / c.file);
+        const auto contents = [&c](std::size_t count, std::string (*message)(std::size_t)) {
+            std::string text = c.head;
+            for (std::size_t i = 0; i < count; ++i)
+                text += c.row(i, message(i)) + "\n";
+            return text;
+        };
+        // A source of its own for each open, as the program makes one.
+        const auto index = [&](bool loadSave) {
+            const std::unique_ptr<LogSource> source = c.make();
+            sourcetest::SetOptionByName(*source, "Load / Save Full Index", loadSave ? "Yes" : "No");
+            return OpenAndIndex(*source, writer.Path(), places);
+        };
+        writer.Append(contents(kOld, OldMessage));
+        ASSERT_EQ(index(true).count, kOld);
+        ASSERT_TRUE(platform::StreamReader().Open(writer.Path(), kIndexStreamName)) << "the index was saved";
+        writer.Truncate(0).Append(contents(kNew, NewMessage));
+
+        const IndexView fresh = index(false);
+        ASSERT_EQ(fresh.count, kNew);
+        ASSERT_NE(fresh.texts[0].find("NEW-0"), std::string::npos) << fresh;
+        EXPECT_EQ(index(true), fresh);
+        // The scan saved the index of the new contents: the next open takes it.
+        ASSERT_TRUE(IndexWriterRecordMatches(writer.Path(), {c.make()->GetTypeName(), {}}));
+        EXPECT_EQ(index(true), fresh);
+    }
+}
+
+// An index saved before its record kept the digests of the bytes it rests on is not used: the
+// file is scanned, and the index saved again.
+TEST_F(IndexWriterRecordTest, AnIndexWhoseRecordKeepsNoDigestsIsScannedAgain)
+{
+    writer.AppendLines(0x19000 + 1, "entry ");
+    // A stream that a scan would never find shows whether the stream was used: the first line
+    // and the last, after which the build goes on.
+    const std::uint32_t lastLine = static_cast<std::uint32_t>(FileSize() - std::string("entry 102400\n").size());
+    const std::uint32_t words[] = {kIndexStreamMagic, 2, 0, lastLine};
+    const std::string oldRecord = std::string("VarnexIndexWriter 1\nText File\0\0", 31);
+    {
+        platform::StreamWriter stream;
+        ASSERT_TRUE(stream.Create(writer.Path(), kIndexStreamName));
+        ASSERT_TRUE(stream.Write(words, sizeof words));
+        ASSERT_TRUE(stream.Commit());
+        platform::StreamWriter record;
+        ASSERT_TRUE(record.Create(writer.Path(), kIndexWriterStreamName));
+        ASSERT_TRUE(record.Write(oldRecord.data(), oldRecord.size()));
+        ASSERT_TRUE(record.Commit());
+    }
+    {
+        TxtLog log;
+        EXPECT_EQ(Indexed(log), 0x19001u) << "the file is scanned";
+    }
+    {
+        platform::StreamReader record;
+        ASSERT_TRUE(record.Open(writer.Path(), kIndexWriterStreamName));
+        EXPECT_GT(record.Size(), oldRecord.size()) << "the record is written again, with its digests";
+    }
+    {
+        TxtLog log;
+        EXPECT_EQ(Indexed(log), 0x19001u);
+    }
+}
+
+// A log written again in place while its index grows: the offsets saved at the build's end are
+// of the old contents and the new alike, and are never used.
+TEST_F(IndexWriterRecordTest, AnIndexBuiltWhileTheLogWasWrittenAgainIsNotUsed)
+{
+    writer.AppendLines(400000, "old entry ");
+    struct Rewrite {
+        LogFileWriter* writer;
+        bool done = false;
+    } rewrite{&writer};
+    // Written again once the build is under way, more lines than before.
+    auto progress = [](int percent, unsigned, void* context) {
+        auto* r = static_cast<Rewrite*>(context);
+        if (!r->done && percent >= 20) {
+            r->done = true;
+            std::string text;
+            for (int i = 0; i < 500000; ++i)
+                text += "rewritten while indexed " + std::to_string(i) + "\n";
+            r->writer->Truncate(0).Append(text);
+        }
+        return 1;
+    };
+    {
+        TxtLog log;
+        ASSERT_EQ(log.Open(writer.Path().c_str()), nullptr);
+        ASSERT_TRUE(log.BuildIndex(false, progress, &rewrite));
+        ASSERT_TRUE(rewrite.done);
+    }
+    TxtLog fresh;
+    fresh.SetOptionValue(0, "No");
+    const unsigned scanned = Indexed(fresh);
+    ASSERT_EQ(scanned, 500000u);
+    TxtLog reopened;
+    EXPECT_EQ(Indexed(reopened), scanned);
+    std::unique_ptr<LogEntry> entry(reopened.CreateEntry());
+    ASSERT_TRUE(reopened.ReadEntry(1, entry.get(), -1));
+    EXPECT_STREQ(entry->GetColumnText(0), "rewritten while indexed 1");
+    reopened.DeleteEntry(entry.release());
 }

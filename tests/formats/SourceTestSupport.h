@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,49 @@ inline void ExpectOptions(LogSource& source, const std::vector<OptionCase>& case
         EXPECT_EQ(source.GetOptionChoiceCount(c.option), c.choices) << c.name;
         EXPECT_STREQ(source.GetOptionValue(c.option), c.shown) << c.name << " set to " << c.set;
     }
+}
+
+// Sets the option of that name, wherever the source lists it.
+inline void SetOptionByName(LogSource& source, const std::string& name, const char* value)
+{
+    for (int i = 0; i < source.GetOptionCount(); ++i)
+        if (name == source.GetOptionName(i))
+            source.SetOptionValue(i, value);
+}
+
+// What a source shows of an index: its entry count and, for each place asked for, the entry's
+// columns joined by "|" ("" past the end).
+struct IndexView {
+    unsigned count = 0;
+    std::vector<std::string> texts;
+    bool operator==(const IndexView&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const IndexView& view)
+{
+    out << view.count << " entries";
+    for (const std::string& text : view.texts)
+        out << "\n  " << text;
+    return out;
+}
+
+// Opens the path and builds the index from scratch.
+inline IndexView OpenAndIndex(LogSource& source, const std::string& path, const std::vector<unsigned>& places)
+{
+    IndexView view;
+    EXPECT_EQ(OpenResult(source, path), "");
+    EXPECT_TRUE(source.BuildIndex(false, nullptr, nullptr));
+    view.count = source.GetEntryCount();
+    LogEntry* entry = source.CreateEntry();
+    for (unsigned place : places) {
+        std::string text;
+        if (place < view.count && source.ReadEntry(place, entry, -1))
+            for (int c = 0; c < source.GetColumnCount(); ++c)
+                text += std::string(entry->GetColumnText(c)) + "|";
+        view.texts.push_back(text);
+    }
+    source.DeleteEntry(entry);
+    return view;
 }
 
 // A fixture holding one source of type Source over a log file in a temporary folder.

@@ -19,8 +19,10 @@
 
 #include <wx/menu.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 using programtest::CurrentPath;
 using testhelpers::LogFileWriter;
@@ -432,6 +434,87 @@ TEST_F(LogRefreshTest, ALogTruncatedAndWrittenAgainLongerIsIndexedFromItsStart)
         if (c.autoRefresh)
             AutoRefresh(false);
     }
+    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+// A log of more lines than its index is saved for, truncated in place and written again past
+// its old size (the same file, no smaller, no older), then opened again or refreshed with F5:
+// the saved index of the old lines is not loaded, so the rows are the new lines, and growth is
+// followed from them.
+TEST_F(LogRefreshTest, ASavedIndexOfALogWrittenAgainInPlaceIsNotLoaded)
+{
+    constexpr std::size_t kOld = 150000;
+    constexpr std::size_t kNew = 160000;
+    const std::vector<std::string> before =
+        TimedLines(kOld, [](std::size_t i) { return "OLD-" + std::to_string(i) + " short"; });
+    const std::vector<std::string> after = TimedLines(kNew, [](std::size_t i) {
+        return "NEW-" + std::to_string(i) + " rewritten in place with longer lines than before";
+    });
+    const std::string written = Joined(after);
+    struct Case {
+        const char* name;
+        bool refresh;
+    };
+    Start({Log("start.txt", 1)});
+    int n = 0;
+    for (const Case c : {Case{"opened again", false}, Case{"F5", true}}) {
+        SCOPED_TRACE(c.name);
+        LogFileWriter log(folder / ("day" + std::to_string(n++) + ".log"));
+        log.Append(Joined(before));
+        ASSERT_TRUE(frame->OpenFile(log.Path(), -1, "Text Log"));
+        ASSERT_TRUE(WaitForCount(kOld));
+        ASSERT_TRUE(platform::StreamReader().Open(log.Path(), kIndexStreamName)) << "the index was saved";
+        const int message = Source()->GetMessageColumn();
+        if (!c.refresh)
+            frame->CloseSource();
+        log.Truncate(0).Append(written);
+        if (c.refresh)
+            Command(ID_VIEW_REFRESH);
+        else
+            ASSERT_TRUE(frame->OpenFile(log.Path(), -1, "Text Log"));
+        ASSERT_EQ(WaitForIndexSettled(c.refresh ? kOld : NoCount), kNew);
+        for (const std::size_t item : {std::size_t{0}, std::size_t{1}, kOld - 1, kOld, kNew - 1})
+            EXPECT_EQ(ToUtf8(View()->GetItemText(static_cast<long>(item), message)), after[item]) << item;
+
+        // Growth is followed from the new lines on.
+        const std::vector<std::string> more =
+            TimedLines(kNew + 3, [](std::size_t i) { return "grown-" + std::to_string(i); });
+        log.Append(Joined(std::vector<std::string>(more.end() - 3, more.end())));
+        Command(ID_VIEW_REFRESH);
+        ASSERT_EQ(WaitForIndexSettled(kNew), kNew + 3);
+        EXPECT_EQ(ToUtf8(View()->GetItemText(static_cast<long>(kNew - 1), message)), after.back());
+        EXPECT_EQ(ToUtf8(View()->GetItemText(static_cast<long>(kNew), message)), more[kNew]);
+    }
+    EXPECT_TRUE(asked.empty());
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+// A log written again in place, longer, after its first build read it and before the frame
+// took the build's end: the first bytes taken at the open tell, and a refresh indexes the new
+// contents from their start.
+TEST_F(LogRefreshTest, ALogWrittenAgainDuringItsFirstBuildIsIndexedFromItsStart)
+{
+    Start({Log("start.txt", 1)});
+    LogFileWriter log(folder / "busy.log");
+    log.Append(Joined(TimedLines(200, [](std::size_t i) { return "old-" + std::to_string(i); })));
+    ASSERT_TRUE(frame->OpenFile(log.Path(), -1, "Text Log"));
+    // The build's reports wait in the frame's queue until events are handled.
+    ThreadBuildIndex* thread = View()->GetIndexThread();
+    ASSERT_NE(thread, nullptr);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDeadlineMs);
+    while (thread->IsRunning() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_FALSE(thread->IsRunning());
+    const std::vector<std::string> after = TimedLines(
+        300, [](std::size_t i) { return "NEW-" + std::to_string(i) + " written again while the first build ran"; });
+    log.Truncate(0).Append(Joined(after));
+    ASSERT_EQ(WaitForIndexSettled(), 200u);
+    const int message = Source()->GetMessageColumn();
+
+    Command(ID_VIEW_REFRESH);
+    ASSERT_EQ(WaitForIndexSettled(200), 300u);
+    EXPECT_EQ(RowTexts(message), after);
     EXPECT_TRUE(asked.empty());
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }

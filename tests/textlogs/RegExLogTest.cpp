@@ -308,7 +308,9 @@ TEST_F(RegExLogTest, AStreamWhoseCountDisagreesWithItsSizeIsNotRead)
     std::vector<XmlRegExProfile> profiles;
     std::string error;
     ASSERT_TRUE(LoadRegExProfiles(profiles, error));
-    ASSERT_TRUE(SaveIndexWriterRecord(writer.Path(), {log.GetTypeName(), HashProfile(RegExProfilesText(profiles))}));
+    // Sealed for the records below, whose last begins at 3.
+    ASSERT_TRUE(SaveIndexWriterRecord(writer.Path(), {log.GetTypeName(), HashProfile(RegExProfilesText(profiles))}, 0,
+                                      3, TakeIndexHead(writer.Path(), 0)));
     EXPECT_FALSE(log.LoadIndex());
 
     // Records beyond the file are dropped.

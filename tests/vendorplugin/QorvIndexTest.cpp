@@ -70,8 +70,9 @@ TEST(QorvIndex, ScanCountsTypesAndSavesLargeIndexes)
     std::string bytes = ManyLines(102401, &offsets);
     OpenLog open(bytes);
     EXPECT_EQ(StreamCount(open.path), 102401u);
-    // A second source loads the stream and does not scan: a line spoilt since is not seen.
-    bytes[offsets[5] + 7] ^= 0x10;
+    // A second source loads the stream and does not scan: a line spoilt since, away from the
+    // first bytes and the last that the index's record holds digests of, is not seen.
+    bytes[offsets[50005] + 7] ^= 0x10;
     testhelpers::TempFolder::Write(open.path, bytes);
     QORVLog again;
     ASSERT_EQ(again.Open(open.path.c_str()), nullptr);

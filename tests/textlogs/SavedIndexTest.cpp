@@ -1,0 +1,95 @@
+// The saved index of the profile-driven text logs is used only for the bytes it was made from.
+
+#include "textlogs/FieldLog.h"
+#include "textlogs/RegExLog.h"
+
+#include "formats/IndexStream.h"
+#include "formats/SourceTestSupport.h"
+#include "helpers/LogFileWriter.h"
+#include "platform/StreamStore.h"
+#include "textlogs/TextLogTestSupport.h"
+#include "textlogs/XmlRegExProfile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace sourcetest;
+using namespace textlogtest;
+using testhelpers::LogFileWriter;
+using testhelpers::TempFolder;
+
+namespace {
+
+std::string Line(std::size_t i, const std::string& level, const std::string& message)
+{
+    char stamp[40];
+    std::snprintf(stamp, sizeof stamp, "2024-05-02 %02zu:%02zu:%02zu.000 ", 9 + i / 3600 % 10, i / 60 % 60, i % 60);
+    return stamp + level + " " + message + "\n";
+}
+
+std::string Lines(std::size_t count, bool rewritten)
+{
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += rewritten
+                    ? Line(i, "WARN", "NEW-" + std::to_string(i) + " rewritten in place with longer lines than before")
+                    : Line(i, "INFO", "OLD-" + std::to_string(i) + " short");
+    return text;
+}
+
+} // namespace
+
+// A log truncated in place and written again past its old size: the index saved of its old
+// contents is not used, and each source shows what a full scan of the new contents shows.
+TEST(SavedIndex, AProfileLogWrittenAgainInPlaceIsScannedAgain)
+{
+    DocumentsSandbox sandbox;
+    VarnexDocumentsFolder();
+    XmlRegExProfile line;
+    line.label = "Line";
+    line.regEx = "[^\\n]*\\n";
+    std::string error;
+    ASSERT_TRUE(WriteRegExProfiles({line}, error)) << error;
+    const TextLogProfile profile = MakeProfile({{"Message", "Delimited", "\n"}}, 2);
+
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<LogSource>()> make;
+        const char* stream;
+        // More entries than the source saves an index for, and more again when written anew.
+        unsigned oldCount;
+        unsigned newCount;
+    };
+    const Case cases[] = {
+        {"field profile", [&] { return std::make_unique<FieldLog>(profile); }, kIndexStreamName, 150000, 160000},
+        {"regular expressions", [] { return std::make_unique<regexlog::RegExLog>(); }, regexlog::RegExLog::kStreamName,
+         1500, 1600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        LogFileWriter writer(folder / "day.log");
+        const std::vector<unsigned> places = {0, 1, 2, c.oldCount - 1, c.oldCount, c.newCount - 1};
+        const auto index = [&](bool loadSave) {
+            const std::unique_ptr<LogSource> source = c.make();
+            SetOptionByName(*source, "Load / Save Full Index", loadSave ? "Yes" : "No");
+            return OpenAndIndex(*source, writer.Path(), places);
+        };
+        writer.Append(Lines(c.oldCount, false));
+        ASSERT_EQ(index(true).count, c.oldCount);
+        ASSERT_TRUE(platform::StreamReader().Open(writer.Path(), c.stream)) << "the index was saved";
+        writer.Truncate(0).Append(Lines(c.newCount, true));
+
+        const IndexView fresh = index(false);
+        ASSERT_EQ(fresh.count, c.newCount);
+        ASSERT_NE(fresh.texts[0].find("NEW-0 "), std::string::npos) << fresh;
+        EXPECT_EQ(index(true), fresh);
+        // The scan saved the index of the new contents, which the next open takes.
+        EXPECT_EQ(index(true), fresh);
+    }
+}
