@@ -197,8 +197,8 @@ TEST_F(WindowPlacementTest, UnderAWindowManagerAResizableDialogStopsAtItsSizersL
         smallest.DecTo(dialog->GetClientSize());
         event.Skip();
     });
-    // Asked of the window manager as a drag asks it, past wx: far below the least size, then a
-    // size above it, which tells when the window manager has answered both.
+    // Asked of the window manager as a drag asks it, past wx: far below the least size. It gives
+    // the dialog its least size, and never less on the way.
     using GetDisplay = void* (*)();
     using GetWindow = void* (*)(void*);
     using GetXid = unsigned long (*)(void*);
@@ -210,12 +210,9 @@ TEST_F(WindowPlacementTest, UnderAWindowManagerAResizableDialogStopsAtItsSizersL
     const auto resize = reinterpret_cast<Resize>(dlsym(RTLD_DEFAULT, "XResizeWindow"));
     const auto flush = reinterpret_cast<Flush>(dlsym(RTLD_DEFAULT, "XFlush"));
     ASSERT_TRUE(display && window && xid && resize && flush);
-    const unsigned long id = xid(window(dialog->GetHandle()));
-    const wxSize marker = least + wxSize(37, 23);
-    resize(display(), id, 40, 40);
-    resize(display(), id, static_cast<unsigned>(marker.x), static_cast<unsigned>(marker.y));
+    resize(display(), xid(window(dialog->GetHandle())), 40, 40);
     flush(display());
-    EXPECT_TRUE(uitest::PumpUntil([&] { return dialog->GetClientSize() == marker; }))
+    EXPECT_TRUE(uitest::PumpUntil([&] { return dialog->GetClientSize() == least; }))
         << dialog->GetClientSize().x << "x" << dialog->GetClientSize().y;
     EXPECT_GE(smallest.x, least.x);
     EXPECT_GE(smallest.y, least.y);
