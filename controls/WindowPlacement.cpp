@@ -416,15 +416,24 @@ void FollowSizerLeast(wxDialog* dialog, const wxSize& own)
 // for the room its controls need again instead, once for each size, and lays them out at least
 // at that size meanwhile. A resizable one keeps its least size in step with its sizer's, which
 // changes as the controls are filled (when the dialog starts, when its data come) and as text
-// wraps at the width the dialog has.
+// wraps at the width the dialog has; from the moment it is on the screen with its own size
+// (given before, the least size would be the size it is shown at).
 void KeepRoomForControls(wxDialog* dialog)
 {
     if (LeastSizeFollowsSizer(dialog)) {
         const wxSize own = dialog->GetMinClientSize();
-        FollowSizerLeast(dialog, own);
-        dialog->Bind(wxEVT_IDLE, [dialog, own](wxIdleEvent& event) {
-            FollowSizerLeast(dialog, own);
+        auto sized = std::make_shared<bool>(false);
+        dialog->Bind(wxEVT_IDLE, [dialog, own, sized](wxIdleEvent& event) {
             event.Skip();
+            if (!*sized) {
+                const ToolkitWindow& toolkit = ToolkitWindow::Get();
+                void* native = toolkit.Available() ? toolkit.OnScreen(dialog) : nullptr;
+                *sized = toolkit.Available() ? native && toolkit.Framed(native) && toolkit.Sized(native)
+                                             : dialog->IsShownOnScreen();
+                if (!*sized)
+                    return;
+            }
+            FollowSizerLeast(dialog, own);
         });
     }
     auto asked = std::make_shared<wxSize>();

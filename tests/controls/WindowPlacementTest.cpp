@@ -189,7 +189,8 @@ TEST_F(WindowPlacementTest, UnderAWindowManagerAResizableDialogStopsAtItsSizersL
     dialog->Show();
     ASSERT_TRUE(uitest::PumpUntil([&] { return !testhelpers::FramedRect(dialog).IsEmpty(); }));
     const wxSize least = dialog->GetSizer()->GetMinSize();
-    EXPECT_EQ(dialog->GetMinClientSize(), least);
+    EXPECT_TRUE(uitest::PumpUntil([&] { return dialog->GetMinClientSize() == least; }))
+        << dialog->GetMinClientSize().x << "x" << dialog->GetMinClientSize().y;
 
     // The smallest size the dialog has from here on.
     wxSize smallest = dialog->GetClientSize();
