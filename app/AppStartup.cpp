@@ -4,6 +4,7 @@
 #include "app/StartupRules.h"
 #include "core/MessageBox.h"
 #include "core/SplashResources.h"
+#include "platform/DebugOut.h"
 #include "platform/Profile.h"
 #include "platform/Registry.h"
 
@@ -47,6 +48,34 @@ extern "C" void OnFatalSignal(int signal)
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
+
+// wxWidgets' debug and trace messages to the debug output, the rest to the target before.
+class ToolkitDiagnostics : public wxLog {
+public:
+    explicit ToolkitDiagnostics(wxLog* next) : next_(next) {}
+    ~ToolkitDiagnostics() override { delete next_; }
+    ToolkitDiagnostics(const ToolkitDiagnostics&) = delete;
+    ToolkitDiagnostics& operator=(const ToolkitDiagnostics&) = delete;
+
+    void Flush() override
+    {
+        wxLog::Flush();
+        if (next_)
+            next_->Flush();
+    }
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo& info) override
+    {
+        if (level == wxLOG_Debug || level == wxLOG_Trace)
+            platform::DebugOut("Debug: " + message.utf8_string());
+        else if (next_)
+            next_->LogRecord(level, message, info);
+    }
+
+private:
+    wxLog* next_;
+};
 
 } // namespace
 
@@ -113,6 +142,16 @@ void InstallFaultHandlers()
     for (int signal : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL})
 #endif
         std::signal(signal, OnFatalSignal);
+}
+
+void RouteToolkitDiagnostics()
+{
+    // The target the toolkit would make for itself (message boxes in the program) is made
+    // now, so that what is for the user still reaches it.
+    wxLog* active = wxLog::GetActiveTarget();
+    if (dynamic_cast<ToolkitDiagnostics*>(active))
+        return;
+    wxLog::SetActiveTarget(new ToolkitDiagnostics(active));
 }
 
 void InstallUiMessageBoxes()

@@ -24,6 +24,11 @@ void PreLoadState();
 // crashes and takes only abort.
 void InstallFaultHandlers();
 
+// wxWidgets' own diagnostics (its debug and trace messages, such as a call it cannot serve yet)
+// go to the program's debug output, never to the user's console; what it logs for the user
+// goes on to the log target it had. Once: a second call changes nothing.
+void RouteToolkitDiagnostics();
+
 // Shows the program's message boxes (core's ShowMessageBox) as dialogs captioned with the
 // application's title.
 void InstallUiMessageBoxes();

@@ -69,6 +69,7 @@ bool AppVarnex::Start(const std::vector<std::string>& arguments)
     SetAppName("Varnex");
     SetAppDisplayName("Varnex");
     wxSetAssertHandler(AssertToDebugOutput);
+    RouteToolkitDiagnostics();
     InstallUiMessageBoxes();
 
     // A display below high colour is refused before any window shows.

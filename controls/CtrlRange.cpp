@@ -60,11 +60,12 @@ void CtrlRange::NotifyParent()
     wxWindow* parent = GetParent();
     if (!parent)
         return;
-    // Handle corners in the parent's client coordinates.
-    const wxPoint startCorner =
-        parent->ScreenToClient(ClientToScreen(wxPoint(m_layout.startHandle.left, m_layout.startHandle.top)));
-    const wxPoint endCorner =
-        parent->ScreenToClient(ClientToScreen(wxPoint(m_layout.endHandle.right, m_layout.endHandle.bottom)));
+    // Handle corners in the parent's client coordinates, from the control's place there (inside
+    // its border): the screen's are not known before the dialog shows.
+    const wxSize border = GetSize() - GetClientSize();
+    const wxPoint origin = GetPosition() + wxPoint(border.x / 2, border.y / 2);
+    const wxPoint startCorner = origin + wxPoint(m_layout.startHandle.left, m_layout.startHandle.top);
+    const wxPoint endCorner = origin + wxPoint(m_layout.endHandle.right, m_layout.endHandle.bottom);
     RangeNotifyEvent event(wxEVT_CTRLRANGE_NOTIFY, GetId());
     event.SetEventObject(this);
     event.record =

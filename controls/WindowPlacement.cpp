@@ -23,6 +23,9 @@
 
 namespace {
 
+// The toolkit maps a window at a pixel or two and gives it its size right after.
+constexpr int PlaceholderSide = 8;
+
 // The toolkit's functions that tell where a window really is, looked up at run time: the wx
 // headers do not bring GTK's own. Under X11 a window manager puts a frame round the window;
 // wx reports the frame's corner only once it has learnt the frame's size, and a window that
@@ -110,7 +113,6 @@ struct ToolkitWindow {
     // own time. Its width then is the frame's less a border on either side.
     bool Sized(void* native) const
     {
-        constexpr int PlaceholderSide = 8;
         const wxSize client = ClientOnScreen(native);
         if (client.x < PlaceholderSide || client.y < PlaceholderSide || !getOrigin)
             return false;
@@ -384,14 +386,56 @@ void MarkPlaced(wxTopLevelWindow* window)
     });
 }
 
+// Whether the dialog's least size follows its sizer's: a resizable dialog laid out by a sizer.
+bool LeastSizeFollowsSizer(const wxDialog* dialog)
+{
+    return dialog->GetSizer() && dialog->HasFlag(wxRESIZE_BORDER);
+}
+
+// The least client size such a dialog gives the window manager: its sizer's (within the
+// screen), or the larger one the dialog asked for itself before it first showed. Without it
+// the window manager lets a drag go below the size the controls need.
+void FollowSizerLeast(wxDialog* dialog, const wxSize& own)
+{
+    if (!LeastSizeFollowsSizer(dialog))
+        return;
+    wxSize least = dialog->GetSizer()->GetMinSize();
+    least.IncTo(own);
+    const wxSize given = dialog->GetMinClientSize();
+    if (given == least)
+        return;
+    least.DecTo(wxDisplay(dialog).GetClientArea().GetSize());
+    if (given != least)
+        dialog->SetMinClientSize(least);
+}
+
 // wx takes the window manager's frame from a window's client area when it learns the frame
 // only after the window showed (a dialog shown just after the main window left full screen,
 // whose frame wx then counts as none): a dialog fitted to its controls would lay them out
 // squeezed, and the toolkit complains of buttons given less than their height. The dialog asks
 // for the room its controls need again instead, once for each size, and lays them out at least
-// at that size meanwhile.
+// at that size meanwhile. A resizable one keeps its least size in step with its sizer's, which
+// changes as the controls are filled (when the dialog starts, when its data come) and as text
+// wraps at the width the dialog has; from the moment it is on the screen with its own size
+// (given before, the least size would be the size it is shown at).
 void KeepRoomForControls(wxDialog* dialog)
 {
+    if (LeastSizeFollowsSizer(dialog)) {
+        const wxSize own = dialog->GetMinClientSize();
+        auto sized = std::make_shared<bool>(false);
+        dialog->Bind(wxEVT_IDLE, [dialog, own, sized](wxIdleEvent& event) {
+            event.Skip();
+            if (!*sized) {
+                const ToolkitWindow& toolkit = ToolkitWindow::Get();
+                void* native = toolkit.Available() ? toolkit.OnScreen(dialog) : nullptr;
+                *sized = toolkit.Available() ? native && toolkit.Framed(native) && toolkit.Sized(native)
+                                             : dialog->IsShownOnScreen();
+                if (!*sized)
+                    return;
+            }
+            FollowSizerLeast(dialog, own);
+        });
+    }
     auto asked = std::make_shared<wxSize>();
     dialog->Bind(wxEVT_SIZE, [dialog, asked](wxSizeEvent& event) {
         wxSizer* sizer = dialog->GetSizer();
@@ -403,7 +447,10 @@ void KeepRoomForControls(wxDialog* dialog)
         }
         wxSize room = client;
         room.IncTo(least);
-        if (*asked != room) {
+        // Not for the pixel or two the toolkit shows a window at before its size: asked then,
+        // the dialog would keep its least size instead of its own.
+        const bool placeholder = client.x < PlaceholderSide || client.y < PlaceholderSide;
+        if (*asked != room && !placeholder) {
             *asked = room;
             dialog->SetClientSize(room);
         }
@@ -414,7 +461,8 @@ void KeepRoomForControls(wxDialog* dialog)
 // Centres each dialog over its owner before it shows for the first time, unless a restore
 // placed it, and keeps room for its controls: the one hook a dialog passes before it shows is
 // the adaptation of its layout to the screen, which this takes (the standard adaptation stays
-// off, as it was).
+// off, as it was). wx asks before every show until the adaptation is marked done: it is done
+// once, so a dialog shown again binds nothing more.
 class DialogCentring : public wxDialogLayoutAdapter {
 public:
     bool CanDoLayoutAdaptation(wxDialog* dialog) override
@@ -428,6 +476,7 @@ public:
             MarkPlaced(dialog);
         }
         KeepRoomForControls(dialog);
+        dialog->SetLayoutAdaptationDone(true);
         return true;
     }
 };

@@ -132,9 +132,15 @@ void DlgColorByRegEx::OnExpressionFocusLost(wxFocusEvent& event)
         return;
     // The box comes after the focus has moved, never inside the focus change itself.
     CallAfter([this] {
-        // Leaving for OK checks there; leaving for Cancel drops the text.
-        const wxWindow* focus = FindFocus();
-        if (focus && (focus->GetId() == wxID_OK || focus->GetId() == wxID_CANCEL))
+        // Leaving for OK checks there; leaving for Cancel drops the text. The toolkit tells of
+        // a focus change late (a press on OK may run OK's own check first, the dialog may have
+        // closed), so only a focus that went on to another control of the open dialog is
+        // checked, and never while a box about the expression is up.
+        wxWindow* focus = FindFocus();
+        if (checkingFocus_ || !IsShown() || !focus || wxGetTopLevelParent(focus) != this)
+            return;
+        if (focus->GetId() == wxID_OK || focus->GetId() == wxID_CANCEL || focus == expressionBox_ ||
+            focus->GetParent() == expressionBox_)
             return;
         const std::string text = ToUtf8(expressionBox_->GetValue());
         try {

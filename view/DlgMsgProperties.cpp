@@ -4,6 +4,7 @@
 #include "controls/ControlImages.h"
 #include "controls/CtrlHtml.h"
 #include "controls/CtrlSplitter.h"
+#include "controls/ToolkitMinimum.h"
 #include "controls/UiText.h"
 #include "controls/WindowPlacement.h"
 #include "platform/Profile.h"
@@ -85,15 +86,22 @@ bool DlgMsgProperties::Create(wxWindow* parent)
         html_->Destroy();
         html_ = nullptr;
     }
+    // wx 3.2 shows a dialog whose frame it has just learnt at a pixel or two before its size:
+    // the page and the list never get less than their scroll bars need (a dialog smaller than
+    // that shows a part of them).
+    if (html_)
+        htmlLeast_ = ToolkitMinimumSize(html_);
     const wxSize client = GetClientSize();
     const int offset = GetProfileInt(PlacementSection, "Splitter Offset", Margin + DefaultListWidth);
     splitter_ = new CtrlXSplitter(this, ID_SPLITTER_BAR, wxPoint(offset, Margin),
                                   wxSize(SplitterWidth, std::max(1, client.y - 2 * Margin)));
-    list_->SetSize(Margin, Margin, std::max(1, offset - Margin), std::max(1, client.y - 2 * Margin));
+    list_->SetSize(Margin, Margin, std::max(1, offset - Margin),
+                   std::max(list_->LeastSize().y, client.y - 2 * Margin));
     splitter_->AddLeftWindow(list_);
     if (html_) {
-        html_->SetSize(offset + SplitterWidth + 1, Margin, std::max(1, client.x - offset - SplitterWidth - 1 - Margin),
-                       std::max(1, client.y - 2 * Margin));
+        html_->SetSize(offset + SplitterWidth + 1, Margin,
+                       std::max(htmlLeast_.x, client.x - offset - SplitterWidth - 1 - Margin),
+                       std::max(htmlLeast_.y, client.y - 2 * Margin));
         splitter_->AddRightWindow(html_);
     }
     splitter_->MoveLinkedWindows();
@@ -145,11 +153,11 @@ void DlgMsgProperties::LayoutChildren()
     splitter_->SetSize(bar.x, Margin, bar.width, height);
     splitter_->Refresh();
     const wxRect list = list_->GetRect();
-    list_->SetSize(list.x, list.y, list.width, std::max(1, client.y - Margin - list.y));
+    list_->SetSize(list.x, list.y, list.width, std::max(list_->LeastSize().y, client.y - Margin - list.y));
     if (html_) {
         const wxRect page = html_->GetRect();
-        html_->SetSize(page.x, page.y, std::max(1, client.x - Margin - page.x),
-                       std::max(1, client.y - Margin - page.y));
+        html_->SetSize(page.x, page.y, std::max(htmlLeast_.x, client.x - Margin - page.x),
+                       std::max(htmlLeast_.y, client.y - Margin - page.y));
     }
 }
 

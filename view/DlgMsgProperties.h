@@ -48,6 +48,8 @@ private:
     CListCtrlEx* list_ = nullptr;
     CtrlXSplitter* splitter_ = nullptr;
     CtrlHtml* html_ = nullptr;
+    // The least size the toolkit lays the page out at.
+    wxSize htmlLeast_;
     std::unique_ptr<wxImageList> images_;
     int currentColumn_ = -1;
     bool closed_ = false;

@@ -153,7 +153,8 @@ void DlgViewRange::OnSize(wxSizeEvent& event)
     totalEnd_->SetPosition(wxPoint(sliderRight, 74));
     lastTime_->SetSize(lastTime_->GetBestSize());
     lastTime_->SetPosition(wxPoint(sliderRight, 52));
-    separator_->SetSize(Margin, buttonsTop - 34, client.x - 2 * Margin, 2);
+    // wx 3.2 may lay a dialog out at a pixel or two before it has its size.
+    separator_->SetSize(Margin, buttonsTop - 34, std::max(1, client.x - 2 * Margin), 2);
     viewable_->SetPosition(wxPoint((client.x - viewable_->GetBestSize().x) / 2, buttonsTop - 28));
     slider_->NotifyParent();
 }

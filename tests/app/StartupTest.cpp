@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/display.h>
+#include <wx/log.h>
 #include <wx/weakref.h>
 
 #include <csignal>
@@ -32,7 +33,39 @@ struct Boxes {
     ~Boxes() { SetMessageBoxHandler(previous); }
 };
 
+// A log target that keeps every message it is given.
+class RecordingLog : public wxLog {
+public:
+    std::vector<std::string> lines;
+
+protected:
+    void DoLogRecord(wxLogLevel, const wxString& message, const wxLogRecordInfo&) override
+    {
+        lines.push_back(message.utf8_string());
+    }
+};
+
 } // namespace
+
+// wxWidgets says in a debug message when it cannot serve a call yet (a window's place on the
+// screen asked before it shows); such messages go to the program's debug output, never to the
+// log target that reaches the user's console or boxes, which still gets what is for the user.
+TEST(Startup, ToolkitDebugMessagesNeverReachTheUsersLogTarget)
+{
+    auto* user = new RecordingLog;
+    wxLog* before = wxLog::SetActiveTarget(user);
+    RouteToolkitDiagnostics();
+    wxLog* routing = wxLog::GetActiveTarget();
+    RouteToolkitDiagnostics();
+    EXPECT_EQ(wxLog::GetActiveTarget(), routing);
+    wxLogGeneric(wxLOG_Debug, "ClientToScreen cannot work when toplevel window is not shown");
+    wxLogGeneric(wxLOG_Trace, "a trace of the toolkit");
+    wxLogWarning("A message for the user");
+    wxLog::FlushActive();
+    EXPECT_EQ(user->lines, std::vector<std::string>{"A message for the user"});
+    // The routing target owns the one it passes to.
+    delete wxLog::SetActiveTarget(before);
+}
 
 TEST(Startup, ADisplayBelowHighColourRefusesToStart)
 {

@@ -77,6 +77,33 @@ TEST_F(SmallControlsTest, RangeDragTellsTheParentEveryChange)
     range->Destroy();
 }
 
+// A dialog lays its range out before it shows: the corners come from the control's place in
+// its parent, and nothing asks the window system where a window not yet shown is.
+TEST_F(SmallControlsTest, RangeTellsItsCornersBeforeItsWindowShows)
+{
+    wxFrame* hidden = new wxFrame(nullptr, wxID_ANY, "Hidden");
+    std::vector<RangeNotification> records;
+    hidden->Bind(wxEVT_CTRLRANGE_NOTIFY, [&](RangeNotifyEvent& e) { records.push_back(e.record); });
+    uitest::ToolkitDebugMessages debug;
+    auto* range = new CtrlRange;
+    ASSERT_TRUE(range->Create(0, wxRect(30, 40, 220, 24), hidden, 1201));
+    records.clear();
+    range->SetValues(0, 100);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].startLeft, 30 + 1);
+    EXPECT_EQ(records[0].startTop, 40 + 1);
+    EXPECT_EQ(records[0].endRight, 30 + 200 + 19);
+    EXPECT_EQ(records[0].endBottom, 40 + 23);
+    range->SetSize(50, 60, 220, 24);
+    range->SetValues(0, 100);
+    EXPECT_EQ(records.back().startLeft, 50 + 1);
+    EXPECT_EQ(records.back().startTop, 60 + 1);
+    for (const std::string& line : debug.Lines())
+        ADD_FAILURE() << "wxWidgets: " << line;
+    hidden->Destroy();
+    PumpEvents();
+}
+
 TEST_F(SmallControlsTest, BannerTitleAndWrappedDescription)
 {
     auto* banner = new CtrlBanner;

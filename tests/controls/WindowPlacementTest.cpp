@@ -2,6 +2,7 @@
 
 #include "controls/WindowPlacement.h"
 
+#include "helpers/FramedWindow.h"
 #include "helpers/WindowManagerRun.h"
 #include "platform/Profile.h"
 #include "platform/Registry.h"
@@ -11,9 +12,14 @@
 
 #include <wx/button.h>
 #include <wx/dialog.h>
+#include <wx/listbox.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/frame.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -112,6 +118,105 @@ TEST_F(WindowPlacementTest, ADialogGivenLessRoomThanItsControlsNeedAsksForItAgai
         return client.x >= least.x && client.y >= least.y;
     })) << dialog->GetClientSize().x << "x" << dialog->GetClientSize().y;
     EXPECT_EQ(ok->GetSize().y, buttonHeight);
+    dialog->Destroy();
+    PumpEvents();
+}
+
+// A resizable dialog laid out by a sizer that gives no size hints of its own, as the list
+// dialogs are; it counts the handlers bound to it.
+class ListDialog : public wxDialog {
+public:
+    explicit ListDialog(wxWindow* parent)
+        : wxDialog(parent, wxID_ANY, "List", wxDefaultPosition, wxDefaultSize,
+                   wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
+    {
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(new wxStaticText(this, wxID_ANY, "A line of text above the list and its buttons"), 0, wxALL, 10);
+        auto* list = new wxListBox(this, wxID_ANY);
+        list->SetMinSize(wxSize(180, 120));
+        sizer->Add(list, 1, wxEXPAND | wxLEFT | wxRIGHT, 10);
+        auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+        buttons->Add(new wxButton(this, wxID_OK, "OK"), 0, wxALL, 10);
+        buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxALL, 10);
+        sizer->Add(buttons, 0, wxALIGN_RIGHT);
+        SetSizer(sizer);
+        SetClientSize(sizer->GetMinSize() + wxSize(200, 150));
+    }
+    std::size_t Handlers() const
+    {
+        return m_dynamicEvents ? static_cast<std::size_t>(std::count_if(m_dynamicEvents->begin(), m_dynamicEvents->end(),
+                                                                        [](auto* entry) { return entry != nullptr; }))
+                               : 0u;
+    }
+};
+
+// The hook every dialog passes before it shows does its work once: a dialog shown again and
+// again binds nothing more.
+TEST_F(WindowPlacementTest, ADialogShownAgainAndAgainBindsNoMoreHandlers)
+{
+    WindowPlacement::CentreDialogsOverOwners();
+    auto frame = uitest::MakeFrame();
+    frame->Show();
+    auto* dialog = new ListDialog(frame.get());
+    std::size_t handlers = 0;
+    for (int show = 0; show < 4; ++show) {
+        dialog->Show();
+        // Once centred: the centring follows the dialog only until then.
+        ASSERT_TRUE(uitest::PumpUntil(
+            [&] { return dialog->IsShownOnScreen() && !WindowPlacement::IsPlacing(dialog); }));
+        dialog->Hide();
+        PumpEvents();
+        if (show == 0)
+            handlers = dialog->Handlers();
+        EXPECT_EQ(dialog->Handlers(), handlers) << "shown " << show + 1 << " times";
+    }
+    dialog->Destroy();
+    PumpEvents();
+}
+
+// A resizable dialog laid out by a sizer without size hints of its own tells the window manager
+// its sizer's least size, so that a drag stops there; without it the window manager lets the
+// dialog go smaller and the dialog asks for its room back at each step.
+TEST_F(WindowPlacementTest, UnderAWindowManagerAResizableDialogStopsAtItsSizersLeastSize)
+{
+    testhelpers::WindowManagerRun manager;
+    if (!manager.Running())
+        GTEST_SKIP() << "no window manager on this display";
+    WindowPlacement::CentreDialogsOverOwners();
+    auto frame = uitest::MakeFrame();
+    frame->Show();
+    auto* dialog = new ListDialog(frame.get());
+    dialog->Show();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !testhelpers::FramedRect(dialog).IsEmpty(); }));
+    const wxSize least = dialog->GetSizer()->GetMinSize();
+    EXPECT_TRUE(uitest::PumpUntil([&] { return dialog->GetMinClientSize() == least; }))
+        << dialog->GetMinClientSize().x << "x" << dialog->GetMinClientSize().y;
+
+    // The smallest size the dialog has from here on.
+    wxSize smallest = dialog->GetClientSize();
+    dialog->Bind(wxEVT_SIZE, [&](wxSizeEvent& event) {
+        smallest.DecTo(dialog->GetClientSize());
+        event.Skip();
+    });
+    // Asked of the window manager as a drag asks it, past wx: far below the least size. It gives
+    // the dialog its least size, and never less on the way.
+    using GetDisplay = void* (*)();
+    using GetWindow = void* (*)(void*);
+    using GetXid = unsigned long (*)(void*);
+    using Resize = int (*)(void*, unsigned long, unsigned, unsigned);
+    using Flush = int (*)(void*);
+    const auto display = reinterpret_cast<GetDisplay>(dlsym(RTLD_DEFAULT, "gdk_x11_get_default_xdisplay"));
+    const auto window = reinterpret_cast<GetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+    const auto xid = reinterpret_cast<GetXid>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
+    const auto resize = reinterpret_cast<Resize>(dlsym(RTLD_DEFAULT, "XResizeWindow"));
+    const auto flush = reinterpret_cast<Flush>(dlsym(RTLD_DEFAULT, "XFlush"));
+    ASSERT_TRUE(display && window && xid && resize && flush);
+    resize(display(), xid(window(dialog->GetHandle())), 40, 40);
+    flush(display());
+    EXPECT_TRUE(uitest::PumpUntil([&] { return dialog->GetClientSize() == least; }))
+        << dialog->GetClientSize().x << "x" << dialog->GetClientSize().y;
+    EXPECT_GE(smallest.x, least.x);
+    EXPECT_GE(smallest.y, least.y);
     dialog->Destroy();
     PumpEvents();
 }

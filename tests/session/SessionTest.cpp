@@ -1,9 +1,9 @@
 // The program as a new user meets it on a desktop, in one run under a window manager: it opens
 // a CSV, a TSV, a W3C and an event log file, visits every command of the menu bar and every
 // dialog those commands open (the new-profile wizard page by page, on the CSV file as its
-// sample), checks that each dialog's controls lie inside their parents and
-// overlap no sibling, that no header title is cut, and that the toolkit wrote nothing alarming
-// to the console.
+// sample), opens each icon combo box of a dialog, checks that each dialog's controls lie inside
+// their parents and overlap no sibling, that a resizable one gives the window manager its least
+// size, that no header title is cut, and that the toolkit wrote nothing alarming to the console.
 
 #include "app/AppCommands.h"
 #include "app/AppVarnex.h"
@@ -33,11 +33,13 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/bmpcbox.h>
 #include <wx/bookctrl.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dialog.h>
 #include <wx/display.h>
+#include <wx/filedlg.h>
 #include <wx/filepicker.h>
 #include <wx/headerctrl.h>
 #include <wx/image.h>
@@ -51,6 +53,7 @@
 #include <wx/splitter.h>
 #include <wx/statbox.h>
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -127,6 +130,9 @@ struct FreshHome {
         ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
         ::setenv("XDG_CACHE_HOME", (root / "cache").c_str(), 1);
         ::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+        // The program's diagnostics reach the console read here: wxWidgets' debug messages go
+        // there, and each is a call the toolkit could not serve.
+        ::setenv("VARNEX_DEBUG", "1", 1);
     }
 };
 
@@ -143,7 +149,7 @@ std::vector<std::string> AlarmingLines(const std::string& text)
     std::string line;
     while (std::getline(lines, line)) {
         if (line.find("CRITICAL") == std::string::npos && line.find("WARNING") == std::string::npos &&
-            line.find("*** BUG ***") == std::string::npos)
+            line.find("*** BUG ***") == std::string::npos && line.find("Debug:") == std::string::npos)
             continue;
         bool environment = false;
         for (const char* known : EnvironmentLines)
@@ -222,6 +228,8 @@ protected:
     FrameMain* frame = nullptr;
     std::vector<std::string> boxes;
     std::set<std::string> dialogsSeen;
+    // The dialogs whose icon combo boxes were opened.
+    std::set<std::string> combosOpened;
     std::vector<std::string> layoutFaults;
     // The sample file the new-profile wizard is walked with.
     std::string wizardSample;
@@ -242,17 +250,79 @@ protected:
 
     void Inspect(wxDialog* dialog)
     {
+        // The dialog's idle time first, where it keeps its least size in step with its controls.
+        uitest::PumpEvents();
         const std::string title = dialog->GetTitle().utf8_string();
         const bool first =
             dialogsSeen.insert(title.empty() ? wxString(dialog->GetClassInfo()->GetClassName()).utf8_string() : title)
                 .second;
         if (first)
             CheckCentred(dialog);
-        const std::vector<std::string> faults = Faults(dialog);
+        std::vector<std::string> faults = Faults(dialog);
+        CheckLeastSize(dialog, faults);
+        if (OpenIconCombos(dialog, faults) > 0)
+            combosOpened.insert(title);
         for (const std::string& fault : faults)
             layoutFaults.push_back("\"" + title + "\": " + fault);
         if (const char* shots = std::getenv("VARNEX_SESSION_SHOTS"))
             SavePicture(dialog, std::string(shots) + "/" + std::to_string(++pictures) + ".png");
+    }
+
+    // A resizable dialog laid out by a sizer gives the window manager at least its sizer's least
+    // size (within the screen), so a drag stops where its controls still fit.
+    static void CheckLeastSize(wxDialog* dialog, std::vector<std::string>& faults)
+    {
+        wxSizer* sizer = dialog->GetSizer();
+        if (!sizer || !dialog->HasFlag(wxRESIZE_BORDER))
+            return;
+        wxSize least = sizer->GetMinSize();
+        least.DecTo(wxDisplay(dialog).GetClientArea().GetSize());
+        const wxSize given = dialog->GetMinClientSize();
+        if (given.x < least.x || given.y < least.y)
+            faults.push_back("its least size " + std::to_string(given.x) + "x" + std::to_string(given.y) +
+                             " is below its controls' " + std::to_string(least.x) + "x" + std::to_string(least.y));
+    }
+
+    // Opens each icon combo box of the dialog with a click on its arrow through the window
+    // system, as a user does (the toolkit lays the list out then), and closes it again.
+    static int OpenIconCombos(wxWindow* window, std::vector<std::string>& faults)
+    {
+        int opened = 0;
+        for (wxWindow* child : window->GetChildren()) {
+            auto* combo = dynamic_cast<wxBitmapComboBox*>(child);
+            // The lists of columns, which take no typing.
+            if (combo && combo->HasFlag(wxCB_READONLY) && combo->IsShownOnScreen() && combo->IsEnabled() &&
+                combo->GetCount() > 0) {
+                bool shown = false;
+                bool closed = false;
+                auto open = [&shown](wxCommandEvent& event) {
+                    shown = true;
+                    event.Skip();
+                };
+                auto close = [&closed](wxCommandEvent& event) {
+                    closed = true;
+                    event.Skip();
+                };
+                combo->Bind(wxEVT_COMBOBOX_DROPDOWN, open);
+                combo->Bind(wxEVT_COMBOBOX_CLOSEUP, close);
+                const wxRect box = combo->GetScreenRect();
+                wxUIActionSimulator pointer;
+                pointer.MouseMove(box.GetRight() - box.height / 2, box.y + box.height / 2);
+                pointer.MouseClick();
+                if (uitest::PumpUntil([&shown] { return shown; }))
+                    ++opened;
+                else
+                    faults.push_back(Describe(combo) + " did not open its list");
+                combo->Dismiss();
+                if (shown && !uitest::PumpUntil([&closed] { return closed; }))
+                    faults.push_back(Describe(combo) + " did not close its list");
+                combo->Unbind(wxEVT_COMBOBOX_DROPDOWN, open);
+                combo->Unbind(wxEVT_COMBOBOX_CLOSEUP, close);
+            }
+            if (!child->IsTopLevel())
+                opened += OpenIconCombos(child, faults);
+        }
+        return opened;
     }
 
     // A dialog opened for the first time (with no placement saved) stands centred over the
@@ -404,6 +474,9 @@ protected:
             if (toolkits ? ticks < 25 && !dialog->IsShownOnScreen() : ticks < HangGuardTicks && !Settled(dialog))
                 return;
             ticks_.erase(dialog);
+            // The file chooser goes by its title ("Open", "Save As").
+            if (auto* chooser = dynamic_cast<wxFileDialog*>(dialog))
+                test_.dialogsSeen.insert(chooser->GetMessage().utf8_string());
             // The View page's number box opens its editor.
             if (auto* options = dynamic_cast<WizardOptions*>(dialog); options && options->SelectItem("View")) {
                 walking_ = true;
@@ -420,7 +493,10 @@ protected:
                     wizard->EndModal(wxID_CANCEL);
                 return;
             }
+            // Its icon combo boxes open and close under the inspection, not under this.
+            walking_ = true;
             test_.Inspect(dialog);
+            walking_ = false;
             if (auto* ambiguous = dynamic_cast<DlgAmbiguousSources*>(dialog); ambiguous && !preferredType.empty()) {
                 wxListBox* list = ambiguous->GetList();
                 for (unsigned i = 0; i < list->GetCount(); ++i) {
@@ -675,8 +751,10 @@ TEST_F(SessionTest, EveryLogKindCommandAndDialogWithFittingLayoutsAndAQuietConso
     Command(ID_FILE_CLOSE);
 
     for (const char* title : {"About Varnex", "Change Log", "Find", "Options", "Ambiguous Source Type", "Histogram",
-                              "Numerical Statistics", "New Text Log Profile"})
+                              "Numerical Statistics", "New Text Log Profile", "Open", "Range", "Column Subtotals"})
         EXPECT_TRUE(dialogsSeen.count(title)) << "the walk never met \"" << title << "\"";
+    for (const char* title : {"Find", "Column Subtotals"})
+        EXPECT_TRUE(combosOpened.count(title)) << "the walk never opened an icon combo box of \"" << title << "\"";
     for (const std::string& fault : layoutFaults)
         ADD_FAILURE() << fault;
 

@@ -114,4 +114,19 @@ void ClickButton(wxWindow* parent, int id)
     (button ? button : parent)->HandleWindowEvent(event);
 }
 
+ToolkitDebugMessages::ToolkitDebugMessages() : previous_(wxLog::SetActiveTarget(this)) {}
+
+ToolkitDebugMessages::~ToolkitDebugMessages()
+{
+    wxLog::SetActiveTarget(previous_);
+}
+
+void ToolkitDebugMessages::DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo& info)
+{
+    if (level == wxLOG_Debug || level == wxLOG_Trace)
+        lines_.push_back(message.utf8_string());
+    else if (previous_)
+        previous_->LogRecord(level, message, info);
+}
+
 } // namespace uitest

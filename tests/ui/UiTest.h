@@ -3,10 +3,13 @@
 
 #include <wx/event.h>
 #include <wx/frame.h>
+#include <wx/log.h>
 #include <wx/window.h>
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class wxApp;
 
@@ -50,5 +53,24 @@ void SendChar(wxWindow* window, wxChar ch);
 
 // Clicks a button of a dialog by its id (a wxEVT_BUTTON from that button).
 void ClickButton(wxWindow* parent, int id);
+
+// For its life, keeps the debug messages wxWidgets logs (a call it cannot serve, such as a
+// window's screen place asked before it shows) instead of the log target before it, which
+// gets everything else and comes back at the end.
+class ToolkitDebugMessages : public wxLog {
+public:
+    ToolkitDebugMessages();
+    ~ToolkitDebugMessages() override;
+    ToolkitDebugMessages(const ToolkitDebugMessages&) = delete;
+    ToolkitDebugMessages& operator=(const ToolkitDebugMessages&) = delete;
+    const std::vector<std::string>& Lines() const { return lines_; }
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo& info) override;
+
+private:
+    wxLog* previous_;
+    std::vector<std::string> lines_;
+};
 
 } // namespace uitest

@@ -423,6 +423,36 @@ TEST_F(BookmarkTest, TheRangeDialogShowsTheWholeSourceAndClampsTheGivenRange)
     EXPECT_EQ(dialog.begin, 5u);
 }
 
+// The range dialog lays its labels out at the slider's handles before it shows, from the
+// slider's place in the dialog: wxWidgets is never asked where a window not yet shown is (it
+// says so in a debug message each time), and the labels stand at the handles.
+TEST_F(BookmarkTest, TheRangeDialogPlacesItsLabelsAtTheHandlesBeforeItShows)
+{
+    GeneratedLogSource source(5000);
+    DlgViewRange dialog(&source, &View());
+    dialog.begin = 1000;
+    dialog.end = 3000;
+    uitest::ToolkitDebugMessages debug;
+    dialog.CallAfter([&] {
+        for (const std::string& line : debug.Lines())
+            ADD_FAILURE() << "wxWidgets: " << line;
+        wxWindow* slider = dialog.FindWindow(1042);
+        ASSERT_NE(slider, nullptr);
+        // The begin number ends at the begin handle's left edge, the end number starts at the
+        // end handle's right edge, both below the slider.
+        const wxRect begin = dialog.GetLabel(1047)->GetRect();
+        const wxRect end = dialog.GetLabel(1046)->GetRect();
+        const wxRect bar = slider->GetRect();
+        EXPECT_GT(begin.x, bar.x);
+        EXPECT_LT(end.GetRight(), bar.GetRight() + 90);
+        EXPECT_LT(begin.GetRight(), end.x);
+        EXPECT_GT(begin.y, bar.GetBottom());
+        EXPECT_EQ(begin.y, end.y);
+        dialog.EndModal(wxID_CANCEL);
+    });
+    EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
+}
+
 TEST_F(BookmarkTest, TheColourDialogFindsItsColumnAndKeepsOnlyExpressionsThatCompile)
 {
     NavSource* source = OpenLog();
@@ -454,6 +484,59 @@ TEST_F(BookmarkTest, TheColourDialogFindsItsColumnAndKeepsOnlyExpressionsThatCom
     dialog.GetExpressionBox()->SetInsertionPointEnd();
     dialog.InsertSyntax(165);
     EXPECT_EQ(dialog.GetExpressionBox()->GetValue(), "a*");
+}
+
+// Leaving the expression field for another control checks the expression there (a box with OK
+// and Cancel). A press on OK takes the focus from the field too, before OK checks the
+// expression, and the toolkit tells of that focus change late: while OK's box is up, or once
+// the field has the focus back after it. Either way the expression is reported once.
+TEST_F(BookmarkTest, AnExpressionThatDoesNotCompileIsReportedOnceWhereverTheFocusGoes)
+{
+    NavSource* source = OpenLog();
+    enum class Leave { ToLookIn, ToOkToldWhileItsBoxIsUp, ToOkToldAfterItsBox };
+    for (const Leave leave : {Leave::ToLookIn, Leave::ToOkToldWhileItsBoxIsUp, Leave::ToOkToldAfterItsBox}) {
+        const char* name = leave == Leave::ToLookIn                  ? "to Look in"
+                           : leave == Leave::ToOkToldWhileItsBoxIsUp ? "to OK, told while its box is up"
+                                                                     : "to OK, told after its box";
+        boxes.clear();
+        std::vector<unsigned> styles;
+        SetMessageBoxHandler([&](const std::string& text, unsigned style) {
+            boxes.push_back(text);
+            styles.push_back(style);
+            if (leave == Leave::ToOkToldWhileItsBoxIsUp)
+                PumpEvents();
+            return static_cast<int>(IDOK);
+        });
+        DlgColorByRegEx dialog(&View(), source);
+        dialog.CallAfter([&] {
+            wxComboBox* field = dialog.GetExpressionBox();
+            field->SetFocus();
+            EXPECT_TRUE(uitest::PumpUntil([&] { return wxWindow::FindFocus() == field; })) << name;
+            field->SetValue("(ab");
+            if (leave == Leave::ToLookIn) {
+                dialog.GetColumnBox()->SetFocus();
+                EXPECT_TRUE(uitest::PumpUntil([&] { return wxWindow::FindFocus() == dialog.GetColumnBox(); }))
+                    << name;
+            }
+            // The field's focus change as the toolkit tells it.
+            wxFocusEvent lost(wxEVT_KILL_FOCUS, field->GetId());
+            lost.SetEventObject(field);
+            field->ProcessWindowEvent(lost);
+            if (leave == Leave::ToLookIn) {
+                EXPECT_TRUE(uitest::PumpUntil([&] { return !boxes.empty(); })) << name;
+                // OK on the box gives the field the focus again.
+                EXPECT_TRUE(uitest::PumpUntil([&] { return wxWindow::FindFocus() == field; })) << name;
+            } else {
+                EXPECT_FALSE(dialog.TransferDataFromWindow()) << name;
+                EXPECT_TRUE(uitest::PumpUntil([&] { return wxWindow::FindFocus() == field; })) << name;
+            }
+            PumpEvents();
+            dialog.EndModal(wxID_CANCEL);
+        });
+        dialog.ShowModal();
+        const unsigned expected = leave == Leave::ToLookIn ? MB_OKCANCEL | MB_ICONERROR : MB_OK;
+        EXPECT_EQ(styles, std::vector<unsigned>{expected}) << name;
+    }
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 
 #include "ViewTestFrame.h"
 
+#include "controls/CListCtrlEx.h"
 #include "controls/CtrlHtml.h"
+#include "controls/ToolkitMinimum.h"
 #include "controls/UiText.h"
 #include "core/LogEntryPtr.h"
 #include "filters/FilterMgr.h"
@@ -532,6 +534,32 @@ TEST_F(ViewTest, EntryDetailsShowEveryColumnAndCloseWithTheSource)
     EXPECT_EQ(View().GetEntryDetailsCount(), 0u);
     PumpEvents();
     EXPECT_EQ(View().GetItemCount(), 0);
+}
+
+// wxWidgets may lay a dialog it shows out at a pixel or two before it has its size: the entry's
+// page and the list of columns keep the room their scroll bars need (GTK complains on the
+// console of a scroll bar given less).
+TEST_F(ViewTest, EntryDetailsNeverLayTheirPageAndListOutBelowWhatTheirScrollBarsNeed)
+{
+    OpenAndIndex(std::make_unique<CountingSource>());
+    View().GoToEntry(12, true);
+    View().ShowEntryDetails();
+    ASSERT_EQ(View().GetEntryDetailsCount(), 1u);
+    DlgMsgProperties* details = View().GetEntryDetailsDialogs()[0];
+    ASSERT_TRUE(uitest::PumpUntil([&] { return details->IsShownOnScreen(); }));
+    const wxSize pageLeast = ToolkitMinimumSize(details->GetHtmlView());
+    const wxSize listLeast = details->GetList()->LeastSize();
+    ASSERT_GT(pageLeast.y, 1);
+    details->SetClientSize(2, 1);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return details->GetClientSize().y < pageLeast.y; }))
+        << details->GetClientSize().x << "x" << details->GetClientSize().y;
+    PumpEvents();
+    const wxSize page = details->GetHtmlView()->GetSize();
+    EXPECT_GE(page.x, pageLeast.x);
+    EXPECT_GE(page.y, pageLeast.y);
+    EXPECT_GE(details->GetList()->GetSize().y, listLeast.y);
+    details->CloseNow();
+    PumpEvents();
 }
 
 // A source whose index build stops at a corrupt entry: the index thread then sends (and waits
