@@ -673,9 +673,10 @@ void ViewLogFile::RefreshIndex(bool inBackground)
     StopIndexThread();
     rows_.clear();
     // The last line may have been read before its end was written: no entry read before the
-    // build is shown after it.
+    // build is shown after it, and the rows on screen are drawn again.
     if (entryCache_.GetSource())
         entryCache_.Reset();
+    CListCtrlEx::Refresh();
     indexThread_->SetEntryReports(true);
     indexThread_->SetNotifySink(host_ ? host_->GetWorkerSink() : nullptr);
     // An open range end lets the entries the file gained in; a set end keeps them out.
