@@ -89,9 +89,9 @@ public:
                 for (unsigned i = 0; i < lines; ++i)
                     bytes += Line(next_++) + "\n";
                 if (rng() % 3 == 0) {
-                    // The tag is written: the line's match does not depend on where it is cut.
+                    // Cut anywhere, the tag too: a line filtered while cut is filtered again.
                     const std::string cut = Line(next_++) + "\n";
-                    const std::size_t at = cut.find(" request ") + 9 + rng() % 8;
+                    const std::size_t at = 1 + rng() % (cut.size() - 1);
                     bytes += cut.substr(0, at);
                     pending_ = cut.substr(at);
                 }
