@@ -529,7 +529,10 @@ void ViewLogFile::OnIndexProgress(unsigned indexedCount)
     if (static_cast<long>(indexedCount) <= GetItemCount())
         return;
     AddNewColumns(false);
-    SetCappedItemCount(indexedCount);
+    // While a filter is on, the rows are its result's and its run counts them: a row past the
+    // result would show entry 0.
+    if (!FilterMgr::Instance().GetCurrentResultSet())
+        SetCappedItemCount(indexedCount);
 }
 
 void ViewLogFile::RestorePendingSelection()
@@ -665,11 +668,12 @@ void ViewLogFile::RefreshIndex(bool inBackground)
     const unsigned entry = ItemToEntry(static_cast<int>(item));
     pendingEntry_ = entry == GetRangeLast() ? NoEntry : entry;
 
+    // No event is handled until the filter is on again: a key, a command or a timer handled in
+    // between would act on the rows without the filter, or switch the filter on under the build.
+    // The stopped run's reports are dropped once the filter runs again.
     const bool filtered = FilterMgr::Instance().GetCurrentResultSet() != nullptr;
-    if (filtered && host_) {
+    if (filtered && host_)
         host_->ToggleFilter(false);
-        wxYieldIfNeeded();
-    }
     StopIndexThread();
     rows_.clear();
     // The last line may have been read before its end was written: no entry read before the
