@@ -22,6 +22,7 @@
 #include "app/ExternalToolList.h"
 #include "app/FrameIds.h"
 #include "app/LogFileCheck.h"
+#include "app/ModalDialogWatch.h"
 #include "app/WorkerNotifyQueue.h"
 #include "filters/FilterNotifySink.h"
 #include "platform/SendQueue.h"
@@ -309,6 +310,8 @@ private:
     wxSize m_leastClientSize;
     bool m_leastSizePending = false;
     bool m_refreshBusy = false;
+    // The timer's refresh waits while a command waits for an answer in a dialog of its own.
+    ModalDialogWatch m_modalDialogs;
     // The open log's file as the refresh last saw it, and whether it was replaced and still
     // waits for an open that succeeds.
     LogFileIdentity m_logFile;

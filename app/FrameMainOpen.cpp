@@ -14,6 +14,7 @@
 #include "app/SourceTypeChoice.h"
 #include "app/VersionInfo.h"
 #include "app/WizardTextLog.h"
+#include "controls/ProgressPump.h"
 #include "controls/StatusBar.h"
 #include "controls/UiText.h"
 #include "core/MessageBox.h"
@@ -280,7 +281,11 @@ void FrameMain::OnTimer(wxTimerEvent& event)
     if (event.GetId() == AutoRefreshTimer) {
         const ThreadBuildIndex* thread = m_view ? m_view->GetIndexThread() : nullptr;
         const bool indexing = thread && thread->IsRunning();
-        if (!FilterMgr::Instance().IsPipelineRunning() && !indexing) {
+        // Nor while a command waits for events in the middle of its work (a copy's or an
+        // export's progress window, a question it asks): the refresh would switch the filter
+        // off and on under the rows it walks and drop their selection. The next tick refreshes.
+        const bool commandWaiting = ProgressPump::IsPumping() || m_modalDialogs.AnyOpen();
+        if (!FilterMgr::Instance().IsPipelineRunning() && !indexing && !commandWaiting) {
             wxCommandEvent refresh(wxEVT_MENU, ID_VIEW_REFRESH);
             OnRefresh(refresh);
         }

@@ -15,6 +15,17 @@ if(VARNEX_SANITIZE)
   list(APPEND VARNEX_WARNINGS -Wno-maybe-uninitialized)
 endif()
 
+# ThreadSanitizer: a tree of its own (it cannot be mixed with AddressSanitizer). The desktop
+# toolkit is not built with it, so only the tests without wxWidgets run there.
+if(VARNEX_TSAN)
+  if(VARNEX_SANITIZE OR VARNEX_FUZZ)
+    message(FATAL_ERROR "VARNEX_TSAN builds a tree of its own, without VARNEX_SANITIZE or VARNEX_FUZZ")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+  add_compile_definitions(VARNEX_TSAN)
+endif()
+
 # The fuzz configuration instruments everything for libFuzzer's coverage and checks memory
 # with AddressSanitizer and undefined behaviour with UndefinedBehaviorSanitizer (each finding
 # ends the run); only the fuzz targets link libFuzzer itself (fuzz/).

@@ -8,10 +8,17 @@ namespace {
 // A batch's bytes beyond this are given back once it holds entries again.
 constexpr std::size_t kKeptRunBytes = 8u << 20;
 
+// Counted before the entries are read: an entry that had a successor then is read whole.
+bool IsLastEntry(std::uint32_t entry, LogSource* source)
+{
+    return std::uint64_t(entry) + 1 >= source->GetEntryCount();
+}
+
 } // namespace
 
 void EntryList::Load(std::uint32_t first_, std::uint32_t last_, LogSource* source, int column)
 {
+    lastMayGrow = IsLastEntry(last_, source);
     first = first_;
     last = last_;
     holdsRun = false;
@@ -38,8 +45,10 @@ void EntryList::Load(std::uint32_t first_, std::uint32_t last_, LogSource* sourc
 
 void EntryList::LoadRun(std::uint32_t first_, std::uint32_t last_, LogSource* source, int column)
 {
+    const bool lastEntry = IsLastEntry(last_, source);
     auto* runs = dynamic_cast<LogSourceRunRead*>(source);
     if (runs && runs->ReadRun(first_, last_ - first_ + 1, run)) {
+        lastMayGrow = lastEntry;
         first = first_;
         last = last_;
         holdsRun = true;

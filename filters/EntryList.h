@@ -29,6 +29,9 @@ public:
 
     std::uint32_t first = 0;
     std::uint32_t last = 0;
+    // The last entry was the log's last when the batch was read: its end may not have been
+    // written yet (an entry that another one followed was whole).
+    bool lastMayGrow = false;
     // Each entry goes back through LogSource::DeleteEntry of the source that made it.
     std::vector<std::shared_ptr<LogEntry>> entries;
     // The bytes, when HoldsRun().

@@ -336,7 +336,7 @@ void FilterStage::run()
     std::shared_ptr<EntryList> batch = input->Receive();
     while (batch) {
         FilterBatch(*batch);
-        const std::size_t count = resultSet->AddBatch(batch->first, batch->last, matches);
+        const std::size_t count = resultSet->AddBatch(batch->first, batch->last, matches, batch->lastMayGrow);
         if (count > postedCount) {
             postedCount = std::uint32_t(count);
             if (listWindow)

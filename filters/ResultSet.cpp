@@ -114,6 +114,7 @@ void ResultSet::TrimAfter(std::uint32_t newLast)
     if (above != entries.end()) {
         entries.erase(above, entries.end());
         last = newLast;
+        lastMayGrow = false;
     }
     Normalize();
 }
@@ -129,10 +130,12 @@ void ResultSet::ClipTo(std::uint32_t newFirst, std::uint32_t newLast)
             kept.push_back({from, s.last});
     }
     holeFirst = holeLast = None;
+    const std::uint32_t oldLast = last;
     if (kept.empty()) {
         entries.clear();
         first = newFirst;
         last = newFirst - 1;
+        lastMayGrow = false;
         return;
     }
     // Two gaps cannot be kept apart: the part in front of the second one is examined again.
@@ -156,6 +159,8 @@ void ResultSet::ClipTo(std::uint32_t newFirst, std::uint32_t newLast)
         entries.erase(above, entries.end());
         last = newLast;
     }
+    if (last != oldLast)
+        lastMayGrow = false;
     Normalize();
 }
 
@@ -166,6 +171,7 @@ void ResultSet::ResetRange()
     insertions.clear();
     first = last = None;
     holeFirst = holeLast = None;
+    lastMayGrow = false;
 }
 
 bool ResultSet::Erase(std::uint32_t entry)
@@ -181,6 +187,16 @@ bool ResultSet::Erase(std::uint32_t entry)
 ResultSet::ResumePlan ResultSet::PrepareResume(std::uint32_t rangeFirst, std::uint32_t rangeLast)
 {
     ScopedLock guard(lock);
+    if (lastMayGrow && !ExaminedSegments().empty()) {
+        // The log's last entry when it was examined may have been cut short (a line whose end
+        // was not written yet): it counts as not examined, so the run looks at it again.
+        const auto it = std::lower_bound(entries.begin(), entries.end(), last);
+        if (it != entries.end() && *it == last)
+            entries.erase(it);
+        --last;
+        Normalize();
+    }
+    lastMayGrow = false;
     if (ExaminedSegments().empty()) {
         entries.clear();
         first = rangeFirst;
@@ -199,7 +215,7 @@ ResultSet::ResumePlan ResultSet::PrepareResume(std::uint32_t rangeFirst, std::ui
 }
 
 std::size_t ResultSet::AddBatch(std::uint32_t batchFirst, std::uint32_t batchLast,
-                                const std::vector<std::uint32_t>& matches)
+                                const std::vector<std::uint32_t>& matches, bool lastMayGrow_)
 {
     ScopedLock guard(lock);
     if (HasHole() && batchFirst >= holeFirst && batchLast <= holeLast) {
@@ -214,6 +230,7 @@ std::size_t ResultSet::AddBatch(std::uint32_t batchFirst, std::uint32_t batchLas
     } else {
         entries.insert(entries.end(), matches.begin(), matches.end());
         last = batchLast;
+        lastMayGrow = lastMayGrow_;
     }
     return entries.size();
 }

@@ -6,7 +6,9 @@
 //
 // The examined part is the range from GetFirst() to GetLast() less one gap: when the range
 // was moved to begin earlier than the entries examined before, the entries in front of them
-// still have to be examined (the hole). A set is reused only for entries it has examined.
+// still have to be examined (the hole). A set is reused only for entries it has examined; the
+// last one examined is examined again when it was the log's last at the time, as its end may
+// have been written since.
 
 #include "platform/CriticalSection.h"
 
@@ -99,7 +101,10 @@ public:
     // Takes the matches of one examined batch (ascending, inside the batch) and answers the
     // number of entries the set holds now. A batch of the hole is merged in front of the later
     // entries and shrinks the hole; any other batch is appended and becomes the set's last.
-    std::size_t AddBatch(std::uint32_t batchFirst, std::uint32_t batchLast, const std::vector<std::uint32_t>& matches);
+    // lastMayGrow: the batch's last entry was the log's last when it was read; the next resume
+    // examines it again.
+    std::size_t AddBatch(std::uint32_t batchFirst, std::uint32_t batchLast, const std::vector<std::uint32_t>& matches,
+                         bool lastMayGrow = false);
     // Counts an evaluation error; the first text is kept.
     void RecordError(const std::string& text);
     // Where matches came among the numbers the set held (a batch of the hole in front of later
@@ -133,6 +138,8 @@ private:
     std::uint32_t holeFirst = None;
     std::uint32_t holeLast = None;
     std::vector<Insertion> insertions;
+    // The entry last was the log's last when it was examined.
+    bool lastMayGrow = false;
     const std::string text;
     const std::shared_ptr<bel::BoolExp> expression;
     unsigned errorCount = 0;

@@ -529,7 +529,10 @@ void ViewLogFile::OnIndexProgress(unsigned indexedCount)
     if (static_cast<long>(indexedCount) <= GetItemCount())
         return;
     AddNewColumns(false);
-    SetCappedItemCount(indexedCount);
+    // While a filter is on, the rows are its result's and its run counts them: a row past the
+    // result would show entry 0.
+    if (!FilterMgr::Instance().GetCurrentResultSet())
+        SetCappedItemCount(indexedCount);
 }
 
 void ViewLogFile::RestorePendingSelection()
@@ -697,13 +700,19 @@ void ViewLogFile::RefreshIndex(bool inBackground)
     const bool onLastRow = entry == GetRangeLast() || (item >= 0 && item == GetItemCount() - 1);
     pendingEntry_ = onLastRow ? NoEntry : entry;
 
+    // No event is handled until the filter is on again: a key, a command or a timer handled in
+    // between would act on the rows without the filter, or switch the filter on under the build.
+    // The stopped run's reports are dropped once the filter runs again.
     const bool filtered = FilterMgr::Instance().GetCurrentResultSet() != nullptr;
-    if (filtered && host_) {
+    if (filtered && host_)
         host_->ToggleFilter(false);
-        wxYieldIfNeeded();
-    }
     StopIndexThread();
     rows_.clear();
+    // The last line may have been read before its end was written: no entry read before the
+    // build is shown after it, and the rows on screen are drawn again.
+    if (entryCache_.GetSource())
+        entryCache_.Reset();
+    CListCtrlEx::Refresh();
     indexThread_->SetEntryReports(true);
     indexThread_->SetNotifySink(host_ ? host_->GetWorkerSink() : nullptr);
     // An open range end lets the entries the file gained in; a set end keeps them out.

@@ -222,7 +222,8 @@ TEST(ResultSet, RandomRangeMovesNeverLoseOrInventAMatch)
                         for (std::uint32_t e = at; e <= end; ++e)
                             if (matches[e])
                                 found.push_back(e);
-                        set.AddBatch(at, end, found);
+                        // The log's last entry may be cut short when read.
+                        set.AddBatch(at, end, found, end == to && rng() % 2 == 0);
                         at = end + 1;
                     }
                 };
@@ -249,6 +250,52 @@ TEST(ResultSet, RandomRangeMovesNeverLoseOrInventAMatch)
                 return;
         }
     }
+}
+
+TEST(ResultSet, TheLogsLastEntryWhenExaminedIsExaminedAgainByTheNextResume)
+{
+    // A match or not, the entry read as the log's last is taken back; the one before it stays.
+    for (const bool matched : {true, false}) {
+        SCOPED_TRACE(matched);
+        auto set = std::make_shared<ResultSet>("x\n", nullptr);
+        set->PrepareResume(0, 9);
+        set->AddBatch(0, 9, matched ? std::vector<std::uint32_t>{4, 9} : std::vector<std::uint32_t>{4}, true);
+        const auto plan = set->PrepareResume(0, 14);
+        EXPECT_EQ(plan.start, 9u);
+        EXPECT_THAT(set->CopyEntries(), ElementsAre(4u));
+        set->AddBatch(9, 14, {14});
+        // Read with entries after it: nothing is taken back.
+        EXPECT_EQ(set->PrepareResume(0, 20).start, 15u);
+        EXPECT_THAT(set->CopyEntries(), ElementsAre(4u, 14u));
+    }
+
+    // A run stopped before the log's end and a batch of the hole take nothing back.
+    auto set = Examined(0, 9, {3});
+    set->AddBatch(10, 19, {12}, false);
+    EXPECT_EQ(set->PrepareResume(0, 30).start, 20u);
+    set = std::make_shared<ResultSet>("x\n", nullptr);
+    set->PrepareResume(10, 19);
+    set->AddBatch(10, 19, {12}, true);
+    set->ClipTo(0, 19);
+    set->AddBatch(0, 9, {5}, true);
+    EXPECT_EQ(set->PrepareResume(0, 30).start, 19u);
+    EXPECT_THAT(set->CopyEntries(), ElementsAre(5u, 12u));
+
+    // A set of the one entry examined has nothing examined left: it starts at the range's first.
+    set = std::make_shared<ResultSet>("x\n", nullptr);
+    set->PrepareResume(0, 0);
+    set->AddBatch(0, 0, {0}, true);
+    const auto plan = set->PrepareResume(0, 5);
+    EXPECT_EQ(plan.start, 0u);
+    EXPECT_EQ(plan.hole, (Segment{None, None}));
+    EXPECT_THAT(set->CopyEntries(), IsEmpty());
+
+    // An end trimmed before the open entry, or the range reset, leaves it examined as it is.
+    set = Examined(0, 9, {2, 8});
+    set->AddBatch(10, 19, {15, 19}, true);
+    set->TrimAfter(16);
+    EXPECT_EQ(set->PrepareResume(0, 30).start, 17u);
+    EXPECT_THAT(set->CopyEntries(), ElementsAre(2u, 8u, 15u));
 }
 
 TEST(ResultSet, EraseClearAndCompact)

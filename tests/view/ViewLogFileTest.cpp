@@ -456,6 +456,26 @@ TEST_F(ViewTest, AFilterRunMapsRowsToItsMatchesAndCountsOfOtherRunsAreDropped)
     EXPECT_EQ(filters.GetCurrentResultSet(), nullptr);
 }
 
+TEST_F(ViewTest, IndexCountsLeaveTheRowsOfAnActiveFilterToItsResult)
+{
+    // A refresh's build reports the log's count once the filter is on again: a row past the
+    // result would show entry 0.
+    CountingSource& source = *OpenAndIndex(std::make_unique<CountingSource>());
+    FilterMgr& filters = FilterMgr::Instance();
+    filters.ApplyFilter("odd", "$Level == \"odd\"", &source, frame, &View(), 0, 49);
+    ASSERT_TRUE(WaitLong([&] { return !frame->filterDoneRuns.empty(); }));
+    filters.StopPipeline();
+    PumpEvents();
+    ASSERT_EQ(View().GetItemCount(), 25);
+    View().OnIndexProgress(50);
+    EXPECT_EQ(View().GetItemCount(), 25);
+    // Without a filter the rows follow the index.
+    filters.ClearCurrentResultSet();
+    View().OnIndexProgress(50);
+    EXPECT_EQ(View().GetItemCount(), 50);
+    View().ResetFilterState();
+}
+
 // Widths that a source gives are pixels of the original list font: they grow with this
 // desktop's wider font and never shrink, and never cut the column's header (its title and
 // image); a column without one fits its header; the widths a user saved win as they were saved.
