@@ -50,7 +50,8 @@ TEST(FilterPipeline, FindsTheMatchesInBatchesAndReportsStartProgressAndEnd)
 
 TEST(FilterPipeline, RangeEdges)
 {
-    auto source = MakeNumberedSource(10001, 2);
+    // One entry more than the ranges reach: the log's last entry is examined again at a resume.
+    auto source = MakeNumberedSource(10002, 2);
     RecordingFilterSink sink;
     FilterMgr mgr;
 
