@@ -192,26 +192,49 @@ TEST_F(WindowPlacementTest, UnderAWindowManagerAResizableDialogStopsAtItsSizersL
     EXPECT_TRUE(uitest::PumpUntil([&] { return dialog->GetMinClientSize() == least; }))
         << dialog->GetMinClientSize().x << "x" << dialog->GetMinClientSize().y;
 
+    // The window system's own functions, past wx.
+    using GetDisplay = void* (*)();
+    using GetWindow = void* (*)(void*);
+    using GetXid = unsigned long (*)(void*);
+    using Resize = int (*)(void*, unsigned long, unsigned, unsigned);
+    using Flush = int (*)(void*);
+    // The size hints the window manager reads (the X library's layout of them).
+    struct SizeHints {
+        long flags;
+        int x, y, width, height, minWidth, minHeight, maxWidth, maxHeight, widthInc, heightInc;
+        int minAspect[2], maxAspect[2];
+        int baseWidth, baseHeight, gravity;
+    };
+    using GetHints = int (*)(void*, unsigned long, SizeHints*, long*);
+    const auto display = reinterpret_cast<GetDisplay>(dlsym(RTLD_DEFAULT, "gdk_x11_get_default_xdisplay"));
+    const auto window = reinterpret_cast<GetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+    const auto xid = reinterpret_cast<GetXid>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
+    const auto resize = reinterpret_cast<Resize>(dlsym(RTLD_DEFAULT, "XResizeWindow"));
+    const auto flush = reinterpret_cast<Flush>(dlsym(RTLD_DEFAULT, "XFlush"));
+    const auto hints = reinterpret_cast<GetHints>(dlsym(RTLD_DEFAULT, "XGetWMNormalHints"));
+    ASSERT_TRUE(display && window && xid && resize && flush && hints);
+    const unsigned long id = xid(window(dialog->GetHandle()));
+    // The window manager is told the least size (the toolkit writes it in its own time).
+    wxSize told;
+    EXPECT_TRUE(uitest::PumpUntil([&] {
+        SizeHints read{};
+        long supplied = 0;
+        constexpr long LeastSizeGiven = 1L << 4;
+        told = hints(display(), id, &read, &supplied) && (read.flags & LeastSizeGiven)
+                   ? wxSize(read.minWidth, read.minHeight)
+                   : wxSize();
+        return told == least;
+    })) << told.x << "x" << told.y;
+
     // The smallest size the dialog has from here on.
     wxSize smallest = dialog->GetClientSize();
     dialog->Bind(wxEVT_SIZE, [&](wxSizeEvent& event) {
         smallest.DecTo(dialog->GetClientSize());
         event.Skip();
     });
-    // Asked of the window manager as a drag asks it, past wx: far below the least size. It gives
-    // the dialog its least size, and never less on the way.
-    using GetDisplay = void* (*)();
-    using GetWindow = void* (*)(void*);
-    using GetXid = unsigned long (*)(void*);
-    using Resize = int (*)(void*, unsigned long, unsigned, unsigned);
-    using Flush = int (*)(void*);
-    const auto display = reinterpret_cast<GetDisplay>(dlsym(RTLD_DEFAULT, "gdk_x11_get_default_xdisplay"));
-    const auto window = reinterpret_cast<GetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
-    const auto xid = reinterpret_cast<GetXid>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
-    const auto resize = reinterpret_cast<Resize>(dlsym(RTLD_DEFAULT, "XResizeWindow"));
-    const auto flush = reinterpret_cast<Flush>(dlsym(RTLD_DEFAULT, "XFlush"));
-    ASSERT_TRUE(display && window && xid && resize && flush);
-    resize(display(), xid(window(dialog->GetHandle())), 40, 40);
+    // Asked of the window manager as a drag asks it: far below the least size. It gives the
+    // dialog its least size, and never less on the way.
+    resize(display(), id, 40, 40);
     flush(display());
     EXPECT_TRUE(uitest::PumpUntil([&] { return dialog->GetClientSize() == least; }))
         << dialog->GetClientSize().x << "x" << dialog->GetClientSize().y;
