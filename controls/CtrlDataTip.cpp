@@ -126,9 +126,9 @@ bool CtrlDataTip::CreateFor(wxWindow* owner)
     Bind(wxEVT_PAINT, &CtrlDataTip::OnPaint, this);
     // Where the pointer cannot pass through, a click (or wheel turn) on the tip goes on to the
     // owner, and leaving the tip hides it.
-    for (const wxEventTypeTag<wxMouseEvent>& type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN,
-                                                     wxEVT_RIGHT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_DCLICK,
-                                                     wxEVT_MOUSEWHEEL})
+    for (const wxEventTypeTag<wxMouseEvent>& type :
+         {wxEVT_LEFT_DOWN, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_DCLICK, wxEVT_MIDDLE_DOWN,
+          wxEVT_MIDDLE_DCLICK, wxEVT_MOUSEWHEEL})
         Bind(type, &CtrlDataTip::OnMouseButton, this);
     Bind(wxEVT_LEAVE_WINDOW, &CtrlDataTip::OnLeave, this);
     // The owner's input hides the tip: the pointer leaving it, a click, a key, the focus going.

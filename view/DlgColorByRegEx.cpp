@@ -48,8 +48,7 @@ DlgColorByRegEx::DlgColorByRegEx(wxWindow* parent, LogSource* source)
     syntaxButton_ = new wxButton(this, 1018, ">", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     grid->Add(syntaxButton_, 0);
     grid->Add(new wxStaticText(this, wxID_ANY, "&Look in:"), 0, wxALIGN_CENTER_VERTICAL);
-    columnBox_ =
-        new CtrlIconCombo(this, 1022, wxDefaultPosition, wxSize(260, -1));
+    columnBox_ = new CtrlIconCombo(this, 1022, wxDefaultPosition, wxSize(260, -1));
     grid->Add(columnBox_, 1, wxEXPAND);
     grid->AddSpacer(0);
     grid->AddSpacer(0);

@@ -95,8 +95,7 @@ bool DlgMsgProperties::Create(wxWindow* parent)
     const int offset = GetProfileInt(PlacementSection, "Splitter Offset", Margin + DefaultListWidth);
     splitter_ = new CtrlXSplitter(this, ID_SPLITTER_BAR, wxPoint(offset, Margin),
                                   wxSize(SplitterWidth, std::max(1, client.y - 2 * Margin)));
-    list_->SetSize(Margin, Margin, std::max(1, offset - Margin),
-                   std::max(list_->LeastSize().y, client.y - 2 * Margin));
+    list_->SetSize(Margin, Margin, std::max(1, offset - Margin), std::max(list_->LeastSize().y, client.y - 2 * Margin));
     splitter_->AddLeftWindow(list_);
     if (html_) {
         html_->SetSize(offset + SplitterWidth + 1, Margin,

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
+#include <wx/combo.h>
 #include <wx/headerctrl.h>
 #include <wx/listbox.h>
 #include <wx/propgrid/manager.h>
@@ -31,7 +32,6 @@
 #include <wx/treebook.h>
 #include <wx/treectrl.h>
 #include <wx/uiaction.h>
-#include <wx/combo.h>
 
 #include <functional>
 #include <map>
@@ -463,8 +463,7 @@ TEST_F(OptionsDialog, EscapeInACellsEditorPutsTheCellBackAndASecondOneCancels)
             keys.Text(cell.typed);
             ASSERT_TRUE(uitest::PumpUntil([&] { return ToUtf8(edit->GetValue()) == cell.typed; }));
             keys.Char(WXK_ESCAPE);
-            EXPECT_TRUE(
-                uitest::PumpUntil([&] { return ToUtf8(edit->GetValue()) == cell.before || !sheet.IsModal(); }));
+            EXPECT_TRUE(uitest::PumpUntil([&] { return ToUtf8(edit->GetValue()) == cell.before || !sheet.IsModal(); }));
             ASSERT_TRUE(sheet.IsModal()) << "the first Escape stays in the dialog";
             EXPECT_EQ(ToUtf8(edit->GetValue()), cell.before);
             EXPECT_EQ(Text(page.Row(cell.row)), cell.before);

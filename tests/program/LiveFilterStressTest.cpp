@@ -28,18 +28,6 @@ class LiveFilterStressTest : public programtest::ProgramFixture {
 protected:
     ViewLogFile* View() { return frame->GetView(); }
     static LogSource* Source() { return PluginMgr::Instance().GetCurrentSource(); }
-
-    // The filter's rows once nothing runs: the result set's, shown as rows.
-    bool WaitForFilteredRows(std::size_t rows)
-    {
-        return uitest::PumpUntil([&] {
-            FilterMgr& filters = FilterMgr::Instance();
-            const std::shared_ptr<ResultSet> set = filters.GetCurrentResultSet();
-            ThreadBuildIndex* thread = View()->GetIndexThread();
-            return set && !filters.IsPipelineRunning() && thread && !thread->IsRunning() && set->Size() == rows &&
-                   View()->GetItemCount() == static_cast<int>(rows);
-        });
-    }
 };
 
 } // namespace

@@ -37,16 +37,6 @@ int DrawnPixels(CtrlHtml* html, std::uint32_t rgb)
     return n;
 }
 
-std::string ClipboardText()
-{
-    wxTextDataObject data;
-    if (wxTheClipboard->Open()) {
-        wxTheClipboard->GetData(data);
-        wxTheClipboard->Close();
-    }
-    return data.GetText().utf8_string();
-}
-
 // What every page of the entry must show and do.
 void CheckPage(CtrlHtml* html, const std::string& line)
 {
@@ -78,7 +68,7 @@ void CheckPage(CtrlHtml* html, const std::string& line)
     html->GetEventHandler()->ProcessEvent(all);
     EXPECT_EQ(html->GetText(true), line);
     uitest::SendKey(html, 'C', wxMOD_CONTROL);
-    EXPECT_EQ(ClipboardText(), line);
+    EXPECT_EQ(uitest::ClipboardText(), line);
     // The Filter item reaches the page's owner, which takes it quietly.
     wxCommandEvent filter(wxEVT_MENU, ID_HTML_FILTER - 8000);
     html->GetEventHandler()->ProcessEvent(filter);

@@ -21,16 +21,6 @@ namespace {
 
 using programtest::ProgramFixture;
 
-std::string ClipboardText()
-{
-    wxTextDataObject data;
-    if (wxTheClipboard->Open()) {
-        wxTheClipboard->GetData(data);
-        wxTheClipboard->Close();
-    }
-    return data.GetText().utf8_string();
-}
-
 class PanesTest : public ProgramFixture {
 protected:
     // A network monitor's connection log of eight lines, its first row selected.
@@ -95,7 +85,7 @@ TEST_F(PanesTest, CtrlCAndCtrlAActOnTheAttributesPaneWhileItHasTheKeyboard)
         wxTheClipboard->Close();
     }
     sim.Char('c', wxMOD_CONTROL);
-    EXPECT_TRUE(uitest::PumpUntil([] { return ClipboardText() == "40001"; })) << ClipboardText();
+    EXPECT_TRUE(uitest::PumpUntil([] { return uitest::ClipboardText() == "40001"; })) << uitest::ClipboardText();
 
     sim.Char('a', wxMOD_CONTROL);
     EXPECT_TRUE(uitest::PumpUntil([list] { return list->GetSelectedCount() == list->GetItemCount(); }))

@@ -139,6 +139,18 @@ protected:
         });
     }
 
+    // Waits until the filter and the index thread have ended with the filter's rows shown.
+    bool WaitForFilteredRows(std::size_t rows)
+    {
+        return uitest::PumpUntil([&] {
+            FilterMgr& filters = FilterMgr::Instance();
+            const std::shared_ptr<ResultSet> set = filters.GetCurrentResultSet();
+            ThreadBuildIndex* thread = frame->GetView()->GetIndexThread();
+            return set && !filters.IsPipelineRunning() && thread && !thread->IsRunning() && set->Size() == rows &&
+                   frame->GetView()->GetItemCount() == static_cast<int>(rows);
+        });
+    }
+
     void Command(int id)
     {
         wxCommandEvent event(wxEVT_MENU, id);

@@ -36,18 +36,6 @@ std::string FilteredRows(std::size_t first, std::size_t last, const char* lineEn
     return text;
 }
 
-std::string ClipboardText()
-{
-    std::string text;
-    if (wxTheClipboard->Open()) {
-        wxTextDataObject data;
-        if (wxTheClipboard->GetData(data))
-            text = ToUtf8(data.GetText());
-        wxTheClipboard->Close();
-    }
-    return text;
-}
-
 class RefreshReentryTest : public programtest::ProgramFixture {
 protected:
     ViewLogFile* View() { return frame->GetView(); }
@@ -65,17 +53,6 @@ protected:
         ASSERT_TRUE(WaitForIndex());
         frame->GetFiltersPane()->ApplyQuickFilter(L"$Text contains \"ERROR\"");
         ASSERT_TRUE(WaitForFilteredRows((lines + 2) / 3));
-    }
-
-    bool WaitForFilteredRows(std::size_t rows)
-    {
-        return uitest::PumpUntil([&] {
-            FilterMgr& filters = FilterMgr::Instance();
-            const std::shared_ptr<ResultSet> set = filters.GetCurrentResultSet();
-            ThreadBuildIndex* thread = View()->GetIndexThread();
-            return set && !filters.IsPipelineRunning() && thread && !thread->IsRunning() && set->Size() == rows &&
-                   View()->GetItemCount() == static_cast<int>(rows);
-        });
     }
 
     // The auto-refresh timer's tick, handled with whatever else waits for the UI thread.
@@ -111,7 +88,7 @@ TEST_F(RefreshReentryTest, KeysAndCopyPressedWhileARefreshRunsActOnTheFilteredRo
     uitest::PumpEvents();
 
     // The selection was extended over the filtered rows, and those were copied.
-    EXPECT_EQ(ClipboardText(), FilteredRows(10, 11, "\r\n"));
+    EXPECT_EQ(uitest::ClipboardText(), FilteredRows(10, 11, "\r\n"));
 }
 
 TEST_F(RefreshReentryTest, TheAutoRefreshTickWaitsWhileACopyOrAnExportWalksTheRows)
@@ -151,7 +128,7 @@ TEST_F(RefreshReentryTest, TheAutoRefreshTickWaitsWhileACopyOrAnExportWalksTheRo
         if (c.action == Action::Copy) {
             Command(ID_EDIT_COPY);
             EXPECT_EQ(asked, c.rows > 1000 ? 1 : 0);
-            EXPECT_EQ(ClipboardText(), FilteredRows(0, std::min<std::size_t>(c.rows, 1000) - 1, "\r\n"));
+            EXPECT_EQ(uitest::ClipboardText(), FilteredRows(0, std::min<std::size_t>(c.rows, 1000) - 1, "\r\n"));
         } else {
             frame->SaveSelectionAs(path, 5);
             std::ifstream file(path);

@@ -18,16 +18,6 @@ namespace {
 
 using programtest::ProgramFixture;
 
-std::string ClipboardText()
-{
-    wxTextDataObject data;
-    if (wxTheClipboard->Open()) {
-        wxTheClipboard->GetData(data);
-        wxTheClipboard->Close();
-    }
-    return data.GetText().utf8_string();
-}
-
 void SetClipboardText(const std::string& text)
 {
     if (wxTheClipboard->Open()) {
@@ -130,7 +120,7 @@ TEST_F(SelectionCommandsTest, TheCopyKeysDoNothingWhileNothingIsSelected)
         event.SetEventObject(frame);
         frame->HandleWindowEvent(event);
         uitest::PumpEvents();
-        EXPECT_EQ(ClipboardText(), "before") << key.name;
+        EXPECT_EQ(uitest::ClipboardText(), "before") << key.name;
     }
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
@@ -172,14 +162,14 @@ TEST_F(SelectionCommandsTest, TheCopyKeysFromTheKeyboardDoNothingWhileNothingIsS
         ASSERT_TRUE(uitest::PumpUntil([&] {
             return std::find(released.begin(), released.end(), key.key) != released.end();
         })) << key.name;
-        EXPECT_EQ(ClipboardText(), "before") << key.name;
+        EXPECT_EQ(uitest::ClipboardText(), "before") << key.name;
     }
 
     SetClipboardText("before");
     sim.Char(WXK_DOWN);
     ASSERT_TRUE(uitest::PumpUntil([&] { return view->GetSelectedCount() == 1; }));
     sim.Char('c', wxMOD_CONTROL);
-    EXPECT_TRUE(uitest::PumpUntil([] { return ClipboardText() != "before"; }));
+    EXPECT_TRUE(uitest::PumpUntil([] { return uitest::ClipboardText() != "before"; }));
     // Copy's text form: the message column (here the time stamp) of the row.
-    EXPECT_NE(ClipboardText().find("1600000000.2"), std::string::npos) << ClipboardText();
+    EXPECT_NE(uitest::ClipboardText().find("1600000000.2"), std::string::npos) << uitest::ClipboardText();
 }

@@ -2,6 +2,8 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/evtloop.h>
 #include <wx/utils.h>
 
@@ -114,7 +116,21 @@ void ClickButton(wxWindow* parent, int id)
     (button ? button : parent)->HandleWindowEvent(event);
 }
 
-ToolkitDebugMessages::ToolkitDebugMessages() : previous_(wxLog::SetActiveTarget(this)) {}
+std::string ClipboardText()
+{
+    std::string text;
+    if (wxTheClipboard->Open()) {
+        wxTextDataObject data;
+        if (wxTheClipboard->GetData(data))
+            text = data.GetText().utf8_string();
+        wxTheClipboard->Close();
+    }
+    return text;
+}
+
+ToolkitDebugMessages::ToolkitDebugMessages() : previous_(wxLog::SetActiveTarget(this))
+{
+}
 
 ToolkitDebugMessages::~ToolkitDebugMessages()
 {

@@ -54,6 +54,9 @@ void SendChar(wxWindow* window, wxChar ch);
 // Clicks a button of a dialog by its id (a wxEVT_BUTTON from that button).
 void ClickButton(wxWindow* parent, int id);
 
+// The clipboard's plain text as UTF-8 (empty when it holds none).
+std::string ClipboardText();
+
 // For its life, keeps the debug messages wxWidgets logs (a call it cannot serve, such as a
 // window's screen place asked before it shows) instead of the log target before it, which
 // gets everything else and comes back at the end.

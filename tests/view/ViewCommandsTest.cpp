@@ -170,18 +170,6 @@ protected:
     int boxAnswer = IDYES;
 };
 
-std::string ClipboardText()
-{
-    std::string text;
-    if (wxTheClipboard->Open()) {
-        wxTextDataObject data;
-        if (wxTheClipboard->GetData(data))
-            text = ToUtf8(data.GetText());
-        wxTheClipboard->Close();
-    }
-    return text;
-}
-
 std::string ClipboardBytes(const wxDataFormat& format)
 {
     std::string bytes;
@@ -225,7 +213,7 @@ TEST_F(ViewCommandsTest, CopyPlacesHtmlRtfAndTextAndCopyAsOneFormat)
     EXPECT_EQ(text, "12:00:01[t1]message <1> & more\r\n12:00:03[t1]message <3> & more\r\n");
 
     Command(ID_VIEW_COPY);
-    EXPECT_EQ(ClipboardText(), text);
+    EXPECT_EQ(uitest::ClipboardText(), text);
     EXPECT_EQ(ClipboardHtml(), html);
     EXPECT_EQ(ClipboardBytes(wxDataFormat("text/rtf")), rtf);
     EXPECT_NE(rtf.find("Snippet from /logs/nav.log"), std::string::npos);
@@ -233,11 +221,11 @@ TEST_F(ViewCommandsTest, CopyPlacesHtmlRtfAndTextAndCopyAsOneFormat)
     std::ostringstream csv;
     View().WriteSelectionCsv(csv, true, -1, "\r\n");
     Command(ID_VIEW_COPY_AS_CSV);
-    EXPECT_EQ(ClipboardText(), csv.str());
+    EXPECT_EQ(uitest::ClipboardText(), csv.str());
     Command(ID_VIEW_COPY_AS_XML);
-    EXPECT_EQ(ClipboardText(), Written(&ViewLogFile::WriteSelectionXml));
+    EXPECT_EQ(uitest::ClipboardText(), Written(&ViewLogFile::WriteSelectionXml));
     Command(ID_VIEW_COPY_AS_TEXT);
-    EXPECT_EQ(ClipboardText(), text);
+    EXPECT_EQ(uitest::ClipboardText(), text);
     Command(ID_VIEW_COPY_AS_RTF);
     EXPECT_EQ(ClipboardBytes(wxDataFormat("text/rtf")), rtf);
     Command(ID_VIEW_COPY_AS_HTML);
@@ -343,13 +331,13 @@ TEST_F(ViewCommandsTest, MoreThanAThousandAskFirstAndCopyColumnTakesEveryRow)
     EXPECT_EQ(boxes[0], "1,001 entries are selected and a maximum of 1000 entries can be copied at one time.\n"
                         "Do you want to continue with the first 1000 entries?");
     EXPECT_EQ(boxes[1], "You may save your selection as a file from the 'File' menu.");
-    EXPECT_EQ(ClipboardText(), "before");
+    EXPECT_EQ(uitest::ClipboardText(), "before");
 
     boxes.clear();
     boxAnswer = IDYES;
     Command(ID_VIEW_COPY_AS_TEXT);
     ASSERT_EQ(boxes.size(), 1u);
-    const std::string copied = ClipboardText();
+    const std::string copied = uitest::ClipboardText();
     EXPECT_EQ(std::count(copied.begin(), copied.end(), '\n'), 1000);
     EXPECT_EQ(copied.rfind("12:00:09[t1]message <999> & more\r\n"), copied.size() - 34);
 
@@ -357,7 +345,7 @@ TEST_F(ViewCommandsTest, MoreThanAThousandAskFirstAndCopyColumnTakesEveryRow)
     boxes.clear();
     View().SelectAllItems();
     Command(ID_VIEW_COPY_COLUMN_FIRST + 2);
-    const std::string column = ClipboardText();
+    const std::string column = uitest::ClipboardText();
     EXPECT_EQ(std::count(column.begin(), column.end(), '\n'), 1499);
     EXPECT_EQ(column.rfind("message <0> & more\r\nmessage <1> & more\r\n", 0), 0u);
     const std::string last = "\r\nmessage <1499> & more";
@@ -365,7 +353,7 @@ TEST_F(ViewCommandsTest, MoreThanAThousandAskFirstAndCopyColumnTakesEveryRow)
     // The first column's item has the submenu placeholder's id and copies too.
     Select({1, 3});
     Command(ID_VIEW_COPY_COLUMN_FIRST);
-    EXPECT_EQ(ClipboardText(), "12:00:01\r\n12:00:03");
+    EXPECT_EQ(uitest::ClipboardText(), "12:00:01\r\n12:00:03");
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -376,16 +364,16 @@ TEST_F(ViewCommandsTest, CopyColumnKeepsCharactersBeyondAsciiAndMarksBytesThatAr
     source->rows[0].texts[2] = "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80";
     View().SelectAllItems();
     Command(ID_VIEW_COPY_COLUMN_FIRST + 2);
-    EXPECT_EQ(ClipboardText(), "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\r\nmessage <1> & more\r\nmessage <2> & more");
+    EXPECT_EQ(uitest::ClipboardText(), "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\r\nmessage <1> & more\r\nmessage <2> & more");
     // Bytes that are no UTF-8 read as the list reads them, each part one U+FFFD: a character cut
     // by the end of its text, and a byte that starts none, take neither the letters after them,
     // the line end nor the next row along.
     source->rows[1].texts[2] = "cut \xE2\x82";
     Command(ID_VIEW_COPY_COLUMN_FIRST + 2);
-    EXPECT_EQ(ClipboardText(), "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\r\ncut \xEF\xBF\xBD\r\nmessage <2> & more");
+    EXPECT_EQ(uitest::ClipboardText(), "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\r\ncut \xEF\xBF\xBD\r\nmessage <2> & more");
     source->rows[1].texts[2] = "bad \xFF bytes";
     Command(ID_VIEW_COPY_COLUMN_FIRST + 2);
-    EXPECT_EQ(ClipboardText(),
+    EXPECT_EQ(uitest::ClipboardText(),
               "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\r\nbad \xEF\xBF\xBD bytes\r\nmessage <2> & more");
     EXPECT_TRUE(boxes.empty());
 }
@@ -438,7 +426,7 @@ TEST_F(ViewCommandsTest, CopiesOfTextsThatAreNoUtf8HoldWhatTheListShows)
     for (const std::string& text : listed)
         EXPECT_NE(html.find(escaped(text) + "</font></td>\r\n"), std::string::npos) << text;
     EXPECT_NE(html.find("color=black>t" + r + "</font></td>\r\n"), std::string::npos);
-    const std::string text = ClipboardText();
+    const std::string text = uitest::ClipboardText();
     EXPECT_EQ(text, listed[0] + "[" + listed[1] + "]" + listed[2] + "\r\n" + listed[3] + "[" + listed[4] + "]" +
                         listed[5] + "\r\n");
     const std::string rtf = ClipboardBytes(wxDataFormat("text/rtf"));
@@ -450,13 +438,13 @@ TEST_F(ViewCommandsTest, CopiesOfTextsThatAreNoUtf8HoldWhatTheListShows)
     Command(ID_VIEW_COPY_AS_HTML);
     EXPECT_EQ(ClipboardHtml(), html);
     Command(ID_VIEW_COPY_AS_XML);
-    const std::string xml = ClipboardText();
+    const std::string xml = uitest::ClipboardText();
     EXPECT_TRUE(wellFormed(xml));
     EXPECT_NE(xml.find(" Time='12:00:01' ThreadId='t" + r + "' Indent='1'>" + listed[2] + "</Entry>"),
               std::string::npos)
         << xml;
     Command(ID_VIEW_COPY_AS_CSV);
-    EXPECT_EQ(ClipboardText(),
+    EXPECT_EQ(uitest::ClipboardText(),
               "Time,Thread Id,Message\r\n12:00:01,t" + r + "," + listed[2] + "\r\n12:00:02,t2," + listed[5] + "\r\n");
     EXPECT_TRUE(boxes.empty());
 }

@@ -122,13 +122,13 @@ TEST(MaskedTime, ReadingAndWritingTheNineDigits)
 TEST(MaskedTime, TextsThatAreNoTimeAreNotRead)
 {
     const char* const texts[] = {
-        ":30:45.678",    // the hours cut out
-        "12:3",          // short
-        "",              //
-        "12:30:45.6789", // long
-        "12-30-45.678",  // separators moved
-        "1a:30:45.678",  // a letter in a place
-        "12:30:4 .678",  // a blank in a place
+        ":30:45.678",                     // the hours cut out
+        "12:3",                           // short
+        "",                               //
+        "12:30:45.6789",                  // long
+        "12-30-45.678",                   // separators moved
+        "1a:30:45.678",                   // a letter in a place
+        "12:30:4 .678",                   // a blank in a place
         "\xef\xbc\x91\xef\xbc\x92:30:45", // wide digits
     };
     for (const char* text : texts) {
