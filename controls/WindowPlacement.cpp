@@ -318,10 +318,12 @@ void OnIdleUntilOnScreen(wxIdleEvent& event)
         }
         rect = ScreenRect(window);
         if (wanted.centre) {
-            // Centred with the frame the window manager gave it.
+            // Centred with the frame the window manager gave it, round the size the window has
+            // now: the frame's own size may still be that of a size the toolkit asked for
+            // before (a dialog shown at the size wx fitted, then given its natural one).
             ToolkitWindow::Rectangle frame{};
             toolkit.getFrame(native, &frame);
-            const wxRect centred = CentredRect(window, wxSize(frame.width, frame.height));
+            const wxRect centred = CentredRect(window, rect.GetSize());
             if (IsNormal(window) && centred.GetPosition() != wxPoint(frame.x, frame.y)) {
                 toolkit.move(native, centred.x, centred.y);
                 rect.SetPosition(centred.GetPosition());
