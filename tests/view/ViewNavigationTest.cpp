@@ -112,6 +112,20 @@ TEST_F(NavTest, EveryMoveOfTheSelectionCountsItsRowsButOnlyTheStepsOwnMovesRecor
     }
 }
 
+// Gives the entries a second apart from 10:00:00 on the first of May 2024.
+void TimeASecondApart(NavSource& source)
+{
+    SYSTEMTIME start{};
+    start.wYear = 2024;
+    start.wMonth = 5;
+    start.wDay = 1;
+    start.wHour = 10;
+    FILETIME first{};
+    ASSERT_TRUE(SystemTimeToFileTime(start, first));
+    for (std::size_t i = 0; i < source.rows.size(); ++i)
+        source.rows[i].time = FileTimeToU64(first) + i * 10000000ull;
+}
+
 // Runs act on the Go To Time dialog when it opens.
 class GoToTimeAnswer : public wxModalDialogHook {
 public:
@@ -139,16 +153,7 @@ private:
 TEST_F(NavTest, GoToTimesBoxTakesKeysTypedOverASelectionAsAMaskedEditDoes)
 {
     NavSource* source = OpenAndIndex(std::make_unique<NavSource>(400));
-    // An entry a second from 10:00:00 on the first of May 2024.
-    SYSTEMTIME start{};
-    start.wYear = 2024;
-    start.wMonth = 5;
-    start.wDay = 1;
-    start.wHour = 10;
-    FILETIME first{};
-    ASSERT_TRUE(SystemTimeToFileTime(start, first));
-    for (std::size_t i = 0; i < source->rows.size(); ++i)
-        source->rows[i].time = FileTimeToU64(first) + i * 10000000ull;
+    ASSERT_NO_FATAL_FAILURE(TimeASecondApart(*source));
     View().GoToEntry(30, true);
 
     // Keys as the window system delivers them: through the toolkit's input method, which takes
@@ -205,15 +210,7 @@ TEST_F(NavTest, GoToTimesBoxTakesKeysTypedOverASelectionAsAMaskedEditDoes)
 TEST_F(NavTest, GoToTimesBoxStaysInItsMaskThroughCutPasteAndTheToolkitsOwnEdits)
 {
     NavSource* source = OpenAndIndex(std::make_unique<NavSource>(400));
-    SYSTEMTIME start{};
-    start.wYear = 2024;
-    start.wMonth = 5;
-    start.wDay = 1;
-    start.wHour = 10;
-    FILETIME first{};
-    ASSERT_TRUE(SystemTimeToFileTime(start, first));
-    for (std::size_t i = 0; i < source->rows.size(); ++i)
-        source->rows[i].time = FileTimeToU64(first) + i * 10000000ull;
+    ASSERT_NO_FATAL_FAILURE(TimeASecondApart(*source));
     View().GoToEntry(30, true);
 
     uitest::ClipboardLock clipboardLock;
