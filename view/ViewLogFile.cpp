@@ -777,20 +777,16 @@ void ViewLogFile::SelectAllItems()
 
 int ViewLogFile::GoToEntry(unsigned entry, bool clearSelection)
 {
-    long count = 0;
-    int item = -1;
-    {
-        // The rows the result gained in front are the list's before the entry's row is found
-        // among the result's, and none comes between.
-        const std::shared_ptr<ResultSet> set = FilterMgr::Instance().GetCurrentResultSet();
-        ScopedLock hold(set ? &set->GetLock() : nullptr);
-        FollowInsertedRows();
-        count = GetItemCount();
-        if (count == 0)
-            return -1;
-        const unsigned e = std::max(rangeBegin_, std::min(entry, GetRangeLast()));
-        item = EntryToItem(e, false);
-    }
+    // The rows the result gained in front are the list's before the entry's row is found
+    // among the result's, and none comes in front until the row is selected and the panes
+    // have read its entry (a batch put in front between would give them another entry).
+    const std::shared_ptr<ResultSet> set = FilterMgr::Instance().GetCurrentResultSet();
+    ScopedLock hold(set ? &set->GetLock() : nullptr);
+    FollowInsertedRows();
+    const long count = GetItemCount();
+    if (count == 0)
+        return -1;
+    int item = EntryToItem(std::max(rangeBegin_, std::min(entry, GetRangeLast())), false);
     if (item < 0)
         return item;
     // Rows beyond the count (entries indexed but not yet shown, or beyond the row cap) are
