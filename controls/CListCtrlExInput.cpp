@@ -117,9 +117,11 @@ void CListCtrlEx::HandleKeyDown(wxKeyEvent& event)
 
 void CListCtrlEx::HandleChar(wxKeyEvent& event)
 {
-    // Typed characters are swallowed: no type-ahead selection. Navigation keys go on.
+    // Typed characters are swallowed: no type-ahead selection. Navigation keys go on, and so
+    // does Alt with a key, which opens the menu whose title has that underlined letter.
     const int key = event.GetKeyCode();
-    if (key == WXK_TAB || key == WXK_ESCAPE || key == WXK_RETURN || key == WXK_NUMPAD_ENTER)
+    const bool menuKey = event.AltDown() && !event.ControlDown();
+    if (key == WXK_TAB || key == WXK_ESCAPE || key == WXK_RETURN || key == WXK_NUMPAD_ENTER || menuKey)
         event.Skip();
 }
 

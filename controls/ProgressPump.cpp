@@ -5,10 +5,51 @@
 #include <wx/event.h>
 #include <wx/evtloop.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <vector>
 
 namespace {
+
+// The toolkit's focus calls, looked up at run time: the wx headers do not bring GTK's own.
+struct ToolkitFocus {
+    using GetFocus = void* (*)(void*);
+    using Widget = void (*)(void*);
+    using WidgetTest = int (*)(void*);
+    using GetToplevel = void* (*)(void*);
+    using Ref = void* (*)(void*);
+    GetFocus getFocus = nullptr;
+    Widget grabFocus = nullptr;
+    WidgetTest isSensitive = nullptr;
+    WidgetTest isVisible = nullptr;
+    GetToplevel getToplevel = nullptr;
+    Ref ref = nullptr;
+    Widget unref = nullptr;
+
+    static const ToolkitFocus& Get()
+    {
+        static const ToolkitFocus functions = [] {
+            ToolkitFocus f;
+#ifdef __WXGTK__
+            f.getFocus = reinterpret_cast<GetFocus>(dlsym(RTLD_DEFAULT, "gtk_window_get_focus"));
+            f.grabFocus = reinterpret_cast<Widget>(dlsym(RTLD_DEFAULT, "gtk_widget_grab_focus"));
+            f.isSensitive = reinterpret_cast<WidgetTest>(dlsym(RTLD_DEFAULT, "gtk_widget_is_sensitive"));
+            f.isVisible = reinterpret_cast<WidgetTest>(dlsym(RTLD_DEFAULT, "gtk_widget_is_visible"));
+            f.getToplevel = reinterpret_cast<GetToplevel>(dlsym(RTLD_DEFAULT, "gtk_widget_get_toplevel"));
+            f.ref = reinterpret_cast<Ref>(dlsym(RTLD_DEFAULT, "g_object_ref"));
+            f.unref = reinterpret_cast<Widget>(dlsym(RTLD_DEFAULT, "g_object_unref"));
+#endif
+            return f;
+        }();
+        return functions;
+    }
+
+    bool Available() const
+    {
+        return getFocus && grabFocus && isSensitive && isVisible && getToplevel && ref && unref;
+    }
+};
 
 std::vector<wxTopLevelWindow*>& Dialogs()
 {
@@ -106,11 +147,23 @@ void ProgressPump::Pump(wxTopLevelWindow*)
     --g_pumpDepth;
 }
 
+OwnerDisabler::~OwnerDisabler()
+{
+    ForgetFocus();
+}
+
 void OwnerDisabler::Disable(wxWindow* owner)
 {
+    ForgetFocus();
     m_owner = owner;
     m_disabled = false;
     if (owner && owner->IsEnabled()) {
+        const ToolkitFocus& toolkit = ToolkitFocus::Get();
+        if (toolkit.Available() && owner->IsTopLevel() && owner->GetHandle()) {
+            m_focus = toolkit.getFocus(owner->GetHandle());
+            if (m_focus)
+                toolkit.ref(m_focus);
+        }
         owner->Disable();
         m_disabled = true;
     }
@@ -118,8 +171,23 @@ void OwnerDisabler::Disable(wxWindow* owner)
 
 void OwnerDisabler::Restore()
 {
-    if (m_owner && m_disabled)
+    if (m_owner && m_disabled) {
         m_owner->Enable();
+        // Only a focus the toolkit dropped is given back: one the user moved meanwhile stays.
+        const ToolkitFocus& toolkit = ToolkitFocus::Get();
+        void* window = m_owner->GetHandle();
+        if (m_focus && window && !toolkit.getFocus(window) && toolkit.getToplevel(m_focus) == window &&
+            toolkit.isSensitive(m_focus) && toolkit.isVisible(m_focus))
+            toolkit.grabFocus(m_focus);
+    }
+    ForgetFocus();
     m_disabled = false;
     m_owner = nullptr;
+}
+
+void OwnerDisabler::ForgetFocus()
+{
+    if (m_focus)
+        ToolkitFocus::Get().unref(m_focus);
+    m_focus = nullptr;
 }

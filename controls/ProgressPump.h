@@ -32,15 +32,26 @@ public:
 };
 
 // Disables a dialog's owner while it runs, when the owner was enabled; enables it again at the
-// end. An owner that was already disabled (by another such dialog) stays disabled.
+// end. An owner that was already disabled (by another such dialog) stays disabled. The toolkit
+// drops the owner's keyboard focus when it disables it; the focus goes back where it was, so
+// that keys such as Escape reach the owner again.
 class OwnerDisabler {
 public:
+    OwnerDisabler() = default;
+    ~OwnerDisabler();
+    OwnerDisabler(const OwnerDisabler&) = delete;
+    OwnerDisabler& operator=(const OwnerDisabler&) = delete;
+
     void Disable(wxWindow* owner);
     void Restore();
     wxWindow* Owner() const { return m_owner; }
     bool DisabledIt() const { return m_disabled; }
 
 private:
+    void ForgetFocus();
+
     wxWindow* m_owner = nullptr;
     bool m_disabled = false;
+    // The toolkit's focus widget of the owner when it was disabled (a reference is held).
+    void* m_focus = nullptr;
 };

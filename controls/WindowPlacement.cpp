@@ -411,6 +411,17 @@ void FollowSizerLeast(wxDialog* dialog, const wxSize& own)
         dialog->SetMinClientSize(least);
 }
 
+// A sizer's least size at the width it will be laid out at: text that wraps is told that width
+// first, as the layout tells it. Asked before, the least height is the one of the last width
+// the text wrapped at, and a layout at a narrower width, where it wraps into more lines, gives
+// the other controls less than they need (a list at a negative height).
+wxSize LeastAtWidth(wxSizer* sizer, const wxSize& client)
+{
+    const int width = std::max(client.x, sizer->GetMinSize().x);
+    sizer->InformFirstDirection(wxHORIZONTAL, width, client.y);
+    return sizer->GetMinSize();
+}
+
 // wx takes the window manager's frame from a window's client area when it learns the frame
 // only after the window showed (a dialog shown just after the main window left full screen,
 // whose frame wx then counts as none): a dialog fitted to its controls would lay them out
@@ -442,7 +453,7 @@ void KeepRoomForControls(wxDialog* dialog)
     dialog->Bind(wxEVT_SIZE, [dialog, asked](wxSizeEvent& event) {
         wxSizer* sizer = dialog->GetSizer();
         const wxSize client = dialog->GetClientSize();
-        const wxSize least = sizer ? sizer->GetMinSize() : wxSize();
+        const wxSize least = sizer ? LeastAtWidth(sizer, client) : wxSize();
         if (!sizer || (client.x >= least.x && client.y >= least.y)) {
             event.Skip();
             return;

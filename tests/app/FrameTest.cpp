@@ -296,6 +296,77 @@ TEST_F(FrameFixture, FunctionKeyTenIsTheProgramsNotTheMenuBars)
     EXPECT_EQ(reached, expected);
 }
 
+// Alt and a menu title's underlined letter open that menu while the list has the keyboard;
+// Alt+C stays the copy as simple text, and F10 still opens nothing.
+TEST_F(FrameFixture, AltAndAMenuLetterOpenThatMenuFromTheList)
+{
+    ViewLogFile* view = frame->GetView();
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    std::vector<wxMenu*> opened;
+    int open = 0;
+    frame->Bind(wxEVT_MENU_OPEN, [&](wxMenuEvent& e) {
+        if (e.GetMenu() && !e.IsPopup()) {
+            opened.push_back(e.GetMenu());
+            ++open;
+        }
+        e.Skip();
+    });
+    frame->Bind(wxEVT_MENU_CLOSE, [&](wxMenuEvent& e) {
+        if (e.GetMenu() && !e.IsPopup())
+            --open;
+        e.Skip();
+    });
+    std::vector<int> commands;
+    view->Bind(
+        wxEVT_MENU, [&commands](wxCommandEvent& e) { commands.push_back(e.GetId()); }, ID_COPY_AS_TEXT);
+    wxUIActionSimulator sim;
+    const auto focused = [view] {
+        wxWindow* focus = wxWindow::FindFocus();
+        return focus && (focus == view || view->IsDescendant(focus));
+    };
+    const auto focusList = [&] {
+        frame->Raise();
+        view->SetFocus();
+        sim.MouseMove(view->GetScreenRect().GetPosition() + wxPoint(40, 40));
+        return uitest::PumpUntil(focused);
+    };
+    const struct {
+        char letter;
+        std::size_t menu;
+    } letters[] = {{'F', 0}, {'E', 1}, {'V', 2}, {'I', 4}, {'T', 5}, {'H', 6}};
+    for (const auto& [letter, menu] : letters) {
+        SCOPED_TRACE(std::string("Alt+") + letter);
+        // Other test programs may share the display and take the keyboard focus meanwhile.
+        if (!focusList())
+            GTEST_SKIP() << "the display gave the keyboard focus to another window";
+        const std::size_t before = opened.size();
+        sim.Char(letter, wxMOD_ALT);
+        ASSERT_TRUE(uitest::PumpUntil([&] { return opened.size() > before; }, 10000))
+            << "no menu opened; the focus is " << (focused() ? "on the list" : "elsewhere");
+        EXPECT_EQ(opened.back(), bar->GetMenu(menu)) << ToUtf8(opened.back()->GetTitle());
+        sim.Char(WXK_ESCAPE);
+        ASSERT_TRUE(uitest::PumpUntil([&] { return open == 0; }));
+    }
+
+    // Alt+C copies; it opens no menu.
+    ASSERT_TRUE(focusList());
+    const std::size_t menusBefore = opened.size();
+    sim.Char('C', wxMOD_ALT);
+    EXPECT_TRUE(uitest::PumpUntil([&] { return !commands.empty(); }));
+    EXPECT_EQ(commands, std::vector<int>{ID_COPY_AS_TEXT});
+    // F10 opens nothing either: the next Alt+F is the first menu seen after them.
+    ASSERT_TRUE(focusList());
+    sim.Char(WXK_F10);
+    ASSERT_TRUE(focusList());
+    sim.Char('F', wxMOD_ALT);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return opened.size() > menusBefore; }, 10000));
+    EXPECT_EQ(opened.size(), menusBefore + 1);
+    EXPECT_EQ(opened.back(), bar->GetMenu(0));
+    sim.Char(WXK_ESCAPE);
+    EXPECT_TRUE(uitest::PumpUntil([&] { return open == 0; }));
+}
+
 TEST_F(FrameFixture, EveryWorkerNotificationCode)
 {
     StatusBar* status = frame->GetStatusBarEx();

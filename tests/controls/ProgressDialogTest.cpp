@@ -14,6 +14,8 @@
 #include <wx/stattext.h>
 
 #include <chrono>
+#include <dlfcn.h>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -32,6 +34,15 @@ protected:
         DlgStatus::WriteProgressText(text);
     }
 };
+
+// The toolkit's own focus widget of a top-level window: it keeps it while the window is not the
+// active one, which wx does not report.
+void* ToolkitFocus(wxWindow* topLevel)
+{
+    using GetFocus = void* (*)(void*);
+    static const auto getFocus = reinterpret_cast<GetFocus>(dlsym(RTLD_DEFAULT, "gtk_window_get_focus"));
+    return getFocus ? getFocus(topLevel->GetHandle()) : nullptr;
+}
 
 wxString Label(wxWindow* dialog, int id)
 {
@@ -198,6 +209,56 @@ TEST_F(ProgressDialogTest, NoConflictingCommandStartsWhileTheDialogPumps)
     later.SetEventObject(frame.get());
     frame->HandleWindowEvent(later);
     EXPECT_EQ(frameCommands, 1);
+}
+
+// Disabling the owner makes the toolkit drop its focus; the focus comes back with the owner's
+// input, so that its keys (Escape in a dialog) work again.
+TEST_F(ProgressDialogTest, TheOwnersFocusComesBackWhenTheDialogEnds)
+{
+    auto* first = new wxButton(frame.get(), wxID_ANY, "First", wxPoint(10, 10));
+    auto* second = new wxButton(frame.get(), wxID_ANY, "Second", wxPoint(10, 60));
+    PumpEvents();
+    const std::function<void(const std::function<void()>&)> runs[] = {
+        [&](const std::function<void()>& during) {
+            DlgStatus status;
+            ASSERT_TRUE(status.Create(frame.get(), "Exporting entries"));
+            during();
+        },
+        [&](const std::function<void()>& during) {
+            auto* status = new DlgStatus;
+            ASSERT_TRUE(status->Create(frame.get(), "Exporting entries"));
+            during();
+            status->Destroy();
+        },
+        [&](const std::function<void()>& during) {
+            DlgWait wait;
+            ASSERT_TRUE(wait.Create(frame.get(), "Waiting for the filter to finish."));
+            during();
+        },
+    };
+    for (std::size_t run = 0; run < std::size(runs); ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        second->SetFocus();
+        ASSERT_EQ(ToolkitFocus(frame.get()), second->GetHandle());
+        bool dropped = false;
+        runs[run]([&] {
+            PumpEvents();
+            dropped = ToolkitFocus(frame.get()) != second->GetHandle();
+        });
+        EXPECT_TRUE(frame->IsEnabled());
+        EXPECT_EQ(ToolkitFocus(frame.get()), second->GetHandle()) << (dropped ? "dropped" : "kept") << " while shown";
+    }
+
+    // A focused window that went while the dialog ran is not given the focus back.
+    {
+        DlgStatus status;
+        ASSERT_TRUE(status.Create(frame.get(), "Exporting entries"));
+        delete second;
+        PumpEvents();
+    }
+    EXPECT_TRUE(frame->IsEnabled());
+    first->SetFocus();
+    EXPECT_EQ(ToolkitFocus(frame.get()), first->GetHandle());
 }
 
 TEST_F(ProgressDialogTest, WaitDialog)

@@ -2,20 +2,23 @@
 
 #include "controls/WindowPlacement.h"
 
+#include "controls/CtrlBanner.h"
+
 #include "helpers/FramedWindow.h"
 #include "helpers/WindowManagerRun.h"
 #include "platform/Profile.h"
 #include "platform/Registry.h"
+#include "ui/ConsoleCapture.h"
 #include "ui/UiTest.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
 #include <wx/dialog.h>
+#include <wx/frame.h>
 #include <wx/listbox.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
-#include <wx/frame.h>
 
 #include <dlfcn.h>
 
@@ -116,7 +119,8 @@ TEST_F(WindowPlacementTest, ADialogGivenLessRoomThanItsControlsNeedAsksForItAgai
     EXPECT_TRUE(uitest::PumpUntil([&] {
         const wxSize client = dialog->GetClientSize();
         return client.x >= least.x && client.y >= least.y;
-    })) << dialog->GetClientSize().x << "x" << dialog->GetClientSize().y;
+    })) << dialog->GetClientSize().x
+        << "x" << dialog->GetClientSize().y;
     EXPECT_EQ(ok->GetSize().y, buttonHeight);
     dialog->Destroy();
     PumpEvents();
@@ -127,8 +131,7 @@ TEST_F(WindowPlacementTest, ADialogGivenLessRoomThanItsControlsNeedAsksForItAgai
 class ListDialog : public wxDialog {
 public:
     explicit ListDialog(wxWindow* parent)
-        : wxDialog(parent, wxID_ANY, "List", wxDefaultPosition, wxDefaultSize,
-                   wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
+        : wxDialog(parent, wxID_ANY, "List", wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)
     {
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(new wxStaticText(this, wxID_ANY, "A line of text above the list and its buttons"), 0, wxALL, 10);
@@ -144,9 +147,10 @@ public:
     }
     std::size_t Handlers() const
     {
-        return m_dynamicEvents ? static_cast<std::size_t>(std::count_if(m_dynamicEvents->begin(), m_dynamicEvents->end(),
-                                                                        [](auto* entry) { return entry != nullptr; }))
-                               : 0u;
+        return m_dynamicEvents
+                   ? static_cast<std::size_t>(std::count_if(m_dynamicEvents->begin(), m_dynamicEvents->end(),
+                                                            [](auto* entry) { return entry != nullptr; }))
+                   : 0u;
     }
 };
 
@@ -162,14 +166,68 @@ TEST_F(WindowPlacementTest, ADialogShownAgainAndAgainBindsNoMoreHandlers)
     for (int show = 0; show < 4; ++show) {
         dialog->Show();
         // Once centred: the centring follows the dialog only until then.
-        ASSERT_TRUE(uitest::PumpUntil(
-            [&] { return dialog->IsShownOnScreen() && !WindowPlacement::IsPlacing(dialog); }));
+        ASSERT_TRUE(
+            uitest::PumpUntil([&] { return dialog->IsShownOnScreen() && !WindowPlacement::IsPlacing(dialog); }));
         dialog->Hide();
         PumpEvents();
         if (show == 0)
             handlers = dialog->Handlers();
         EXPECT_EQ(dialog->Handlers(), handlers) << "shown " << show + 1 << " times";
     }
+    dialog->Destroy();
+    PumpEvents();
+}
+
+// A dialog with a banner whose text wraps, over a list: given less room than its controls need
+// at a narrower width than it was laid out at before, where the banner wraps into more lines,
+// the list still gets the height it needs (squeezed below nothing, the toolkit complains of a
+// scroll bar at a negative size).
+TEST_F(WindowPlacementTest, AWrappingBannerLeavesTheListBelowItItsRoom)
+{
+    WindowPlacement::CentreDialogsOverOwners();
+    auto frame = uitest::MakeFrame();
+    frame->Show();
+    auto* dialog = new wxDialog(frame.get(), wxID_ANY, "Banner", wxDefaultPosition, wxSize(520, 380),
+                                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER);
+    auto* banner = new CtrlBanner;
+    banner->Create(0, wxRect(), dialog, wxID_ANY);
+    banner->SetLabel("Select the correct source\nThe file you chose has more than one possible sources associated "
+                     "to it.  Please select the correct source type from the list below.");
+    auto* list = new wxListBox(dialog, wxID_ANY);
+    list->Append("First");
+    list->Append("Second");
+    const int listLeast = 60;
+    list->SetMinSize(wxSize(100, listLeast));
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(banner, 0, wxEXPAND);
+    sizer->Add(list, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 11);
+    sizer->Add(new wxButton(dialog, wxID_OK, "OK"), 0, wxALIGN_RIGHT | wxALL, 11);
+    dialog->SetSizer(sizer);
+    dialog->Show();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return dialog->IsShownOnScreen(); }));
+    // Laid out wide: the banner's text takes two lines.
+    dialog->SetClientSize(wxSize(700, 400));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return dialog->GetClientSize() == wxSize(700, 400); }));
+    ASSERT_TRUE(uitest::PumpUntil([&] { return banner->GetSize().x == 700; }));
+
+    int lowest = list->GetSize().y;
+    list->Bind(wxEVT_SIZE, [&](wxSizeEvent& event) {
+        lowest = std::min(lowest, list->GetSize().y);
+        event.Skip();
+    });
+    uitest::ConsoleCapture console;
+    // Far narrower and lower than it needs: the banner wraps into many lines there.
+    dialog->SetClientSize(wxSize(100, 40));
+    EXPECT_TRUE(uitest::PumpUntil([&] {
+        const wxSize client = dialog->GetClientSize();
+        return client.x > 100 && client.y > 40 && list->GetSize().y >= listLeast;
+    })) << dialog->GetClientSize().x
+        << "x" << dialog->GetClientSize().y;
+    PumpEvents();
+    EXPECT_GE(lowest, listLeast);
+    EXPECT_GE(banner->GetSize().y, banner->HeightForWidth(banner->GetSize().x));
+    for (const std::string& line : console.ToolkitLines())
+        ADD_FAILURE() << "console: " << line;
     dialog->Destroy();
     PumpEvents();
 }
@@ -224,7 +282,8 @@ TEST_F(WindowPlacementTest, UnderAWindowManagerAResizableDialogStopsAtItsSizersL
                    ? wxSize(read.minWidth, read.minHeight)
                    : wxSize();
         return told == least;
-    })) << told.x << "x" << told.y;
+    })) << told.x
+        << "x" << told.y;
 
     // The smallest size the dialog has from here on.
     wxSize smallest = dialog->GetClientSize();

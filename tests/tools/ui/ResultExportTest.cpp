@@ -6,12 +6,14 @@
 #include "controls/DlgStatus.h"
 #include "controls/UiText.h"
 #include "helpers/TempFolder.h"
+#include "helpers/WindowManagerRun.h"
 #include "platform/AtomicFile.h"
 #include "tools/ui/DlgEntryResults.h"
 #include "tools/ui/DlgToolsProfilerResults.h"
 #include "tools/ui/ToolResultList.h"
 
 #include <wx/timer.h>
+#include <wx/uiaction.h>
 
 #include <gtest/gtest.h>
 
@@ -130,4 +132,42 @@ TEST_F(ToolUiFixture, ACancelledExportReplacesNothingAndSaysSo)
     EXPECT_EQ(boxes[0].text, "Export cancelled; no file was written.");
     EXPECT_EQ(Read(path), "old\r\n");
     list->Destroy();
+}
+
+// An export long enough for the progress window disables the dialog while it writes; the
+// dialog's keys work again after it: Escape closes it, as before the export.
+TEST_F(ToolUiFixture, EscapeClosesTheResultsAfterALongExport)
+{
+    testhelpers::WindowManagerRun manager;
+    if (!manager.Running())
+        GTEST_SKIP() << "no window manager on this display";
+    AddRow("[Enter] a", 0);
+    AddRow("[Exit] a", 1);
+    Open();
+    DlgToolsProfilerResults dialog(frame->view, &source);
+    for (int i = 0; i < 1200; ++i)
+        dialog.Table().emplace("id " + std::to_string(i), ProfileRecord(1)).first->second.Add(1000000, 1);
+    testhelpers::TempFolder folder;
+    const std::string path = folder / "profile.csv";
+    toolui::SetToolSavePathHandler([&](wxWindow*, const std::string&) { return path; });
+    bool escaped = false;
+    modal.handlers.push_back([&](wxDialog&) {
+        const auto inDialog = [&] {
+            wxWindow* focus = wxWindow::FindFocus();
+            return focus && (focus == &dialog || dialog.IsDescendant(focus));
+        };
+        ASSERT_TRUE(uitest::PumpUntil(inDialog)) << "the window manager never gave the dialog the keyboard";
+        uitest::ClickButton(&dialog, DlgToolsProfilerResults::IDC_EXPORT);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "Export saved successfully.");
+        wxUIActionSimulator keys;
+        keys.Char(WXK_ESCAPE);
+        escaped = uitest::PumpUntil([&] { return !dialog.IsModal(); });
+    });
+    // Escape takes the dialog's one closing button.
+    EXPECT_EQ(dialog.ShowModal(), wxID_OK);
+    EXPECT_TRUE(escaped) << "Escape did not close the dialog after the export";
+    EXPECT_TRUE(modal.unexpected.empty());
+    const std::string written = Read(path);
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1201);
 }
