@@ -56,13 +56,18 @@ function(varnex_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# varnex_test(<folder> DEPS <targets...> [MAIN <target>] [EXCLUDE <regex>] [SERIAL])
+# The environment of every test: times in UTC and a UTF-8 locale. gtest_discover_tests passes
+# its properties on as one list, so a value must not hold a semicolon: each variable is a
+# property of its own, and the property names hold as written.
+set(VARNEX_TEST_ENVIRONMENT ENVIRONMENT TZ=UTC ENVIRONMENT_MODIFICATION LC_ALL=set:C.UTF-8)
+
+# varnex_test(<folder> DEPS <targets...> [MAIN <target>] [EXCLUDE <regex>])
 # Called from tests/<folder>/CMakeLists.txt: one GoogleTest executable of every .cpp there,
-# each test case its own CTest test. MAIN replaces gmock's main (the UI tests bring their own).
-# EXCLUDE leaves out the sources whose path matches (those of a second executable). SERIAL runs
-# each test alone (windows that take the shared display's keyboard focus).
+# each test case its own CTest test, labelled with the folder. MAIN replaces gmock's main (the
+# UI tests bring their own, which gives each test program a display of its own, so UI tests run
+# side by side). EXCLUDE leaves out the sources whose path matches (those of a second executable).
 function(varnex_test folder)
-  cmake_parse_arguments(ARG "SERIAL" "MAIN;EXCLUDE" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "MAIN;EXCLUDE" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   if(ARG_EXCLUDE)
@@ -79,12 +84,8 @@ function(varnex_test folder)
   else()
     target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gmock_main)
   endif()
-  set(serial FALSE)
-  if(ARG_SERIAL)
-    set(serial TRUE)
-  endif()
   gtest_discover_tests(${exe}
     DISCOVERY_MODE PRE_TEST
     TEST_PREFIX "${folder}."
-    PROPERTIES ENVIRONMENT "TZ=UTC;LC_ALL=C.UTF-8" LABELS ${folder} RUN_SERIAL ${serial})
+    PROPERTIES ${VARNEX_TEST_ENVIRONMENT} LABELS ${folder})
 endfunction()

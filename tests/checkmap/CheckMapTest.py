@@ -138,9 +138,82 @@ FAULTS = [
      both(append("tests/CMakeLists.txt", "add_library(desktop INTERFACE)\ntarget_link_libraries(desktop INTERFACE wx::core)\n"),
           append("core/CMakeLists.txt", "target_link_libraries(varnex_core PRIVATE desktop)\n")),
      "core: the map's [wx] mark is missing"),
+    ("a library linked inside $<BUILD_INTERFACE:...>",
+     replace("core/CMakeLists.txt", "Boost::regex", "Boost::regex $<BUILD_INTERFACE:varnex_formats>"),
+     "core: the build links formats (core/CMakeLists.txt:1)"),
+    ("a library linked for one configuration",
+     replace("core/CMakeLists.txt", "Boost::regex", "Boost::regex $<$<CONFIG:Debug>:varnex_formats>"),
+     "core: the build links formats (core/CMakeLists.txt:1)"),
+    ("a library linked by its file",
+     append("core/CMakeLists.txt", "target_link_libraries(varnex_core PRIVATE $<TARGET_FILE:varnex_formats>)\n"),
+     "core: the build links formats (core/CMakeLists.txt:2)"),
+    ("a library linked through $<LINK_ONLY:...>",
+     append("core/CMakeLists.txt", "target_link_libraries(varnex_core INTERFACE \"$<LINK_ONLY:varnex_formats>\")\n"),
+     "core: the build links formats (core/CMakeLists.txt:2)"),
+    ("a library linked in the other branch of $<IF:...>",
+     replace("core/CMakeLists.txt", "Boost::regex", "$<IF:$<CONFIG:Release>,Boost::regex,varnex_formats>"),
+     "core: the build links formats (core/CMakeLists.txt:1)"),
+    ("a library linked inside nested expressions",
+     replace("core/CMakeLists.txt", "Boost::regex",
+             "Boost::regex $<$<AND:$<NOT:$<CONFIG:Release>>,$<BOOL:ON>>:$<BUILD_INTERFACE:$<LINK_ONLY:varnex_formats>>>"),
+     "core: the build links formats (core/CMakeLists.txt:1)"),
+    ("a library in a list inside an expression, quoted",
+     replace("core/CMakeLists.txt", "Boost::regex", "\"$<$<CONFIG:Debug>:Boost::regex;varnex_formats>\""),
+     "core: the build links formats (core/CMakeLists.txt:1)"),
+    ("a library in a list inside an expression, through a variable",
+     both(append("CMakeLists.txt", "set(extra \"$<BUILD_INTERFACE:ZLIB::ZLIB;varnex_formats>\")\n"),
+          replace("core/CMakeLists.txt", "Boost::regex", "Boost::regex ${extra}")),
+     "core: the build links formats (core/CMakeLists.txt:1)"),
+    ("a library linked whole through $<LINK_LIBRARY:...>",
+     replace("core/CMakeLists.txt", "Boost::regex", "Boost::regex $<LINK_LIBRARY:WHOLE_ARCHIVE,ZLIB::ZLIB,varnex_formats>"),
+     "core: the build links formats (core/CMakeLists.txt:1)"),
+    ("wx linked inside an expression",
+     replace("formats/CMakeLists.txt", "ZLIB::ZLIB", "ZLIB::ZLIB $<$<CONFIG:Debug>:$<BUILD_INTERFACE:wx::core>>"),
+     "formats: the map's [wx] mark is missing, but the library links wxWidgets ($<$<CONFIG:Debug>:"),
+    ("an include through ..",
+     append("core/Core.h", "#include \"core/../formats/Format.h\"\n"),
+     "core/Core.h:5: includes \"core/../formats/Format.h\" of formats, which core does not link"),
+    ("an include in angle brackets through ..",
+     append("formats/Format.h", "#include <core/../view/View.cpp>\n"),
+     "formats/Format.h:3: includes <core/../view/View.cpp> of view"),
+    ("an include beside the file, through ..",
+     append("core/Core.h", "#include \"../formats/Format.h\"\n"),
+     "core/Core.h:5: includes \"../formats/Format.h\" (formats/Format.h), which is not written from the top folder"),
+    ("an include after a comment on its line",
+     append("core/Core.h", "/* the format's names */ #include <formats/Format.h>\n"),
+     "core/Core.h:5: includes <formats/Format.h> of formats, which core does not link"),
+    ("an include after a string that looks like a comment",
+     append("core/Core.h", "inline const char* open = \"/*\";\n#include <formats/Format.h>\n"),
+     "core/Core.h:6: includes <formats/Format.h> of formats, which core does not link"),
+    ("an include in the #else of #if 0",
+     append("core/Core.h", "#if 0\n#include <vector>\n#else\n#include <formats/Format.h>\n#endif\n"),
+     "core/Core.h:8: includes <formats/Format.h> of formats, which core does not link"),
+    ("an include written over two lines",
+     append("core/Core.h", "#include \\\n  <formats/Format.h>\n"),
+     "core/Core.h:5: includes <formats/Format.h> of formats, which core does not link"),
     ("a link of a target the check cannot name",
      append("core/CMakeLists.txt", "target_link_libraries(${some_target} PUBLIC wx::core)\n"),
      "core/CMakeLists.txt:2: target_link_libraries of a target named by ${some_target}"),
+]
+
+
+# What the compiler and CMake do not read, planted in the tree: the check passes over it.
+UNREAD = [
+    ("an include inside a comment of many lines",
+     append("core/Core.h", "/*\n#include <formats/Format.h>\n#include <wx/window.h>\n*/\n")),
+    ("an include on the line after a // comment that ends in a backslash",
+     append("core/Core.h", "// the formats come later \\\n#include <formats/Format.h>\n")),
+    ("an include inside #if 0, with a group of its own",
+     append("core/Core.h", "#if 0\n#ifdef X\n#else\n#include <formats/Format.h>\n#endif\n#include <wx/window.h>\n#endif\n")),
+    ("an include in the #else of #if 1",
+     append("core/Core.h", "#if 1\n#include <vector>\n#elif defined(X)\n#include <view/View.h>\n#else\n"
+                           "#include <formats/Format.h>\n#endif\n")),
+    ("an include inside a raw string",
+     append("core/Core.h", "inline const char* text = R\"x(\n#include <formats/Format.h>\n)\" )x\";\n")),
+    ("links that are no link in the build tree",
+     replace("core/CMakeLists.txt", "Boost::regex",
+             "Boost::regex $<INSTALL_INTERFACE:varnex_formats> $<$<TARGET_EXISTS:varnex_formats>:ZLIB::ZLIB> "
+             "$<$<BOOL:OFF>:wx::core> $<0:varnex_view>")),
 ]
 
 
@@ -173,6 +246,14 @@ class CheckMapTest(unittest.TestCase):
                 code, report = check(files)
                 self.assertEqual(code, 1, report)
                 self.assertIn(expected, report)
+
+    def test_what_is_not_read_is_passed_over(self):
+        for name, plant in UNREAD:
+            with self.subTest(name):
+                files = dict(TREE)
+                plant(files)
+                code, report = check(files)
+                self.assertEqual(code, 0, report)
 
 
 if __name__ == "__main__":

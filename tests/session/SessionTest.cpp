@@ -29,6 +29,7 @@
 #include "helpers/FramedWindow.h"
 #include "helpers/PatientPlacement.h"
 #include "helpers/TempFolder.h"
+#include "ui/ConsoleCapture.h"
 #include "ui/UiTest.h"
 
 #include <gtest/gtest.h>
@@ -73,47 +74,7 @@ namespace {
 
 // Standard error goes to a file from before the toolkit starts, so that everything it writes
 // is read back at the end (and then shown).
-class StderrCapture {
-public:
-    StderrCapture()
-    {
-        char name[] = "/tmp/varnex-session-stderr-XXXXXX";
-        const int fd = mkstemp(name);
-        if (fd < 0)
-            return;
-        path_ = name;
-        saved_ = dup(STDERR_FILENO);
-        dup2(fd, STDERR_FILENO);
-        close(fd);
-    }
-    ~StderrCapture()
-    {
-        if (saved_ >= 0) {
-            dup2(saved_, STDERR_FILENO);
-            close(saved_);
-        }
-        if (!path_.empty())
-            unlink(path_.c_str());
-    }
-    // What was written so far; it is also copied to the real standard error.
-    std::string Text() const
-    {
-        std::fflush(stderr);
-        std::ifstream in(path_);
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string all = text.str();
-        if (saved_ >= 0 && !all.empty())
-            (void)!write(saved_, all.data(), all.size());
-        return all;
-    }
-
-private:
-    std::string path_;
-    int saved_ = -1;
-};
-
-StderrCapture stderrCapture;
+uitest::ConsoleCapture stderrCapture;
 
 // A new user's folders: a fresh home with its data, configuration, cache and run-time folders.
 // The system's folders (themes, icons, the toolkit's settings schemas) stay as the desktop has
