@@ -1,12 +1,85 @@
 #include "core/LogEntryCache.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
+
+LogEntryCache::Hold::Hold(LogEntryCache& cache, LogEntry* entry) : cache_(entry ? &cache : nullptr), entry_(entry)
+{
+    if (cache_)
+        cache_->Acquire(entry_);
+}
+
+LogEntryCache::Hold::Hold(Hold&& other) noexcept
+    : cache_(std::exchange(other.cache_, nullptr)), entry_(std::exchange(other.entry_, nullptr))
+{
+}
+
+LogEntryCache::Hold& LogEntryCache::Hold::operator=(Hold&& other) noexcept
+{
+    if (this != &other) {
+        reset();
+        cache_ = std::exchange(other.cache_, nullptr);
+        entry_ = std::exchange(other.entry_, nullptr);
+    }
+    return *this;
+}
+
+void LogEntryCache::Hold::reset()
+{
+    if (cache_)
+        cache_->Release(entry_);
+    cache_ = nullptr;
+    entry_ = nullptr;
+}
 
 LogEntryCache::~LogEntryCache()
 {
-    if (spare_ && source_)
+    if (spare_ && source_ && !SetAsideIfHeld(spare_))
         source_->DeleteEntry(spare_);
     spare_ = nullptr;
+    // Holds outliving the cache are a fault of their holder; what was set aside still goes back.
+    for (const Held& held : held_)
+        if (held.setAsideFrom)
+            held.setAsideFrom->DeleteEntry(held.entry);
+}
+
+bool LogEntryCache::IsHeld(const LogEntry* entry) const
+{
+    return std::any_of(held_.begin(), held_.end(), [entry](const Held& held) { return held.entry == entry; });
+}
+
+void LogEntryCache::Acquire(LogEntry* entry)
+{
+    for (Held& held : held_) {
+        if (held.entry == entry) {
+            ++held.holds;
+            return;
+        }
+    }
+    held_.push_back({entry, 1, nullptr});
+}
+
+void LogEntryCache::Release(LogEntry* entry)
+{
+    const auto it = std::find_if(held_.begin(), held_.end(), [entry](const Held& held) { return held.entry == entry; });
+    if (it == held_.end() || --it->holds > 0)
+        return;
+    LogSource* from = it->setAsideFrom;
+    held_.erase(it);
+    if (from)
+        from->DeleteEntry(entry);
+}
+
+bool LogEntryCache::SetAsideIfHeld(LogEntry* entry)
+{
+    for (Held& held : held_) {
+        if (held.entry == entry) {
+            held.setAsideFrom = source_;
+            return true;
+        }
+    }
+    return false;
 }
 
 void LogEntryCache::SetSource(LogSource* source)
@@ -20,6 +93,9 @@ LogEntry* LogEntryCache::LoadEntry(unsigned index, int column)
 {
     if (!source_)
         return nullptr;
+    // A held spare keeps what its holder reads; the read goes into a new one.
+    if (spare_ && SetAsideIfHeld(spare_))
+        spare_ = nullptr;
     if (!spare_)
         spare_ = source_->CreateEntry();
     if (!spare_)
@@ -53,6 +129,10 @@ LogEntry* LogEntryCache::GetEntry(unsigned index, bool cache, int column)
 
 void LogEntryCache::OnEvict(const unsigned& index, LogEntry*& entry)
 {
+    if (SetAsideIfHeld(entry)) {
+        entry = nullptr;
+        return;
+    }
     if (!spare_) {
         entry->Clear();
         spare_ = entry;
@@ -67,7 +147,7 @@ void LogEntryCache::Reset()
     if (!source_)
         return;
     Clear();
-    if (spare_)
+    if (spare_ && !SetAsideIfHeld(spare_))
         source_->DeleteEntry(spare_);
     spare_ = nullptr;
 }

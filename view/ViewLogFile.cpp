@@ -980,6 +980,9 @@ void ViewLogFile::OnItemChanged(const ListItemChange& change)
     }
     LogEntry* entry = nullptr;
     const unsigned number = GetItemEntry(static_cast<int>(change.item), &entry);
+    // The panes and the status bar below can paint the list, whose rows are read through the
+    // cache: held, the entry stays whole until the broadcast has read its time.
+    const LogEntryCache::Hold held = entryCache_.HoldEntry(entry);
     if (!entry) {
         if (host_) {
             host_->SetEntryNumber(-1);

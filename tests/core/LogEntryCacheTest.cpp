@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 FakeLogEntry* Fake(LogEntry* entry)
@@ -115,6 +117,110 @@ TEST_F(CacheFixture, AfterResetAnotherSourceNeverFillsAnEntryOfTheFirst)
     // Switching without a reset still gives every entry back to the source it came from.
     cache.SetSource(&source);
     EXPECT_EQ(other.liveEntries, 0);
+}
+
+// Every way the cache lets an entry go: a held entry keeps what was read into it until its
+// hold ends, and only then goes back to the source.
+TEST_F(CacheFixture, AHeldEntryOutlivesEveryWayTheCacheLetsItGo)
+{
+    struct Case {
+        const char* name;
+        // Answers the entry to hold.
+        std::function<LogEntry*(LogEntryCache&)> take;
+        // What lets it go.
+        std::function<void(LogEntryCache&, FakeLogSource&)> letGo;
+    };
+    const auto fillAndTakeOldest = [](LogEntryCache& cache) {
+        LogEntry* oldest = cache.GetEntry(0, true, -1);
+        for (unsigned i = 1; i < 8; ++i)
+            cache.GetEntry(i, true, -1);
+        return oldest;
+    };
+    const Case cases[] = {
+        {"evicted by a read while the spare is in use", fillAndTakeOldest,
+         [](LogEntryCache& cache, FakeLogSource&) {
+             for (unsigned i = 20; i < 30; ++i)
+                 cache.GetEntry(i, true, -1);
+         }},
+        // With no spare, the first entry to leave would be cleared and refilled as the spare.
+        {"evicted when no spare is kept", fillAndTakeOldest,
+         [](LogEntryCache& cache, FakeLogSource&) {
+             cache.EvictOldest();
+             cache.GetEntry(40, false, -1);
+         }},
+        {"reset", fillAndTakeOldest, [](LogEntryCache& cache, FakeLogSource&) { cache.Reset(); }},
+        {"spare refilled by an uncached read", [](LogEntryCache& cache) { return cache.GetEntry(0, false, -1); },
+         [](LogEntryCache& cache, FakeLogSource&) {
+             cache.GetEntry(41, false, -1);
+             cache.GetEntry(42, true, -1);
+         }},
+        {"spare given back by a reset", [](LogEntryCache& cache) { return cache.GetEntry(0, false, -1); },
+         [](LogEntryCache& cache, FakeLogSource&) { cache.Reset(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cache.Reset();
+        const int liveBefore = source.liveEntries;
+        {
+            LogEntryCache::Hold held = cache.HoldEntry(c.take(cache));
+            ASSERT_TRUE(held);
+            const int clearsBefore = Fake(held.get())->clears;
+            c.letGo(cache, source);
+            EXPECT_TRUE(cache.IsHeld(held.get()));
+            EXPECT_EQ(Fake(held.get())->index, 0u);
+            EXPECT_EQ(Fake(held.get())->message, "entry 0");
+            EXPECT_EQ(Fake(held.get())->clears, clearsBefore);
+            for (auto it = cache.Begin(); it != cache.End(); ++it)
+                EXPECT_NE(it->second, held.get());
+            EXPECT_NE(cache.GetEntry(50, false, -1), held.get());
+            cache.Reset();
+            // Only the held entry is still out.
+            EXPECT_EQ(source.liveEntries, liveBefore + 1);
+        }
+        EXPECT_EQ(source.liveEntries, liveBefore);
+    }
+}
+
+TEST_F(CacheFixture, AHeldEntryGoesBackOnlyWhenItsLastHoldEnds)
+{
+    LogEntry* first = cache.GetEntry(0, true, -1);
+    LogEntryCache::Hold outer = cache.HoldEntry(first);
+    {
+        LogEntryCache::Hold inner = cache.HoldEntry(first);
+        cache.Reset();
+        LogEntryCache::Hold moved = std::move(inner);
+        EXPECT_FALSE(inner);
+        moved.reset();
+        EXPECT_EQ(source.liveEntries, 1);
+        EXPECT_EQ(Fake(outer.get())->message, "entry 0");
+    }
+    outer = LogEntryCache::Hold();
+    EXPECT_EQ(source.liveEntries, 0);
+    EXPECT_FALSE(cache.IsHeld(first));
+
+    // A hold that ends while its entry is still cached leaves the entry there, unchanged.
+    LogEntry* second = cache.GetEntry(1, true, -1);
+    cache.HoldEntry(second).reset();
+    EXPECT_EQ(cache.Find(1, false)->second, second);
+    EXPECT_EQ(Fake(second)->message, "entry 1");
+    EXPECT_FALSE(cache.HoldEntry(nullptr));
+}
+
+TEST_F(CacheFixture, AnEntrySetAsideGoesBackToTheSourceItCameFrom)
+{
+    FakeLogSource other("Other Log");
+    other.Open("/logs/other.log");
+    other.SetIndexed(10);
+    {
+        LogEntryCache::Hold held = cache.HoldEntry(cache.GetEntry(3, true, -1));
+        cache.SetSource(&other);
+        cache.GetEntry(2, true, -1);
+        EXPECT_EQ(source.liveEntries, 1);
+        EXPECT_EQ(Fake(held.get())->message, "entry 3");
+    }
+    EXPECT_EQ(source.liveEntries, 0);
+    EXPECT_EQ(other.liveEntries, 1);
+    cache.SetSource(&source);
 }
 
 TEST(LogEntryCache, WithoutSourceAnswersNull)
