@@ -184,6 +184,16 @@ bool ResultSet::Erase(std::uint32_t entry)
     return true;
 }
 
+bool ResultSet::ResumeReadsNothing(std::uint32_t rangeFirst, std::uint32_t rangeLast, const LogGrowthMark& now) const
+{
+    ScopedLock guard(lock);
+    if (HasHole() || first == None || last == None || first > rangeFirst || last + 1 < rangeFirst)
+        return false;
+    if (lastMayGrow && now != lastMark)
+        return false;
+    return rangeLast == None || last >= rangeLast;
+}
+
 ResultSet::ResumePlan ResultSet::PrepareResume(std::uint32_t rangeFirst, std::uint32_t rangeLast,
                                                std::optional<LogGrowthMark> now)
 {

@@ -101,6 +101,10 @@ public:
         Segment hole;
         std::uint32_t start;
     };
+    // A resume over the range from first to last at now would read nothing and change nothing:
+    // every entry of the range is examined, and the last examined one is not to be examined
+    // again.
+    bool ResumeReadsNothing(std::uint32_t first, std::uint32_t last, const LogGrowthMark& now) const;
     ResumePlan PrepareResume(std::uint32_t first, std::uint32_t last, std::optional<LogGrowthMark> now = {});
     // Takes the matches of one examined batch (ascending, inside the batch) and answers the
     // number of entries the set holds now. A batch of the hole is merged in front of the later

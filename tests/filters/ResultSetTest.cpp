@@ -338,6 +338,9 @@ TEST(ResultSet, TheLogsLastEntryIsExaminedAgainOnlyOnceTheLogGrewSinceItWasRead)
         EXPECT_EQ(plan.start, 10u);
         EXPECT_THAT(set->CopyEntries(), ElementsAre(4u, 9u));
     }
+    EXPECT_TRUE(set->ResumeReadsNothing(0, 9, read));
+    EXPECT_FALSE(set->ResumeReadsNothing(0, 10, LogGrowthMark{11, 600}));
+    EXPECT_FALSE(set->ResumeReadsNothing(0, 9, LogGrowthMark{10, 520}));
     // Bytes that added no entry (the last line's end) are growth too.
     EXPECT_EQ(set->PrepareResume(0, 9, LogGrowthMark{10, 520}).start, 9u);
     EXPECT_THAT(set->CopyEntries(), ElementsAre(4u));
