@@ -136,8 +136,12 @@ void ViewLogFile::RefreshFiltered()
     shown.focus = GetNextItem(-1, ListNextFocused);
     shown.anchor = GetSelectionMark();
     shown.top = GetTopIndex();
+    // A refresh whose run has not ended yet keeps what it kept: its rows are not all back.
+    const bool runPending = keptRows_ && keptRunId_ == filters.GetRunId();
     const KeptRows kept =
-        KeepRows(shown, GetItemCount(), [this](long item) { return ItemToEntry(static_cast<int>(item)); });
+        runPending ? *keptRows_
+                   : KeepRows(shown, GetItemCount(), [this](long item) { return ItemToEntry(static_cast<int>(item)); });
+    keptRows_.reset();
 
     // The filter stays on: the build's reports are held, so that neither its count nor its end
     // acts on the filtered rows as on the plain ones.

@@ -66,15 +66,17 @@ class RefreshKeepsRowsTest : public programtest::ProgramFixture {
 protected:
     ViewLogFile* View() { return frame->GetView(); }
 
-    void OpenFiltered(LogFileWriter& log)
+    // The log of kLines lines and, when asked for, one more error line at its end.
+    void OpenFiltered(LogFileWriter& log, bool endsWithError = false)
     {
-        log.Append(Lines(0, kLines));
+        log.Append(Lines(0, kLines) + (endsWithError ? Line(kLines) + "\n" : ""));
         Start({});
         ASSERT_TRUE(frame->OpenFile(log.Path(), -1, "Text Log"));
         ASSERT_TRUE(WaitForIndex());
         frame->GetFiltersPane()->ApplyQuickFilter(L"$Text contains \"ERROR\"");
-        ASSERT_TRUE(WaitForFilteredRows(kRows));
-        ASSERT_TRUE(WaitForFilterStatus(kRows, kLines));
+        const std::size_t extra = endsWithError ? 1 : 0;
+        ASSERT_TRUE(WaitForFilteredRows(kRows + extra));
+        ASSERT_TRUE(WaitForFilterStatus(kRows + extra, kLines + extra));
     }
 
     // Rows 11, 23 and 17 clicked with Ctrl, in that order (the anchor stays on 11), the list
@@ -225,4 +227,25 @@ TEST_F(RefreshKeepsRowsTest, ARefreshOfAnUnchangedLogShowsNoSpeedReport)
     ASSERT_TRUE(WaitForFilterStatus(kRows + 1, kLines + 1));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes.front().find("Total entries processed: 2\n"), std::string::npos) << boxes.front();
+}
+
+TEST_F(RefreshKeepsRowsTest, TheLastRowLookedAtAgainStaysSelectedOnceItsRunHasPlacedIt)
+{
+    // The log's last entry, a match, is filtered again after the log grew (its end may have been
+    // written since): its row leaves the rows until the run puts it back, and keeps its selection.
+    LogFileWriter log(folder / "last.log");
+    OpenFiltered(log, true);
+    const long last = static_cast<long>(kRows);
+    View()->GoToEntry(static_cast<unsigned>(kLines), true);
+    View()->SetItemState(11, ListStateSelected | ListStateFocused, ListStateSelected | ListStateFocused);
+    uitest::PumpEvents();
+    ASSERT_EQ(View()->GetSelection().Ranges(), (std::map<long, long>{{11, 11}, {last, last}}));
+
+    log.Append(Line(kLines + 1) + "\n" + Line(kLines + 5) + "\n");
+    Command(ID_VIEW_REFRESH);
+    ASSERT_TRUE(WaitForFilterStatus(kRows + 2, kLines + 3));
+    EXPECT_EQ(View()->GetSelection().Ranges(), (std::map<long, long>{{11, 11}, {last, last}}));
+    EXPECT_EQ(View()->GetNextItem(-1, ListNextFocused), 11);
+    EXPECT_EQ(View()->GetSelectionMark(), last);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
