@@ -90,6 +90,10 @@ public:
     void ResetRange();
     // Removes the number; false when the set did not hold it.
     bool Erase(std::uint32_t entry);
+    // A resume over the range from first to last at now would read nothing and change nothing:
+    // every entry of the range is examined, and the last examined one is not to be examined
+    // again.
+    bool ResumeReadsNothing(std::uint32_t first, std::uint32_t last, const LogGrowthMark& now) const;
     // What a run over the range from first to last still has to read: the hole (None, None
     // when there is none) and then the entries from start on (the larger of first and the
     // last entry examined plus one). A set that has examined nothing takes first as its first
@@ -101,10 +105,6 @@ public:
         Segment hole;
         std::uint32_t start;
     };
-    // A resume over the range from first to last at now would read nothing and change nothing:
-    // every entry of the range is examined, and the last examined one is not to be examined
-    // again.
-    bool ResumeReadsNothing(std::uint32_t first, std::uint32_t last, const LogGrowthMark& now) const;
     ResumePlan PrepareResume(std::uint32_t first, std::uint32_t last, std::optional<LogGrowthMark> now = {});
     // Takes the matches of one examined batch (ascending, inside the batch) and answers the
     // number of entries the set holds now. A batch of the hole is merged in front of the later
