@@ -387,6 +387,10 @@ public:
     long GetSelectionMark() const { return m_anchor; }
     void SetSelectionMark(long item) { m_anchor = item; }
     const ListSelection& GetSelection() const { return m_selection; }
+    // Virtual lists: puts back the selected ranges (first -> last), the focus, the mark and the
+    // top row that the rows had before their data was rebuilt. It tells no item of the change:
+    // the rows show the entries they showed.
+    void SetSelectionState(const std::vector<std::pair<long, long>>& ranges, long focus, long anchor, long top);
 
     // Scrolling.
     long GetTopIndex() const { return m_top; }

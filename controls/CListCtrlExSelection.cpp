@@ -178,6 +178,26 @@ int CListCtrlEx::GetLastSelectedItem() const
     return static_cast<int>(m_selection.Last());
 }
 
+void CListCtrlEx::SetSelectionState(const std::vector<std::pair<long, long>>& ranges, long focus, long anchor, long top)
+{
+    if (!IsVirtual())
+        return;
+    HideDataTip();
+    const long count = GetItemCount();
+    m_selection.Clear();
+    for (const auto& [first, last] : ranges) {
+        const long to = std::min(last, count - 1);
+        if (first >= 0 && first <= to)
+            m_selection.Add(first, to);
+    }
+    m_focus = focus >= 0 && focus < count ? focus : -1;
+    m_anchor = anchor >= 0 && anchor < count ? anchor : -1;
+    if (top >= 0)
+        SetTop(top);
+    if (m_body)
+        m_body->Refresh(false);
+}
+
 void CListCtrlEx::ClearSelection()
 {
     SetItemState(-1, 0, ListStateSelected | ListStateFocused);

@@ -8,17 +8,19 @@ namespace {
 // A batch's bytes beyond this are given back once it holds entries again.
 constexpr std::size_t kKeptRunBytes = 8u << 20;
 
-// Counted before the entries are read: an entry that had a successor then is read whole.
-bool IsLastEntry(std::uint32_t entry, LogSource* source)
+// Taken before the entries are read: an entry that had a successor then is read whole, and a
+// log that grows during the read differs from the mark afterwards.
+bool IsLastEntry(std::uint32_t entry, const LogGrowthMark& mark)
 {
-    return std::uint64_t(entry) + 1 >= source->GetEntryCount();
+    return std::uint64_t(entry) + 1 >= mark.entries;
 }
 
 } // namespace
 
 void EntryList::Load(std::uint32_t first_, std::uint32_t last_, LogSource* source, int column)
 {
-    lastMayGrow = IsLastEntry(last_, source);
+    endMark = TakeGrowthMark(*source);
+    openEnd = IsLastEntry(last_, endMark);
     first = first_;
     last = last_;
     holdsRun = false;
@@ -45,10 +47,11 @@ void EntryList::Load(std::uint32_t first_, std::uint32_t last_, LogSource* sourc
 
 void EntryList::LoadRun(std::uint32_t first_, std::uint32_t last_, LogSource* source, int column)
 {
-    const bool lastEntry = IsLastEntry(last_, source);
+    const LogGrowthMark mark = TakeGrowthMark(*source);
     auto* runs = dynamic_cast<LogSourceRunRead*>(source);
     if (runs && runs->ReadRun(first_, last_ - first_ + 1, run)) {
-        lastMayGrow = lastEntry;
+        endMark = mark;
+        openEnd = IsLastEntry(last_, mark);
         first = first_;
         last = last_;
         holdsRun = true;

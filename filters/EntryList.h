@@ -4,6 +4,7 @@
 // bytes of its entries (LoadRun), which the filter stage makes into entries itself, only
 // where a filter needs them.
 
+#include "core/LogGrowthMark.h"
 #include "core/LogSourceRunRead.h"
 
 #include <cstdint>
@@ -30,8 +31,10 @@ public:
     std::uint32_t first = 0;
     std::uint32_t last = 0;
     // The last entry was the log's last when the batch was read: its end may not have been
-    // written yet (an entry that another one followed was whole).
-    bool lastMayGrow = false;
+    // written yet (an entry that another one followed was whole). endMark tells whether the
+    // log grew after that read.
+    bool openEnd = false;
+    LogGrowthMark endMark;
     // Each entry goes back through LogSource::DeleteEntry of the source that made it.
     std::vector<std::shared_ptr<LogEntry>> entries;
     // The bytes, when HoldsRun().

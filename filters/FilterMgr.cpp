@@ -2,6 +2,7 @@
 
 #include "core/Formatting.h"
 #include "core/LogEntryPtr.h"
+#include "core/LogGrowthMark.h"
 #include "core/MessageBox.h"
 #include "filterlang/BoolExp.h"
 #include "filterlang/CompileAst.h"
@@ -141,7 +142,7 @@ void FilterMgr::StartPipeline(LogSource* source, FilterNotifySink* notifyWindow,
                               const std::shared_ptr<bel::BoolExp>& expression,
                               const std::shared_ptr<bel::LogEntrySymbolTable>& symbolTable)
 {
-    const ResultSet::ResumePlan plan = set->PrepareResume(first, last);
+    const ResultSet::ResumePlan plan = set->PrepareResume(first, last, TakeGrowthMark(*source));
     ++runId;
     loadStage = std::make_unique<LoadStage>(source, symbolTable->GetSingleReferencedColumn(), notifyWindow, first,
                                             plan.start, last);

@@ -336,7 +336,8 @@ void FilterStage::run()
     std::shared_ptr<EntryList> batch = input->Receive();
     while (batch) {
         FilterBatch(*batch);
-        const std::size_t count = resultSet->AddBatch(batch->first, batch->last, matches, batch->lastMayGrow);
+        const std::size_t count =
+            resultSet->AddBatch(batch->first, batch->last, matches, batch->openEnd, batch->endMark);
         if (count > postedCount) {
             postedCount = std::uint32_t(count);
             if (listWindow)

@@ -184,10 +184,24 @@ bool ResultSet::Erase(std::uint32_t entry)
     return true;
 }
 
-ResultSet::ResumePlan ResultSet::PrepareResume(std::uint32_t rangeFirst, std::uint32_t rangeLast)
+bool ResultSet::ResumeReadsNothing(std::uint32_t rangeFirst, std::uint32_t rangeLast, const LogGrowthMark& now) const
 {
     ScopedLock guard(lock);
-    if (lastMayGrow && !ExaminedSegments().empty()) {
+    if (HasHole() || first == None || last == None || first > rangeFirst || last + 1 < rangeFirst)
+        return false;
+    if (lastMayGrow && now != lastMark)
+        return false;
+    return rangeLast == None || last >= rangeLast;
+}
+
+ResultSet::ResumePlan ResultSet::PrepareResume(std::uint32_t rangeFirst, std::uint32_t rangeLast,
+                                               std::optional<LogGrowthMark> now)
+{
+    ScopedLock guard(lock);
+    // A log that did not grow holds the entry as it was read: nothing to examine again, but a
+    // later resume after growth still must.
+    const bool grown = !now || *now != lastMark;
+    if (lastMayGrow && grown && !ExaminedSegments().empty()) {
         // The log's last entry when it was examined may have been cut short (a line whose end
         // was not written yet): it counts as not examined, so the run looks at it again.
         const auto it = std::lower_bound(entries.begin(), entries.end(), last);
@@ -196,7 +210,8 @@ ResultSet::ResumePlan ResultSet::PrepareResume(std::uint32_t rangeFirst, std::ui
         --last;
         Normalize();
     }
-    lastMayGrow = false;
+    if (grown)
+        lastMayGrow = false;
     if (ExaminedSegments().empty()) {
         entries.clear();
         first = rangeFirst;
@@ -215,7 +230,7 @@ ResultSet::ResumePlan ResultSet::PrepareResume(std::uint32_t rangeFirst, std::ui
 }
 
 std::size_t ResultSet::AddBatch(std::uint32_t batchFirst, std::uint32_t batchLast,
-                                const std::vector<std::uint32_t>& matches, bool lastMayGrow_)
+                                const std::vector<std::uint32_t>& matches, bool openEnd, LogGrowthMark mark)
 {
     ScopedLock guard(lock);
     if (HasHole() && batchFirst >= holeFirst && batchLast <= holeLast) {
@@ -230,7 +245,8 @@ std::size_t ResultSet::AddBatch(std::uint32_t batchFirst, std::uint32_t batchLas
     } else {
         entries.insert(entries.end(), matches.begin(), matches.end());
         last = batchLast;
-        lastMayGrow = lastMayGrow_;
+        lastMayGrow = openEnd;
+        lastMark = mark;
     }
     return entries.size();
 }

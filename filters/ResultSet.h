@@ -7,13 +7,15 @@
 // The examined part is the range from GetFirst() to GetLast() less one gap: when the range
 // was moved to begin earlier than the entries examined before, the entries in front of them
 // still have to be examined (the hole). A set is reused only for entries it has examined; the
-// last one examined is examined again when it was the log's last at the time, as its end may
-// have been written since.
+// last one examined is examined again when it was the log's last at the time and the log grew
+// since, as its end may have been written then.
 
+#include "core/LogGrowthMark.h"
 #include "platform/CriticalSection.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,23 +90,29 @@ public:
     void ResetRange();
     // Removes the number; false when the set did not hold it.
     bool Erase(std::uint32_t entry);
+    // A resume over the range from first to last at now would read nothing and change nothing:
+    // every entry of the range is examined, and the last examined one is not to be examined
+    // again.
+    bool ResumeReadsNothing(std::uint32_t first, std::uint32_t last, const LogGrowthMark& now) const;
     // What a run over the range from first to last still has to read: the hole (None, None
     // when there is none) and then the entries from start on (the larger of first and the
     // last entry examined plus one). A set that has examined nothing takes first as its first
     // entry; a range that begins in front of the entries examined makes that part the hole,
     // and one that begins after them (a gap between) starts the set over at its first entry.
+    // now: how far the log has grown; the entry examined as the log's last is examined again
+    // only when it differs from the mark of that examination (without it, always).
     struct ResumePlan {
         Segment hole;
         std::uint32_t start;
     };
-    ResumePlan PrepareResume(std::uint32_t first, std::uint32_t last);
+    ResumePlan PrepareResume(std::uint32_t first, std::uint32_t last, std::optional<LogGrowthMark> now = {});
     // Takes the matches of one examined batch (ascending, inside the batch) and answers the
     // number of entries the set holds now. A batch of the hole is merged in front of the later
     // entries and shrinks the hole; any other batch is appended and becomes the set's last.
-    // lastMayGrow: the batch's last entry was the log's last when it was read; the next resume
-    // examines it again.
+    // openEnd: the batch's last entry was the log's last when it was read, at mark; a resume
+    // after the log grew examines it again.
     std::size_t AddBatch(std::uint32_t batchFirst, std::uint32_t batchLast, const std::vector<std::uint32_t>& matches,
-                         bool lastMayGrow = false);
+                         bool openEnd = false, LogGrowthMark mark = {});
     // Counts an evaluation error; the first text is kept.
     void RecordError(const std::string& text);
     // Where matches came among the numbers the set held (a batch of the hole in front of later
@@ -138,8 +146,9 @@ private:
     std::uint32_t holeFirst = None;
     std::uint32_t holeLast = None;
     std::vector<Insertion> insertions;
-    // The entry last was the log's last when it was examined.
+    // The entry last was the log's last when it was examined, at lastMark.
     bool lastMayGrow = false;
+    LogGrowthMark lastMark;
     const std::string text;
     const std::shared_ptr<bel::BoolExp> expression;
     unsigned errorCount = 0;

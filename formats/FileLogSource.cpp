@@ -30,6 +30,12 @@ void FileLogSource::ClearFileState()
     lastWrite_ = FileTimeToU64(file_.lastWrite);
 }
 
+std::uint64_t FileLogSource::GetReadExtent()
+{
+    ScopedLock lock(section_);
+    return file_.size;
+}
+
 FILETIME FileLogSource::GetLastWriteTime()
 {
     return U64ToFileTime(lastWrite_.load());

@@ -3,6 +3,7 @@
 // them; and, for the sources that index entry offsets, the index with its stream and the
 // growth test.
 
+#include "core/LogGrowthMark.h"
 #include "core/LogSource.h"
 #include "core/LogSourceIndexedBytes.h"
 #include "formats/FileState.h"
@@ -14,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-class FileLogSource : public LogSource {
+class FileLogSource : public LogSource, public LogSourceReadExtent {
 public:
     const char* GetPath() override;
     // The path and the size text in parentheses.
@@ -28,6 +29,8 @@ public:
     // Takes no lock: entries without a time of their own ask for it, each of them, while a
     // reader may hold the lock for a whole batch.
     FILETIME GetLastWriteTime();
+    // The file size taken last: entries are read up to it.
+    std::uint64_t GetReadExtent() override;
 
 protected:
     // A failure text built for this call alone, in storage of the calling thread.

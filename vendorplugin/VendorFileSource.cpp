@@ -37,6 +37,12 @@ void VendorFileSource::DeleteEntry(LogEntry* entry)
     delete entry;
 }
 
+std::uint64_t VendorFileSource::GetReadExtent()
+{
+    ScopedLock lock(section_);
+    return fullFileSize_;
+}
+
 std::uint64_t VendorFileSource::GetIndexedBytesBegin()
 {
     ScopedLock lock(section_);

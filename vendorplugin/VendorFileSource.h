@@ -4,6 +4,7 @@
 // the indexed bytes as the source interface asks for them. Each reads the file through a
 // reader of its own, which it answers for in FileIsOpen and CloseFile.
 
+#include "core/LogGrowthMark.h"
 #include "core/LogSource.h"
 #include "core/LogSourceIndexedBytes.h"
 #include "formats/IndexWriterRecord.h"
@@ -14,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-class VendorFileSource : public LogSource, public LogSourceIndexedBytes {
+class VendorFileSource : public LogSource, public LogSourceIndexedBytes, public LogSourceReadExtent {
 public:
     bool IsOpen() override;
     // Closes the file and forgets its size and times; nothing when it is not open.
@@ -26,6 +27,8 @@ public:
     // From the first line on (see FirstLineOffset) to the start of the last.
     bool GetIndexedBytes(std::uint64_t& begin, std::uint64_t& end) override;
     std::uint64_t GetIndexedBytesBegin() override;
+    // The file size taken last: lines are read up to it.
+    std::uint64_t GetReadExtent() override;
 
 protected:
     // Under the lock: whether the source's reader has the file open, and closing it.

@@ -553,6 +553,15 @@ void ViewLogFile::RestorePendingSelection()
 void ViewLogFile::OnIndexFinished()
 {
     StopIndexThread();
+    if (quietIndexEnd_) {
+        // A filtered refresh keeps the rows, the status and the panes as they are.
+        quietIndexEnd_ = false;
+        AddNewColumns(true);
+        UpdateHeaderImages();
+        ImportSourceBookmarks();
+        SaveBookmarks();
+        return;
+    }
     const bool filtered = FilterMgr::Instance().GetCurrentResultSet() != nullptr;
     if (!filtered) {
         SetCappedItemCount(static_cast<unsigned>(GetRangeCount()));
@@ -587,6 +596,7 @@ void ViewLogFile::OnFilterFinished()
     if (set) {
         MergeBookmarksIntoResult();
         SetCappedItemCount(static_cast<unsigned>(set->Size()));
+        RestoreKeptRows();
     }
     if (pendingEntry_ != NoEntry && GetSelectedCount() == 0) {
         GoToEntry(pendingEntry_, true);
@@ -685,52 +695,6 @@ void ViewLogFile::ShowFilterStatus()
                              Thousands(static_cast<std::uint32_t>(GetRangeCount())) + " entries filtered.";
     host_->SetStatusText(text, true, 0);
     host_->SetStatusText(text, false, 0);
-}
-
-void ViewLogFile::RefreshIndex(bool inBackground)
-{
-    if (!indexThread_ || !source_)
-        return;
-    FollowInsertedRows();
-    long item = GetNextItem(-1, ListNextFocused);
-    if (item < 0)
-        item = GetTopIndex();
-    const unsigned entry = ItemToEntry(static_cast<int>(item));
-    // The last row follows the end; filtered, it holds the last match, not the range's last entry.
-    const bool onLastRow = entry == GetRangeLast() || (item >= 0 && item == GetItemCount() - 1);
-    pendingEntry_ = onLastRow ? NoEntry : entry;
-
-    // No event is handled until the filter is on again: a key, a command or a timer handled in
-    // between would act on the rows without the filter, or switch the filter on under the build.
-    // The stopped run's reports are dropped once the filter runs again.
-    const bool filtered = FilterMgr::Instance().GetCurrentResultSet() != nullptr;
-    if (filtered && host_)
-        host_->ToggleFilter(false);
-    StopIndexThread();
-    rows_.clear();
-    // The last line may have been read before its end was written: no entry read before the
-    // build is shown after it, and the rows on screen are drawn again.
-    if (entryCache_.GetSource())
-        entryCache_.Reset();
-    CListCtrlEx::Refresh();
-    indexThread_->SetEntryReports(true);
-    indexThread_->SetNotifySink(host_ ? host_->GetWorkerSink() : nullptr);
-    // An open range end lets the entries the file gained in; a set end keeps them out.
-    indexThread_->SetEntryLimit(rangeEnd_ == NoEntry ? ThreadBuildIndex::NoEntryLimit : rangeEnd_);
-    indexThread_->SetIncremental(true);
-    if (inBackground) {
-        indexThread_->Start();
-        return;
-    }
-    indexThread_->Run();
-    if (filtered && host_) {
-        // The end of the indexing is handled on the plain rows first, as without a filter: it
-        // keeps the entry or goes to the new last one, which the filter then selects again.
-        // Handled after the filter started, it would take the entry selected again there for
-        // one still to come and go to the last row.
-        host_->DispatchPendingNotifications();
-        host_->ToggleFilter(false);
-    }
 }
 
 void ViewLogFile::Reset()

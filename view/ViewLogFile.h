@@ -21,6 +21,7 @@
 #include "view/data/ColorGenerator.h"
 #include "view/data/FindRun.h"
 #include "view/data/FindSettings.h"
+#include "view/data/KeptRows.h"
 #include "view/data/NavigationHistory.h"
 
 #include <wx/font.h>
@@ -28,6 +29,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <regex>
 #include <string>
@@ -334,6 +336,10 @@ private:
 
     unsigned CappedCount(unsigned count) const { return count > MaxDisplayEntry ? MaxItemCount : count; }
     void SetCappedItemCount(unsigned count);
+    // A foreground refresh of a filtered log (ViewLogFileReindex.cpp): the filter stays on and
+    // the rows keep their selection by entry; an unchanged log is left as it is.
+    void RefreshFiltered();
+    void RestoreKeptRows();
     void AddNewColumns(bool narrowBelowTen);
     void InsertSourceColumn(int column, int headerImage);
     void BuildImages();
@@ -419,6 +425,11 @@ private:
     // are older than those rows.
     unsigned startedRunId_ = 0;
     unsigned startedCount_ = 0;
+    // The rows a filtered refresh keeps, put back when run keptRunId_ ends.
+    std::optional<KeptRows> keptRows_;
+    unsigned keptRunId_ = 0;
+    // The end of a filtered refresh's build: handled without moving or showing anything.
+    bool quietIndexEnd_ = false;
     FindSettings lastNavigation_;
 
     std::unique_ptr<wxImageList> typeImages_;

@@ -1,11 +1,17 @@
-// A log whose file was replaced (rotated by renaming) or truncated: the view forgets what it
-// read from the old contents and indexes the file again from its start.
+// Indexing again: a refresh of what the log gained (a filtered log keeps its rows and their
+// selection by entry), and a log whose file was replaced (rotated by renaming) or truncated,
+// whose view forgets what it read from the old contents and indexes the file from its start.
 
 #include "view/ViewLogFile.h"
 
+#include "core/LogGrowthMark.h"
+#include "filters/FilterMgr.h"
+#include "filters/ResultSet.h"
 #include "view/EntryText.h"
 #include "view/PanePreview.h"
 #include "view/ViewHost.h"
+
+#include <algorithm>
 
 void ViewLogFile::ForgetEntries()
 {
@@ -45,4 +51,166 @@ void ViewLogFile::BuildIndexFromStart()
     indexThread_->SetIncremental(false);
     indexThread_->SetEntryLimit(ThreadBuildIndex::NoEntryLimit);
     indexThread_->Start();
+}
+
+namespace {
+
+// The reports of a build run on the UI thread, taken instead of handled one by one.
+class HeldReports : public WorkerNotifySink {
+public:
+    void PostNotify(WorkerNotifyCode code, long) override { Hold(code); }
+    void SendNotify(WorkerNotifyCode code, long) override { Hold(code); }
+    bool done = false;
+    bool corrupt = false;
+
+private:
+    void Hold(WorkerNotifyCode code)
+    {
+        done = done || code == IndexDone;
+        corrupt = corrupt || code == IndexCorrupt;
+    }
+};
+
+} // namespace
+
+void ViewLogFile::RefreshIndex(bool inBackground)
+{
+    if (!indexThread_ || !source_)
+        return;
+    FollowInsertedRows();
+    if (!inBackground && FilterMgr::Instance().GetCurrentResultSet() && host_ && host_->GetFilterSink()) {
+        RefreshFiltered();
+        return;
+    }
+    long item = GetNextItem(-1, ListNextFocused);
+    if (item < 0)
+        item = GetTopIndex();
+    const unsigned entry = ItemToEntry(static_cast<int>(item));
+    // The last row follows the end; filtered, it holds the last match, not the range's last entry.
+    const bool onLastRow = entry == GetRangeLast() || (item >= 0 && item == GetItemCount() - 1);
+    pendingEntry_ = onLastRow ? NoEntry : entry;
+
+    // No event is handled until the filter is on again: a key, a command or a timer handled in
+    // between would act on the rows without the filter, or switch the filter on under the build.
+    // The stopped run's reports are dropped once the filter runs again.
+    const bool filtered = FilterMgr::Instance().GetCurrentResultSet() != nullptr;
+    if (filtered && host_)
+        host_->ToggleFilter(false);
+    StopIndexThread();
+    rows_.clear();
+    // The last line may have been read before its end was written: no entry read before the
+    // build is shown after it, and the rows on screen are drawn again.
+    if (entryCache_.GetSource())
+        entryCache_.Reset();
+    CListCtrlEx::Refresh();
+    indexThread_->SetEntryReports(true);
+    indexThread_->SetNotifySink(host_ ? host_->GetWorkerSink() : nullptr);
+    // An open range end lets the entries the file gained in; a set end keeps them out.
+    indexThread_->SetEntryLimit(rangeEnd_ == NoEntry ? ThreadBuildIndex::NoEntryLimit : rangeEnd_);
+    indexThread_->SetIncremental(true);
+    if (inBackground) {
+        indexThread_->Start();
+        return;
+    }
+    indexThread_->Run();
+    if (filtered && host_) {
+        // The end of the indexing is handled on the plain rows first, as without a filter: it
+        // keeps the entry or goes to the new last one, which the filter then selects again.
+        // Handled after the filter started, it would take the entry selected again there for
+        // one still to come and go to the last row.
+        host_->DispatchPendingNotifications();
+        host_->ToggleFilter(false);
+    }
+}
+
+void ViewLogFile::RefreshFiltered()
+{
+    FilterMgr& filters = FilterMgr::Instance();
+    const std::shared_ptr<ResultSet> set = filters.GetCurrentResultSet();
+    // A run still going stops where it got to; the resume below goes on from there.
+    filters.StopPipeline();
+    FollowInsertedRows();
+    RowState shown;
+    for (const auto& [first, last] : GetSelection().Ranges())
+        shown.ranges.emplace_back(first, last);
+    shown.focus = GetNextItem(-1, ListNextFocused);
+    shown.anchor = GetSelectionMark();
+    shown.top = GetTopIndex();
+    // A refresh whose run has not ended yet keeps what it kept: its rows are not all back.
+    const bool runPending = keptRows_ && keptRunId_ == filters.GetRunId();
+    const KeptRows kept =
+        runPending ? *keptRows_
+                   : KeepRows(shown, GetItemCount(), [this](long item) { return ItemToEntry(static_cast<int>(item)); });
+    keptRows_.reset();
+
+    // The filter stays on: the build's reports are held, so that neither its count nor its end
+    // acts on the filtered rows as on the plain ones.
+    StopIndexThread();
+    HeldReports held;
+    indexThread_->SetEntryReports(true);
+    indexThread_->SetNotifySink(&held);
+    indexThread_->SetEntryLimit(rangeEnd_ == NoEntry ? ThreadBuildIndex::NoEntryLimit : rangeEnd_);
+    indexThread_->SetIncremental(true);
+    indexThread_->Run();
+    if (WorkerNotifySink* sink = host_->GetWorkerSink()) {
+        if (held.corrupt)
+            sink->PostNotify(IndexCorrupt, 0);
+        // The frame notes the indexed file; the view takes only its new columns and bookmarks.
+        if (held.done) {
+            quietIndexEnd_ = true;
+            sink->PostNotify(IndexDone, 0);
+            host_->DispatchPendingNotifications();
+        }
+        quietIndexEnd_ = false;
+    }
+    host_->UpdateTitle(true);
+    // A log that did not change: every row, the selection, the top row and the status stay.
+    if (set->ResumeReadsNothing(rangeBegin_, GetRangeLast(), TakeGrowthMark(*source_)))
+        return;
+
+    // The last line may have been read before its end was written.
+    rows_.clear();
+    if (entryCache_.GetSource())
+        entryCache_.Reset();
+    pendingEntry_ = NoEntry;
+    keptRows_ = kept;
+    filters.ResumeFilter(source_, host_->GetFilterSink(), this, rangeBegin_, GetRangeLast());
+    keptRunId_ = filters.GetRunId();
+    {
+        // The rows until the run ends; an entry examined again leaves them until then.
+        ScopedLock hold(set->GetLock());
+        set->TakeInsertions();
+        startedRunId_ = keptRunId_;
+        startedCount_ = static_cast<unsigned>(set->Size());
+    }
+    SetCappedItemCount(startedCount_);
+    CListCtrlEx::Refresh();
+}
+
+void ViewLogFile::RestoreKeptRows()
+{
+    if (!keptRows_)
+        return;
+    const KeptRows kept = *keptRows_;
+    keptRows_.reset();
+    // Another run took the refresh's place: the rows are its.
+    const std::shared_ptr<ResultSet> set = FilterMgr::Instance().GetCurrentResultSet();
+    if (keptRunId_ != finishedRunId_ || !set)
+        return;
+    const long count = GetItemCount();
+    if (count == 0)
+        return;
+    if (kept.focusOnLastRow) {
+        GoToEntry(ItemToEntry(static_cast<int>(count - 1)), true);
+        return;
+    }
+    RowState placed;
+    {
+        ResultSet::Reader read(*set);
+        const std::vector<std::uint32_t>& entries = read.Entries();
+        placed = PlaceRows(kept, count, [&entries](std::uint32_t entry) {
+            return static_cast<long>(std::lower_bound(entries.begin(), entries.end(), entry) - entries.begin());
+        });
+    }
+    SetSelectionState(placed.ranges, placed.focus, placed.anchor, placed.top);
 }

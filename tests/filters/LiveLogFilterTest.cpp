@@ -12,7 +12,9 @@
 namespace {
 
 using namespace filtertest;
+using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
 
 std::string Line(unsigned n, const std::string& tag)
 {
@@ -82,6 +84,80 @@ TEST(LiveLogFilter, ALineCutShortWhenFilteredIsFilteredAgainOnceItsEndIsWritten)
         const std::vector<std::uint32_t> fresh = mgr.FindResultSet("fresh")->CopyEntries();
         EXPECT_EQ(std::count(fresh.begin(), fresh.end(), 3u), c.matchesWhole ? 1 : 0);
         EXPECT_THAT(resumed, ElementsAreArray(fresh));
+    }
+}
+
+// Each way the set of the filter is continued: resumed (filter off and on) or applied again.
+enum class Continue { Resume, ApplyAgain };
+
+unsigned ContinueFilter(FilterMgr& mgr, RecordingFilterSink& sink, TxtLog& source, Continue how, const char* filter)
+{
+    const std::uint32_t last = source.GetEntryCount() - 1;
+    if (how == Continue::Resume) {
+        mgr.ClearCurrentResultSet();
+        mgr.SetCurrentFilter("live");
+        mgr.ResumeFilter(&source, &sink, &sink, 0, last);
+    } else {
+        mgr.ApplyFilter("live", filter, &source, &sink, &sink, 0, last);
+    }
+    EXPECT_TRUE(sink.WaitForDone(mgr.GetRunId()));
+    return mgr.GetRunId();
+}
+
+TEST(LiveLogFilter, AResumeOnALogThatDidNotGrowReadsNothingAndReportsNothingUntilItGrows)
+{
+    struct Case {
+        Continue how;
+        // The log's last line as it stands while nothing is written.
+        std::string tail;
+        // What the writer adds later: the end of that line only, or more lines.
+        std::string added;
+        std::vector<std::uint32_t> before;
+        std::vector<std::uint32_t> after;
+    };
+    const std::string error = Line(3, "ERROR");
+    const std::size_t cut = error.find("ERROR") + 3;
+    const Case cases[] = {
+        {Continue::Resume, error.substr(0, cut), error.substr(cut), {1}, {1, 3}},
+        {Continue::ApplyAgain, error.substr(0, cut), error.substr(cut), {1}, {1, 3}},
+        {Continue::Resume, Line(3, "ERROR") + "\n", Line(4, "ERROR") + "\n", {1, 3}, {1, 3, 4}},
+        {Continue::ApplyAgain, Line(3, "info") + "\n", Line(4, "ERROR"), {1}, {1, 4}},
+    };
+    const char* filter = "$Text contains \"ERROR\"";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tail + " | " + c.added);
+        testhelpers::TempFolder folder;
+        testhelpers::LogFileWriter log(folder / "live.log");
+        log.Append(Line(0, "info") + "\n" + Line(1, "ERROR") + "\n" + Line(2, "info") + "\n" + c.tail);
+        TxtLog source;
+        const char* opened = source.Open(log.Path().c_str());
+        ASSERT_TRUE(!opened || !*opened) << opened;
+        ASSERT_TRUE(source.BuildIndex(false, nullptr, nullptr));
+
+        RecordingFilterSink sink;
+        FilterMgr mgr;
+        mgr.ApplyFilter("live", filter, &source, &sink, &sink, 0, source.GetEntryCount() - 1);
+        ASSERT_TRUE(sink.WaitForDone(mgr.GetRunId()));
+        mgr.StopPipeline();
+
+        // Refreshed twice with nothing written: only the start and the end, nothing read.
+        for (int i = 0; i < 2; ++i) {
+            Refresh(source);
+            const unsigned run = ContinueFilter(mgr, sink, source, c.how, filter);
+            using Note = RecordingFilterSink::Note;
+            EXPECT_THAT(sink.NotesOf(run), ElementsAre(Note{run, FilterStarted, 0}, Note{run, FilterDone, 0}));
+            EXPECT_EQ(mgr.BuildSpeedReport(), "");
+            mgr.StopPipeline();
+            EXPECT_THAT(mgr.FindResultSet("live")->CopyEntries(), ElementsAreArray(c.before));
+        }
+
+        // Once it grew, the last entry read is read again.
+        log.Append(c.added);
+        Refresh(source);
+        ContinueFilter(mgr, sink, source, c.how, filter);
+        EXPECT_THAT(mgr.BuildSpeedReport(), HasSubstr("Total entries processed: "));
+        mgr.StopPipeline();
+        EXPECT_THAT(mgr.FindResultSet("live")->CopyEntries(), ElementsAreArray(c.after));
     }
 }
 

@@ -325,3 +325,34 @@ TEST(ResultSet, EraseClearAndCompact)
 }
 
 } // namespace
+
+TEST(ResultSet, TheLogsLastEntryIsExaminedAgainOnlyOnceTheLogGrewSinceItWasRead)
+{
+    const LogGrowthMark read{10, 500};
+    auto set = std::make_shared<ResultSet>("x\n", nullptr);
+    set->PrepareResume(0, 9, read);
+    set->AddBatch(0, 9, {4, 9}, true, read);
+    // Unchanged, as often as it resumes: nothing is taken back and nothing is left to read.
+    for (int i = 0; i < 2; ++i) {
+        const auto plan = set->PrepareResume(0, 9, read);
+        EXPECT_EQ(plan.start, 10u);
+        EXPECT_THAT(set->CopyEntries(), ElementsAre(4u, 9u));
+    }
+    EXPECT_TRUE(set->ResumeReadsNothing(0, 9, read));
+    EXPECT_FALSE(set->ResumeReadsNothing(0, 10, LogGrowthMark{11, 600}));
+    EXPECT_FALSE(set->ResumeReadsNothing(0, 9, LogGrowthMark{10, 520}));
+    // Bytes that added no entry (the last line's end) are growth too.
+    EXPECT_EQ(set->PrepareResume(0, 9, LogGrowthMark{10, 520}).start, 9u);
+    EXPECT_THAT(set->CopyEntries(), ElementsAre(4u));
+
+    // So are more entries; and the mark is that of the batch that read the entry last.
+    set = std::make_shared<ResultSet>("x\n", nullptr);
+    set->PrepareResume(0, 9, read);
+    set->AddBatch(0, 9, {9}, true, read);
+    set->PrepareResume(0, 9, read);
+    EXPECT_EQ(set->PrepareResume(0, 12, LogGrowthMark{13, 800}).start, 9u);
+    const LogGrowthMark later{13, 800};
+    set->AddBatch(9, 12, {12}, true, later);
+    EXPECT_EQ(set->PrepareResume(0, 12, later).start, 13u);
+    EXPECT_THAT(set->CopyEntries(), ElementsAre(12u));
+}

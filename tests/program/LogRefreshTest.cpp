@@ -710,18 +710,23 @@ TEST_F(LogRefreshTest, ARefreshOfAFilteredLogKeepsTheSelectedEntryUnlessItWasOnT
     Command(ID_VIEW_REFRESH);
     ASSERT_TRUE(filtered(13, 80));
     expectSelected(11);
-    unsigned run = FilterMgr::Instance().GetRunId();
+    // Nothing changed: the refresh has nothing to filter, so it runs no filter.
+    const unsigned run = FilterMgr::Instance().GetRunId();
     Command(ID_VIEW_REFRESH);
-    ASSERT_NE(FilterMgr::Instance().GetRunId(), run);
+    ASSERT_EQ(FilterMgr::Instance().GetRunId(), run);
     ASSERT_TRUE(filtered(13, 80));
     expectSelected(11);
 
-    // The timer's refreshes, while nothing changes and after growth.
+    // The timer's refreshes (two ticks as the timer gives them), while nothing changes and
+    // after growth.
     AutoRefresh(true);
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
-        run = FilterMgr::Instance().GetRunId();
-        ASSERT_TRUE(uitest::PumpUntil([&] { return FilterMgr::Instance().GetRunId() > run + 1; }, kDeadlineMs));
+        wxTimer timer(frame, FrameMain::AutoRefreshTimer);
+        wxTimerEvent tick(timer);
+        frame->ProcessWindowEvent(tick);
+        uitest::PumpEvents();
+        ASSERT_EQ(FilterMgr::Instance().GetRunId(), run);
         ASSERT_TRUE(filtered(13, 80));
         expectSelected(11);
     }

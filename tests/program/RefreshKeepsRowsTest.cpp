@@ -1,0 +1,251 @@
+// A refresh of a filtered log, by F5 or by the Auto Refresh timer: every selected row, the
+// focus, the Shift-selection anchor and the top row stay with their entries; a log that did not
+// change leaves everything the user sees as it was; a focus on the last row follows the end.
+
+#include "ProgramTestSupport.h"
+
+#include "app/FrameIds.h"
+#include "app/PaneFilters.h"
+#include "filters/ResultSet.h"
+
+#include <wx/timer.h>
+
+#include <map>
+#include <ostream>
+
+namespace {
+
+using testhelpers::LogFileWriter;
+
+constexpr std::size_t kLines = 2000;
+constexpr std::size_t kRows = kLines / 5;
+
+std::string Line(std::size_t n)
+{
+    return "2024-05-01 10:00:00 " + std::string(n % 5 == 0 ? "[ERROR]" : "[info]") + " request " + std::to_string(n);
+}
+
+std::string Lines(std::size_t first, std::size_t count)
+{
+    std::string bytes;
+    for (std::size_t n = first; n < first + count; ++n)
+        bytes += Line(n) + "\n";
+    return bytes;
+}
+
+std::string Thousands(std::size_t n)
+{
+    std::string digits = std::to_string(n);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<std::size_t>(at), ",");
+    return digits;
+}
+
+// What the user sees of the list, the status line and the title.
+struct Seen {
+    std::map<long, long> selected;
+    long focus;
+    long anchor;
+    long top;
+    long rows;
+    std::string status;
+    std::string title;
+    bool operator==(const Seen&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Seen& seen)
+{
+    out << "selected";
+    for (const auto& [first, last] : seen.selected)
+        out << " " << first << ".." << last;
+    return out << ", focus " << seen.focus << ", anchor " << seen.anchor << ", top " << seen.top << ", rows "
+               << seen.rows << ", status \"" << seen.status << "\", title \"" << seen.title << "\"";
+}
+
+class RefreshKeepsRowsTest : public programtest::ProgramFixture {
+protected:
+    ViewLogFile* View() { return frame->GetView(); }
+
+    // The log of kLines lines and, when asked for, one more error line at its end.
+    void OpenFiltered(LogFileWriter& log, bool endsWithError = false)
+    {
+        log.Append(Lines(0, kLines) + (endsWithError ? Line(kLines) + "\n" : ""));
+        Start({});
+        ASSERT_TRUE(frame->OpenFile(log.Path(), -1, "Text Log"));
+        ASSERT_TRUE(WaitForIndex());
+        frame->GetFiltersPane()->ApplyQuickFilter(L"$Text contains \"ERROR\"");
+        const std::size_t extra = endsWithError ? 1 : 0;
+        ASSERT_TRUE(WaitForFilteredRows(kRows + extra));
+        ASSERT_TRUE(WaitForFilterStatus(kRows + extra, kLines + extra));
+    }
+
+    // Rows 11, 23 and 17 clicked with Ctrl, in that order (the anchor stays on 11), the list
+    // scrolled so that row 8 is its top.
+    void SelectThreeRows()
+    {
+        View()->GoToEntry(11 * 5, true);
+        View()->SetItemState(23, ListStateSelected, ListStateSelected);
+        View()->SetItemState(17, ListStateSelected | ListStateFocused, ListStateSelected | ListStateFocused);
+        View()->EnsureVisible(static_cast<long>(kRows) - 1, false);
+        View()->EnsureVisible(8, false);
+        uitest::PumpEvents();
+    }
+
+    Seen Look()
+    {
+        return {View()->GetSelection().Ranges(), View()->GetNextItem(-1, ListNextFocused),
+                View()->GetSelectionMark(),      View()->GetTopIndex(),
+                View()->GetItemCount(),          frame->GetStatusText(),
+                frame->GetTitle().utf8_string()};
+    }
+
+    // The end of the filter's run has been handled: its status is shown.
+    bool WaitForFilterStatus(std::size_t rows, std::size_t entries)
+    {
+        const std::string text = Thousands(rows) + " of " + Thousands(entries) + " entries filtered.";
+        return uitest::PumpUntil(
+            [&] { return WaitForFilteredRows(rows) && !View()->IsFilterBusy() && frame->GetStatusText() == text; });
+    }
+
+    // One tick of the Auto Refresh timer, as the timer gives it.
+    void Tick()
+    {
+        wxTimer timer(frame, FrameMain::AutoRefreshTimer);
+        wxTimerEvent tick(timer);
+        frame->ProcessWindowEvent(tick);
+        uitest::PumpEvents();
+    }
+};
+
+} // namespace
+
+struct RefreshCase {
+    const char* name;
+    bool byTimer;
+    // ERROR lines the log gains before the refresh.
+    std::size_t added;
+};
+
+void PrintTo(const RefreshCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class RefreshKeepsRowsCase : public RefreshKeepsRowsTest, public ::testing::WithParamInterface<RefreshCase> {};
+
+TEST_P(RefreshKeepsRowsCase, ARefreshKeepsTheSelectedRowsTheFocusTheAnchorAndTheTopRow)
+{
+    const RefreshCase& c = GetParam();
+    LogFileWriter log(folder / "keep.log");
+    OpenFiltered(log);
+    if (c.byTimer)
+        Command(ID_VIEW_AUTO_REFRESH);
+    SelectThreeRows();
+    const Seen before = Look();
+    ASSERT_EQ(before.selected, (std::map<long, long>{{11, 11}, {17, 17}, {23, 23}}));
+    ASSERT_EQ(before.focus, 17);
+    ASSERT_EQ(before.anchor, 11);
+    ASSERT_EQ(before.top, 8);
+
+    std::string added;
+    for (std::size_t i = 0; i < c.added; ++i)
+        added += Line(kLines + 5 * i) + "\n";
+    log.Append(added);
+    for (int i = 0; i < 2; ++i) {
+        if (c.byTimer)
+            Tick();
+        else
+            Command(ID_VIEW_REFRESH);
+    }
+    if (c.added == 0) {
+        EXPECT_EQ(Look(), before);
+    } else {
+        ASSERT_TRUE(WaitForFilterStatus(kRows + c.added, kLines + c.added));
+        Seen expected = before;
+        expected.rows = static_cast<long>(kRows + c.added);
+        expected.status = frame->GetStatusText();
+        // The title names the file's new size, and the filter still.
+        expected.title = frame->GetTitle().utf8_string();
+        EXPECT_NE(expected.title.find(" - Filter ["), std::string::npos) << expected.title;
+        EXPECT_EQ(Look(), expected);
+    }
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Refreshes, RefreshKeepsRowsCase,
+                         ::testing::Values(RefreshCase{"F5Unchanged", false, 0}, RefreshCase{"F5Grown", false, 20},
+                                           RefreshCase{"TimerUnchanged", true, 0}, RefreshCase{"TimerGrown", true, 20}),
+                         [](const ::testing::TestParamInfo<RefreshCase>& info) { return info.param.name; });
+
+TEST_F(RefreshKeepsRowsTest, SelectAllHoldsUnderAutoRefreshAndAFocusOnTheLastRowFollowsTheEnd)
+{
+    LogFileWriter log(folder / "all.log");
+    OpenFiltered(log);
+    Command(ID_VIEW_AUTO_REFRESH);
+    View()->GoToEntry(11 * 5, true);
+    Command(ID_EDIT_SELECT_ALL);
+    const Seen before = Look();
+    ASSERT_EQ(before.status, Thousands(kRows) + " of " + Thousands(kRows) + " entries selected.");
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    EXPECT_EQ(Look(), before);
+
+    // The last row focused: the new last row is the one selected.
+    View()->GoToEntry(static_cast<unsigned>(kLines - 5), true);
+    log.Append(Line(kLines) + "\n" + Line(kLines + 1) + "\n" + Line(kLines + 5) + "\n");
+    Tick();
+    ASSERT_TRUE(WaitForFilterStatus(kRows + 2, kLines + 3));
+    const long last = static_cast<long>(kRows + 1);
+    EXPECT_EQ(View()->GetSelection().Ranges(), (std::map<long, long>{{last, last}}));
+    EXPECT_EQ(View()->GetNextItem(-1, ListNextFocused), last);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+TEST_F(RefreshKeepsRowsTest, ARefreshOfAnUnchangedLogShowsNoSpeedReport)
+{
+    // Read from the settings when the log is opened.
+    WriteProfileString("Settings", "Filters Show Stats", "Y");
+    LogFileWriter log(folder / "stats.log");
+    OpenFiltered(log);
+    // The filter's own run reported its speed.
+    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_EQ(boxes.front().rfind("Speed: ", 0), 0u) << boxes.front();
+    boxes.clear();
+    SelectThreeRows();
+    const Seen before = Look();
+    Command(ID_VIEW_REFRESH);
+    Command(ID_VIEW_REFRESH);
+    // Whatever a refresh would still post is handled before the look.
+    ASSERT_TRUE(uitest::PumpUntil([&] { return !FilterMgr::Instance().IsPipelineRunning(); }));
+    uitest::PumpEvents();
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_EQ(Look(), before);
+
+    // Grown, the resume read what it gained and says so.
+    log.Append(Line(kLines) + "\n");
+    Command(ID_VIEW_REFRESH);
+    ASSERT_TRUE(WaitForFilterStatus(kRows + 1, kLines + 1));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes.front().find("Total entries processed: 2\n"), std::string::npos) << boxes.front();
+}
+
+TEST_F(RefreshKeepsRowsTest, TheLastRowLookedAtAgainStaysSelectedOnceItsRunHasPlacedIt)
+{
+    // The log's last entry, a match, is filtered again after the log grew (its end may have been
+    // written since): its row leaves the rows until the run puts it back, and keeps its selection.
+    LogFileWriter log(folder / "last.log");
+    OpenFiltered(log, true);
+    const long last = static_cast<long>(kRows);
+    View()->GoToEntry(static_cast<unsigned>(kLines), true);
+    View()->SetItemState(11, ListStateSelected | ListStateFocused, ListStateSelected | ListStateFocused);
+    uitest::PumpEvents();
+    ASSERT_EQ(View()->GetSelection().Ranges(), (std::map<long, long>{{11, 11}, {last, last}}));
+
+    log.Append(Line(kLines + 1) + "\n" + Line(kLines + 5) + "\n");
+    Command(ID_VIEW_REFRESH);
+    ASSERT_TRUE(WaitForFilterStatus(kRows + 2, kLines + 3));
+    EXPECT_EQ(View()->GetSelection().Ranges(), (std::map<long, long>{{11, 11}, {last, last}}));
+    EXPECT_EQ(View()->GetNextItem(-1, ListNextFocused), 11);
+    EXPECT_EQ(View()->GetSelectionMark(), last);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
