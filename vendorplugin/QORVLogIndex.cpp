@@ -325,8 +325,8 @@ void QORVLog::FillIndexGap(std::uint32_t i)
 
 bool QORVLog::LoadEmbeddedIndex()
 {
-    IndexedContent sealed;
-    if (!ReadIndexWriterRecord(path_, {GetTypeName(), {}}, sealed))
+    SealedIndex sealed;
+    if (!ReadIndexWriterRecord(path_, {GetTypeName(), {}, {}}, sealed))
         return false;
     platform::StreamReader stream;
     std::uint8_t head[kStreamHeader];
@@ -354,7 +354,7 @@ bool QORVLog::LoadEmbeddedIndex()
     for (std::uint64_t i = 0; sound && i < m; ++i)
         sound = startStop[i] < fileSize_;
     // Only the index the record sealed, of bytes the file still holds.
-    if (!sound || !IndexedContentHolds(path_, sealed, firstLine_, offsets[n - 1])) {
+    if (!sound || !SealedIndexHolds(path_, sealed, firstLine_, offsets[n - 1])) {
         lineOffsets_.Clear();
         return false;
     }
@@ -418,6 +418,6 @@ void QORVLog::SaveEmbeddedIndex()
         last = lineOffsets_.Size() >= n ? lineOffsets_[n - 1] : 0;
     }
     // Sealed with the bytes the offsets rest on; a file written again while they grew is not.
-    if (!SaveIndexWriterRecord(path, {GetTypeName(), {}}, begin, last, indexHead))
+    if (!SaveIndexWriterRecord(path, {GetTypeName(), {}, {}}, begin, last, indexHead))
         platform::DeleteStream(path, kIndexStreamName);
 }

@@ -355,8 +355,8 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
 bool RarIvi::LoadIndex()
 {
     ScopedLock lock(section_);
-    IndexedContent sealed;
-    if (!ReadIndexWriterRecord(path_, {GetTypeName(), {}}, sealed))
+    SealedIndex sealed;
+    if (!ReadIndexWriterRecord(path_, {GetTypeName(), {}, {}}, sealed))
         return false;
     platform::StreamReader stream;
     if (!stream.Open(path_, kIndexStreamName) || stream.Size() < kStreamHeader ||
@@ -409,7 +409,7 @@ bool RarIvi::LoadIndex()
     if (offsets[n - 1] >= fileSize_)
         return fail();
     // Only the index the record sealed, of bytes the file still holds.
-    if (!IndexedContentHolds(path_, sealed, FirstLineOffset(), offsets[n - 1]))
+    if (!SealedIndexHolds(path_, sealed, FirstLineOffset(), offsets[n - 1]))
         return fail();
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(stream.Size() - kStreamHeader - 4ull * n));
     if (stream.Read(bytes.data(), bytes.size()) != bytes.size())
@@ -529,7 +529,7 @@ bool RarIvi::SaveIndex()
         begin = FirstLineOffset();
     }
     // Sealed with the bytes the offsets rest on; a file written again while they grew is not.
-    if (SaveIndexWriterRecord(path, {GetTypeName(), {}}, begin, last, indexHead))
+    if (SaveIndexWriterRecord(path, {GetTypeName(), {}, {}}, begin, last, indexHead))
         return true;
     platform::DeleteStream(path, kIndexStreamName);
     return false;

@@ -305,12 +305,8 @@ TEST_F(RegExLogTest, AStreamWhoseCountDisagreesWithItsSizeIsNotRead)
     const std::uint32_t header[2] = {RegExLog::kStreamMagic, 0xFFFFFFF0u};
     const regexlog::IndexRecord record{0, 3, 0, 0};
     ASSERT_TRUE(stream.Write(header, sizeof header) && stream.Write(&record, sizeof record) && stream.Commit());
-    std::vector<XmlRegExProfile> profiles;
-    std::string error;
-    ASSERT_TRUE(LoadRegExProfiles(profiles, error));
     // Sealed for the records below, whose last begins at 3.
-    ASSERT_TRUE(SaveIndexWriterRecord(writer.Path(), {log.GetTypeName(), HashProfile(RegExProfilesText(profiles))}, 0,
-                                      3, TakeIndexHead(writer.Path(), 0)));
+    ASSERT_TRUE(SaveIndexWriterRecord(writer.Path(), log.IndexWriter(), 0, 3, TakeIndexHead(writer.Path(), 0)));
     EXPECT_FALSE(log.LoadIndex());
 
     // Records beyond the file are dropped.
