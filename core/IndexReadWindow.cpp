@@ -42,3 +42,38 @@ void IndexReadWindow::Note(IndexSeal& seal, std::uint64_t start) const
 {
     seal.Note(start, buffer_.get() + kLogFileDigestBytes - behind_, at_, behind_ + length_);
 }
+
+void SealLookBehind::Note(IndexSeal& seal, std::uint64_t start, const char* data, std::uint64_t at, std::size_t length)
+{
+    if (start < at || start - at > length)
+        return;
+    const std::uint64_t wanted = std::min(start - seal.Begin(), kLogFileDigestBytes);
+    if (start - at >= wanted || kept_.empty() || keptAt_ + kept_.size() != at) {
+        seal.Note(start, data, at, length);
+        return;
+    }
+    // The bytes before start run back into the window before.
+    std::string joined = kept_;
+    joined.append(data, static_cast<std::size_t>(start - at));
+    seal.Note(start, joined.data(), keptAt_, joined.size());
+}
+
+void SealLookBehind::Keep(const char* data, std::uint64_t at, std::uint64_t end)
+{
+    if (end < at)
+        return;
+    const auto length = static_cast<std::size_t>(end - at);
+    const std::size_t keep = std::min<std::size_t>(length, kLogFileDigestBytes);
+    if (keep < kLogFileDigestBytes && !kept_.empty() && keptAt_ + kept_.size() == at) {
+        // A short window: what was kept before still leads up to it.
+        kept_.append(data, length);
+        if (kept_.size() > kLogFileDigestBytes) {
+            const std::size_t cut = kept_.size() - kLogFileDigestBytes;
+            kept_.erase(0, cut);
+            keptAt_ += cut;
+        }
+        return;
+    }
+    kept_.assign(data + (length - keep), keep);
+    keptAt_ = end - keep;
+}

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class IndexReadWindow {
 public:
@@ -33,4 +34,20 @@ private:
     std::size_t behind_ = 0;
     std::size_t length_ = 0;
     bool started_ = false;
+};
+
+// For a build that reads windows of its own, each from where the last one's lines ended: keeps
+// the last bytes of each window as it read them, so that an entry start early in the next one
+// can still be noted in the seal.
+class SealLookBehind {
+public:
+    // Notes start from data, the build's bytes [at, at + length), with the bytes kept before at.
+    void Note(IndexSeal& seal, std::uint64_t start, const char* data, std::uint64_t at, std::size_t length);
+    // Keeps the last bytes of [at, end) of data, the build's bytes from at.
+    void Keep(const char* data, std::uint64_t at, std::uint64_t end);
+
+private:
+    std::string kept_;
+    // The file offset of the first byte kept.
+    std::uint64_t keptAt_ = 0;
 };
