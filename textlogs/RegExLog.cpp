@@ -448,6 +448,9 @@ bool RegExLog::LoadIndex()
     records.resize(keep);
     index_ = std::move(records);
     indexHead_ = sealed.head;
+    // The records are of the options the record names, which are those of now.
+    indexOptions_ = IndexOptions();
+    mixedOptions_ = false;
     lastRecordOpen_ = false;
     replaceLastRecord_ = false;
     return true;
