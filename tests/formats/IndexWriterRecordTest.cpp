@@ -412,11 +412,13 @@ TEST(IndexWriterRecordSeal, ALogWrittenOverWithTheSameHeadDuringItsFirstBuildIsS
     const std::string directives =
         "#Version: 1.0\n" + Repeated(298, [](std::size_t) { return std::string("#Remark: the same directive\n"); }) +
         "#Fields: cs-uri-stem cs-uri-query\n";
-    const std::string titles = "id\tmessage\n" + Repeated(299, [](std::size_t) { return std::string("0\tsame\n"); });
+    const std::string titles =
+        "id\tmessage\n" + Repeated(299, [](std::size_t) { return std::string("0\tthe same row of the header\n"); });
     const Case cases[] = {
         {kText, banner, [](std::size_t i, const char* m) { return std::string(m) + std::to_string(i) + "\n"; }},
         {kTsv, titles, [](std::size_t i, const char* m) { return std::to_string(i) + "\t" + m + "\n"; }},
-        {kCsv, "id,message\n" + Repeated(299, [](std::size_t) { return std::string("0,same\n"); }),
+        {kCsv,
+         "id,message\n" + Repeated(299, [](std::size_t) { return std::string("0,the same row of the header\n"); }),
          [](std::size_t i, const char* m) { return std::to_string(i) + ",\"" + m + "\"\n"; }},
         {kW3C, directives, [](std::size_t i, const char* m) { return "/" + std::to_string(i) + " " + m + "\n"; }},
     };
