@@ -5,7 +5,9 @@
 // stream is used only while the file holds the bytes its record's digests were taken of
 // (formats/IndexWriterRecord.h).
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace platform {
 class PreadFile;
@@ -45,3 +47,43 @@ DigestRead TakeIndexedContent(platform::PreadFile& file, std::uint64_t begin, st
                               IndexedContent& content);
 // Whether the file still holds both.
 DigestRead StillHolds(platform::PreadFile& file, const IndexedContent& content);
+
+// The digests of the bytes an index build read, taken from its own buffer as it read them: the
+// bytes just before entry starts. A file written again while the build runs holds other bytes
+// where the build read the old ones, though its head may stay the same, so a save checks these
+// rather than digests it would take of the file as it is then. Notes are kept at least
+// kSpacing apart, and the latest kLatest besides.
+class IndexSeal {
+public:
+    static constexpr std::uint64_t kSpacing = 512 * 1024;
+    static constexpr std::size_t kLatest = 4;
+
+    // Forgets every note: an index that begins at begin starts again.
+    void Reset(std::uint64_t begin);
+    // The notes of a loaded index, as its record keeps them (in increasing order).
+    void Restore(std::uint64_t begin, std::vector<LogFileDigest> notes);
+
+    // Notes the bytes just before start (at most kLogFileDigestBytes, none before the index's
+    // begin), where data holds bytes [at, at + length) as the build read them. Nothing is noted
+    // when those bytes are not all in data, or start is not past the latest note.
+    void Note(std::uint64_t start, const char* data, std::uint64_t at, std::size_t length);
+    // The same from the file as it is now: for an index whose build did not note (a stream
+    // written by other means).
+    DigestRead NoteFromFile(platform::PreadFile& file, std::uint64_t start);
+
+    std::uint64_t Begin() const { return begin_; }
+    const std::vector<LogFileDigest>& Notes() const { return notes_; }
+    // Where the bytes noted last end; the index's begin when nothing was noted.
+    std::uint64_t Reach() const { return notes_.empty() ? begin_ : notes_.back().end; }
+
+private:
+    void Keep(const LogFileDigest& digest);
+
+    std::uint64_t begin_ = 0;
+    // In increasing order: those kept for their spacing, then the latest.
+    std::vector<LogFileDigest> notes_;
+    std::size_t spaced_ = 0;
+};
+
+// Whether the file still holds every digest, read at once.
+DigestRead StillHolds(platform::PreadFile& file, const std::vector<LogFileDigest>& digests);

@@ -79,6 +79,15 @@ bool DelimitedLog::ReadHeader(std::uint64_t start, std::vector<std::string>& tit
     return true;
 }
 
+std::string DelimitedLog::IndexOptions()
+{
+    std::string text = RowIndexedLog::IndexOptions() + (firstRowTitles_ ? ", titles" : ", no titles");
+    for (Option option : options_)
+        if (option == Option::TextQualifier || option == Option::FieldDelimiter)
+            text += ", " + std::to_string(static_cast<int>(option)) + " " + OwnOptionValue(option);
+    return text;
+}
+
 bool DelimitedLog::FillEntry(const char* data, std::size_t size, LogEntry* entry, int /*column*/)
 {
     auto* row = static_cast<FieldsLogEntry*>(entry);

@@ -68,6 +68,9 @@ protected:
     virtual void ColumnsChanged() {}
 
     std::uint64_t DataStart() override { return headerLength_; }
+    // The first row, and the qualifier and delimiter of the comma-separated source, decide
+    // where rows start too.
+    std::string IndexOptions() override;
     bool FillEntry(const char* data, std::size_t size, LogEntry* entry, int column) override;
 
     bool firstRowTitles_ = true;

@@ -75,18 +75,32 @@ void IndexedFileLog::StartIndex()
 {
     index_.Clear();
     indexHead_ = TakeIndexHead(path_, GetIndexedBytesBegin());
+    seal_.Reset(GetIndexedBytesBegin());
+    indexOptions_ = IndexOptions();
+    mixedOptions_ = false;
+}
+
+void IndexedFileLog::ContinueIndex()
+{
+    if (IndexOptions() != indexOptions_)
+        mixedOptions_ = true;
 }
 
 bool IndexedFileLog::SaveIndexStream()
 {
     std::string path;
     LogFileDigest head;
+    IndexSeal seal;
+    IndexWriterRecord writer = IndexWriter();
     {
         ScopedLock lock(section_);
+        if (mixedOptions_)
+            return false;
         path = path_;
         head = indexHead_;
+        seal = seal_;
+        writer.options = indexOptions_;
     }
-    const IndexWriterRecord writer = IndexWriter();
     // Never another writer's record beside these offsets, even for a moment: without a record
     // the index is not loaded.
     DeleteIndexWriterRecord(path);
@@ -94,9 +108,9 @@ bool IndexedFileLog::SaveIndexStream()
     std::uint64_t last = 0;
     if (!::SaveIndexStream(path, index_, section_, &last))
         return false;
-    if (SaveIndexWriterRecord(path, writer, GetIndexedBytesBegin(), last, head))
+    if (SaveIndexWriterRecord(path, writer, seal, last, head))
         return true;
-    // Offsets of bytes the file no longer holds.
+    // Offsets of bytes the file no longer holds, or that the build's notes do not reach.
     platform::DeleteStream(path, kIndexStreamName);
     return false;
 }
@@ -104,13 +118,18 @@ bool IndexedFileLog::SaveIndexStream()
 bool IndexedFileLog::LoadIndexStream()
 {
     ScopedLock lock(section_);
-    IndexedContent sealed;
-    if (!ReadIndexWriterRecord(path_, IndexWriter(), sealed) || !::LoadIndexStream(path_, index_, file_.size))
+    IndexWriterRecord writer = IndexWriter();
+    writer.options = IndexOptions();
+    SealedIndex sealed;
+    if (!ReadIndexWriterRecord(path_, writer, sealed) || !::LoadIndexStream(path_, index_, file_.size))
         return false;
-    if (index_.Empty() || !IndexedContentHolds(path_, sealed, GetIndexedBytesBegin(), index_.Back())) {
+    if (index_.Empty() || !SealedIndexHolds(path_, sealed, GetIndexedBytesBegin(), index_.Back())) {
         index_.Clear();
         return false;
     }
     indexHead_ = sealed.head;
+    seal_.Restore(GetIndexedBytesBegin(), std::move(sealed.notes));
+    indexOptions_ = writer.options;
+    mixedOptions_ = false;
     return true;
 }

@@ -66,18 +66,29 @@ public:
 protected:
     explicit IndexedFileLog(std::uint64_t growthThreshold) : growthThreshold_(growthThreshold) {}
 
-    // Under the lock, when a full build begins: empties the index and takes the first bytes
-    // it will rest on, which its save checks again.
+    // Under the lock, when a full build begins: empties the index, takes the first bytes it
+    // will rest on, which its save checks again, and the options it is built under.
     void StartIndex();
+    // Under the lock, when a build goes on with the index: an index grown under other options
+    // than it began with is never saved.
+    void ContinueIndex();
 
     // Who writes this source's index: its type name; a profile-driven source adds the hash of
-    // its profile.
-    virtual IndexWriterRecord IndexWriter() { return {GetTypeName(), {}}; }
+    // its profile. The options are filled in by the save and the load.
+    virtual IndexWriterRecord IndexWriter() { return {GetTypeName(), {}, {}}; }
+    // Under the lock: the options that decide where entries start, as a text; empty for a
+    // source that has none.
+    virtual std::string IndexOptions() { return {}; }
 
     OffsetIndex index_;
+    // The notes of the bytes the index's builds read (under the lock).
+    IndexSeal seal_;
 
 private:
     std::uint64_t growthThreshold_;
     // The first bytes of the file when the index began (or the loaded stream's record).
     LogFileDigest indexHead_;
+    // The options the index was begun under, and whether a build went on under others.
+    std::string indexOptions_;
+    bool mixedOptions_ = false;
 };

@@ -8,20 +8,29 @@
 
 namespace {
 
-// Records of the first layout held no digests: they are never loaded.
-constexpr std::string_view kFirstTag = "VarnexIndexWriter 1\n";
-constexpr std::string_view kRecordTag = "VarnexIndexWriter 2\n";
-// Begin, end and hash of the head, then of the tail.
-constexpr std::size_t kContentBytes = 6 * 8;
+// Records of the first layout held no digests, those of the second no options nor notes: they
+// are never loaded.
+constexpr std::string_view kOldTags[] = {"VarnexIndexWriter 1\n", "VarnexIndexWriter 2\n"};
+constexpr std::string_view kRecordTag = "VarnexIndexWriter 3\n";
+// A digest: begin, end and hash.
+constexpr std::size_t kDigestBytes = 3 * 8;
+// The head, where the last entry begins and the count of notes.
+constexpr std::size_t kFixedBytes = kDigestBytes + 2 * 8;
+// A note every half MiB of a 2 TiB log: more than a record of any real log holds.
+constexpr std::uint64_t kMaxNotes = 1u << 22;
 
-// The tag, then both texts, each ended by a null byte (neither holds one).
-std::string WriterBytes(std::string_view tag, const IndexWriterRecord& writer)
+// The tag, then the writer's texts, each ended by a null byte (none holds one).
+std::string WriterBytes(std::string_view tag, const IndexWriterRecord& writer, bool options = true)
 {
     std::string bytes(tag);
     bytes += writer.typeName;
     bytes += '\0';
     bytes += writer.profileHash;
     bytes += '\0';
+    if (options) {
+        bytes += writer.options;
+        bytes += '\0';
+    }
     return bytes;
 }
 
@@ -37,6 +46,18 @@ std::uint64_t GetU64(const char* in)
     for (int i = 7; i >= 0; --i)
         value = value << 8 | static_cast<unsigned char>(in[i]);
     return value;
+}
+
+void PutDigest(std::string& out, const LogFileDigest& digest)
+{
+    PutU64(out, digest.begin);
+    PutU64(out, digest.end);
+    PutU64(out, digest.hash);
+}
+
+LogFileDigest GetDigest(const char* in)
+{
+    return {GetU64(in), GetU64(in + 8), GetU64(in + 16)};
 }
 
 // The whole record, when it is no larger than a record can be.
@@ -84,57 +105,84 @@ LogFileDigest TakeIndexHead(const std::string& path, std::uint64_t begin)
     return head;
 }
 
-bool SaveIndexWriterRecord(const std::string& path, const IndexWriterRecord& writer, std::uint64_t begin,
-                           std::uint64_t end, const LogFileDigest& head)
+bool SaveIndexWriterRecord(const std::string& path, const IndexWriterRecord& writer, const IndexSeal& seal,
+                           std::uint64_t last, const LogFileDigest& head)
 {
+    const std::vector<LogFileDigest>& notes = seal.Notes();
+    // The bytes just before the last entry were read and noted by the build.
+    if (seal.Reach() < last || notes.size() > kMaxNotes)
+        return false;
     platform::PreadFile file;
-    IndexedContent content;
     // The head last: a rewrite after the other reads shows in it.
-    if (!file.Open(path) || TakeIndexedContent(file, begin, end, content) != DigestRead::Whole ||
-        StillHolds(file, head) != DigestRead::Whole)
+    if (!file.Open(path) || StillHolds(file, notes) != DigestRead::Whole || StillHolds(file, head) != DigestRead::Whole)
         return false;
     std::string bytes = WriterBytes(kRecordTag, writer);
-    for (const LogFileDigest* digest : {&content.head, &content.tail}) {
-        PutU64(bytes, digest->begin);
-        PutU64(bytes, digest->end);
-        PutU64(bytes, digest->hash);
-    }
+    PutDigest(bytes, head);
+    PutU64(bytes, last);
+    PutU64(bytes, notes.size());
+    for (const LogFileDigest& note : notes)
+        PutDigest(bytes, note);
     platform::StreamWriter stream;
     return stream.Create(path, kIndexWriterStreamName) && stream.Write(bytes.data(), bytes.size()) && stream.Commit();
 }
 
-bool ReadIndexWriterRecord(const std::string& path, const IndexWriterRecord& writer, IndexedContent& content)
+bool SaveIndexWriterRecord(const std::string& path, const IndexWriterRecord& writer, std::uint64_t begin,
+                           std::uint64_t last, const LogFileDigest& head)
+{
+    IndexSeal seal;
+    seal.Reset(begin);
+    platform::PreadFile file;
+    return file.Open(path) && seal.NoteFromFile(file, last) == DigestRead::Whole &&
+           SaveIndexWriterRecord(path, writer, seal, last, head);
+}
+
+bool ReadIndexWriterRecord(const std::string& path, const IndexWriterRecord& writer, SealedIndex& sealed)
 {
     const std::string expected = WriterBytes(kRecordTag, writer);
     std::string bytes;
-    if (!ReadRecord(path, expected.size() + kContentBytes, bytes) || bytes.size() != expected.size() + kContentBytes ||
-        bytes.compare(0, expected.size(), expected) != 0)
+    if (!ReadRecord(path, expected.size() + kFixedBytes + kMaxNotes * kDigestBytes, bytes) ||
+        bytes.size() < expected.size() + kFixedBytes || bytes.compare(0, expected.size(), expected) != 0)
         return false;
     const char* in = bytes.data() + expected.size();
-    for (LogFileDigest* digest : {&content.head, &content.tail}) {
-        digest->begin = GetU64(in);
-        digest->end = GetU64(in + 8);
-        digest->hash = GetU64(in + 16);
-        in += 24;
+    sealed.head = GetDigest(in);
+    sealed.last = GetU64(in + kDigestBytes);
+    const std::uint64_t count = GetU64(in + kDigestBytes + 8);
+    in += kFixedBytes;
+    if (count > kMaxNotes || bytes.size() != expected.size() + kFixedBytes + count * kDigestBytes)
+        return false;
+    sealed.notes.clear();
+    sealed.notes.reserve(static_cast<std::size_t>(count));
+    for (std::uint64_t i = 0; i < count; ++i, in += kDigestBytes) {
+        const LogFileDigest note = GetDigest(in);
+        // Notes lie in increasing order and are never longer than a digest reads.
+        if (note.end < note.begin || note.end - note.begin > kLogFileDigestBytes ||
+            (!sealed.notes.empty() && note.end <= sealed.notes.back().end))
+            return false;
+        sealed.notes.push_back(note);
     }
     return true;
 }
 
-bool IndexedContentHolds(const std::string& path, const IndexedContent& content, std::uint64_t begin, std::uint64_t end)
+bool SealedIndexHolds(const std::string& path, const SealedIndex& sealed, std::uint64_t begin, std::uint64_t last)
 {
     platform::PreadFile file;
-    return content.head.begin == begin && content.tail.end == end && file.Open(path) &&
-           StillHolds(file, content) == DigestRead::Whole;
+    return sealed.head.begin == begin && sealed.last == last &&
+           (sealed.notes.empty() ? last == begin : sealed.notes.back().end >= last) && file.Open(path) &&
+           StillHolds(file, sealed.head) == DigestRead::Whole && StillHolds(file, sealed.notes) == DigestRead::Whole;
 }
 
 bool IndexWriterRecordMatches(const std::string& path, const IndexWriterRecord& writer)
 {
-    const std::string first = WriterBytes(kFirstTag, writer);
-    const std::string second = WriterBytes(kRecordTag, writer);
+    const std::string current = WriterBytes(kRecordTag, writer, false);
     std::string bytes;
-    if (!ReadRecord(path, second.size() + kContentBytes, bytes))
+    if (!ReadRecord(path, current.size() + 4096 + kFixedBytes + kMaxNotes * kDigestBytes, bytes))
         return false;
-    return bytes == first || (bytes.size() == second.size() + kContentBytes && bytes.starts_with(second));
+    if (bytes.starts_with(current))
+        return true;
+    for (std::string_view tag : kOldTags)
+        if (bytes.starts_with(WriterBytes(tag, writer, false)))
+            return true;
+    return false;
 }
 
 bool DeleteIndexWriterRecord(const std::string& path)

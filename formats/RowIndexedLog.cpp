@@ -1,5 +1,6 @@
 #include "formats/RowIndexedLog.h"
 
+#include "core/IndexReadWindow.h"
 #include "core/ReturnedText.h"
 #include "formats/IndexStream.h"
 #include "formats/OptionText.h"
@@ -179,6 +180,11 @@ bool RowIndexedLog::ReadRunBytes(unsigned first, unsigned count, EntryRun& run)
     return true;
 }
 
+std::string RowIndexedLog::IndexOptions()
+{
+    return "line end " + std::to_string(static_cast<unsigned char>(lineEnd_));
+}
+
 bool RowIndexedLog::BuildIndex(bool incremental, IndexProgressFn progress, void* context)
 {
     ScopedLock lock(section_);
@@ -186,6 +192,7 @@ bool RowIndexedLog::BuildIndex(bool incremental, IndexProgressFn progress, void*
     bool continuing = incremental;
     if (incremental) {
         startCount = index_.Size();
+        ContinueIndex();
     } else {
         StartIndex();
         // A stored index is used only when it begins where the rows begin now: one stored
@@ -242,8 +249,13 @@ bool RowIndexedLog::BuildIndex(bool incremental, IndexProgressFn progress, void*
 void RowIndexedLog::IndexRows(MmioFile& reader, RowScanner& scanner, std::uint64_t offset, std::uint64_t size,
                               IndexProgressFn progress, void* context)
 {
-    std::unique_ptr<char[]> window(new (std::nothrow) char[kIndexWindow]);
-    if (!window || !reader.Seek(offset))
+    IndexReadWindow window(kIndexWindow);
+    std::uint64_t sealBegin;
+    {
+        ScopedLock lock(section_);
+        sealBegin = seal_.Begin();
+    }
+    if (!window.Ok())
         return;
     std::vector<std::uint64_t> rows;
     rows.reserve(kIndexWindow / 32);
@@ -254,9 +266,12 @@ void RowIndexedLog::IndexRows(MmioFile& reader, RowScanner& scanner, std::uint64
         rows.clear();
         if (position < size) {
             const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kIndexWindow, size - position));
-            const std::size_t got = reader.Read(window.get(), wanted);
-            scanner.Feed(window.get(), got, position, rows);
+            const std::size_t got = window.Read(reader, position, wanted, sealBegin);
+            scanner.Feed(window.Data(), got, position, rows);
             position += got;
+            // The bytes before the row that starts last, as this window read them.
+            ScopedLock lock(section_);
+            window.Note(seal_, scanner.RowStart());
             // A short read means the file lost data meanwhile: index what was read, then stop.
             last = got < wanted || position >= size;
         } else {

@@ -69,6 +69,9 @@ protected:
     // offers LogSourceRunRead (which sets the run's decoder); false as ReadRun answers false.
     bool ReadRunBytes(unsigned first, unsigned count, EntryRun& run);
 
+    // The line end decides where rows start.
+    std::string IndexOptions() override;
+
     MmioFile reader_;
 
     bool loadSaveIndex_ = true;

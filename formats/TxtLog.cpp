@@ -1,5 +1,6 @@
 #include "formats/TxtLog.h"
 
+#include "core/IndexReadWindow.h"
 #include "core/MmioFile.h"
 #include "core/ReturnedText.h"
 #include "formats/CurrentSource.h"
@@ -545,6 +546,7 @@ bool TxtLog::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
     bool cont = incremental;
     if (incremental) {
         startCount = index_.Size();
+        ContinueIndex();
     } else {
         StartIndex();
         // A stored index is used only when it begins where the lines begin: one stored by a
@@ -594,12 +596,13 @@ bool TxtLog::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
 void TxtLog::IndexLines(ScopedLock& lock, std::uint64_t offset, IndexProgressFn progress, void* context)
 {
     MmioFile reader;
-    std::unique_ptr<char[]> window(new (std::nothrow) char[kIndexWindow]);
-    if (!window || !reader.Open(path_))
+    IndexReadWindow window(kIndexWindow);
+    if (!window.Ok() || !reader.Open(path_))
         return;
     // The options as they are when the build begins.
     const char lineEnd = lineEnd_;
     const bool utf16 = encoding_ == TxtEncodingUtf16LE;
+    const std::uint64_t sealBegin = seal_.Begin();
     ScanState state{offset, offset};
     int lastPercent = -1;
     std::vector<std::uint64_t> found;
@@ -616,16 +619,18 @@ void TxtLog::IndexLines(ScopedLock& lock, std::uint64_t offset, IndexProgressFn 
             more = false;
         } else {
             std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kIndexWindow, size - state.pos));
-            const std::size_t got = reader.Seek(state.pos) ? reader.Read(window.get(), n) : 0;
+            const std::size_t got = window.Read(reader, state.pos, n, sealBegin);
             // A short read means the file lost data meanwhile: index what was read, then stop.
             more = got == n;
             n = got;
             if (utf16)
-                ScanWindowUtf16(state, window.get(), state.pos, n, found);
+                ScanWindowUtf16(state, window.Data(), state.pos, n, found);
             else
-                ScanWindowBytes(state, window.get(), state.pos, n, lineEnd, found);
+                ScanWindowBytes(state, window.Data(), state.pos, n, lineEnd, found);
         }
         lock.Lock();
+        // The bytes before the line that starts last, as this window read them.
+        window.Note(seal_, state.lineStart);
         if (!index_.Append(found.data(), found.size()))
             return; // the index is full
         const int percent = IndexPercent(state.lineStart, size);
@@ -644,6 +649,15 @@ void TxtLog::IndexLines(ScopedLock& lock, std::uint64_t offset, IndexProgressFn 
 }
 
 // --- Properties and options.
+
+std::string TxtLog::IndexOptions()
+{
+    // UTF-16 lines end at U+000A whatever the choice.
+    std::string text = std::string("encoding ") + TxtEncodingText(encoding_) + ", mark " + std::to_string(markLength_);
+    if (encoding_ != TxtEncodingUtf16LE)
+        text += ", line end " + std::to_string(static_cast<unsigned char>(lineEnd_));
+    return text;
+}
 
 const char* TxtLog::GetPropertyName(int i)
 {

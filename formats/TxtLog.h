@@ -96,6 +96,9 @@ public:
 
     TxtEncoding GetEncoding();
 
+protected:
+    std::string IndexOptions() override;
+
 private:
     using LineScanner = bool (TxtLog::*)(std::uint64_t offset, std::uint64_t& length);
     using LineReader = bool (TxtLog::*)(std::uint64_t offset, std::uint64_t length, std::string& text);

@@ -23,8 +23,6 @@ namespace {
 
 std::string path;
 int profileSet = -1;
-// The hash of the set's profiles, which the writer record of the stream names.
-std::string profilesHash;
 
 } // namespace
 
@@ -39,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 3)
         return 0;
     if (const int set = data[0] % 8; set != profileSet) {
-        profilesHash = HashProfile(fuzzregex::WriteProfiles(set));
+        fuzzregex::WriteProfiles(set);
         profileSet = set;
     }
     const std::size_t streamLength = std::min<std::size_t>(size - 3, data[1] | data[2] << 8);
@@ -64,13 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint32_t lastOffset = 0;
     if (streamLength >= 16)
         std::memcpy(&lastOffset, data + size - 8, 4);
-    static regexlog::RegExLog probe;
-    fuzzcheck::Require(
-        SaveIndexWriterRecord(path, {probe.GetTypeName(), profilesHash}, 0, lastOffset, TakeIndexHead(path, 0)) ||
-            lastOffset > bytes.size(),
-        "the writer record is written");
     regexlog::RegExLog loaded;
     fuzzcheck::Require(make(loaded), "the log opens again");
+    fuzzcheck::Require(SaveIndexWriterRecord(path, loaded.IndexWriter(), 0, lastOffset, TakeIndexHead(path, 0)) ||
+                           lastOffset > bytes.size(),
+                       "the writer record is written");
     if (!loaded.LoadIndex())
         return 0;
     const fuzzoracle::Entries entries = fuzzoracle::CheckReadOrders(loaded);

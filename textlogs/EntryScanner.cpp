@@ -12,19 +12,22 @@ EntryScanner::EntryScanner(const ParserChain& chain, MmioFile& file, std::uint64
 
 bool EntryScanner::Fill()
 {
-    // Keep the entry being measured at the front; double the buffer when it fills it.
-    if (begin_ > 0) {
-        std::memmove(buffer_.get(), buffer_.get() + begin_, held_ - begin_);
-        held_ -= begin_;
-        base_ += begin_;
-        begin_ = 0;
-    }
+    // Keep the entry being measured at the front, after up to a digest's bytes before it for
+    // the index's seal; double the buffer when it fills it.
+    const std::size_t keep = std::min<std::size_t>(begin_, kLogFileDigestBytes);
+    if (begin_ > keep)
+        Drop(begin_ - keep);
     if (held_ == capacity_) {
-        const std::size_t grown = std::min(capacity_ * 2, kMaxEntryBytes);
-        std::unique_ptr<char[]> bigger(new char[grown]);
-        std::memcpy(bigger.get(), buffer_.get(), held_);
-        buffer_ = std::move(bigger);
-        capacity_ = grown;
+        if (capacity_ < kMaxEntryBytes) {
+            const std::size_t grown = std::min(capacity_ * 2, kMaxEntryBytes);
+            std::unique_ptr<char[]> bigger(new char[grown]);
+            std::memcpy(bigger.get(), buffer_.get(), held_);
+            buffer_ = std::move(bigger);
+            capacity_ = grown;
+        } else {
+            // The entry alone may fill the largest buffer.
+            Drop(begin_);
+        }
     }
     const std::size_t want = capacity_ - held_;
     if (!file_.Seek(base_ + held_)) {
@@ -101,6 +104,19 @@ EntryScanner::Result EntryScanner::Collect(std::vector<std::uint64_t>& found, st
         found.push_back(offset);
     }
     return Found;
+}
+
+void EntryScanner::Drop(std::size_t bytes)
+{
+    std::memmove(buffer_.get(), buffer_.get() + bytes, held_ - bytes);
+    held_ -= bytes;
+    base_ += bytes;
+    begin_ -= bytes;
+}
+
+void EntryScanner::Note(IndexSeal& seal) const
+{
+    seal.Note(Position(), buffer_.get(), base_, held_);
 }
 
 std::string EntryScanner::HeldText(std::size_t limit) const

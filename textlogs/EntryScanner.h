@@ -4,6 +4,7 @@
 // does not fit gets twice the text, up to kMaxEntryBytes, so a line that does not match costs a
 // few passes instead of one per 256 bytes to the end of the file.
 
+#include "core/LogFileDigest.h"
 #include "core/MmioFile.h"
 #include "textlogs/FieldParsers.h"
 
@@ -46,9 +47,14 @@ public:
     // Where the next entry begins, and the bytes held from there (the text that did not fit).
     std::uint64_t Position() const { return base_ + begin_; }
     std::string HeldText(std::size_t limit) const;
+    // Notes where the next entry begins in the seal, from the bytes held before it as they
+    // were read.
+    void Note(IndexSeal& seal) const;
 
 private:
     bool Fill();
+    // Forgets the first bytes held.
+    void Drop(std::size_t bytes);
 
     const ParserChain& chain_;
     MmioFile& file_;

@@ -154,7 +154,9 @@ bool FieldLog::BuildIndex(bool incremental, IndexProgressFn progress, void* cont
     std::size_t startCount = 0;
     std::uint64_t offset = dataStart_;
     bool resume = incremental;
-    if (!incremental) {
+    if (incremental) {
+        ContinueIndex();
+    } else {
         StartIndex();
         if (loadSaveIndex_ && LoadIndexStream()) {
             resume = true;
@@ -231,6 +233,7 @@ void FieldLog::IndexEntries(ScopedLock& lock, MmioFile& file, std::uint64_t offs
             result = EntryScanner::Unfit;
         }
         lock.Lock();
+        scanner->Note(seal_);
         const bool appended = index_.Append(found.data(), found.size());
         indexed = index_.Size();
         lock.Unlock();

@@ -83,7 +83,7 @@ private:
     void BuildColumns();
     // Scans from offset to the end of the file; see the .cpp.
     void IndexEntries(ScopedLock& lock, MmioFile& file, std::uint64_t offset, IndexProgressFn progress, void* context);
-    IndexWriterRecord IndexWriter() override { return {GetTypeName(), profileHash_}; }
+    IndexWriterRecord IndexWriter() override { return {GetTypeName(), profileHash_, {}}; }
 
     const Profile profile_;
     // Hash of the profile: an index stream is loaded only when this profile wrote it.

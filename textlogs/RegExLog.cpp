@@ -132,9 +132,14 @@ bool RegExLog::BuildIndex(bool incremental, IndexProgressFn progress, void* cont
     // take its place, so readers never miss it meanwhile, nor for good when the scan fails.
     replaceLastRecord_ = incremental && lastRecordOpen_ && !index_.empty();
     lastRecordOpen_ = false;
-    if (!incremental) {
+    if (incremental) {
+        // Records found under another match size are not saved with these.
+        mixedOptions_ = mixedOptions_ || indexOptions_ != IndexOptions();
+    } else {
         index_.clear();
         indexHead_ = TakeIndexHead(path_, 0);
+        indexOptions_ = IndexOptions();
+        mixedOptions_ = false;
         if (!(loadSaveIndex_ && LoadIndex())) {
             index_.clear();
             try {
@@ -357,15 +362,27 @@ void RegExLog::ClearIndex()
     replaceLastRecord_ = false;
 }
 
+std::string RegExLog::IndexOptions() const
+{
+    // The match size bounds the windows, and so where records are found.
+    return "max match " + std::to_string(maxMatchSize_);
+}
+
+IndexWriterRecord RegExLog::IndexWriter()
+{
+    ScopedLock lock(section_);
+    return {GetTypeName(), profilesHash_, IndexOptions()};
+}
+
 bool RegExLog::SaveIndex()
 {
     ScopedLock lock(section_);
     // A record that may still grow is not kept: a build that loads the stream scans it again.
     const std::size_t count = index_.size() - (lastRecordOpen_ && !index_.empty() ? 1 : 0);
-    if (count == 0 || IsNetworkPath(path_))
+    if (count == 0 || IsNetworkPath(path_) || mixedOptions_)
         return false;
     const std::string path = path_;
-    const IndexWriterRecord writer{GetTypeName(), profilesHash_};
+    const IndexWriterRecord writer{GetTypeName(), profilesHash_, indexOptions_};
     // Never another writer's record beside these records, even for a moment.
     DeleteIndexWriterRecord(path);
     platform::StreamWriter stream;
@@ -392,8 +409,8 @@ bool RegExLog::SaveIndex()
 bool RegExLog::LoadIndex()
 {
     ScopedLock lock(section_);
-    IndexedContent sealed;
-    if (!ReadIndexWriterRecord(path_, {GetTypeName(), profilesHash_}, sealed))
+    SealedIndex sealed;
+    if (!ReadIndexWriterRecord(path_, IndexWriter(), sealed))
         return false;
     platform::StreamReader stream;
     if (!stream.Open(path_, kStreamName))
@@ -416,7 +433,7 @@ bool RegExLog::LoadIndex()
         stream.Read(records.data(), records.size() * sizeof(IndexRecord)) != records.size() * sizeof(IndexRecord))
         return false;
     // Only the records the record sealed, of bytes the file still holds.
-    if (!IndexedContentHolds(path_, sealed, 0, records.back().offset))
+    if (!SealedIndexHolds(path_, sealed, 0, records.back().offset))
         return false;
     // Records in file order within the file; from the first that is not, none is kept.
     std::uint64_t previousEnd = 0;
@@ -431,6 +448,9 @@ bool RegExLog::LoadIndex()
     records.resize(keep);
     index_ = std::move(records);
     indexHead_ = sealed.head;
+    // The records are of the options the record names, which are those of now.
+    indexOptions_ = IndexOptions();
+    mixedOptions_ = false;
     lastRecordOpen_ = false;
     replaceLastRecord_ = false;
     return true;

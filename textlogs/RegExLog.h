@@ -103,9 +103,13 @@ public:
 
     bool SaveIndex();
     bool LoadIndex();
+    // Who writes this log's index under the options as they are now.
+    IndexWriterRecord IndexWriter();
     void ClearIndex();
 
 private:
+    // Under the lock: the options that decide where records are found, as a text.
+    std::string IndexOptions() const;
     // Reads the profiles again; an empty text on success, else the open's error.
     std::string LoadProfiles();
     void IndexRecords(ScopedLock& lock, std::uint64_t start, IndexProgressFn progress, void* context);
@@ -126,6 +130,10 @@ private:
     // The first bytes of the file when the index began (or the loaded stream's record), which
     // a save checks again.
     LogFileDigest indexHead_;
+    // The options the index was begun under (under the lock), and whether a build went on
+    // under others: such an index is never saved.
+    std::string indexOptions_;
+    bool mixedOptions_ = false;
     // The last record reached the end of the data when it was made: the text may have been
     // still being written, so the next incremental build drops it and scans it again (and the
     // stream never keeps it).

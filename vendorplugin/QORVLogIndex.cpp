@@ -1,5 +1,6 @@
 // The index of a vendor log: the vendor's own index file, the saved index stream, or a scan.
 
+#include "core/IndexReadWindow.h"
 #include "formats/FileState.h"
 #include "formats/IndexWriterRecord.h"
 #include "platform/PreadFile.h"
@@ -66,6 +67,7 @@ bool QORVLog::BuildIndex(bool incremental, IndexProgressFn progress, void* conte
 
     if (!incremental) {
         indexHead_ = TakeIndexHead(path_, firstLine_);
+        indexSeal_.Reset(firstLine_);
         std::uint32_t metadataOffset = 0;
         if (useVendorIndexFiles_ && ReadIndexFile(guid, metadataOffset) && !lineOffsets_.Empty() &&
             FollowMetadataChain(metadataOffset)) {
@@ -143,6 +145,7 @@ void QORVLog::Scan(std::uint64_t position, IndexProgressFn progress, void* conte
     std::vector<std::uint8_t> window(static_cast<std::size_t>(
         std::clamp<std::uint64_t>(fileSize > position ? fileSize - position + 1 : 1, 4096, kScanWindow)));
     std::vector<Found> found;
+    SealLookBehind behind;
     int lastPercent = 0;
     bool done = false;
     while (!done) {
@@ -183,6 +186,10 @@ void QORVLog::Scan(std::uint64_t position, IndexProgressFn progress, void* conte
             done = true;
 
         ScopedLock lock(section_);
+        // The bytes before the line after the last found, as this window read them.
+        const auto* bytes = reinterpret_cast<const char*>(window.data());
+        behind.Note(indexSeal_, position + at, bytes, position, have);
+        behind.Keep(bytes, position, position + std::min<std::size_t>(at, have));
         for (const Found& line : found) {
             if (!lineOffsets_.PushBack(line.offset)) {
                 done = true;
@@ -325,8 +332,8 @@ void QORVLog::FillIndexGap(std::uint32_t i)
 
 bool QORVLog::LoadEmbeddedIndex()
 {
-    IndexedContent sealed;
-    if (!ReadIndexWriterRecord(path_, {GetTypeName(), {}}, sealed))
+    SealedIndex sealed;
+    if (!ReadIndexWriterRecord(path_, {GetTypeName(), {}, {}}, sealed))
         return false;
     platform::StreamReader stream;
     std::uint8_t head[kStreamHeader];
@@ -354,10 +361,11 @@ bool QORVLog::LoadEmbeddedIndex()
     for (std::uint64_t i = 0; sound && i < m; ++i)
         sound = startStop[i] < fileSize_;
     // Only the index the record sealed, of bytes the file still holds.
-    if (!sound || !IndexedContentHolds(path_, sealed, firstLine_, offsets[n - 1])) {
+    if (!sound || !SealedIndexHolds(path_, sealed, firstLine_, offsets[n - 1])) {
         lineOffsets_.Clear();
         return false;
     }
+    indexSeal_.Restore(firstLine_, std::move(sealed.notes));
     indexHead_ = sealed.head;
     ResetCounts();
     metadataHead_ = metadata;
@@ -410,14 +418,15 @@ void QORVLog::SaveEmbeddedIndex()
     if (!stream.Commit())
         return;
     LogFileDigest indexHead;
-    std::uint64_t begin, last;
+    IndexSeal seal;
+    std::uint64_t last;
     {
         ScopedLock lock(section_);
         indexHead = indexHead_;
-        begin = firstLine_;
+        seal = indexSeal_;
         last = lineOffsets_.Size() >= n ? lineOffsets_[n - 1] : 0;
     }
     // Sealed with the bytes the offsets rest on; a file written again while they grew is not.
-    if (!SaveIndexWriterRecord(path, {GetTypeName(), {}}, begin, last, indexHead))
+    if (!SaveIndexWriterRecord(path, {GetTypeName(), {}, {}}, seal, last, indexHead))
         platform::DeleteStream(path, kIndexStreamName);
 }

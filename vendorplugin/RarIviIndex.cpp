@@ -160,6 +160,7 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
     if (!incremental) {
         ResetIndex();
         indexHead_ = TakeIndexHead(path_, FirstLineOffset());
+        indexSeal_.Reset(FirstLineOffset());
         if (!loadSaveFullIndex_ || !LoadIndex()) {
             ResetIndex();
             lineOffsets_.Reserve(fileSize_ / 67);
@@ -171,7 +172,8 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
     lock.Unlock();
 
     // Line headers are parsed out of a large window of the file that moves along with the scan.
-    RarIviWindow scan(window, 0);
+    // It keeps the bytes just before each refill's offset, which the seal of the index notes.
+    RarIviWindow scan(window, kLogFileDigestBytes);
     if (!scan.Open(path))
         return false;
     RarIviLine line(this);
@@ -226,6 +228,12 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
     };
     auto flush = [&] {
         ScopedLock lock(section_);
+        // The bytes before the line after the batch, as the scan read them.
+        const std::uint64_t from =
+            position - std::min<std::uint64_t>(position - std::min(position, indexSeal_.Begin()), kLogFileDigestBytes);
+        std::size_t held = 0;
+        if (const std::uint8_t* bytes = scan.Held(from, held); bytes && held >= position - from)
+            indexSeal_.Note(position, reinterpret_cast<const char*>(bytes), from, held);
         const auto base = static_cast<std::uint32_t>(lineOffsets_.Size());
         // Growing may move the memory the thread works on.
         if (prefault.joinable() && lineOffsets_.Capacity() - base < batched)
@@ -355,8 +363,8 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
 bool RarIvi::LoadIndex()
 {
     ScopedLock lock(section_);
-    IndexedContent sealed;
-    if (!ReadIndexWriterRecord(path_, {GetTypeName(), {}}, sealed))
+    SealedIndex sealed;
+    if (!ReadIndexWriterRecord(path_, {GetTypeName(), {}, {}}, sealed))
         return false;
     platform::StreamReader stream;
     if (!stream.Open(path_, kIndexStreamName) || stream.Size() < kStreamHeader ||
@@ -409,7 +417,7 @@ bool RarIvi::LoadIndex()
     if (offsets[n - 1] >= fileSize_)
         return fail();
     // Only the index the record sealed, of bytes the file still holds.
-    if (!IndexedContentHolds(path_, sealed, FirstLineOffset(), offsets[n - 1]))
+    if (!SealedIndexHolds(path_, sealed, FirstLineOffset(), offsets[n - 1]))
         return fail();
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(stream.Size() - kStreamHeader - 4ull * n));
     if (stream.Read(bytes.data(), bytes.size()) != bytes.size())
@@ -446,6 +454,7 @@ bool RarIvi::LoadIndex()
     }
     std::copy(std::begin(counts), std::end(counts), typeCounts_);
     indexHead_ = sealed.head;
+    indexSeal_.Restore(FirstLineOffset(), std::move(sealed.notes));
     topics_ = std::move(topics);
     threadNames_ = std::move(threadNames);
     startStopEntries_ = std::move(startStop);
@@ -522,14 +531,14 @@ bool RarIvi::SaveIndex()
     if (!written || !stream.Commit())
         return false;
     LogFileDigest indexHead;
-    std::uint64_t begin;
+    IndexSeal seal;
     {
         ScopedLock lock(section_);
         indexHead = indexHead_;
-        begin = FirstLineOffset();
+        seal = indexSeal_;
     }
     // Sealed with the bytes the offsets rest on; a file written again while they grew is not.
-    if (SaveIndexWriterRecord(path, {GetTypeName(), {}}, begin, last, indexHead))
+    if (SaveIndexWriterRecord(path, {GetTypeName(), {}, {}}, seal, last, indexHead))
         return true;
     platform::DeleteStream(path, kIndexStreamName);
     return false;

@@ -48,4 +48,6 @@ protected:
     // The first bytes of the lines when the index began (or the loaded stream's record), which
     // a save of the index checks again (formats/IndexWriterRecord.h).
     LogFileDigest indexHead_;
+    // The notes the index's builds took of the bytes they read (or the loaded stream's record).
+    IndexSeal indexSeal_;
 };

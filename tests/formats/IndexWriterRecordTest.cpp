@@ -291,3 +291,151 @@ TEST_F(IndexWriterRecordTest, AnIndexBuiltWhileTheLogWasWrittenAgainIsNotUsed)
     EXPECT_STREQ(entry->GetColumnText(0), "rewritten while indexed 1");
     reopened.DeleteEntry(entry.release());
 }
+
+namespace {
+
+// A table case: a source, its log, and what each open sets.
+struct SourceCase {
+    const char* name;
+    const char* file;
+    sourcetest::SourceMaker make;
+};
+
+const SourceCase kText{"text", "day.log", [] { return std::make_unique<TxtLog>(); }};
+const SourceCase kTsv{"tab-separated", "day.tsv", [] { return std::make_unique<TsvLog>(); }};
+const SourceCase kCsv{"comma-separated", "day.csv", [] { return std::make_unique<CsvLog>(); }};
+const SourceCase kW3C{"W3C", "day.w3c", [] { return std::make_unique<W3CExtendedLog>(); }};
+
+std::string Repeated(std::size_t count, const std::function<std::string(std::size_t)>& line)
+{
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += line(i);
+    return text;
+}
+
+} // namespace
+
+// An index saved under options that decide where entries start is not loaded under others: the
+// file is scanned under the options of the open, as though no index had been saved.
+TEST(IndexWriterRecordOptions, AnIndexSavedUnderOtherOptionsIsNotLoaded)
+{
+    using sourcetest::OptionSettings;
+    struct Case {
+        SourceCase source;
+        std::string contents;
+        OptionSettings saved;
+        OptionSettings opened;
+    };
+    // More entries than a build saves for, each holding a byte that ends a line under one
+    // choice and not under the other.
+    constexpr std::size_t kRows = 110000;
+    const std::string crLines =
+        Repeated(kRows, [](std::size_t i) { return "part A " + std::to_string(i) + "\rpart B\n"; });
+    const std::string quoted =
+        Repeated(kRows, [](std::size_t i) { return std::to_string(i) + ",\"first\nsecond\"\n"; });
+    const OptionSettings data = {{"First Row", "Normal Data"}};
+    const auto with = [](OptionSettings settings, const char* name, const char* value) {
+        settings.emplace_back(name, value);
+        return settings;
+    };
+    const Case cases[] = {
+        {kText, crLines, {{"Line Endings", "Macintosh(CR)"}}, {{"Line Endings", "Unix(LF)"}}},
+        {kText, crLines, {{"Line Endings", "Unix(LF)"}}, {{"Line Endings", "Macintosh(CR)"}}},
+        {kTsv, Repeated(kRows, [](std::size_t i) { return std::to_string(i) + "\tpart A\rpart B\n"; }),
+         with(data, "Line Endings", "Macintosh(CR)"), with(data, "Line Endings", "Unix(LF)")},
+        {kCsv, quoted, with(data, "Text Qualifier", "\""), with(data, "Text Qualifier", "'")},
+        {kCsv, quoted, with(data, "Field Delimeter", ","), with(data, "Field Delimeter", ";")},
+        {kW3C, "#Fields: cs-uri-stem\n" + crLines, {{"Line Endings", "Macintosh(CR)"}}, {{"Line Endings", "Unix(LF)"}}},
+    };
+    const std::vector<unsigned> places = {0, 1, 2, 1000, kRows - 1, kRows, 2 * kRows - 1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.source.name) + " saved under " + c.saved.back().first + " " + c.saved.back().second);
+        TempFolder folder;
+        LogFileWriter writer(folder / c.source.file);
+        writer.Append(c.contents);
+        sourcetest::IndexWith(c.source.make, writer.Path(), with(c.saved, "Load / Save Full Index", "Yes"), places);
+        ASSERT_TRUE(platform::StreamReader().Open(writer.Path(), kIndexStreamName)) << "the index was saved";
+
+        const IndexView scanned =
+            sourcetest::IndexWith(c.source.make, writer.Path(), with(c.opened, "Load / Save Full Index", "No"), places);
+        const OptionSettings loading = with(c.opened, "Load / Save Full Index", "Yes");
+        EXPECT_EQ(sourcetest::IndexWith(c.source.make, writer.Path(), loading, places), scanned);
+        // That open saved the index of its own options, which the next open under them takes.
+        EXPECT_EQ(sourcetest::IndexWith(c.source.make, writer.Path(), loading, places), scanned);
+    }
+}
+
+// An index that went on growing after the line ends were changed holds offsets of both choices:
+// it is not saved, and an open under either choice shows what a scan under it shows.
+TEST(IndexWriterRecordOptions, AnIndexGrownUnderChangedOptionsIsNotSaved)
+{
+    TempFolder folder;
+    LogFileWriter writer(folder / "day.log");
+    const auto lines = [](std::size_t first) {
+        return Repeated(110000,
+                        [first](std::size_t i) { return "part A " + std::to_string(first + i) + "\rpart B\n"; });
+    };
+    writer.Append(lines(0));
+    {
+        TxtLog log;
+        sourcetest::SetOptionByName(log, "Line Endings", "Unix(LF)");
+        ASSERT_EQ(sourcetest::OpenResult(log, writer.Path()), "");
+        ASSERT_TRUE(log.BuildIndex(false, nullptr, nullptr));
+        ASSERT_EQ(log.GetEntryCount(), 110000u);
+        sourcetest::SetOptionByName(log, "Line Endings", "Macintosh(CR)");
+        writer.Append(lines(110000));
+        ASSERT_TRUE(log.BuildIndex(true, nullptr, nullptr));
+    }
+    const std::vector<unsigned> places = {0, 1, 109999, 110000, 110001, 219999, 220000};
+    for (const char* choice : {"Unix(LF)", "Macintosh(CR)"}) {
+        SCOPED_TRACE(choice);
+        const IndexView scanned = sourcetest::IndexWith(
+            kText.make, writer.Path(), {{"Line Endings", choice}, {"Load / Save Full Index", "No"}}, places);
+        EXPECT_EQ(sourcetest::IndexWith(kText.make, writer.Path(),
+                                        {{"Line Endings", choice}, {"Load / Save Full Index", "Yes"}}, places),
+                  scanned);
+    }
+}
+
+// A log that begins with the same lines each time it is written (a banner, a title row, W3C
+// directives: more than the first digest covers), written over in place while its first index
+// is built: the index holds offsets of the old contents and of the new, and is never loaded.
+TEST(IndexWriterRecordSeal, ALogWrittenOverWithTheSameHeadDuringItsFirstBuildIsScannedAgain)
+{
+    struct Case {
+        SourceCase source;
+        std::string head;
+        std::function<std::string(std::size_t, const char*)> row;
+    };
+    const std::string banner = Repeated(300, [](std::size_t) { return std::string("# the same banner line\n"); });
+    const std::string directives =
+        "#Version: 1.0\n" + Repeated(298, [](std::size_t) { return std::string("#Remark: the same directive\n"); }) +
+        "#Fields: cs-uri-stem cs-uri-query\n";
+    const std::string titles =
+        "id\tmessage\n" + Repeated(299, [](std::size_t) { return std::string("0\tthe same row of the header\n"); });
+    const Case cases[] = {
+        {kText, banner, [](std::size_t i, const char* m) { return std::string(m) + std::to_string(i) + "\n"; }},
+        {kTsv, titles, [](std::size_t i, const char* m) { return std::to_string(i) + "\t" + m + "\n"; }},
+        {kCsv,
+         "id,message\n" + Repeated(299, [](std::size_t) { return std::string("0,the same row of the header\n"); }),
+         [](std::size_t i, const char* m) { return std::to_string(i) + ",\"" + m + "\"\n"; }},
+        {kW3C, directives, [](std::size_t i, const char* m) { return "/" + std::to_string(i) + " " + m + "\n"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source.name);
+        TempFolder folder;
+        LogFileWriter writer(folder / c.source.file);
+        writer.Append(c.head + Repeated(400000, [&](std::size_t i) { return c.row(i, "old-entry-"); }));
+        const std::string written =
+            c.head + Repeated(500000, [&](std::size_t i) { return c.row(i, "rewritten-while-indexed-"); });
+        ASSERT_TRUE(sourcetest::BuildWhileWrittenOver(c.source.make, writer, written));
+
+        const std::vector<unsigned> places = {0, 1, 1000, 399999, 400000, 499999, 500299};
+        const IndexView scanned =
+            sourcetest::IndexWith(c.source.make, writer.Path(), {{"Load / Save Full Index", "No"}}, places);
+        ASSERT_GE(scanned.count, 500000u);
+        EXPECT_EQ(sourcetest::IndexWith(c.source.make, writer.Path(), {{"Load / Save Full Index", "Yes"}}, places),
+                  scanned);
+    }
+}

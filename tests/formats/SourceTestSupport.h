@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sourcetest {
@@ -124,6 +127,48 @@ inline IndexView OpenAndIndex(LogSource& source, const std::string& path, const 
     }
     source.DeleteEntry(entry);
     return view;
+}
+
+// Makes a new source, as the program does for each open.
+using SourceMaker = std::function<std::unique_ptr<LogSource>()>;
+// Options set by name before an open, in order.
+using OptionSettings = std::vector<std::pair<std::string, std::string>>;
+
+// A new source with the options set opens the path and builds its index (from the saved
+// stream, when the options let it and it is taken).
+inline IndexView IndexWith(const SourceMaker& make, const std::string& path, const OptionSettings& options,
+                           const std::vector<unsigned>& places)
+{
+    const std::unique_ptr<LogSource> source = make();
+    for (const auto& [name, value] : options)
+        SetOptionByName(*source, name, value.c_str());
+    return OpenAndIndex(*source, path, places);
+}
+
+// The first build of the log at writer's path, during which, once it reports 20 %, the file is
+// written over in place with contents (longer than the file, which begins with the same bytes).
+// Answers whether the rewrite happened during the build.
+inline bool BuildWhileWrittenOver(const SourceMaker& make, testhelpers::LogFileWriter& writer,
+                                  const std::string& contents)
+{
+    struct Rewrite {
+        testhelpers::LogFileWriter* writer;
+        const std::string* contents;
+        bool done = false;
+    } rewrite{&writer, &contents};
+    const auto progress = [](int percent, unsigned, void* context) {
+        auto* r = static_cast<Rewrite*>(context);
+        if (!r->done && percent >= 20) {
+            r->done = true;
+            r->writer->Overwrite(*r->contents);
+        }
+        return 1;
+    };
+    const std::unique_ptr<LogSource> source = make();
+    SetOptionByName(*source, "Load / Save Full Index", "Yes");
+    EXPECT_EQ(OpenResult(*source, writer.Path()), "");
+    EXPECT_TRUE(source->BuildIndex(false, progress, &rewrite));
+    return rewrite.done;
 }
 
 // A fixture holding one source of type Source over a log file in a temporary folder.

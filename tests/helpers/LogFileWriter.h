@@ -53,6 +53,13 @@ public:
         WriteAll(fd, bytes);
         return *this;
     }
+    // Writes the bytes over the file's first bytes, leaving the rest as it is (dd conv=notrunc).
+    LogFileWriter& Overwrite(std::string_view bytes)
+    {
+        const int fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+        WriteAll(fd, bytes);
+        return *this;
+    }
     // Replaces the file by a new one at the same path (a rotated log): written beside it and
     // renamed over it, so the path names a different file from then on.
     LogFileWriter& Replace(std::string_view bytes)

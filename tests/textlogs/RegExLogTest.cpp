@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace sourcetest;
@@ -305,12 +306,8 @@ TEST_F(RegExLogTest, AStreamWhoseCountDisagreesWithItsSizeIsNotRead)
     const std::uint32_t header[2] = {RegExLog::kStreamMagic, 0xFFFFFFF0u};
     const regexlog::IndexRecord record{0, 3, 0, 0};
     ASSERT_TRUE(stream.Write(header, sizeof header) && stream.Write(&record, sizeof record) && stream.Commit());
-    std::vector<XmlRegExProfile> profiles;
-    std::string error;
-    ASSERT_TRUE(LoadRegExProfiles(profiles, error));
     // Sealed for the records below, whose last begins at 3.
-    ASSERT_TRUE(SaveIndexWriterRecord(writer.Path(), {log.GetTypeName(), HashProfile(RegExProfilesText(profiles))}, 0,
-                                      3, TakeIndexHead(writer.Path(), 0)));
+    ASSERT_TRUE(SaveIndexWriterRecord(writer.Path(), log.IndexWriter(), 0, 3, TakeIndexHead(writer.Path(), 0)));
     EXPECT_FALSE(log.LoadIndex());
 
     // Records beyond the file are dropped.
@@ -369,4 +366,30 @@ TEST_F(RegExLogTest, Properties)
     EXPECT_STREQ(log.GetPropertyValue(5), "2 bytes");
     const std::string created = log.GetPropertyValue(0);
     EXPECT_EQ(created.substr(created.size() - 4), " UTC");
+}
+
+// The match size bounds the text a record is found in: an index saved under one size is not
+// loaded under another, and an open shows what a scan under its own size shows.
+TEST_F(RegExLogTest, AnIndexSavedUnderAnotherMatchSizeIsNotLoaded)
+{
+    UseProfiles({Type("Record", "R[^\\n]*\\n")});
+    // More records than a build saves for, every other one longer than a small match size.
+    std::string text;
+    for (int i = 0; i < 1200; ++i)
+        text += "R" + std::string(3000, 'x') + "\nR" + std::to_string(i) + "\n";
+    writer.Rewrite(text);
+    const auto index = [&](const char* matchKB, const char* loadSave) {
+        RegExLog source;
+        SetOptionByName(source, "Max Match Size(KB)", matchKB);
+        SetOptionByName(source, "Load / Save Full Index", loadSave);
+        return OpenAndIndex(source, writer.Path(), {0, 1, 2, 1000, 1199, 2399});
+    };
+    const std::pair<const char*, const char*> cases[] = {{"32", "1"}, {"1", "32"}};
+    for (const auto& [saved, opened] : cases) {
+        SCOPED_TRACE(std::string("saved under ") + saved + " KB");
+        index(saved, "Yes");
+        ASSERT_TRUE(platform::StreamReader().Open(writer.Path(), RegExLog::kStreamName)) << "the index was saved";
+        const IndexView scanned = index(opened, "No");
+        EXPECT_EQ(index(opened, "Yes"), scanned);
+    }
 }

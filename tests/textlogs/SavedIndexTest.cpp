@@ -93,3 +93,26 @@ TEST(SavedIndex, AProfileLogWrittenAgainInPlaceIsScannedAgain)
         EXPECT_EQ(index(true), fresh);
     }
 }
+
+// A profile log that begins with the same lines each time it is written, written over in place
+// while its first index is built: the index holds offsets of the old contents and of the new,
+// and is never loaded.
+TEST(SavedIndex, AProfileLogWrittenOverWithTheSameHeadDuringItsFirstBuildIsScannedAgain)
+{
+    DocumentsSandbox sandbox;
+    VarnexDocumentsFolder();
+    const TextLogProfile profile = MakeProfile({{"Message", "Delimited", "\n"}}, 2);
+    const SourceMaker make = [&] { return std::make_unique<FieldLog>(profile); };
+    TempFolder folder;
+    LogFileWriter writer(folder / "day.log");
+    std::string head;
+    for (int i = 0; i < 300; ++i)
+        head += Line(0, "INFO", "the same banner line");
+    writer.Append(head + Lines(400000, false));
+    ASSERT_TRUE(BuildWhileWrittenOver(make, writer, head + Lines(500000, true)));
+
+    const std::vector<unsigned> places = {0, 1, 1000, 399999, 400000, 500299};
+    const IndexView scanned = IndexWith(make, writer.Path(), {{"Load / Save Full Index", "No"}}, places);
+    ASSERT_EQ(scanned.count, 500300u);
+    EXPECT_EQ(IndexWith(make, writer.Path(), {{"Load / Save Full Index", "Yes"}}, places), scanned);
+}

@@ -4,6 +4,7 @@
 #include "vendorplugin/RarIvi.h"
 
 #include "formats/SourceTestSupport.h"
+#include "helpers/LogFileWriter.h"
 #include "helpers/QorvLogWriter.h"
 #include "helpers/RarIviWriter.h"
 #include "helpers/TempFolder.h"
@@ -100,5 +101,77 @@ TEST(SavedIndex, AVendorLogWrittenAgainInPlaceIsScannedAgain)
         EXPECT_EQ(index(true), fresh);
         // The scan saved the index of the new contents, which the next open takes.
         EXPECT_EQ(index(true), fresh);
+    }
+}
+
+namespace {
+
+// Lines that begin the same each time the log is written (the first hundreds), then the day's.
+bool SameHead(std::size_t i)
+{
+    return i < 300;
+}
+
+std::string QorvLogWithHead(std::size_t count, bool rewritten)
+{
+    testqorv::LogFile log(3, 0, {{"UUID", "00112233-4455-6677-8899-aabbccddee01"}});
+    for (std::size_t i = 0; i < count; ++i) {
+        testqorv::Message m;
+        m.typeByte = rewritten && !SameHead(i) ? testqorv::kWarning : testqorv::kNote;
+        m.message3.text = SameHead(i) ? "the same banner line" : Message(i, rewritten);
+        m.function3.text = "F";
+        m.file3.text = "f.cpp";
+        log.Add(m);
+    }
+    return log.Bytes();
+}
+
+std::string RarIviWithHead(std::size_t count, bool rewritten)
+{
+    testrarivi::File file(10);
+    for (std::size_t i = 0; i < count; ++i) {
+        testrarivi::Line line;
+        line.message = SameHead(i) ? "the same banner line" : Message(i, rewritten);
+        line.time = 128790414000000000ull + i * 10000000ull;
+        file.Add(line);
+    }
+    return file.Bytes();
+}
+
+} // namespace
+
+// A vendor log that begins with the same lines each time it is written, written over in place
+// while its first index is built: the index holds offsets of the old contents and of the new,
+// and is never loaded.
+TEST(SavedIndex, AVendorLogWrittenOverWithTheSameHeadDuringItsFirstBuildIsScannedAgain)
+{
+    struct Case {
+        const char* name;
+        const char* file;
+        sourcetest::SourceMaker make;
+        const char* option;
+        std::function<std::string(std::size_t, bool)> contents;
+    };
+    const Case cases[] = {
+        {"vendor log", "day.qorvlog", [] { return std::make_unique<QORVLog>(); }, "Use embedded index",
+         QorvLogWithHead},
+        {"RarIvi", "day.RarIvi", [] { return std::make_unique<RarIvi>(); }, "Load / Save Full Index", RarIviWithHead},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testhelpers::TempFolder folder;
+        testhelpers::LogFileWriter writer(folder / c.file);
+        writer.Append(c.contents(400000, false));
+        const sourcetest::SourceMaker make = [&c] {
+            std::unique_ptr<LogSource> source = c.make();
+            SetOptionByName(*source, c.option, "Yes");
+            return source;
+        };
+        ASSERT_TRUE(sourcetest::BuildWhileWrittenOver(make, writer, c.contents(500000, true)));
+
+        const std::vector<unsigned> places = {0, 1, 1000, 399999, 400000, 499999};
+        const IndexView scanned = sourcetest::IndexWith(c.make, writer.Path(), {{c.option, "No"}}, places);
+        ASSERT_EQ(scanned.count, 500000u);
+        EXPECT_EQ(sourcetest::IndexWith(c.make, writer.Path(), {{c.option, "Yes"}}, places), scanned);
     }
 }
