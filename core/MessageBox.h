@@ -30,6 +30,13 @@ using MessageBoxHandler = std::function<int(const std::string& text, unsigned st
 // Shows the box and answers IDOK, IDCANCEL, IDYES or IDNO.
 int ShowMessageBox(const std::string& text, unsigned style);
 
+// The same with a caption of its own in place of the program's title.
+int ShowMessageBox(const std::string& text, unsigned style, const std::string& caption);
+
+// The caption of the box being shown on this thread: empty for the program's title. Handlers
+// read it while they show the box.
+const std::string& MessageBoxCaption();
+
 // Installs the handler and answers the one it replaces (empty: the default).
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 
