@@ -1,8 +1,9 @@
 #pragma once
 // Message boxes from code that must not know the user interface. The UI installs a handler
-// that shows the box (with the application's title as caption) and answers the button
-// pressed; without one, the text goes to the debugger output and the default answer is
-// given (the choice that changes nothing). Call on the UI thread only.
+// that shows the box (captioned with the application's title, or with the caption the box
+// was given) and answers the button pressed; without one, the text goes to the debugger
+// output and the default answer is given (the choice that changes nothing). Call on the UI
+// thread only.
 
 #include <functional>
 #include <string>
