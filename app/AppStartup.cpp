@@ -189,7 +189,9 @@ void InstallUiMessageBoxes()
             break;
         }
         wxWindow* owner = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
-        wxMessageDialog dialog(owner, wxString::FromUTF8(text), kApplicationTitle, flags);
+        const std::string& caption = MessageBoxCaption();
+        wxMessageDialog dialog(owner, wxString::FromUTF8(text),
+                               caption.empty() ? wxString(kApplicationTitle) : wxString::FromUTF8(caption), flags);
         switch (dialog.ShowModal()) {
         case wxID_YES:
             return static_cast<int>(IDYES);

@@ -35,10 +35,13 @@ void AppendItems(wxMenu* menu, const std::vector<MenuItemSpec>& items, wxImageLi
     for (const MenuItemSpec& row : items) {
         if (row.separatorBefore)
             menu->AppendSeparator();
-        auto* item = new wxMenuItem(menu, row.id, ToWxString(row.text));
-        if (images && row.image >= 0 && row.image < images->GetImageCount())
+        auto* item =
+            new wxMenuItem(menu, row.id, ToWxString(row.text), wxString(), row.checked ? wxITEM_CHECK : wxITEM_NORMAL);
+        if (!row.checked && images && row.image >= 0 && row.image < images->GetImageCount())
             item->SetBitmap(images->GetBitmap(row.image));
         menu->Append(item);
+        if (row.checked)
+            item->Check(true);
     }
 }
 
@@ -152,10 +155,12 @@ void FrameMain::FillColorColumnMenu(wxMenu* menu)
         return;
     }
     const int types = std::max(0, source->GetEntryTypeCount());
+    // The menu is made anew each time it opens, so the mark of the coloured column is current.
+    const int colored = m_view && m_view->GetColoring() && m_view->GetColorMode() == 1 ? m_view->GetColorColumn() : -1;
     std::vector<MenuItemSpec> items;
     for (int i = 0; i < columns && i <= ID_COLOR_COLUMN_LAST - ID_COLOR_COLUMN_FIRST; ++i) {
         const char* name = source->GetColumnName(i);
-        items.push_back({ID_COLOR_COLUMN_FIRST + i, name ? name : "", false, types + i});
+        items.push_back({ID_COLOR_COLUMN_FIRST + i, name ? name : "", false, types + i, i == colored});
     }
     AppendItems(menu, items, &m_userImages);
 }

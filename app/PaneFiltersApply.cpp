@@ -10,6 +10,7 @@
 #include "controls/UiText.h"
 #include "core/MessageBox.h"
 #include "core/TextConversion.h"
+#include "core/ThreadBuildIndex.h"
 #include "filterlang/CompileAst.h"
 #include "filters/ResultSet.h"
 #include "view/ViewHost.h"
@@ -148,8 +149,6 @@ void PaneFilters::ToggleFilter(bool forcePrompt)
     FilterMgr& filters = FilterMgr::Instance();
     if (filters.GetCurrentResultSet()) {
         ClearFilter();
-        if (m_view)
-            m_view->ShowIndexStatus();
         return;
     }
     std::string key;
@@ -206,6 +205,11 @@ void PaneFilters::ClearFilter()
         m_view->SetItemCountEx(m_view->GetRangeCount(), ListCountNoScroll | ListCountNoInvalidateAll);
         if (entry != ViewLogFile::NoEntry)
             m_view->GoToEntry(entry, true);
+        // However the filter went off (F4, the last box unticked, None), the status no longer
+        // counts its result; an indexing still running reports its own progress.
+        const ThreadBuildIndex* indexing = m_view->GetIndexThread();
+        if (!indexing || !indexing->IsRunning())
+            m_view->ShowIndexStatus();
     }
     if (m_host)
         m_host->UpdateTitle(false);

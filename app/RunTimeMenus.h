@@ -19,6 +19,8 @@ struct MenuItemSpec {
     bool separatorBefore = false;
     // The toolbars' user image shown with the item; -1 for none.
     int image = -1;
+    // A ticked check item (the toolkit draws no image beside a check).
+    bool checked = false;
 
     bool operator==(const MenuItemSpec&) const = default;
 };

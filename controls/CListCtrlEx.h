@@ -597,6 +597,7 @@ private:
         int charHeight = 0;
         int widestChar = 0; // no printable ASCII character is wider
         int ellipsisWidth = 0;
+        int ascent = 0; // from the top of a line of the font alone to its baseline
     };
     const FontMetrics& MetricsOf(wxDC& dc);
     std::vector<FontMetrics> m_metrics;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <numeric>
 
 using namespace listctrlex_detail;
@@ -210,6 +211,9 @@ const CListCtrlEx::FontMetrics& CListCtrlEx::MetricsOf(wxDC& dc)
     for (char c = ' '; c < 127; ++c)
         m.widestChar = std::max(m.widestChar, dc.GetTextExtent(wxString(c)).x);
     m.ellipsisWidth = dc.GetTextExtent("...").x;
+    wxCoord width = 0, height = 0, descent = 0;
+    dc.GetTextExtent("Mg", &width, &height, &descent);
+    m.ascent = height - descent;
     m_metrics.push_back(m);
     return m_metrics.back();
 }
@@ -220,10 +224,25 @@ void CListCtrlEx::DrawTextEllipsis(wxDC& dc, const wxString& text, const wxRect&
     if (line.empty() || rect.width <= 0)
         return;
     const FontMetrics& metrics = MetricsOf(dc);
-    const int y = rect.y + (rect.height - metrics.charHeight) / 2;
+    int y = rect.y + (rect.height - metrics.charHeight) / 2;
     // The device context's own text drawing measures every text again for its bounding box;
     // its graphics context draws it alone.
     wxGraphicsContext* gc = dc.GetGraphicsContext();
+    const bool ascii = IsAscii(line);
+    if (!ascii) {
+        // A character the font lacks comes from a fallback font, whose taller ascent would push
+        // the line's baseline down: the text is moved up so that its baseline is the font's own.
+        wxDouble width = 0, height = 0, descent = 0;
+        if (gc) {
+            gc->GetTextExtent(line, &width, &height, &descent, nullptr);
+        } else {
+            wxCoord w = 0, h = 0, d = 0;
+            dc.GetTextExtent(line, &w, &h, &d);
+            height = h;
+            descent = d;
+        }
+        y -= static_cast<int>(std::lround(height - descent)) - metrics.ascent;
+    }
     const auto draw = [&](const wxString& shown, int x) {
         if (gc)
             gc->DrawText(shown, x, y);
@@ -231,8 +250,7 @@ void CListCtrlEx::DrawTextEllipsis(wxDC& dc, const wxString& text, const wxRect&
             dc.DrawText(shown, x, y);
     };
     // A plain text that surely fits needs no measuring.
-    if (format == ListFormatLeft && static_cast<long long>(line.length()) * metrics.widestChar <= rect.width &&
-        IsAscii(line)) {
+    if (format == ListFormatLeft && static_cast<long long>(line.length()) * metrics.widestChar <= rect.width && ascii) {
         draw(line, rect.x);
         return;
     }

@@ -164,7 +164,7 @@ void CtrlChart::SetLabel(const wxString& label)
 wxSize CtrlChart::AxisLabelSize() const
 {
     int w = 0, h = 0;
-    GetTextExtent(wxString(GroupedInteger(static_cast<int>(ComputeAxisMaximum()))), &w, &h, nullptr, nullptr, &m_font);
+    GetTextExtent(wxString(GroupedInteger(ChartLabelValue(ComputeAxisMaximum()))), &w, &h, nullptr, nullptr, &m_font);
     return wxSize(w, h);
 }
 
@@ -255,8 +255,8 @@ void CtrlChart::Draw(wxDC& dc)
                 gc.SetPen(wxPen(colour));
                 gc.StrokeLine(bar.left + 0.5, bar.top + 0.5, bar.left + 0.5, base - 1 + 0.5);
             }
-            if (w > 12 && static_cast<int>(item.value) > 0 && width >= cy + 2)
-                p.Text(wxString(GroupedInteger(static_cast<int>(item.value))),
+            if (w > 12 && ChartLabelValue(item.value) > 0 && width >= cy + 2)
+                p.Text(wxString(GroupedInteger(ChartLabelValue(item.value))),
                        RECT{bar.left, bar.top - cy - 2, bar.right, bar.top - 1}, ChartPainter::Align::Center, true);
             if (w > 20)
                 p.Text(FromUtf8(item.label), RECT{bar.left, base, bar.right, base + cy}, ChartPainter::Align::Center,

@@ -3,6 +3,7 @@
 #include "platform/DebugOut.h"
 
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -23,10 +24,28 @@ Poster& PostedHandler()
     return poster;
 }
 
+// The caption of the box being shown on this thread; empty for the program's title.
+thread_local std::string currentCaption;
+
 } // namespace
+
+const std::string& MessageBoxCaption()
+{
+    return currentCaption;
+}
 
 int ShowMessageBox(const std::string& text, unsigned style)
 {
+    return ShowMessageBox(text, style, std::string());
+}
+
+int ShowMessageBox(const std::string& text, unsigned style, const std::string& caption)
+{
+    // Each box has its own caption, also one shown while another is up; restored on the way out.
+    struct Restore {
+        std::string previous;
+        ~Restore() { currentCaption = std::move(previous); }
+    } restore{std::exchange(currentCaption, caption)};
     if (const MessageBoxHandler& handler = Handler())
         return handler(text, style);
     platform::DebugOut(text);

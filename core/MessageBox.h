@@ -1,8 +1,9 @@
 #pragma once
 // Message boxes from code that must not know the user interface. The UI installs a handler
-// that shows the box (with the application's title as caption) and answers the button
-// pressed; without one, the text goes to the debugger output and the default answer is
-// given (the choice that changes nothing). Call on the UI thread only.
+// that shows the box (captioned with the application's title, or with the caption the box
+// was given) and answers the button pressed; without one, the text goes to the debugger
+// output and the default answer is given (the choice that changes nothing). Call on the UI
+// thread only.
 
 #include <functional>
 #include <string>
@@ -29,6 +30,13 @@ using MessageBoxHandler = std::function<int(const std::string& text, unsigned st
 
 // Shows the box and answers IDOK, IDCANCEL, IDYES or IDNO.
 int ShowMessageBox(const std::string& text, unsigned style);
+
+// The same with a caption of its own in place of the program's title.
+int ShowMessageBox(const std::string& text, unsigned style, const std::string& caption);
+
+// The caption of the box being shown on this thread: empty for the program's title. Handlers
+// read it while they show the box.
+const std::string& MessageBoxCaption();
 
 // Installs the handler and answers the one it replaces (empty: the default).
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);

@@ -139,6 +139,18 @@ std::string FormatShortDate(const SYSTEMTIME& st)
     return std::string(buffer, n);
 }
 
+std::string ShortDatePicture()
+{
+    const char* picture = nl_langinfo_l(D_FMT, SystemTimeLocale());
+    return picture ? picture : "";
+}
+
+std::string TimeOfDayMarker(bool afternoon)
+{
+    const char* marker = nl_langinfo_l(afternoon ? PM_STR : AM_STR, SystemTimeLocale());
+    return marker ? marker : "";
+}
+
 std::string FormatTime24(const SYSTEMTIME& st)
 {
     char buffer[16];

@@ -26,6 +26,11 @@ FILETIME UnixTimeToFileTime(std::int64_t seconds, std::uint32_t nanoseconds);
 std::string FormatShortDate(const SYSTEMTIME& systemTime);
 // "HH:mm:ss" on the 24-hour clock.
 std::string FormatTime24(const SYSTEMTIME& systemTime);
+// The picture of that short date in strftime's terms, such as "%m/%d/%y" or "%d.%m.%Y".
+std::string ShortDatePicture();
+// The system's marker of a time before noon (false) or after it (true) on the 12-hour clock,
+// such as "AM" and "PM"; empty where the locale has none.
+std::string TimeOfDayMarker(bool afternoon);
 
 // The local zone's bias now: UTC minus local time in minutes, daylight saving included (the
 // sum the original platform gives as its bias plus the standard or daylight bias in force).

@@ -146,7 +146,7 @@ void DlgColorByRegEx::OnExpressionFocusLost(wxFocusEvent& event)
             std::regex compiled(text, std::regex::ECMAScript);
         } catch (const std::regex_error& error) {
             checkingFocus_ = true;
-            const int answer = ShowMessageBox(RegexErrorMessage(error), MB_OKCANCEL | MB_ICONERROR);
+            const int answer = ShowMessageBox(RegexErrorMessage(error), MB_OKCANCEL | MB_ICONERROR, RegexErrorCaption);
             checkingFocus_ = false;
             if (answer == IDOK)
                 expressionBox_->SetFocus();
@@ -163,7 +163,7 @@ bool DlgColorByRegEx::TransferDataFromWindow()
         std::regex compiled(expression_, std::regex::ECMAScript);
     } catch (const std::regex_error& error) {
         checkingFocus_ = true;
-        ShowMessageBox(RegexErrorMessage(error), MB_OK);
+        ShowMessageBox(RegexErrorMessage(error), MB_OK, RegexErrorCaption);
         checkingFocus_ = false;
         expressionBox_->SetFocus();
         return false;

@@ -6,6 +6,7 @@
 #include "core/Formatting.h"
 #include "core/MessageBox.h"
 #include "platform/WinTypes.h"
+#include "view/RegexErrorText.h"
 #include "view/data/RecentFindList.h"
 
 #include <boost/regex.hpp>
@@ -268,7 +269,7 @@ void DlgFind::OnOk(wxCommandEvent&)
         } catch (const boost::regex_error& e) {
             const int code = ::RegexErrorCode(e.code());
             ShowMessageBox(std::string(e.what()) + "\nError=" + std::to_string(code) + ", " + ::RegexErrorText(code),
-                           MB_OK | MB_ICONERROR);
+                           MB_OK | MB_ICONERROR, RegexErrorCaption);
             m_text->SetFocus();
             return;
         }

@@ -3,6 +3,7 @@
 #include "controls/UiText.h"
 #include "platform/Time.h"
 #include "platform/WinTypes.h"
+#include "view/data/PastedTime.h"
 
 #include <wx/button.h>
 #include <wx/clipbrd.h>
@@ -177,9 +178,26 @@ void DlgGoToTime::ReconcileTimeField()
     const std::string changed = ToUtf8(timeField_->GetValue());
     if (changed == shownText_)
         return;
+    // A drop or a paste of the primary selection (the middle button) of a whole time.
+    if (ApplyPastedTime(
+            InsertedMaskedText(shownText_, static_cast<int>(shownFrom_), static_cast<int>(shownTo_), changed)))
+        return;
     std::string text = shownText_;
     const int caret = ReconcileMaskedText(text, static_cast<int>(shownFrom_), static_cast<int>(shownTo_), changed);
     ShowTimeText(text, caret, caret);
+}
+
+bool DlgGoToTime::ApplyPastedTime(const std::string& text)
+{
+    const PastedTime pasted = ReadPastedTime(text, SystemPastedTimeFormats());
+    if (pasted.kind != PastedTime::Kind::TimeOfDay && pasted.kind != PastedTime::Kind::DateAndTime)
+        return false;
+    if (pasted.kind == PastedTime::Kind::DateAndTime)
+        date_->SetValue(wxDateTime(static_cast<wxDateTime::wxDateTime_t>(pasted.day),
+                                   static_cast<wxDateTime::Month>(pasted.month - 1), pasted.year));
+    ShowTimeText(FormatMaskedTime(pasted.hour, pasted.minute, pasted.second, pasted.milliseconds), TimeTemplateLength,
+                 TimeTemplateLength);
+    return true;
 }
 
 void DlgGoToTime::OnTimeCut(wxClipboardTextEvent&)
@@ -210,12 +228,18 @@ void DlgGoToTime::OnTimePaste(wxClipboardTextEvent&)
             pasted = data.GetText();
         wxTheClipboard->Close();
     }
-    // Taken as typed: digits fill places, anything else is left out.
+    // A time as logs and the system write it sets the box (and the picker when it has a date);
+    // digits and pieces of the box are taken as typed; any other text changes nothing.
+    const std::string pastedText = ToUtf8(pasted);
+    if (ApplyPastedTime(pastedText))
+        return;
+    if (ReadPastedTime(pastedText, SystemPastedTimeFormats()).kind != PastedTime::Kind::Typed)
+        return;
     long from = 0;
     long to = 0;
     timeField_->GetSelection(&from, &to);
     std::string text = shownText_;
-    const int caret = TypeMaskedText(text, static_cast<int>(from), static_cast<int>(to), ToUtf8(pasted));
+    const int caret = TypeMaskedText(text, static_cast<int>(from), static_cast<int>(to), pastedText);
     if (caret >= 0)
         ShowTimeText(text, caret, caret);
 }

@@ -45,6 +45,9 @@ private:
     void OnTimeIdle(wxIdleEvent& event);
     // Puts the box back into its mask after the toolkit changed it on its own.
     void ReconcileTimeField();
+    // A pasted or dropped date and time, or time of day, sets the picker and the box; false
+    // for any other text.
+    bool ApplyPastedTime(const std::string& text);
     void ShowTimeText(const std::string& text, long from, long to);
 
     wxTextCtrl* timeField_ = nullptr;

@@ -385,7 +385,7 @@ bool ViewLogFile::ColorByRegex(const std::string& expression, int column, bool m
         std::regex compiled(expression, flags);
         colorRegex_ = std::move(compiled);
     } catch (const std::regex_error& error) {
-        ShowMessageBox(RegexErrorMessage(error), MB_OK | MB_ICONERROR);
+        ShowMessageBox(RegexErrorMessage(error), MB_OK | MB_ICONERROR, RegexErrorCaption);
         return false;
     }
     colorRegexMatchCase_ = matchCase;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <sstream>
 
 namespace {
@@ -43,12 +44,30 @@ double ComputeAxisMaximum(double maxValue)
     return p;
 }
 
-void FormatGroupedInteger(int value, std::ostream& out)
+void FormatGroupedInteger(std::int64_t value, std::ostream& out)
 {
-    WriteThousands(static_cast<std::int32_t>(value), out);
+    if (value < 0)
+        out << '-';
+    // The magnitude of the lowest value does not fit its own type.
+    const std::uint64_t magnitude =
+        value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    out << Thousands(magnitude);
 }
 
-std::string GroupedInteger(int value)
+std::int64_t ChartLabelValue(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    // 2^63 is exact in a double; anything from there on is held at the ends.
+    constexpr double limit = 9223372036854775808.0;
+    if (value >= limit)
+        return std::numeric_limits<std::int64_t>::max();
+    if (value <= -limit)
+        return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(value);
+}
+
+std::string GroupedInteger(std::int64_t value)
 {
     std::ostringstream out;
     FormatGroupedInteger(value, out);
@@ -103,11 +122,18 @@ std::vector<ChartValueTick> ComputeValueTicks(const RECT& plot, double axisMaxim
     const int height = plot.bottom - plot.top;
     if (height < 30)
         return ticks;
-    // f accumulates in single precision; its sums lie just above the tenths, so the labels
-    // come out whole.
-    for (float f = 0; f <= 1.09f; f += 0.1f)
+    if (!(axisMaximum > 0) || !std::isfinite(axisMaximum))
+        return ticks;
+    // Tenths of a maximum below 10 would repeat whole numbers (0, 1, 1, 2 ...).
+    const bool wholeSteps = axisMaximum < 10 && axisMaximum >= 1 && axisMaximum == std::floor(axisMaximum);
+    const int steps = wholeSteps ? static_cast<int>(axisMaximum) : 10;
+    for (int i = 0; i <= steps; ++i) {
+        // Each tick's value is worked out from its own index, never summed, so it stays exact.
+        const double value = wholeSteps ? i : axisMaximum * i / 10;
+        const double fraction = static_cast<double>(i) / steps;
         ticks.push_back(
-            ChartValueTick{plot.bottom - static_cast<int>(height * f + 0.5), static_cast<int>(f * axisMaximum)});
+            ChartValueTick{plot.bottom - static_cast<int>(height * fraction + 0.5), ChartLabelValue(value)});
+    }
     return ticks;
 }
 

@@ -32,8 +32,10 @@ inline COLORREF ChartItemColor(COLORREF color, std::size_t index)
 double ComputeAxisMaximum(double maxValue);
 
 // Decimal digits with "," between groups of three (-1234 gives "-1,234").
-void FormatGroupedInteger(int value, std::ostream& out);
-std::string GroupedInteger(int value);
+void FormatGroupedInteger(std::int64_t value, std::ostream& out);
+std::string GroupedInteger(std::int64_t value);
+// A value as the whole number its label shows (towards zero), held within 64 bits; NaN gives 0.
+std::int64_t ChartLabelValue(double value);
 
 // "12.5%" for a fraction of 0.125.
 std::string PercentText(double fraction);
@@ -62,9 +64,11 @@ float CategoryWidth(const RECT& plot, std::size_t itemCount);
 
 struct ChartValueTick {
     int y = 0;
-    int value = 0; // the label's number
+    std::int64_t value = 0; // the label's number
 };
-// The eleven ticks of the value axis from the bottom up; none when the plot is below 30 pixels.
+// The ticks of the value axis from the bottom up: one per whole number up to an axis maximum
+// below 10 (so a count's labels are distinct), else eleven at its tenths; none when the plot
+// is below 30 pixels.
 std::vector<ChartValueTick> ComputeValueTicks(const RECT& plot, double axisMaximum);
 
 // x of the category axis's ticks (one at the right end of each item); none when the items are

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -29,6 +30,14 @@ TEST(ChartLayoutTest, GroupedIntegers)
                                                  {1234567, "1,234,567"},
                                                  {std::numeric_limits<int>::min(), "-2,147,483,648"}};
     for (const auto& [value, expected] : cases)
+        EXPECT_EQ(GroupedInteger(value), expected);
+    // Counts past 32 bits keep their digits.
+    const std::pair<std::int64_t, const char*> wide[] = {
+        {4294967296LL, "4,294,967,296"},
+        {-3000000000LL, "-3,000,000,000"},
+        {std::numeric_limits<std::int64_t>::max(), "9,223,372,036,854,775,807"},
+        {std::numeric_limits<std::int64_t>::min(), "-9,223,372,036,854,775,808"}};
+    for (const auto& [value, expected] : wide)
         EXPECT_EQ(GroupedInteger(value), expected);
     EXPECT_EQ(PercentText(0.125), "12.5%");
     EXPECT_EQ(PercentText(1), "100.0%");
@@ -75,6 +84,49 @@ TEST(ChartLayoutTest, ValueTicksAreElevenWholeTenths)
     // A low plot gets none.
     EXPECT_TRUE(ComputeValueTicks(RECT{0, 0, 100, 29}, 10).empty());
     EXPECT_EQ(ComputeValueTicks(RECT{0, 0, 100, 30}, 10).size(), 11u);
+}
+
+// The labels of a count axis: distinct whole numbers, exact at any size.
+TEST(ChartLayoutTest, ValueTicksOfSmallAndLargeAxesAreExact)
+{
+    const RECT plot{50, 20, 250, 200}; // 180 high
+    const auto labels = [&](double axisMaximum) {
+        std::vector<std::int64_t> values;
+        for (const ChartValueTick& tick : ComputeValueTicks(plot, axisMaximum))
+            values.push_back(tick.value);
+        return values;
+    };
+    using Values = std::vector<std::int64_t>;
+    // Below 10, one tick per whole number, evenly spread from the bottom to the top.
+    EXPECT_EQ(labels(6), (Values{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(labels(1), (Values{0, 1}));
+    EXPECT_EQ(labels(9), (Values{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    const auto six = ComputeValueTicks(plot, 6);
+    for (std::size_t i = 0; i < six.size(); ++i)
+        EXPECT_EQ(six[i].y, 200 - 30 * static_cast<int>(i)) << i;
+    // A histogram of counts 1 to 5 gets the axis 6.
+    EXPECT_EQ(labels(ComputeAxisMaximum(5)), (Values{0, 1, 2, 3, 4, 5, 6}));
+
+    struct Case {
+        double axisMaximum;
+        std::int64_t third; // the fourth tick from the bottom, three tenths up
+        std::int64_t top;
+    };
+    const Case large[] = {{20, 6, 20},
+                          {200000000, 60000000, 200000000},
+                          {7000000000.0, 2100000000, 7000000000},
+                          {90000000000000.0, 27000000000000, 90000000000000}};
+    for (const Case& c : large) {
+        const Values values = labels(c.axisMaximum);
+        ASSERT_EQ(values.size(), 11u) << c.axisMaximum;
+        EXPECT_EQ(values[3], c.third) << c.axisMaximum;
+        EXPECT_EQ(values.back(), c.top) << c.axisMaximum;
+        for (std::size_t i = 0; i < values.size(); ++i)
+            EXPECT_EQ(values[i] * 10, c.top * static_cast<std::int64_t>(i)) << c.axisMaximum << " tick " << i;
+    }
+    EXPECT_EQ(ChartLabelValue(1e300), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(ChartLabelValue(std::nan("")), 0);
+    EXPECT_EQ(ChartLabelValue(-2.9), -2);
 }
 
 TEST(ChartLayoutTest, CategoryTicksAndBars)

@@ -11,6 +11,7 @@
 #include <wx/app.h>
 #include <wx/checklst.h>
 #include <wx/dcclient.h>
+#include <wx/dcgraph.h>
 #include <wx/dcmemory.h>
 #include <wx/headerctrl.h>
 #include <wx/imaglist.h>
@@ -19,6 +20,7 @@
 #include <wx/textctrl.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -69,6 +71,7 @@ public:
             menuItems.emplace_back(item->GetId() + ColumnMenuIdOffset, item->GetItemLabel(),
                                    item->IsCheckable() && item->IsChecked());
     }
+    using CListCtrlEx::DrawTextEllipsis;
     using CListCtrlEx::OnMouseHover;
 };
 
@@ -422,6 +425,51 @@ TEST_F(SortingListTest, HeaderItemsThatAreNotButtonsDoNotSort)
     list->SetHeaderButtons(true);
     ClickHeader(150);
     EXPECT_TRUE(ArrowOf(1));
+}
+
+// The lowest row of dark pixels under the first glyph of a text drawn into a cell of 24 pixels.
+int BaselineOfFirstGlyph(TestList& list, const wxFont& font, const wxString& text, bool graphics)
+{
+    wxBitmap canvas(300, 24, 24);
+    wxMemoryDC memory(canvas);
+    memory.SetBackground(*wxWHITE_BRUSH);
+    memory.Clear();
+    wxCoord glyphWidth = 0;
+    {
+        std::unique_ptr<wxGCDC> gcdc = graphics ? std::make_unique<wxGCDC>(memory) : nullptr;
+        wxDC& dc = graphics ? static_cast<wxDC&>(*gcdc) : static_cast<wxDC&>(memory);
+        dc.SetFont(font);
+        dc.SetTextForeground(*wxBLACK);
+        glyphWidth = dc.GetTextExtent(text.Left(1)).x;
+        list.DrawTextEllipsis(dc, text, wxRect(0, 0, 300, 24), ListFormatLeft);
+    }
+    memory.SelectObject(wxNullBitmap);
+    const wxImage image = canvas.ConvertToImage();
+    int lowest = -1;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < glyphWidth; ++x)
+            if (image.GetRed(x, y) < 128)
+                lowest = y;
+    return lowest;
+}
+
+// A character from a fallback font (the replacement character of a Latin-1 log in a font
+// without it) leaves the row's text on the font's own baseline.
+TEST_F(ListTest, RowTextKeepsItsBaselineWhateverCharactersItHolds)
+{
+    TestList* list = MakeList(0, {{"A", 100}});
+    for (const char* face : {"Courier", "Nimbus Mono PS", "DejaVu Sans"}) {
+        const wxFont font(wxFontInfo(10).FaceName(face));
+        for (const bool graphics : {false, true}) {
+            SCOPED_TRACE(std::string(face) + (graphics ? ", graphics context" : ", device context"));
+            const int plain = BaselineOfFirstGlyph(*list, font, "MMM abc", graphics);
+            ASSERT_GT(plain, 0);
+            for (const wxString& other :
+                 {wxString::FromUTF8("MMM \xEF\xBF\xBD abc"), wxString::FromUTF8("MMM \xC3\xA9t\xC3\xA9"),
+                  wxString::FromUTF8("MMM \xE2\x86\x92 \xE2\x9C\x93")})
+                EXPECT_EQ(BaselineOfFirstGlyph(*list, font, other, graphics), plain) << other.utf8_string();
+        }
+    }
 }
 
 TEST_F(ListTest, SelectAllOf100MillionRowsIsOneRange)

@@ -161,6 +161,32 @@ TEST_F(FilterPaneTest, TickedFiltersToggleAsOneAndClearBackToTheRange)
     EXPECT_FALSE(Active());
 }
 
+// However the filter goes off, the status no longer counts its result.
+TEST_F(FilterPaneTest, TheStatusCountsTheIndexOnceTheFilterIsOff)
+{
+    OpenWithFilters();
+    const auto statusIs = [this](const std::string& text) {
+        return uitest::PumpUntil([&] {
+            return frame->GetStatusBarEx()->GetPaneText(StatusBar::PaneProgress) == text &&
+                   frame->GetStatusText() == text;
+        });
+    };
+    enum class Off { Untick, None, Toggle };
+    for (const Off off : {Off::Untick, Off::None, Off::Toggle}) {
+        SCOPED_TRACE(off == Off::Untick ? "last box unticked" : off == Off::None ? "None" : "F4");
+        pane->SetRowChecked(0, true);
+        Command(ID_FILTER_TOGGLE);
+        ASSERT_TRUE(WaitForFilterEnd("11 of 30 entries filtered."));
+        if (off == Off::Untick)
+            pane->SetRowChecked(0, false);
+        else
+            Command(off == Off::None ? ID_FILTER_NONE : ID_FILTER_TOGGLE);
+        EXPECT_FALSE(Active());
+        EXPECT_TRUE(statusIs("30 entries indexed.")) << frame->GetStatusText();
+        pane->SetRowChecked(0, false);
+    }
+}
+
 TEST_F(FilterPaneTest, NumberedFiltersCheckOnlyTheirRowAndNoneClears)
 {
     OpenWithFilters();

@@ -229,6 +229,30 @@ TEST(NumericStatisticsTest, ResultTexts)
     EXPECT_EQ(GroupedInt128(-1234), "-1,234");
     EXPECT_EQ(GroupedInt128(0), "0");
 
+    // Samples without spread have no skewness or kurtosis: the text says so, never "nan" or a
+    // quotient of rounding noise.
+    StatisticsAccumulator sameIntegers(false);
+    for (int i = 0; i < 4; ++i)
+        sameIntegers.AddInteger(7);
+    StatisticsAccumulator sameReals(true);
+    for (int i = 0; i < 3; ++i)
+        sameReals.AddReal(0.1);
+    StatisticsAccumulator oneReal(true);
+    oneReal.AddReal(2.5);
+    for (const StatisticsAccumulator* acc : {&sameIntegers, &sameReals, &oneReal, &one}) {
+        EXPECT_TRUE(std::isnan(acc->Skewness()));
+        EXPECT_TRUE(std::isnan(acc->Kurtosis()));
+        const std::string same = StatisticsResultText(*acc, "D", false);
+        EXPECT_NE(same.find("\n    skewness = undefined\n    kurtosis = undefined"), std::string::npos) << same;
+        EXPECT_EQ(same.find("nan"), std::string::npos) << same;
+    }
+    // Two values apart keep their moments.
+    StatisticsAccumulator two(false);
+    two.AddInteger(1);
+    two.AddInteger(3);
+    EXPECT_EQ(two.Skewness(), 0);
+    EXPECT_EQ(two.Kurtosis(), -2);
+
     EXPECT_EQ(StatisticsResultText(StatisticsAccumulator(true), "C", false),
               "Results of column \"C\":\nNo matches found!");
 }

@@ -184,8 +184,10 @@ TEST(FindDialogTest, ReturnInTheLookInListPicksAnItemOrPressesFindNext)
 TEST_F(FindTest, TheDialogsCheckBoxesAndAnInvalidExpression)
 {
     std::vector<std::string> boxes;
+    std::vector<std::string> captions;
     MessageBoxHandler old = SetMessageBoxHandler([&](const std::string& text, unsigned) {
         boxes.push_back(text);
+        captions.push_back(MessageBoxCaption());
         return static_cast<int>(IDOK);
     });
     FindAnswer answer([&](DlgFind& dialog) {
@@ -216,6 +218,7 @@ TEST_F(FindTest, TheDialogsCheckBoxesAndAnInvalidExpression)
     frame->view->ShowFindDialog(false);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("\nError="), std::string::npos);
+    EXPECT_EQ(captions, std::vector<std::string>{"Regular expression parsing error"});
     EXPECT_STREQ(DlgFind::PatternOf(0), ".");
     SetMessageBoxHandler(old);
 }

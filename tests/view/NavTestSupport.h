@@ -130,6 +130,7 @@ protected:
         frame = new ViewTestFrame;
         oldBoxes = SetMessageBoxHandler([this](const std::string& text, unsigned) {
             boxes.push_back(text);
+            captions.push_back(MessageBoxCaption());
             return boxAnswer;
         });
     }
@@ -184,6 +185,8 @@ protected:
     ViewTestFrame* frame = nullptr;
     MessageBoxHandler oldBoxes;
     std::vector<std::string> boxes;
+    // Each box's own caption; empty for the program's title.
+    std::vector<std::string> captions;
     int boxAnswer = IDOK;
 };
 

@@ -306,8 +306,7 @@ TEST_F(BookmarkTest, TheDialogsColumnsKeepTheirWidthsAtThisDesktopsFont)
             EXPECT_EQ(list.GetColumnWidth(column),
                       std::max<int>(std::lround(designed[column] * scale), list.MeasureHeaderText(column)))
                 << list.GetColumnText(column).utf8_string();
-        EXPECT_LE(list.GetTextExtent("7,654,321").x + 2 * listctrlex_detail::SubItemTextMargin,
-                  list.GetColumnWidth(2));
+        EXPECT_LE(list.GetTextExtent("7,654,321").x + 2 * listctrlex_detail::SubItemTextMargin, list.GetColumnWidth(2));
         EXPECT_GE(list.GetClientSize().x, list.ColumnsWidth());
         dialog.EndModal(wxID_CANCEL);
     });
@@ -500,9 +499,11 @@ TEST_F(BookmarkTest, AnExpressionThatDoesNotCompileIsReportedOnceWhereverTheFocu
                                                                      : "to OK, told after its box";
         boxes.clear();
         std::vector<unsigned> styles;
+        captions.clear();
         SetMessageBoxHandler([&](const std::string& text, unsigned style) {
             boxes.push_back(text);
             styles.push_back(style);
+            captions.push_back(MessageBoxCaption());
             if (leave == Leave::ToOkToldWhileItsBoxIsUp)
                 PumpEvents();
             return static_cast<int>(IDOK);
@@ -515,8 +516,7 @@ TEST_F(BookmarkTest, AnExpressionThatDoesNotCompileIsReportedOnceWhereverTheFocu
             field->SetValue("(ab");
             if (leave == Leave::ToLookIn) {
                 dialog.GetColumnBox()->SetFocus();
-                EXPECT_TRUE(uitest::PumpUntil([&] { return wxWindow::FindFocus() == dialog.GetColumnBox(); }))
-                    << name;
+                EXPECT_TRUE(uitest::PumpUntil([&] { return wxWindow::FindFocus() == dialog.GetColumnBox(); })) << name;
             }
             // The field's focus change as the toolkit tells it.
             wxFocusEvent lost(wxEVT_KILL_FOCUS, field->GetId());
@@ -536,6 +536,7 @@ TEST_F(BookmarkTest, AnExpressionThatDoesNotCompileIsReportedOnceWhereverTheFocu
         dialog.ShowModal();
         const unsigned expected = leave == Leave::ToLookIn ? MB_OKCANCEL | MB_ICONERROR : MB_OK;
         EXPECT_EQ(styles, std::vector<unsigned>{expected}) << name;
+        EXPECT_EQ(captions, std::vector<std::string>{"Regular expression parsing error"}) << name;
     }
 }
 

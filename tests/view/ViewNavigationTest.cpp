@@ -17,6 +17,7 @@
 
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
+#include <wx/datectrl.h>
 #include <wx/dcmemory.h>
 #include <wx/modalhook.h>
 #include <wx/textctrl.h>
@@ -281,6 +282,64 @@ TEST_F(NavTest, GoToTimesBoxStaysInItsMaskThroughCutPasteAndTheToolkitsOwnEdits)
     EXPECT_EQ(SelectedEntry(), 299u);
 }
 
+// A time pasted as a log shows it: a date and a time set the picker and the box, a time of
+// day alone the box; a text with a zone offset changes nothing. A drop of a time is read the same.
+TEST_F(NavTest, GoToTimeTakesAPastedDateAndTimeIntoThePickerAndTheBox)
+{
+    NavSource* source = OpenAndIndex(std::make_unique<NavSource>(400));
+    ASSERT_NO_FATAL_FAILURE(TimeASecondApart(*source));
+    View().GoToEntry(30, true);
+
+    uitest::ClipboardLock clipboardLock;
+    const auto copy = [](const char* text) {
+        if (wxTheClipboard->Open()) {
+            wxTheClipboard->SetData(new wxTextDataObject(text));
+            wxTheClipboard->Close();
+        }
+    };
+    bool checked = false;
+    GoToTimeAnswer answer([&](DlgGoToTime& dialog) {
+        wxTextCtrl* box = dialog.GetTimeField();
+        ASSERT_TRUE(uitest::PumpUntil([&] { return wxWindow::FindFocus() == box; }));
+        const auto value = [box] { return ToUtf8(box->GetValue()); };
+        const auto date = [&dialog] { return ToUtf8(dialog.GetDatePicker()->GetValue().FormatISODate()); };
+        ASSERT_EQ(value(), "10:00:30.000");
+        ASSERT_EQ(date(), "2024-05-01");
+        const auto waitFor = [&](const std::string& text, const std::string& day) {
+            EXPECT_TRUE(uitest::PumpUntil([&] { return value() == text && date() == day; }))
+                << value() << " " << date() << " for " << text << " " << day;
+        };
+        wxUIActionSimulator keys;
+        const auto paste = [&](const char* text, long from, long to) {
+            copy(text);
+            box->SetSelection(from, to);
+            keys.Char('v', wxMOD_CONTROL);
+        };
+        // Wherever the caret is, the whole time is taken.
+        paste("2024-05-02 13:14:15.123", 3, 3);
+        waitFor("13:14:15.123", "2024-05-02");
+        paste("10:04:59", 0, 0);
+        waitFor("10:04:59.000", "2024-05-02");
+        // An offset the entries' times do not carry.
+        paste("2024-05-01 09:00:00+02:00", 0, 12);
+        uitest::PumpEvents();
+        waitFor("10:04:59.000", "2024-05-02");
+        // Digits are typed at the caret as before.
+        paste("58", 6, 8);
+        waitFor("10:04:58.000", "2024-05-02");
+        // Dropped (the toolkit puts the text in by itself), over the whole box.
+        box->SetSelection(0, 12);
+        uitest::PumpEvents();
+        box->WriteText("2024-05-01T10:04:59Z");
+        waitFor("10:04:59.000", "2024-05-01");
+        checked = true;
+        uitest::ClickButton(&dialog, wxID_OK);
+    });
+    Command(viewcmd::GoToTime);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(SelectedEntry(), 299u);
+}
+
 TEST_F(NavTest, TwoViewsKeepOneTimeButAMinimisedOneStaysWhereItIs)
 {
     auto* other = new ViewTestFrame;
@@ -436,6 +495,7 @@ TEST_F(NavTest, RowColoursInEveryMode)
     EXPECT_FALSE(View().ColorByRegex("(odd", 2, true));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("\nError=5, Mismatched '(' and ')'."), std::string::npos) << boxes[0];
+    EXPECT_EQ(captions, std::vector<std::string>{"Regular expression parsing error"});
     EXPECT_EQ(View().GetColorMode(), 4);
 
     // Filter results: which alternative matched.

@@ -179,14 +179,24 @@ StatisticsAccumulator::Moments StatisticsAccumulator::RawMoments() const
     return Moments{sum / n, m_power2 / n, m_power3 / n, m_power4 / n};
 }
 
+bool StatisticsAccumulator::HasSpread() const
+{
+    // Equal samples can leave a variance of rounding noise, which the moments divide by.
+    return m_count > 1 && (m_real ? m_realMin != m_realMax : m_intMin != m_intMax);
+}
+
 double StatisticsAccumulator::Skewness() const
 {
+    if (!HasSpread())
+        return std::numeric_limits<double>::quiet_NaN();
     const Moments k = RawMoments();
     return static_cast<double>((k.m3 - 3 * k.m2 * k.m + 2 * k.m * k.m * k.m) / std::pow(k.m2 - k.m * k.m, 1.5L));
 }
 
 double StatisticsAccumulator::Kurtosis() const
 {
+    if (!HasSpread())
+        return std::numeric_limits<double>::quiet_NaN();
     const Moments k = RawMoments();
     const long double var = k.m2 - k.m * k.m;
     return static_cast<double>(
@@ -221,7 +231,12 @@ std::string StatisticsResultText(const StatisticsAccumulator& acc, std::string_v
         os << "\nNo matches found!";
         return os.str();
     }
-    const auto real = [&os](double v) { WriteRealThousands(v, os, 3); };
+    const auto real = [&os](double v) {
+        if (std::isnan(v))
+            os << "undefined";
+        else
+            WriteRealThousands(v, os, 3);
+    };
     const auto hex = [&os](std::int64_t v) {
         os << '(' << std::showbase << std::hex << v << std::dec << std::noshowbase << ')';
     };

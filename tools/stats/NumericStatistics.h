@@ -52,6 +52,7 @@ public:
     double Median() const { return m_median.Value(); }
     // The population variance, updated sample by sample.
     double Variance() const { return m_variance; }
+    // Both are NaN, undefined, while the samples have no spread (all equal, or one).
     double Skewness() const;
     // Excess kurtosis.
     double Kurtosis() const;
@@ -62,6 +63,7 @@ private:
         long double m, m2, m3, m4;
     };
     Moments RawMoments() const;
+    bool HasSpread() const;
     void AddMoments(long double x, double mean);
 
     bool m_real;

@@ -98,10 +98,17 @@ int TypeMaskedText(std::string& text, int from, int to, const std::string& typed
     return caret;
 }
 
-int ReconcileMaskedText(std::string& text, int from, int to, const std::string& changed)
+namespace {
+
+// The part of text the toolkit replaced, [start, end), and what it put there.
+struct MaskedEdit {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    std::string inserted;
+};
+
+MaskedEdit FindMaskedEdit(const std::string& text, int from, int to, const std::string& changed)
 {
-    if (!IsMaskedTimeText(text))
-        text = TimeTemplate;
     Clamp(text, from, to);
     const std::size_t size = text.size();
     // What went out and what came in: the selection replaced when the rest is as it was (the
@@ -121,10 +128,24 @@ int ReconcileMaskedText(std::string& text, int from, int to, const std::string& 
             ++tail;
         end = size - tail;
     }
-    const std::string inserted = changed.substr(start, changed.size() - (size - end) - start);
-    BlankMaskedPlaces(text, static_cast<int>(start), static_cast<int>(end));
-    const int caret = TypeMaskedText(text, static_cast<int>(start), static_cast<int>(start), inserted);
-    return caret >= 0 ? caret : static_cast<int>(start);
+    return MaskedEdit{start, end, changed.substr(start, changed.size() - (size - end) - start)};
+}
+
+} // namespace
+
+int ReconcileMaskedText(std::string& text, int from, int to, const std::string& changed)
+{
+    if (!IsMaskedTimeText(text))
+        text = TimeTemplate;
+    const MaskedEdit edit = FindMaskedEdit(text, from, to, changed);
+    BlankMaskedPlaces(text, static_cast<int>(edit.start), static_cast<int>(edit.end));
+    const int caret = TypeMaskedText(text, static_cast<int>(edit.start), static_cast<int>(edit.start), edit.inserted);
+    return caret >= 0 ? caret : static_cast<int>(edit.start);
+}
+
+std::string InsertedMaskedText(const std::string& text, int from, int to, const std::string& changed)
+{
+    return FindMaskedEdit(IsMaskedTimeText(text) ? text : std::string(TimeTemplate), from, to, changed).inserted;
 }
 
 bool IsMaskedTimeText(const std::string& text)

@@ -35,6 +35,8 @@ int TypeMaskedText(std::string& text, int from, int to, const std::string& typed
 // [from, to). What it removed is opened and what it put in is typed there, so the answer keeps
 // the template. Answers the caret.
 int ReconcileMaskedText(std::string& text, int from, int to, const std::string& changed);
+// What the toolkit put into the box in that edit, as ReconcileMaskedText finds it.
+std::string InsertedMaskedText(const std::string& text, int from, int to, const std::string& changed);
 // Whether the text is the template with each place a digit or open.
 bool IsMaskedTimeText(const std::string& text);
 // The nine digits as hours, minutes, seconds and milliseconds; open places read as 0. False
