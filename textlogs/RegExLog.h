@@ -116,8 +116,8 @@ private:
     std::string LoadProfiles();
     void IndexRecords(ScopedLock& lock, std::uint64_t start, IndexProgressFn progress, void* context);
     // Appends the records under the lock; false when memory runs out. lastOpen: the last of
-    // them reached the end of the data.
-    // read: the block the records were found in, whose bytes the seal notes.
+    // them reached the end of the data. read: the block they were found in, which the seal
+    // notes the bytes before them from.
     bool Append(const std::vector<IndexRecord>& records, bool lastOpen, const IndexReadWindow& read);
 
     ImageList columnImages_;
