@@ -145,6 +145,8 @@ TEST(SavedIndex, ARegExLogWrittenOverWithTheSameHeadWhileItsIndexGrowsIsScannedA
         writer.Overwrite(head + Lines(100000, true));
         ASSERT_EQ(log.CheckFileChange(), 1) << "taken for grown";
         ASSERT_TRUE(log.BuildIndex(true, nullptr, nullptr));
+        EXPECT_FALSE(platform::StreamReader().Open(writer.Path(), regexlog::RegExLog::kStreamName))
+            << "the save of the grown index removed the stream";
     }
 
     const std::vector<unsigned> places = {0, 1, 1000, 39999, 40000, 100299};
