@@ -1,6 +1,7 @@
 #include "textlogs/RegExLog.h"
 
 #include "core/Formatting.h"
+#include "core/IndexReadWindow.h"
 #include "core/MessageBox.h"
 #include "core/ReturnedText.h"
 #include "formats/ByteSizeText.h"
@@ -138,6 +139,7 @@ bool RegExLog::BuildIndex(bool incremental, IndexProgressFn progress, void* cont
     } else {
         index_.clear();
         indexHead_ = TakeIndexHead(path_, 0);
+        indexSeal_.Reset(0);
         indexOptions_ = IndexOptions();
         mixedOptions_ = false;
         if (!(loadSaveIndex_ && LoadIndex())) {
@@ -183,8 +185,9 @@ void RegExLog::IndexRecords(ScopedLock& lock, std::uint64_t start, IndexProgress
     if (size > kIndexLimit && !limitNoticeGiven_.exchange(true))
         PostMessageBox("Only the first 4 GB of this file are indexed:\n" + path_, MB_ICONINFORMATION);
     const std::size_t capacity = std::max(kReadBuffer, 2 * window);
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[capacity]);
-    if (!buffer)
+    // It keeps the bytes before each block's records as this build read them, for the seal.
+    IndexReadWindow buffer(capacity);
+    if (!buffer.Ok())
         return;
     WindowScanner scanner(types);
     std::vector<WindowMatch> matches;
@@ -202,7 +205,7 @@ void RegExLog::IndexRecords(ScopedLock& lock, std::uint64_t start, IndexProgress
             // The block is done: its records go in, then the buffer is read again from here.
             if (held > 0) {
                 lock.Lock();
-                const bool appended = Append(found, lastOpen);
+                const bool appended = Append(found, lastOpen, buffer);
                 const auto count = static_cast<unsigned>(index_.size());
                 lock.Unlock();
                 found.clear();
@@ -212,7 +215,7 @@ void RegExLog::IndexRecords(ScopedLock& lock, std::uint64_t start, IndexProgress
             }
             bufferStart = position;
             const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, limit - position));
-            held = file.Seek(position) ? file.Read(buffer.get(), want) : 0;
+            held = buffer.Read(file, position, want, 0);
             shortRead = held < want;
             if (held == 0)
                 break;
@@ -223,7 +226,7 @@ void RegExLog::IndexRecords(ScopedLock& lock, std::uint64_t start, IndexProgress
         std::size_t advance = 0;
         try {
             matches.clear();
-            advance = scanner.Scan(buffer.get() + at, n, atEnd, matches);
+            advance = scanner.Scan(buffer.Data() + at, n, atEnd, matches);
             for (const WindowMatch& m : matches) {
                 found.push_back({static_cast<std::uint32_t>(position + m.start), static_cast<std::uint16_t>(m.length),
                                  static_cast<std::uint8_t>(m.type), 0});
@@ -237,10 +240,10 @@ void RegExLog::IndexRecords(ScopedLock& lock, std::uint64_t start, IndexProgress
         position += advance;
     }
     lock.Lock();
-    Append(found, lastOpen);
+    Append(found, lastOpen, buffer);
 }
 
-bool RegExLog::Append(const std::vector<IndexRecord>& records, bool lastOpen)
+bool RegExLog::Append(const std::vector<IndexRecord>& records, bool lastOpen, const IndexReadWindow& read)
 {
     if (records.empty())
         return true;
@@ -257,6 +260,11 @@ bool RegExLog::Append(const std::vector<IndexRecord>& records, bool lastOpen)
     }
     index_.insert(index_.end(), records.begin(), records.end());
     lastRecordOpen_ = lastOpen;
+    // A save ends at the last record, or the one before when the last may still grow.
+    const std::size_t n = records.size();
+    if (n >= 2)
+        read.Note(indexSeal_, records[n - 2].offset);
+    read.Note(indexSeal_, records[n - 1].offset);
     return true;
 }
 
@@ -358,6 +366,7 @@ void RegExLog::ClearIndex()
 {
     ScopedLock lock(section_);
     index_.clear();
+    indexSeal_.Reset(0);
     lastRecordOpen_ = false;
     replaceLastRecord_ = false;
 }
@@ -397,7 +406,7 @@ bool RegExLog::SaveIndex()
     ok = ok && index_.size() >= count && stream.Write(index_.data(), count * sizeof(IndexRecord));
     ok = ok && stream.Commit();
     // Sealed with the bytes the records rest on; a file written again while they grew is not.
-    ok = ok && SaveIndexWriterRecord(path, writer, 0, index_[count - 1].offset, indexHead_);
+    ok = ok && SaveIndexWriterRecord(path, writer, indexSeal_, index_[count - 1].offset, indexHead_);
     if (!ok) {
         stream.Discard();
         platform::DeleteStream(path, kStreamName);
@@ -448,6 +457,7 @@ bool RegExLog::LoadIndex()
     records.resize(keep);
     index_ = std::move(records);
     indexHead_ = sealed.head;
+    indexSeal_.Restore(0, std::move(sealed.notes));
     // The records are of the options the record names, which are those of now.
     indexOptions_ = IndexOptions();
     mixedOptions_ = false;

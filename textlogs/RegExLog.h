@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+class IndexReadWindow;
+
 namespace regexlog {
 
 struct IndexRecord {
@@ -114,8 +116,9 @@ private:
     std::string LoadProfiles();
     void IndexRecords(ScopedLock& lock, std::uint64_t start, IndexProgressFn progress, void* context);
     // Appends the records under the lock; false when memory runs out. lastOpen: the last of
-    // them reached the end of the data.
-    bool Append(const std::vector<IndexRecord>& records, bool lastOpen);
+    // them reached the end of the data. read: the block they were found in, which the seal
+    // notes the bytes before them from.
+    bool Append(const std::vector<IndexRecord>& records, bool lastOpen, const IndexReadWindow& read);
 
     ImageList columnImages_;
     ImageList typeImages_;
@@ -130,6 +133,8 @@ private:
     // The first bytes of the file when the index began (or the loaded stream's record), which
     // a save checks again.
     LogFileDigest indexHead_;
+    // The notes the index's builds took of the bytes they read (or the loaded stream's record).
+    IndexSeal indexSeal_;
     // The options the index was begun under (under the lock), and whether a build went on
     // under others: such an index is never saved.
     std::string indexOptions_;

@@ -116,3 +116,41 @@ TEST(SavedIndex, AProfileLogWrittenOverWithTheSameHeadDuringItsFirstBuildIsScann
     ASSERT_EQ(scanned.count, 500300u);
     EXPECT_EQ(IndexWith(make, writer.Path(), {{"Load / Save Full Index", "Yes"}}, places), scanned);
 }
+
+// A regular-expression log written over in place with the same head and more bytes, then
+// refreshed: the refresh takes it for grown, and the index holds offsets of the old contents
+// and of the new. Its save is not sealed, and a reopen scans the new contents.
+TEST(SavedIndex, ARegExLogWrittenOverWithTheSameHeadWhileItsIndexGrowsIsScannedAgain)
+{
+    DocumentsSandbox sandbox;
+    VarnexDocumentsFolder();
+    XmlRegExProfile line;
+    line.label = "Line";
+    line.regEx = "[^\\n]*\\n";
+    std::string error;
+    ASSERT_TRUE(WriteRegExProfiles({line}, error)) << error;
+    const SourceMaker make = [] { return std::make_unique<regexlog::RegExLog>(); };
+    TempFolder folder;
+    LogFileWriter writer(folder / "day.log");
+    std::string head;
+    for (int i = 0; i < 300; ++i)
+        head += Line(0, "INFO", "the same banner line");
+    writer.Append(head + Lines(40000, false));
+    {
+        regexlog::RegExLog log;
+        SetOptionByName(log, "Load / Save Full Index", "Yes");
+        ASSERT_EQ(OpenResult(log, writer.Path()), "");
+        ASSERT_TRUE(log.BuildIndex(false, nullptr, nullptr));
+        ASSERT_TRUE(platform::StreamReader().Open(writer.Path(), regexlog::RegExLog::kStreamName));
+        writer.Overwrite(head + Lines(100000, true));
+        ASSERT_EQ(log.CheckFileChange(), 1) << "taken for grown";
+        ASSERT_TRUE(log.BuildIndex(true, nullptr, nullptr));
+        EXPECT_FALSE(platform::StreamReader().Open(writer.Path(), regexlog::RegExLog::kStreamName))
+            << "the save of the grown index removed the stream";
+    }
+
+    const std::vector<unsigned> places = {0, 1, 1000, 39999, 40000, 100299};
+    const IndexView scanned = IndexWith(make, writer.Path(), {{"Load / Save Full Index", "No"}}, places);
+    ASSERT_EQ(scanned.count, 100300u);
+    EXPECT_EQ(IndexWith(make, writer.Path(), {{"Load / Save Full Index", "Yes"}}, places), scanned);
+}
