@@ -66,14 +66,6 @@ std::string Clipboard()
     return text;
 }
 
-void SetClipboard(const wxString& text)
-{
-    if (wxTheClipboard->Open()) {
-        wxTheClipboard->SetData(new wxTextDataObject(text));
-        wxTheClipboard->Close();
-    }
-}
-
 std::string HexDump(const std::string& bytes)
 {
     std::ostringstream os;
@@ -173,12 +165,12 @@ TEST_F(TokenTextTest, CrLfTextShowsTheSameLinesAsLfAndCopiesWithCrLf)
     Drag(EdgeOfByte(6), EdgeOfByte(14));
     EXPECT_EQ(SelectedFirstByte(), 6u);
     EXPECT_EQ(SelectedLastByte(), 14u);
-    SetClipboard("stale");
+    uitest::SetClipboardText("stale");
     view->Copy();
     EXPECT_EQ(Clipboard(), "line\r\nsec");
 
     // Ctrl+C copies the same way.
-    SetClipboard("stale");
+    uitest::SetClipboardText("stale");
     uitest::SendKey(view, 'C', wxMOD_CONTROL);
     EXPECT_EQ(Clipboard(), "line\r\nsec");
     EXPECT_TRUE(view->errors.empty());
@@ -256,7 +248,7 @@ TEST_F(TokenTextTest, HexViewAndBackRestoresTheTextByteForByte)
     Drag(wxPoint(20, lineHeight / 2), wxPoint(200, 3 * lineHeight));
     EXPECT_EQ(view->GetSelectionStart(), view->GetSelectionEnd());
     EXPECT_FALSE(view->CanCopy());
-    SetClipboard("stale");
+    uitest::SetClipboardText("stale");
     view->Copy();
     EXPECT_EQ(Clipboard(), "stale");
 
@@ -381,7 +373,7 @@ TEST_F(TokenTextTest, ContextMenuStatesAndCommands)
     // With a selection Copy is enabled, and choosing it copies.
     Drag(EdgeOfByte(6), EdgeOfByte(13));
     view->choice = copyItem;
-    SetClipboard("stale");
+    uitest::SetClipboardText("stale");
     uitest::SendMouse(view, wxEVT_RIGHT_UP, wxPoint(10, 10));
     EXPECT_TRUE(view->shownMenu[copyItem].enabled);
     EXPECT_FALSE(view->shownMenu[CtrlTokenText::CommandWordWrap].checked);
@@ -407,7 +399,7 @@ TEST_F(TokenTextTest, ContextMenuStatesAndCommands)
     // The frame's Copy command reaches the view.
     view->SetBinary(false);
     view->SelectAll();
-    SetClipboard("stale");
+    uitest::SetClipboardText("stale");
     wxCommandEvent copy(wxEVT_MENU, CtrlTokenText::CommandCopy);
     view->HandleWindowEvent(copy);
     EXPECT_EQ(Clipboard(), "alpha beta\r\ngamma");

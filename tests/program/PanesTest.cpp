@@ -10,7 +10,6 @@
 
 #include "ui/ClipboardLock.h"
 
-#include <wx/clipbrd.h>
 #include <wx/dcmemory.h>
 #include <wx/settings.h>
 #include <wx/uiaction.h>
@@ -80,10 +79,7 @@ TEST_F(PanesTest, CtrlCAndCtrlAActOnTheAttributesPaneWhileItHasTheKeyboard)
     ASSERT_TRUE(uitest::PumpUntil([&] { return list->GetNextItem(-1, ListNextSelected) == row + 1; }));
 
     uitest::ClipboardLock lock;
-    if (wxTheClipboard->Open()) {
-        wxTheClipboard->SetData(new wxTextDataObject("before"));
-        wxTheClipboard->Close();
-    }
+    uitest::SetClipboardText("before");
     sim.Char('c', wxMOD_CONTROL);
     EXPECT_TRUE(uitest::PumpUntil([] { return uitest::ClipboardText() == "40001"; })) << uitest::ClipboardText();
 

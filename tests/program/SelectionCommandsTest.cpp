@@ -8,7 +8,6 @@
 
 #include "ui/ClipboardLock.h"
 
-#include <wx/clipbrd.h>
 #include <wx/uiaction.h>
 
 #include <algorithm>
@@ -17,14 +16,6 @@
 namespace {
 
 using programtest::ProgramFixture;
-
-void SetClipboardText(const std::string& text)
-{
-    if (wxTheClipboard->Open()) {
-        wxTheClipboard->SetData(new wxTextDataObject(ToWxString(text)));
-        wxTheClipboard->Close();
-    }
-}
 
 // The keys of Copy and of the five Copy As formats.
 struct CopyKey {
@@ -115,7 +106,7 @@ TEST_F(SelectionCommandsTest, TheCopyKeysDoNothingWhileNothingIsSelected)
                 command = entry.GetCommand();
         }
         ASSERT_NE(command, -1) << key.name << " is in the frame's accelerator table";
-        SetClipboardText("before");
+        uitest::SetClipboardText("before");
         wxCommandEvent event(wxEVT_MENU, command);
         event.SetEventObject(frame);
         frame->HandleWindowEvent(event);
@@ -156,7 +147,7 @@ TEST_F(SelectionCommandsTest, TheCopyKeysFromTheKeyboardDoNothingWhileNothingIsS
     });
     uitest::ClipboardLock lock;
     for (const CopyKey& key : CopyKeys) {
-        SetClipboardText("before");
+        uitest::SetClipboardText("before");
         released.clear();
         sim.Char(key.key == 'C' ? 'c' : key.key, ModifiersOf(key.flags));
         ASSERT_TRUE(uitest::PumpUntil([&] {
@@ -165,7 +156,7 @@ TEST_F(SelectionCommandsTest, TheCopyKeysFromTheKeyboardDoNothingWhileNothingIsS
         EXPECT_EQ(uitest::ClipboardText(), "before") << key.name;
     }
 
-    SetClipboardText("before");
+    uitest::SetClipboardText("before");
     sim.Char(WXK_DOWN);
     ASSERT_TRUE(uitest::PumpUntil([&] { return view->GetSelectedCount() == 1; }));
     sim.Char('c', wxMOD_CONTROL);

@@ -128,6 +128,14 @@ std::string ClipboardText()
     return text;
 }
 
+void SetClipboardText(const std::string& text)
+{
+    if (wxTheClipboard->Open()) {
+        wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text)));
+        wxTheClipboard->Close();
+    }
+}
+
 ToolkitDebugMessages::ToolkitDebugMessages() : previous_(wxLog::SetActiveTarget(this))
 {
 }

@@ -56,6 +56,8 @@ void ClickButton(wxWindow* parent, int id);
 
 // The clipboard's plain text as UTF-8 (empty when it holds none).
 std::string ClipboardText();
+// Puts text (UTF-8) on the clipboard.
+void SetClipboardText(const std::string& text);
 
 // For its life, keeps the debug messages wxWidgets logs (a call it cannot serve, such as a
 // window's screen place asked before it shows) instead of the log target before it, which

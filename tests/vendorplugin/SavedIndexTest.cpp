@@ -29,14 +29,18 @@ std::string Message(std::size_t i, bool rewritten)
                      : "OLD-" + std::to_string(i) + " short";
 }
 
-std::string QorvLog(std::size_t count, bool rewritten)
+// The first sameHead lines are a banner that reads the same each time the log is written; a log
+// written again with no such banner gets a new id too.
+std::string QorvLog(std::size_t count, bool rewritten, std::size_t sameHead = 0)
 {
+    const bool newId = rewritten && sameHead == 0;
     testqorv::LogFile log(
-        3, 0, {{"UUID", rewritten ? "00112233-4455-6677-8899-aabbccddee02" : "00112233-4455-6677-8899-aabbccddee01"}});
+        3, 0, {{"UUID", newId ? "00112233-4455-6677-8899-aabbccddee02" : "00112233-4455-6677-8899-aabbccddee01"}});
     for (std::size_t i = 0; i < count; ++i) {
+        const bool banner = i < sameHead;
         testqorv::Message m;
-        m.typeByte = rewritten ? testqorv::kWarning : testqorv::kNote;
-        m.message3.text = Message(i, rewritten);
+        m.typeByte = rewritten && !banner ? testqorv::kWarning : testqorv::kNote;
+        m.message3.text = banner ? "the same banner line" : Message(i, rewritten);
         m.function3.text = "F";
         m.file3.text = "f.cpp";
         log.Add(m);
@@ -44,12 +48,12 @@ std::string QorvLog(std::size_t count, bool rewritten)
     return log.Bytes();
 }
 
-std::string RarIviFile(std::size_t count, bool rewritten)
+std::string RarIviFile(std::size_t count, bool rewritten, std::size_t sameHead = 0)
 {
     testrarivi::File file(10);
     for (std::size_t i = 0; i < count; ++i) {
         testrarivi::Line line;
-        line.message = Message(i, rewritten);
+        line.message = i < sameHead ? "the same banner line" : Message(i, rewritten);
         line.time = 128790414000000000ull + i * 10000000ull;
         file.Add(line);
     }
@@ -73,9 +77,9 @@ TEST(SavedIndex, AVendorLogWrittenAgainInPlaceIsScannedAgain)
     };
     const Case cases[] = {
         {"vendor log", "day.qorvlog", [] { return std::make_unique<QORVLog>(); }, "Use embedded index",
-         QORVLog::kIndexStreamName, QorvLog},
+         QORVLog::kIndexStreamName, [](std::size_t count, bool rewritten) { return QorvLog(count, rewritten); }},
         {"RarIvi", "day.RarIvi", [] { return std::make_unique<RarIvi>(); }, "Load / Save Full Index",
-         RarIvi::kIndexStreamName, RarIviFile},
+         RarIvi::kIndexStreamName, [](std::size_t count, bool rewritten) { return RarIviFile(count, rewritten); }},
     };
     constexpr std::size_t kOld = 150000;
     constexpr std::size_t kNew = 160000;
@@ -107,36 +111,7 @@ TEST(SavedIndex, AVendorLogWrittenAgainInPlaceIsScannedAgain)
 namespace {
 
 // Lines that begin the same each time the log is written (the first hundreds), then the day's.
-bool SameHead(std::size_t i)
-{
-    return i < 300;
-}
-
-std::string QorvLogWithHead(std::size_t count, bool rewritten)
-{
-    testqorv::LogFile log(3, 0, {{"UUID", "00112233-4455-6677-8899-aabbccddee01"}});
-    for (std::size_t i = 0; i < count; ++i) {
-        testqorv::Message m;
-        m.typeByte = rewritten && !SameHead(i) ? testqorv::kWarning : testqorv::kNote;
-        m.message3.text = SameHead(i) ? "the same banner line" : Message(i, rewritten);
-        m.function3.text = "F";
-        m.file3.text = "f.cpp";
-        log.Add(m);
-    }
-    return log.Bytes();
-}
-
-std::string RarIviWithHead(std::size_t count, bool rewritten)
-{
-    testrarivi::File file(10);
-    for (std::size_t i = 0; i < count; ++i) {
-        testrarivi::Line line;
-        line.message = SameHead(i) ? "the same banner line" : Message(i, rewritten);
-        line.time = 128790414000000000ull + i * 10000000ull;
-        file.Add(line);
-    }
-    return file.Bytes();
-}
+constexpr std::size_t kSameHead = 300;
 
 } // namespace
 
@@ -154,8 +129,9 @@ TEST(SavedIndex, AVendorLogWrittenOverWithTheSameHeadDuringItsFirstBuildIsScanne
     };
     const Case cases[] = {
         {"vendor log", "day.qorvlog", [] { return std::make_unique<QORVLog>(); }, "Use embedded index",
-         QorvLogWithHead},
-        {"RarIvi", "day.RarIvi", [] { return std::make_unique<RarIvi>(); }, "Load / Save Full Index", RarIviWithHead},
+         [](std::size_t count, bool rewritten) { return QorvLog(count, rewritten, kSameHead); }},
+        {"RarIvi", "day.RarIvi", [] { return std::make_unique<RarIvi>(); }, "Load / Save Full Index",
+         [](std::size_t count, bool rewritten) { return RarIviFile(count, rewritten, kSameHead); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -194,14 +194,6 @@ std::string ClipboardHtml()
     return html;
 }
 
-void PutText(const std::string& text)
-{
-    if (wxTheClipboard->Open()) {
-        wxTheClipboard->SetData(new wxTextDataObject(ToWxString(text)));
-        wxTheClipboard->Close();
-    }
-}
-
 TEST_F(ViewCommandsTest, CopyPlacesHtmlRtfAndTextAndCopyAsOneFormat)
 {
     uitest::ClipboardLock lock;
@@ -324,7 +316,7 @@ TEST_F(ViewCommandsTest, MoreThanAThousandAskFirstAndCopyColumnTakesEveryRow)
         View().SetItemState(item, 0, ListStateSelected);
     ASSERT_EQ(View().GetSelectedCount(), 1001);
 
-    PutText("before");
+    uitest::SetClipboardText("before");
     boxAnswer = IDNO;
     Command(ID_VIEW_COPY);
     ASSERT_EQ(boxes.size(), 2u);

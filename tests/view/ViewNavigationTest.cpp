@@ -15,8 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <wx/clipbrd.h>
-#include <wx/dataobj.h>
 #include <wx/datectrl.h>
 #include <wx/dcmemory.h>
 #include <wx/modalhook.h>
@@ -215,22 +213,6 @@ TEST_F(NavTest, GoToTimesBoxStaysInItsMaskThroughCutPasteAndTheToolkitsOwnEdits)
     View().GoToEntry(30, true);
 
     uitest::ClipboardLock clipboardLock;
-    const auto clipboard = [] {
-        wxString text;
-        if (wxTheClipboard->Open()) {
-            wxTextDataObject data;
-            if (wxTheClipboard->GetData(data))
-                text = data.GetText();
-            wxTheClipboard->Close();
-        }
-        return ToUtf8(text);
-    };
-    const auto copy = [](const char* text) {
-        if (wxTheClipboard->Open()) {
-            wxTheClipboard->SetData(new wxTextDataObject(text));
-            wxTheClipboard->Close();
-        }
-    };
     bool checked = false;
     GoToTimeAnswer answer([&](DlgGoToTime& dialog) {
         wxTextCtrl* box = dialog.GetTimeField();
@@ -245,17 +227,17 @@ TEST_F(NavTest, GoToTimesBoxStaysInItsMaskThroughCutPasteAndTheToolkitsOwnEdits)
         box->SetSelection(0, 2);
         keys.Char('x', wxMOD_CONTROL);
         waitFor("__:00:30.000");
-        EXPECT_EQ(clipboard(), "10");
+        EXPECT_EQ(uitest::ClipboardText(), "10");
         // Ctrl+V over the minutes types them there.
         box->SetSelection(3, 5);
         keys.Char('v', wxMOD_CONTROL);
         waitFor("__:10:30.000");
         // A whole time over all; a text without digits changes nothing.
-        copy("08:15:00.250");
+        uitest::SetClipboardText("08:15:00.250");
         box->SetSelection(0, 12);
         keys.Char('v', wxMOD_CONTROL);
         waitFor("08:15:00.250");
-        copy("noon");
+        uitest::SetClipboardText("noon");
         box->SetSelection(0, 2);
         keys.Char('v', wxMOD_CONTROL);
         uitest::PumpEvents();
@@ -270,7 +252,7 @@ TEST_F(NavTest, GoToTimesBoxStaysInItsMaskThroughCutPasteAndTheToolkitsOwnEdits)
         box->WriteText("4");
         waitFor("08:4_:00.250");
         // Back to a time of an entry: 10:04:59 is entry 299.
-        copy("10:04:59.000");
+        uitest::SetClipboardText("10:04:59.000");
         box->SetSelection(0, 12);
         keys.Char('v', wxMOD_CONTROL);
         waitFor("10:04:59.000");
@@ -291,12 +273,6 @@ TEST_F(NavTest, GoToTimeTakesAPastedDateAndTimeIntoThePickerAndTheBox)
     View().GoToEntry(30, true);
 
     uitest::ClipboardLock clipboardLock;
-    const auto copy = [](const char* text) {
-        if (wxTheClipboard->Open()) {
-            wxTheClipboard->SetData(new wxTextDataObject(text));
-            wxTheClipboard->Close();
-        }
-    };
     bool checked = false;
     GoToTimeAnswer answer([&](DlgGoToTime& dialog) {
         wxTextCtrl* box = dialog.GetTimeField();
@@ -311,7 +287,7 @@ TEST_F(NavTest, GoToTimeTakesAPastedDateAndTimeIntoThePickerAndTheBox)
         };
         wxUIActionSimulator keys;
         const auto paste = [&](const char* text, long from, long to) {
-            copy(text);
+            uitest::SetClipboardText(text);
             box->SetSelection(from, to);
             keys.Char('v', wxMOD_CONTROL);
         };
