@@ -42,6 +42,16 @@ std::string Lines(std::size_t count, bool rewritten)
     return text;
 }
 
+// The regular-expression profile "Line": one entry a line.
+void WriteLineProfile()
+{
+    XmlRegExProfile line;
+    line.label = "Line";
+    line.regEx = "[^\\n]*\\n";
+    std::string error;
+    ASSERT_TRUE(WriteRegExProfiles({line}, error)) << error;
+}
+
 } // namespace
 
 // A log truncated in place and written again past its old size: the index saved of its old
@@ -50,11 +60,7 @@ TEST(SavedIndex, AProfileLogWrittenAgainInPlaceIsScannedAgain)
 {
     DocumentsSandbox sandbox;
     VarnexDocumentsFolder();
-    XmlRegExProfile line;
-    line.label = "Line";
-    line.regEx = "[^\\n]*\\n";
-    std::string error;
-    ASSERT_TRUE(WriteRegExProfiles({line}, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(WriteLineProfile());
     const TextLogProfile profile = MakeProfile({{"Message", "Delimited", "\n"}}, 2);
 
     struct Case {
@@ -124,11 +130,7 @@ TEST(SavedIndex, ARegExLogWrittenOverWithTheSameHeadWhileItsIndexGrowsIsScannedA
 {
     DocumentsSandbox sandbox;
     VarnexDocumentsFolder();
-    XmlRegExProfile line;
-    line.label = "Line";
-    line.regEx = "[^\\n]*\\n";
-    std::string error;
-    ASSERT_TRUE(WriteRegExProfiles({line}, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(WriteLineProfile());
     const SourceMaker make = [] { return std::make_unique<regexlog::RegExLog>(); };
     TempFolder folder;
     LogFileWriter writer(folder / "day.log");
