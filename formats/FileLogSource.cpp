@@ -78,12 +78,23 @@ void IndexedFileLog::StartIndex()
     seal_.Reset(GetIndexedBytesBegin());
     indexOptions_ = IndexOptions();
     mixedOptions_ = false;
+    optionsCompared_ = true;
 }
 
 void IndexedFileLog::ContinueIndex()
 {
+    if (optionsCompared_)
+        return;
+    optionsCompared_ = true;
     if (IndexOptions() != indexOptions_)
         mixedOptions_ = true;
+}
+
+void IndexedFileLog::OptionsChanged()
+{
+    optionsCompared_ = false;
+    ++optionsVersion_;
+    built_.Forget();
 }
 
 bool IndexedFileLog::SaveIndexStream()
@@ -131,5 +142,6 @@ bool IndexedFileLog::LoadIndexStream()
     seal_.Restore(GetIndexedBytesBegin(), std::move(sealed.notes));
     indexOptions_ = writer.options;
     mixedOptions_ = false;
+    optionsCompared_ = true;
     return true;
 }
