@@ -105,14 +105,19 @@ int main(int argc, char** argv)
                 builds.fetch_add(1, std::memory_order_relaxed);
             }
         });
+        // The reads begin once the loop runs.
+        while (builds.load(std::memory_order_relaxed) < 100)
+            std::this_thread::yield();
+        const unsigned long before = builds.load();
         const Reads beside = ReadEntries(source, count, rng);
+        const unsigned long during = builds.load() - before;
         looping = false;
         loop.join();
         worst = std::max(worst, beside.slowest);
         wrong = wrong || alone.wrong || beside.wrong || source.GetEntryCount() != kLines;
         std::printf("run %u: alone total %.4f s, slowest %.5f s | beside the loop total %.4f s, slowest %.5f s "
-                    "(%lu builds)%s\n",
-                    run + 1, alone.total, alone.slowest, beside.total, beside.slowest, builds.load(),
+                    "(%lu builds meanwhile)%s\n",
+                    run + 1, alone.total, alone.slowest, beside.total, beside.slowest, during,
                     alone.wrong || beside.wrong ? "  WRONG ENTRIES" : "");
     }
     std::printf("slowest read beside the loop: %.5f s (goal: at most 0.2 s); load %s\n", worst,
