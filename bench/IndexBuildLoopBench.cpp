@@ -4,7 +4,9 @@
 // the loop hardly waits. Every read is checked to return its own line.
 //
 //   build/release/bench/IndexBuildLoopBench [data folder]
-// BENCH_RUNS=<n> sets the rounds (default 3); BENCH_READS=<n> the reads a round (default 400).
+// BENCH_RUNS=<n> sets the rounds (default 3); BENCH_READS=<n> the reads a round (default 400);
+// BENCH_REFRESH=1 has the loop take the file's size and times before each build, as the
+// pipeline's stress test does.
 
 #include "BenchCommon.h"
 
@@ -81,6 +83,7 @@ int main(int argc, char** argv)
     }
     const unsigned runs = EnvNumber("BENCH_RUNS", 3);
     const unsigned count = EnvNumber("BENCH_READS", 400);
+    const bool refresh = EnvNumber("BENCH_REFRESH", 0) != 0;
 
     TxtLog source;
     source.SetOptionValue(0, "No"); // no index stream
@@ -90,8 +93,8 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("IndexBuildLoopBench: %u single reads of a %u-line text log, alone and beside a thread calling "
-                "BuildIndex(true) in a tight loop (load %s)\n",
-                count, kLines, LoadAverage().c_str());
+                "%sBuildIndex(true) in a tight loop (load %s)\n",
+                count, kLines, refresh ? "RefreshFileInfo and " : "", LoadAverage().c_str());
     std::mt19937 rng(11);
     bool wrong = false;
     double worst = 0;
@@ -101,6 +104,8 @@ int main(int argc, char** argv)
         std::atomic<unsigned long> builds{0};
         std::thread loop([&] {
             while (looping.load(std::memory_order_relaxed)) {
+                if (refresh)
+                    source.RefreshFileInfo();
                 source.BuildIndex(true, nullptr, nullptr);
                 builds.fetch_add(1, std::memory_order_relaxed);
             }

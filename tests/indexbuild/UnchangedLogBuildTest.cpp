@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -127,6 +128,33 @@ std::string Whole(const std::function<std::string(int)>& bytes, int first, int c
     return bytes(first + count).substr(first == 0 ? 0 : bytes(first).size());
 }
 
+TextLogProfile FieldProfile()
+{
+    return textlogtest::MakeProfile({{"Time", "Date/Time", "%Y-%m-%d %H:%M:%S"},
+                                     {"Level", "Enclosure"},
+                                     {"Thread", "Delimited", ","},
+                                     {"Message", "Delimited", "\n"}},
+                                    2);
+}
+
+// Every file source that builds an index, with the bytes of its logs.
+std::vector<Case> Cases(const TextLogProfile& profile)
+{
+    return {
+        {"text", "app.log", [] { return std::make_unique<TxtLog>(); }, TextLines},
+        {"tab-separated", "app.tsv", [] { return std::make_unique<TsvLog>(); }, TabRows},
+        {"comma-separated", "app.csv", [] { return std::make_unique<CsvLog>(); }, CommaRows},
+        {"W3C", "ex240305.log", [] { return std::make_unique<W3CExtendedLog>(); }, W3CRows},
+        {"field profile", "fields.log", [&] { return std::make_unique<FieldLog>(profile); }, FieldLines},
+        {"regular-expression profile", "regex.log", [] { return std::make_unique<regexlog::RegExLog>(); },
+         RegExLines},
+        {"vendor log", "day.qorvlog", [] { return std::make_unique<QORVLog>(); },
+         [](int first, int count) { return Whole(QorvBytes, first, count); }},
+        {"RarIvi", "day.RarIvi", [] { return std::make_unique<RarIvi>(); },
+         [](int first, int count) { return Whole(RarIviBytes, first, count); }},
+    };
+}
+
 class UnchangedLogBuild : public ::testing::Test {
 protected:
     void SetUp() override
@@ -146,24 +174,8 @@ protected:
 
 TEST_F(UnchangedLogBuild, AllocatesNothingAndOpensNoFileInEverySource)
 {
-    const TextLogProfile profile = textlogtest::MakeProfile({{"Time", "Date/Time", "%Y-%m-%d %H:%M:%S"},
-                                                             {"Level", "Enclosure"},
-                                                             {"Thread", "Delimited", ","},
-                                                             {"Message", "Delimited", "\n"}},
-                                                            2);
-    const Case cases[] = {
-        {"text", "app.log", [] { return std::make_unique<TxtLog>(); }, TextLines},
-        {"tab-separated", "app.tsv", [] { return std::make_unique<TsvLog>(); }, TabRows},
-        {"comma-separated", "app.csv", [] { return std::make_unique<CsvLog>(); }, CommaRows},
-        {"W3C", "ex240305.log", [] { return std::make_unique<W3CExtendedLog>(); }, W3CRows},
-        {"field profile", "fields.log", [&] { return std::make_unique<FieldLog>(profile); }, FieldLines},
-        {"regular-expression profile", "regex.log", [] { return std::make_unique<regexlog::RegExLog>(); },
-         RegExLines},
-        {"vendor log", "day.qorvlog", [] { return std::make_unique<QORVLog>(); },
-         [](int first, int count) { return Whole(QorvBytes, first, count); }},
-        {"RarIvi", "day.RarIvi", [] { return std::make_unique<RarIvi>(); },
-         [](int first, int count) { return Whole(RarIviBytes, first, count); }},
-    };
+    const TextLogProfile profile = FieldProfile();
+    const std::vector<Case> cases = Cases(profile);
     constexpr int kEntries = 2000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -194,6 +206,43 @@ TEST_F(UnchangedLogBuild, AllocatesNothingAndOpensNoFileInEverySource)
         EXPECT_EQ(source->GetEntryCount(), unsigned(kEntries + 1));
         EXPECT_TRUE(source->BuildIndex(true, nullptr, nullptr));
         EXPECT_EQ(source->GetEntryCount(), unsigned(kEntries + 1));
+    }
+}
+
+// A build called while another build of the same source runs (here from its progress call)
+// leaves the index alone: lines appended by both would be there twice.
+TEST_F(UnchangedLogBuild, ASecondBuildWhileOneRunsLeavesTheIndexAlone)
+{
+    const TextLogProfile profile = FieldProfile();
+    constexpr int kEntries = 60000;
+    for (const Case& c : Cases(profile)) {
+        // Its progress calls come by the clock, not by the bytes read.
+        if (std::string(c.name) == "regular-expression profile")
+            continue;
+        SCOPED_TRACE(c.name);
+        LogFileWriter writer(folder / c.file);
+        writer.Rewrite(c.entries(0, kEntries));
+        const std::unique_ptr<LogSource> source = c.make();
+        const char* error = source->Open(writer.Path().c_str());
+        ASSERT_TRUE(!error || !*error) << error;
+        struct Nested {
+            LogSource* source;
+            int calls = 0;
+            int answered = -1;
+        } nested{source.get()};
+        const IndexProgressFn progress = [](int, unsigned, void* context) {
+            auto* n = static_cast<Nested*>(context);
+            if (n->calls++ == 0)
+                n->answered = n->source->BuildIndex(true, nullptr, nullptr) ? 1 : 0;
+            return 1;
+        };
+        ASSERT_TRUE(source->BuildIndex(false, progress, &nested));
+        ASSERT_GT(nested.calls, 0) << "the build ended before its first progress call";
+        EXPECT_EQ(nested.answered, 0);
+        EXPECT_EQ(source->GetEntryCount(), unsigned(kEntries));
+        // The next build goes on as usual.
+        EXPECT_TRUE(source->BuildIndex(true, nullptr, nullptr));
+        EXPECT_EQ(source->GetEntryCount(), unsigned(kEntries));
     }
 }
 
