@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -155,6 +156,17 @@ std::vector<Case> Cases(const TextLogProfile& profile)
     };
 }
 
+// The log of count entries written and opened by a source of its case; null when it does not
+// open.
+std::unique_ptr<LogSource> OpenWritten(const Case& c, LogFileWriter& writer, int count)
+{
+    writer.Rewrite(c.entries(0, count));
+    std::unique_ptr<LogSource> source = c.make();
+    const char* error = source->Open(writer.Path().c_str());
+    EXPECT_TRUE(!error || !*error) << error;
+    return !error || !*error ? std::move(source) : nullptr;
+}
+
 class UnchangedLogBuild : public ::testing::Test {
 protected:
     void SetUp() override
@@ -180,10 +192,8 @@ TEST_F(UnchangedLogBuild, AllocatesNothingAndOpensNoFileInEverySource)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LogFileWriter writer(folder / c.file);
-        writer.Rewrite(c.entries(0, kEntries));
-        const std::unique_ptr<LogSource> source = c.make();
-        const char* error = source->Open(writer.Path().c_str());
-        ASSERT_TRUE(!error || !*error) << error;
+        const std::unique_ptr<LogSource> source = OpenWritten(c, writer, kEntries);
+        ASSERT_TRUE(source);
         ASSERT_TRUE(source->BuildIndex(false, nullptr, nullptr));
         ASSERT_EQ(source->GetEntryCount(), unsigned(kEntries));
 
@@ -221,10 +231,8 @@ TEST_F(UnchangedLogBuild, ASecondBuildWhileOneRunsLeavesTheIndexAlone)
             continue;
         SCOPED_TRACE(c.name);
         LogFileWriter writer(folder / c.file);
-        writer.Rewrite(c.entries(0, kEntries));
-        const std::unique_ptr<LogSource> source = c.make();
-        const char* error = source->Open(writer.Path().c_str());
-        ASSERT_TRUE(!error || !*error) << error;
+        const std::unique_ptr<LogSource> source = OpenWritten(c, writer, kEntries);
+        ASSERT_TRUE(source);
         struct Nested {
             LogSource* source;
             int calls = 0;
