@@ -28,6 +28,18 @@ constexpr std::size_t kScanWindow = (1u << 20) + 4096;
 // Line offsets are 32 bits wide: nothing at or beyond 4 GiB is indexed.
 constexpr std::uint64_t kOffsetLimit = 0xFFFFFFFFull;
 
+// Closes the build's files when the build ends: made before the build takes its lock, so that
+// they close without it.
+struct BuildFilesClosed {
+    platform::PreadFile& file;
+    MmioFile& spare;
+    ~BuildFilesClosed()
+    {
+        file.Close();
+        spare.Close();
+    }
+};
+
 } // namespace
 
 int QORVLog::CountEntriesOfType(int t)
@@ -64,6 +76,7 @@ bool QORVLog::BuildIndex(bool incremental, IndexProgressFn progress, void* conte
     // without the lock.
     FileIdentity now;
     const bool looked = !buildPath_.empty() && GetFileIdentity(buildPath_, now);
+    const BuildFilesClosed closed{buildFile_, spareReader_};
     ScopedLock lock(section_);
     if (!reader_.IsOpen())
         return false;
@@ -150,8 +163,6 @@ bool QORVLog::BuildIndex(bool incremental, IndexProgressFn progress, void* conte
         if (h.typeByte <= 3 && !(bodyRead && DecodeMetadataFrom(last, h, buildBody_.data()))) {
             const auto count = static_cast<unsigned>(lineOffsets_.Size());
             lock.Unlock();
-            buildFile_.Close();
-            spareReader_.Close();
             if (progress)
                 progress(-1, count, context);
             return true;
@@ -168,7 +179,6 @@ bool QORVLog::BuildIndex(bool incremental, IndexProgressFn progress, void* conte
         built_.Take(begun.size, begun.inode, lineOffsets_.Size(), lineOffsets_.Empty() ? 0 : lineOffsets_.Back());
         lock.Unlock();
     }
-    buildFile_.Close();
 
     lock.Lock();
     // The reserve made for the scan is given back: four bytes a line stay.
