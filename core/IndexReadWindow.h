@@ -16,6 +16,9 @@ public:
     // size: the most bytes one part holds.
     explicit IndexReadWindow(std::size_t size);
     bool Ok() const { return buffer_ != nullptr; }
+    // Forgets the part held: a window kept for the next build reads that build's first part
+    // afresh, with the bytes before it as the file holds them then.
+    void Restart() { started_ = false; }
 
     // Reads up to n bytes (at most the size) at pos and answers how many were read. A part that
     // follows the one before keeps that one's last bytes; any other also reads the bytes before

@@ -89,6 +89,14 @@ bool LogFileReader::Reopen()
     return true;
 }
 
+void LogFileReader::Reopen(MmioFile& fresh)
+{
+    mmio_.Swap(fresh);
+    view_.DropCache();
+    position_ = 0;
+    mmio_.Seek(mappedEnd_);
+}
+
 void LogFileReader::Close()
 {
     view_.Close();

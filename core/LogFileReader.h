@@ -21,6 +21,9 @@ public:
     bool Seek(std::uint64_t offset);
     // Opens the buffered part again on the same path, so that appended data is read fresh.
     bool Reopen();
+    // The same with the buffered part opened already (without the owner's lock): fresh takes its
+    // place, and fresh gets the file it had, to be closed where no lock is held.
+    void Reopen(MmioFile& fresh);
     void Close();
     bool IsOpen() const;
     std::string GetError() const { return error_; }

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <utility>
 
 bool MmioFile::Open(const std::string& path)
 {
@@ -19,6 +20,13 @@ void MmioFile::Close()
 {
     file_.Close();
     position_ = 0;
+}
+
+void MmioFile::Swap(MmioFile& other) noexcept
+{
+    error_.swap(other.error_);
+    file_.Swap(other.file_);
+    std::swap(position_, other.position_);
 }
 
 std::size_t MmioFile::Read(void* buffer, std::size_t count)

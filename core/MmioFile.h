@@ -14,6 +14,8 @@ public:
     bool Open(const std::string& path);
     void Close();
     bool IsOpen() const { return file_.IsOpen(); }
+    // Exchanges the open files with their positions and error texts.
+    void Swap(MmioFile& other) noexcept;
     // Reads up to count bytes at the position and advances it by what was read.
     std::size_t Read(void* buffer, std::size_t count);
     // False when the file is not open or the offset is beyond what a file can hold.

@@ -177,6 +177,7 @@ const char* DelimitedLog::GetOptionValue(int i)
 void DelimitedLog::SetOptionValue(int i, const char* value)
 {
     ScopedLock lock(section_);
+    OptionsChanged();
     Option option;
     if (!OptionAt(i, option))
         return;

@@ -4,6 +4,8 @@
 #include "formats/IndexStream.h"
 #include "platform/StreamStore.h"
 
+#include <cerrno>
+
 const char* FileLogSource::GetPath()
 {
     ScopedLock lock(section_);
@@ -18,9 +20,26 @@ const char* FileLogSource::GetDescription()
 
 bool FileLogSource::RefreshFileInfo()
 {
-    ScopedLock lock(section_);
-    const bool ok = ::RefreshFileInfo(path_, file_);
-    lastWrite_ = FileTimeToU64(file_.lastWrite);
+    // The file is looked at without the lock (unless the caller holds it), so that a reader
+    // never waits for the system. The path is copied into storage of the calling thread, which
+    // keeps its room from call to call.
+    thread_local std::string path;
+    {
+        ScopedLock lock(section_);
+        path.assign(path_);
+    }
+    FileState fresh;
+    const bool ok = ::RefreshFileInfo(path, fresh);
+    const int error = errno;
+    {
+        ScopedLock lock(section_);
+        // A file opened meanwhile under another path has its own state already.
+        if (ok && path == path_) {
+            file_ = fresh;
+            lastWrite_ = FileTimeToU64(file_.lastWrite);
+        }
+    }
+    errno = error;
     return ok;
 }
 
@@ -64,10 +83,15 @@ bool IndexedFileLog::GetIndexedBytes(std::uint64_t& begin, std::uint64_t& end)
 
 int IndexedFileLog::CheckFileChange()
 {
-    ScopedLock lock(section_);
-    const std::uint64_t oldSize = file_.size;
+    // Not under the lock: the file is looked at without it.
+    std::uint64_t oldSize;
+    {
+        ScopedLock lock(section_);
+        oldSize = file_.size;
+    }
     if (!RefreshFileInfo())
         return -1;
+    ScopedLock lock(section_);
     return FileGrowthAnswer(oldSize, file_.size, growthThreshold_);
 }
 
@@ -78,12 +102,23 @@ void IndexedFileLog::StartIndex()
     seal_.Reset(GetIndexedBytesBegin());
     indexOptions_ = IndexOptions();
     mixedOptions_ = false;
+    optionsCompared_ = true;
 }
 
 void IndexedFileLog::ContinueIndex()
 {
+    if (optionsCompared_)
+        return;
+    optionsCompared_ = true;
     if (IndexOptions() != indexOptions_)
         mixedOptions_ = true;
+}
+
+void IndexedFileLog::OptionsChanged()
+{
+    optionsCompared_ = false;
+    ++optionsVersion_;
+    built_.Forget();
 }
 
 bool IndexedFileLog::SaveIndexStream()
@@ -131,5 +166,6 @@ bool IndexedFileLog::LoadIndexStream()
     seal_.Restore(GetIndexedBytesBegin(), std::move(sealed.notes));
     indexOptions_ = writer.options;
     mixedOptions_ = false;
+    optionsCompared_ = true;
     return true;
 }

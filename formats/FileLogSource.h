@@ -3,6 +3,7 @@
 // them; and, for the sources that index entry offsets, the index with its stream and the
 // growth test.
 
+#include "core/IndexBuildState.h"
 #include "core/LogGrowthMark.h"
 #include "core/LogSource.h"
 #include "core/LogSourceIndexedBytes.h"
@@ -39,6 +40,8 @@ protected:
     void ClearFileState();
 
     CriticalSection section_;
+    // Set while a build runs (IndexBuildTurn); its own members are used without the lock.
+    std::atomic<bool> building_{false};
     std::string path_;
     // Written only through RefreshFileInfo and ClearFileState, which keep lastWrite_ equal to
     // its last write time.
@@ -70,8 +73,15 @@ protected:
     // will rest on, which its save checks again, and the options it is built under.
     void StartIndex();
     // Under the lock, when a build goes on with the index: an index grown under other options
-    // than it began with is never saved.
+    // than it began with is never saved. The options are compared only when they may have
+    // changed since (OptionsChanged), so a build under the same ones builds no text.
     void ContinueIndex();
+    // Under the lock, whenever an option that IndexOptions reads may have changed: the next
+    // build compares them again and reads the file, whatever the last build left.
+    void OptionsChanged();
+    // Counts the calls of OptionsChanged: what a build made under some options is made again
+    // once it differs.
+    std::uint64_t OptionsVersion() const { return optionsVersion_; }
 
     // Who writes this source's index: its type name; a profile-driven source adds the hash of
     // its profile. The options are filled in by the save and the load.
@@ -83,6 +93,8 @@ protected:
     OffsetIndex index_;
     // The notes of the bytes the index's builds read (under the lock).
     IndexSeal seal_;
+    // Where the last build that reached the end of the file left off (under the lock).
+    IndexBuildMark built_;
 
 private:
     std::uint64_t growthThreshold_;
@@ -91,4 +103,7 @@ private:
     // The options the index was begun under, and whether a build went on under others.
     std::string indexOptions_;
     bool mixedOptions_ = false;
+    // Whether the options are known to be those indexOptions_ was compared with last.
+    bool optionsCompared_ = false;
+    std::uint64_t optionsVersion_ = 0;
 };

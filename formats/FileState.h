@@ -18,7 +18,8 @@ struct FileState {
 };
 
 // Reads size and times of the file at path. On failure answers false with errno set and
-// leaves the state as it was. The caller holds the source's lock.
+// leaves the state as it was. A source's own state is written under its lock; a source reads
+// into a state of its own first, without the lock.
 bool RefreshFileInfo(const std::string& path, FileState& state);
 
 // The answer of the growth test: 1 grown by more than the threshold, 0 unchanged or grown less,

@@ -1,6 +1,5 @@
 #include "formats/RowIndexedLog.h"
 
-#include "core/IndexReadWindow.h"
 #include "core/ReturnedText.h"
 #include "formats/IndexStream.h"
 #include "formats/OptionText.h"
@@ -187,7 +186,15 @@ std::string RowIndexedLog::IndexOptions()
 
 bool RowIndexedLog::BuildIndex(bool incremental, IndexProgressFn progress, void* context)
 {
+    const IndexBuildTurn turn(building_);
+    if (!turn.Held())
+        return false;
     ScopedLock lock(section_);
+    // A log that has not changed since a build read it to its end has nothing to read: the
+    // lock is held only to look.
+    if (incremental && path_ == buildPath_ &&
+        built_.Holds(file_.size, FileTimeToU64(file_.lastWrite), index_.Size(), index_.Empty() ? 0 : index_.Back()))
+        return true;
     std::size_t startCount;
     bool continuing = incremental;
     if (incremental) {
@@ -208,29 +215,38 @@ bool RowIndexedLog::BuildIndex(bool incremental, IndexProgressFn progress, void*
         }
     }
 
-    MmioFile reader;
-    if (!reader.Open(path_))
-        return false;
-    const std::unique_ptr<RowScanner> scanner = MakeScanner();
-    std::uint64_t offset;
+    // The build's scanner is made again only after the options may have changed.
+    if (!buildScanner_ || scannerOptions_ != OptionsVersion()) {
+        buildScanner_ = MakeScanner();
+        scannerOptions_ = OptionsVersion();
+    }
+    RowScanner& scanner = *buildScanner_;
+    std::uint64_t offset = 0;
+    // Going on, the last indexed row, which may have grown since, is measured again (without
+    // the lock) to learn where the next one begins.
+    const bool measureLast = continuing && !index_.Empty();
+    const std::uint64_t last = measureLast ? index_.Back() : 0;
     if (!continuing) {
         offset = DataStart();
-    } else if (index_.Empty()) {
-        if (!FindDataStart(offset))
-            return false;
-    } else {
-        // Go on after the last indexed row, which may have grown since.
-        const std::uint64_t last = index_.Back();
-        std::uint64_t length = 0;
-        if (!MeasureRow(reader, *scanner, last, length))
-            return false;
-        offset = last + length;
+    } else if (!measureLast && !FindDataStart(offset)) {
+        return false;
     }
-    const std::uint64_t size = file_.size;
+    if (buildPath_ != path_)
+        buildPath_ = path_;
+    const BuildStart begun{file_.size, FileTimeToU64(file_.lastWrite), seal_.Begin(), index_.Size()};
     lock.Unlock();
 
-    IndexRows(reader, *scanner, offset, size, progress, context);
-    reader.Close();
+    bool ok = buildReader_.Open(buildPath_);
+    if (ok && measureLast) {
+        std::uint64_t length = 0;
+        ok = MeasureRow(buildReader_, scanner, last, length);
+        offset = last + length;
+    }
+    if (ok)
+        IndexRows(buildReader_, scanner, offset, begun, progress, context);
+    buildReader_.Close();
+    if (!ok)
+        return false;
 
     lock.Lock();
     if (ExceedsReserve(index_.Capacity(), index_.Size(), indexReserveKB_))
@@ -246,22 +262,25 @@ bool RowIndexedLog::BuildIndex(bool incremental, IndexProgressFn progress, void*
 // the lock once for every batch of up to 1024 rows. After each 1024 rows the progress function
 // is called without the lock; it stops the build by answering 0. A last row without a line end
 // is a row too.
-void RowIndexedLog::IndexRows(MmioFile& reader, RowScanner& scanner, std::uint64_t offset, std::uint64_t size,
+void RowIndexedLog::IndexRows(MmioFile& reader, RowScanner& scanner, std::uint64_t offset, const BuildStart& begun,
                               IndexProgressFn progress, void* context)
 {
-    IndexReadWindow window(kIndexWindow);
-    std::uint64_t sealBegin;
-    {
-        ScopedLock lock(section_);
-        sealBegin = seal_.Begin();
-    }
-    if (!window.Ok())
+    const std::uint64_t size = begun.size;
+    const std::uint64_t sealBegin = begun.sealBegin;
+    // The index as this build last left it: anything else means another hand changed it.
+    std::size_t expected = begun.count;
+    if (!buildWindow_ || !buildWindow_->Ok())
+        buildWindow_ = std::make_unique<IndexReadWindow>(kIndexWindow);
+    if (!buildWindow_->Ok())
         return;
-    std::vector<std::uint64_t> rows;
+    IndexReadWindow& window = *buildWindow_;
+    window.Restart();
+    std::vector<std::uint64_t>& rows = buildRows_;
     rows.reserve(kIndexWindow / 32);
     scanner.Start(offset);
     std::uint64_t position = offset;
     std::size_t countdown = kRowsPerProgress;
+    bool complete = false;
     for (bool last = false; !last;) {
         rows.clear();
         if (position < size) {
@@ -271,11 +290,15 @@ void RowIndexedLog::IndexRows(MmioFile& reader, RowScanner& scanner, std::uint64
             position += got;
             // The bytes before the row that starts last, as this window read them.
             ScopedLock lock(section_);
+            if (index_.Size() != expected)
+                return;
             window.Note(seal_, scanner.RowStart());
             // A short read means the file lost data meanwhile: index what was read, then stop.
             last = got < wanted || position >= size;
+            complete = position >= size;
         } else {
             last = true;
+            complete = true;
         }
         // Where the row after rows[i] begins.
         std::uint64_t tail = scanner.RowStart();
@@ -288,9 +311,10 @@ void RowIndexedLog::IndexRows(MmioFile& reader, RowScanner& scanner, std::uint64
             unsigned count;
             {
                 ScopedLock lock(section_);
-                if (!index_.Append(rows.data() + i, take))
-                    return; // the index is full, or memory ran out
+                if (index_.Size() != expected || !index_.Append(rows.data() + i, take))
+                    return; // changed by another hand; or the index is full, or memory ran out
                 count = static_cast<unsigned>(index_.Size());
+                expected = index_.Size();
             }
             i += take;
             countdown -= take;
@@ -301,5 +325,10 @@ void RowIndexedLog::IndexRows(MmioFile& reader, RowScanner& scanner, std::uint64
                     return;
             }
         }
+    }
+    if (complete) {
+        ScopedLock lock(section_);
+        if (index_.Size() == expected)
+            built_.Take(size, begun.lastWrite, expected, index_.Empty() ? 0 : index_.Back());
     }
 }

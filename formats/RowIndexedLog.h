@@ -8,6 +8,7 @@
 // lock, and takes the lock once for every batch of rows it appends, so that other threads read
 // entries while the index grows.
 
+#include "core/IndexReadWindow.h"
 #include "core/LogSourceBatchRead.h"
 #include "core/LogSourceRunRead.h"
 #include "core/MmioFile.h"
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The refusal of a file that begins with the byte order mark of UTF-16 or UTF-32 (the first
 // size bytes given), as the plain text source words it; null for any other start.
@@ -80,9 +82,27 @@ protected:
     int lineEndingChoice_ = 0;
 
 private:
-    // Appends the rows of [offset, size) to the index; see the .cpp.
-    void IndexRows(MmioFile& reader, RowScanner& scanner, std::uint64_t offset, std::uint64_t size,
+    // What a build takes under the lock when it begins: the file's size and last write time, the
+    // seal's begin and the entry count.
+    struct BuildStart {
+        std::uint64_t size;
+        std::uint64_t lastWrite;
+        std::uint64_t sealBegin;
+        std::size_t count;
+    };
+    // Appends the rows of [offset, begun.size) to the index; see the .cpp.
+    void IndexRows(MmioFile& reader, RowScanner& scanner, std::uint64_t offset, const BuildStart& begun,
                    IndexProgressFn progress, void* context);
+
+    // The build's own, used only while it has its turn and without the lock: the path its
+    // reader opens, the reader, its window, the rows of a window and the scanner with the
+    // options it was made under.
+    std::string buildPath_;
+    MmioFile buildReader_;
+    std::unique_ptr<IndexReadWindow> buildWindow_;
+    std::vector<std::uint64_t> buildRows_;
+    std::unique_ptr<RowScanner> buildScanner_;
+    std::uint64_t scannerOptions_ = 0;
 
     std::string readBuffer_;
     // The bytes of the rows ReadEntries reads at once; used under the lock.

@@ -1,6 +1,5 @@
 #include "formats/TxtLog.h"
 
-#include "core/IndexReadWindow.h"
 #include "core/MmioFile.h"
 #include "core/ReturnedText.h"
 #include "formats/CurrentSource.h"
@@ -237,6 +236,17 @@ TxtLog::~TxtLog()
 const char* TxtLog::Open(const char* path)
 {
     ScopedLock lock(section_);
+    const TxtEncoding encoding = encoding_;
+    const unsigned markLength = markLength_;
+    const char* result = OpenFile(path);
+    // The encoding and the mark decide where lines start.
+    if (encoding_ != encoding || markLength_ != markLength)
+        OptionsChanged();
+    return result;
+}
+
+const char* TxtLog::OpenFile(const char* path)
+{
     Close();
     path_ = path ? path : "";
     markLength_ = 0;
@@ -540,9 +550,17 @@ bool TxtLog::ReadRun(unsigned first, unsigned count, EntryRun& run)
 
 bool TxtLog::BuildIndex(bool incremental, IndexProgressFn progress, void* context)
 {
+    const IndexBuildTurn turn(building_);
+    if (!turn.Held())
+        return false;
     ScopedLock lock(section_);
+    // A log that has not changed since a build read it to its end has nothing to read: the
+    // lock is held only to look.
+    if (incremental && path_ == buildPath_ &&
+        built_.Holds(file_.size, FileTimeToU64(file_.lastWrite), index_.Size(), index_.Empty() ? 0 : index_.Back()))
+        return true;
     std::size_t startCount;
-    std::uint64_t offset;
+    std::uint64_t offset = markLength_;
     bool cont = incremental;
     if (incremental) {
         startCount = index_.Size();
@@ -565,61 +583,82 @@ bool TxtLog::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
                 return false;
         }
     }
-    if (cont) {
-        // Go on after the last indexed line, which may have grown since.
-        if (!reader_.Reopen())
+    // Going on, the scan starts at the last indexed line, which may have grown since; the
+    // source's reader is opened again, so that it reads what the build indexes.
+    const bool last = cont && !index_.Empty();
+    if (last) {
+        offset = index_.Back();
+        if (offset >= file_.size)
             return false;
-        if (index_.Empty()) {
-            offset = markLength_;
-        } else {
-            const std::uint64_t last = index_.Back();
-            std::uint64_t length = 0;
-            if (!(this->*scanLine_)(last, length))
-                return false;
-            offset = last + length;
-        }
     }
-    IndexLines(lock, offset, progress, context);
+    const bool ok = IndexLines(lock, offset, last, cont, progress, context);
     const bool save = loadSaveIndex_ && index_.Size() > startCount && index_.Size() - startCount > kIndexSaveThreshold;
     lock.Unlock();
+    // The files the build is done with are closed without the lock.
+    buildReader_.Close();
+    spareReader_.Close();
     if (save)
         SaveIndexStream();
-    return true;
+    return ok;
 }
 
 // Scans the file from offset to the stored file size a window at a time and appends the start
-// of every line found. Each window is read and scanned with a reader of the build's own and
-// without the lock, which is taken only to append the window's lines: a lock held through the
-// whole scan would let no other thread read a line until the build ends (a waiter does not get
-// a lock that is given up and at once taken again). The progress function is called, without
-// the lock, whenever the whole percentage changes; it stops the scan by answering 0.
-void TxtLog::IndexLines(ScopedLock& lock, std::uint64_t offset, IndexProgressFn progress, void* context)
+// of every line found (but the line at offset when it is indexed already). Each window is read
+// and scanned with a reader and a window of the build's own, kept between builds and made,
+// opened and read without the lock, which is taken only to append the window's lines: a lock
+// held through the whole scan would let no other thread read a line until the build ends (a
+// waiter does not get a lock that is given up and at once taken again). With reopen the
+// source's reader is put on a file opened afresh, under the lock once opened without it. The
+// progress function is called, without the lock, whenever the whole percentage changes; it
+// stops the scan by answering 0. Answers false when the last indexed line cannot be read.
+bool TxtLog::IndexLines(ScopedLock& lock, std::uint64_t offset, bool lastIndexed, bool reopen,
+                        IndexProgressFn progress, void* context)
 {
-    MmioFile reader;
-    IndexReadWindow window(kIndexWindow);
-    if (!window.Ok() || !reader.Open(path_))
-        return;
-    // The options as they are when the build begins.
+    // The options and the file as they are when the build begins.
+    if (buildPath_ != path_)
+        buildPath_ = path_;
     const char lineEnd = lineEnd_;
     const bool utf16 = encoding_ == TxtEncodingUtf16LE;
     const std::uint64_t sealBegin = seal_.Begin();
+    const std::uint64_t size = file_.size;
+    const std::uint64_t lastWrite = FileTimeToU64(file_.lastWrite);
+    // The index as this build last left it: anything else means another hand changed it.
+    std::size_t expected = index_.Size();
+    lock.Unlock();
+
+    if (!buildWindow_ || !buildWindow_->Ok())
+        buildWindow_ = std::make_unique<IndexReadWindow>(kIndexWindow);
+    IndexReadWindow& window = *buildWindow_;
+    window.Restart();
+    const bool opened = window.Ok() && buildReader_.Open(buildPath_) && (!reopen || spareReader_.Open(buildPath_));
+    lock.Lock();
+    if (!opened)
+        return !reopen;
+    if (reopen)
+        reader_.Reopen(spareReader_);
+
     ScanState state{offset, offset};
     int lastPercent = -1;
     std::vector<std::uint64_t> found;
-    for (;;) {
-        const std::uint64_t size = file_.size;
+    for (bool first = true;; first = false) {
         lock.Unlock();
         found.clear();
         bool more = true;
+        bool complete = false;
         if (state.pos >= size) {
             // The last line runs to the end of the file.
             if (state.lineStart < size)
                 found.push_back(state.lineStart);
             state.lineStart = std::max(state.lineStart, size);
             more = false;
+            complete = true;
         } else {
             std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(kIndexWindow, size - state.pos));
-            const std::size_t got = window.Read(reader, state.pos, n, sealBegin);
+            const std::size_t got = window.Read(buildReader_, state.pos, n, sealBegin);
+            if (first && lastIndexed && got == 0) {
+                lock.Lock();
+                return false;
+            }
             // A short read means the file lost data meanwhile: index what was read, then stop.
             more = got == n;
             n = got;
@@ -628,11 +667,20 @@ void TxtLog::IndexLines(ScopedLock& lock, std::uint64_t offset, IndexProgressFn 
             else
                 ScanWindowBytes(state, window.Data(), state.pos, n, lineEnd, found);
         }
+        // The line at offset is in the index already.
+        const std::size_t skip = lastIndexed && !found.empty() && found.front() == offset ? 1 : 0;
+        if (skip)
+            lastIndexed = false;
         lock.Lock();
+        if (index_.Size() != expected)
+            return true;
         // The bytes before the line that starts last, as this window read them.
         window.Note(seal_, state.lineStart);
-        if (!index_.Append(found.data(), found.size()))
-            return; // the index is full
+        if (!index_.Append(found.data() + skip, found.size() - skip))
+            return true; // the index is full
+        expected = index_.Size();
+        if (complete)
+            built_.Take(size, lastWrite, index_.Size(), index_.Empty() ? 0 : index_.Back());
         const int percent = IndexPercent(state.lineStart, size);
         if (percent != lastPercent && progress) {
             lastPercent = percent;
@@ -641,10 +689,10 @@ void TxtLog::IndexLines(ScopedLock& lock, std::uint64_t offset, IndexProgressFn 
             const int answer = progress(percent, count, context);
             lock.Lock();
             if (answer == 0)
-                return;
+                return true;
         }
         if (!more)
-            return;
+            return true;
     }
 }
 
@@ -700,6 +748,7 @@ const char* TxtLog::GetOptionValue(int i)
 void TxtLog::SetOptionValue(int i, const char* value)
 {
     ScopedLock lock(section_);
+    OptionsChanged();
     const char* text = value ? value : "";
     switch (i) {
     case 0:

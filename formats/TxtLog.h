@@ -7,6 +7,7 @@
 // kept in the file's index stream.
 
 #include "core/ImageList.h"
+#include "core/IndexReadWindow.h"
 #include "core/LogFileReader.h"
 #include "core/LogSourceBatchRead.h"
 #include "core/LogSourceRunRead.h"
@@ -103,12 +104,15 @@ private:
     using LineScanner = bool (TxtLog::*)(std::uint64_t offset, std::uint64_t& length);
     using LineReader = bool (TxtLog::*)(std::uint64_t offset, std::uint64_t length, std::string& text);
 
+    // Open under the lock.
+    const char* OpenFile(const char* path);
     bool ScanLineBytes(std::uint64_t offset, std::uint64_t& length);
     bool ScanLineUtf16(std::uint64_t offset, std::uint64_t& length);
     bool ReadLineBytes(std::uint64_t offset, std::uint64_t length, std::string& text);
     bool ReadLineUtf16(std::uint64_t offset, std::uint64_t length, std::string& text);
     // Indexes the lines from offset on, a window of the file at a time; see the .cpp.
-    void IndexLines(ScopedLock& lock, std::uint64_t offset, IndexProgressFn progress, void* context);
+    bool IndexLines(ScopedLock& lock, std::uint64_t offset, bool lastIndexed, bool reopen, IndexProgressFn progress,
+                    void* context);
     void ChooseLineFunctions();
     bool StartsAsUtf8WithoutMark();
 
@@ -134,4 +138,11 @@ private:
     unsigned markLength_ = 0;
     LineScanner scanLine_ = &TxtLog::ScanLineBytes;
     LineReader readLine_ = &TxtLog::ReadLineBytes;
+
+    // The build's own, used only while it has its turn and without the lock: the path its
+    // files are opened on, its window and reader, and the file the source's reader is put on.
+    std::string buildPath_;
+    std::unique_ptr<IndexReadWindow> buildWindow_;
+    MmioFile buildReader_;
+    MmioFile spareReader_;
 };

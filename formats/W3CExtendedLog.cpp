@@ -185,6 +185,7 @@ const char* W3CExtendedLog::GetOptionValue(int i)
 void W3CExtendedLog::SetOptionValue(int i, const char* value)
 {
     ScopedLock lock(section_);
+    OptionsChanged();
     const char* text = value ? value : "";
     switch (i) {
     case 0:

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -41,6 +42,14 @@ void PreadFile::Close()
         ::close(fd_);
     fd_ = -1;
     cacheLength_ = 0;
+}
+
+void PreadFile::Swap(PreadFile& other) noexcept
+{
+    std::swap(fd_, other.fd_);
+    std::swap(cache_, other.cache_);
+    std::swap(cacheStart_, other.cacheStart_);
+    std::swap(cacheLength_, other.cacheLength_);
 }
 
 bool PreadFile::GetSize(std::uint64_t& size) const

@@ -22,6 +22,9 @@ public:
     bool Open(const std::string& path);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
+    // Exchanges the open files (and their cached blocks), so that a file opened without a lock
+    // can be put in place under it.
+    void Swap(PreadFile& other) noexcept;
 
     // The file's current size; false with errno set on failure.
     bool GetSize(std::uint64_t& size) const;

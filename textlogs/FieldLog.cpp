@@ -5,6 +5,7 @@
 #include "core/ReturnedText.h"
 #include "core/SystemTimeText.h"
 #include "core/TextFile.h"
+#include "platform/FileInfo.h"
 #include "textlogs/EntryScanner.h"
 #include "textlogs/FieldLogEntry.h"
 
@@ -150,8 +151,19 @@ int FieldLog::CheckFileChange()
 
 bool FieldLog::BuildIndex(bool incremental, IndexProgressFn progress, void* context)
 {
+    const IndexBuildTurn turn(building_);
+    if (!turn.Held())
+        return false;
+    // The scan reads to the end of the file whatever size was taken last, so the file is looked
+    // at (not opened) as it is now, without the lock.
+    FileIdentity now;
+    const bool looked = !buildPath_.empty() && GetFileIdentity(buildPath_, now);
     ScopedLock lock(section_);
-    std::size_t startCount = 0;
+    // A log that has not changed since a build read it to its end has nothing to read: the
+    // lock is held only to look.
+    if (incremental && looked && path_ == buildPath_ &&
+        built_.Holds(now.size, now.inode, index_.Size(), index_.Empty() ? 0 : index_.Back()))
+        return true;
     std::uint64_t offset = dataStart_;
     bool resume = incremental;
     if (incremental) {
@@ -166,23 +178,37 @@ bool FieldLog::BuildIndex(bool incremental, IndexProgressFn progress, void* cont
                 std::min<std::uint64_t>(file_.size / kBytesPerReservedEntry, OffsetIndex::kMaxEntries)));
         }
     }
-    startCount = index_.Size();
-    MmioFile file;
-    if (!file.Open(path_))
-        return false;
-    if (resume && !index_.Empty()) {
-        // Go on after the last entry, which may have grown since.
-        const std::uint64_t last = index_.Back();
+    const std::size_t startCount = index_.Size();
+    // Going on, the last entry, which may have grown since, is measured again (without the
+    // lock) to learn where the next one begins.
+    const bool measureLast = resume && !index_.Empty();
+    const std::uint64_t last = measureLast ? index_.Back() : 0;
+    if (buildPath_ != path_)
+        buildPath_ = path_;
+    const std::uint64_t size = file_.size;
+    lock.Unlock();
+    // The file as the build begins, for the mark it leaves when it reads to the end.
+    BuildStart begun{size, false, {}, startCount};
+    begun.looked = GetFileIdentity(buildPath_, begun.file);
+
+    MmioFile& file = buildFile_;
+    bool ok = file.Open(buildPath_);
+    if (ok && measureLast) {
         std::uint64_t length = 0;
         try {
-            if (!MeasureEntry(chain_, file, last, length))
-                return false;
+            ok = MeasureEntry(chain_, file, last, length);
         } catch (const std::exception&) {
-            return false;
+            ok = false;
         }
         offset = last + length;
     }
-    IndexEntries(lock, file, offset, progress, context);
+    if (ok)
+        IndexEntries(file, offset, begun, progress, context);
+    file.Close();
+    if (!ok)
+        return false;
+
+    lock.Lock();
     if ((index_.Capacity() - index_.Size()) * 4 > kSpareLimitBytes)
         index_.ShrinkToFit();
     const bool save = loadSaveIndex_ && index_.Size() - startCount > kSaveThreshold;
@@ -192,23 +218,23 @@ bool FieldLog::BuildIndex(bool incremental, IndexProgressFn progress, void* cont
     return true;
 }
 
-// Measures entry after entry from offset with a scanner of the build's own, without the lock,
-// which is taken to append each batch of entries. A stop at text that does not fit the profile,
-// or at a date that does not match, is reported in a box posted to the UI thread.
-void FieldLog::IndexEntries(ScopedLock& lock, MmioFile& file, std::uint64_t offset, IndexProgressFn progress,
+// Measures entry after entry from offset with a file and a scanner of the build's own, without
+// the lock, which is taken to append each batch of entries. A stop at text that does not fit
+// the profile, or at a date that does not match, is reported in a box posted to the UI thread.
+void FieldLog::IndexEntries(MmioFile& file, std::uint64_t offset, const BuildStart& begun, IndexProgressFn progress,
                             void* context)
 {
-    const std::uint64_t size = file_.size;
     std::unique_ptr<EntryScanner> scanner;
     try {
         scanner = std::make_unique<EntryScanner>(chain_, file, offset, kIndexWindow);
     } catch (const std::bad_alloc&) {
         return;
     }
-    std::vector<std::uint64_t> found;
+    std::vector<std::uint64_t>& found = buildFound_;
+    found.clear();
     found.reserve(kAppendBatch);
-    std::size_t indexed = index_.Size();
-    lock.Unlock();
+    // The index as this build last left it: anything else means another hand changed it.
+    std::size_t indexed = begun.count;
     for (;;) {
         EntryScanner::Result result = EntryScanner::End;
         std::string report;
@@ -232,20 +258,28 @@ void FieldLog::IndexEntries(ScopedLock& lock, MmioFile& file, std::uint64_t offs
             style = MB_OK;
             result = EntryScanner::Unfit;
         }
-        lock.Lock();
-        scanner->Note(seal_);
-        const bool appended = index_.Append(found.data(), found.size());
-        indexed = index_.Size();
-        lock.Unlock();
+        bool appended;
+        {
+            ScopedLock lock(section_);
+            appended = index_.Size() == indexed;
+            if (appended) {
+                scanner->Note(seal_);
+                appended = index_.Append(found.data(), found.size());
+                indexed = index_.Size();
+                // The end of the file: a build of the same file finds nothing more.
+                if (appended && result == EntryScanner::End && begun.looked)
+                    built_.Take(begun.file.size, begun.file.inode, indexed, index_.Empty() ? 0 : index_.Back());
+            }
+        }
         found.clear();
         if (!report.empty())
             PostMessageBox(report, style);
         if (!appended || result != EntryScanner::Found)
             break;
-        if (progress && progress(IndexPercent(scanner->Position(), size), static_cast<unsigned>(indexed), context) == 0)
+        if (progress &&
+            progress(IndexPercent(scanner->Position(), begun.size), static_cast<unsigned>(indexed), context) == 0)
             break;
     }
-    lock.Lock();
 }
 
 LogEntry* FieldLog::CreateEntry()

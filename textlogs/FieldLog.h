@@ -9,6 +9,7 @@
 #include "core/ImageList.h"
 #include "core/MmioFile.h"
 #include "formats/FileLogSource.h"
+#include "platform/FileInfo.h"
 #include "textlogs/FieldParsers.h"
 #include "textlogs/TextLogProfile.h"
 
@@ -81,8 +82,17 @@ public:
 private:
     bool ReadFileInfo();
     void BuildColumns();
-    // Scans from offset to the end of the file; see the .cpp.
-    void IndexEntries(ScopedLock& lock, MmioFile& file, std::uint64_t offset, IndexProgressFn progress, void* context);
+    // What a build takes when it begins: the file's size as taken last, the file as the build
+    // looked at it (when it could) and the entry count.
+    struct BuildStart {
+        std::uint64_t size;
+        bool looked;
+        FileIdentity file;
+        std::size_t count;
+    };
+    // Scans from offset to the end of the file, without the lock; see the .cpp.
+    void IndexEntries(MmioFile& file, std::uint64_t offset, const BuildStart& begun, IndexProgressFn progress,
+                      void* context);
     IndexWriterRecord IndexWriter() override { return {GetTypeName(), profileHash_, {}}; }
 
     const Profile profile_;
@@ -103,4 +113,9 @@ private:
     std::vector<std::string> columnNames_;
     std::vector<int> columnWidths_;
     std::vector<int> columnAlignments_;
+    // The build's own, used only while it has its turn and without the lock: the path its file
+    // opens, the file and the entries found.
+    std::string buildPath_;
+    MmioFile buildFile_;
+    std::vector<std::uint64_t> buildFound_;
 };

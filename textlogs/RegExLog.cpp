@@ -94,6 +94,9 @@ const char* RegExLog::Open(const char* path)
     Close();
     path_ = path ? path : "";
     const std::string error = LoadProfiles();
+    // Other profiles find other records.
+    if (profilesHash_ != buildTypesHash_)
+        built_.Forget();
     if (!error.empty())
         return Fail(error);
     if (!RefreshFileInfo())
@@ -127,21 +130,34 @@ std::size_t RegExLog::GetWindowSize()
 
 bool RegExLog::BuildIndex(bool incremental, IndexProgressFn progress, void* context)
 {
+    const IndexBuildTurn turn(building_);
+    if (!turn.Held())
+        return false;
     ScopedLock lock(section_);
+    // A log that has not changed since a build read it to its end has nothing to read (an open
+    // last record would be found again as it is): the lock is held only to look.
+    if (incremental && path_ == buildPath_ &&
+        built_.Holds(file_.size, FileTimeToU64(file_.lastWrite), index_.size(),
+                     index_.empty() ? 0 : index_.back().offset))
+        return true;
     std::size_t startCount = 0;
     // An open last record is scanned again; it keeps its row until the scan's first records
     // take its place, so readers never miss it meanwhile, nor for good when the scan fails.
     replaceLastRecord_ = incremental && lastRecordOpen_ && !index_.empty();
     lastRecordOpen_ = false;
     if (incremental) {
-        // Records found under another match size are not saved with these.
-        mixedOptions_ = mixedOptions_ || indexOptions_ != IndexOptions();
+        // Records found under another match size are not saved with these; the options are
+        // compared only when they may have changed since.
+        if (!optionsCompared_)
+            mixedOptions_ = mixedOptions_ || indexOptions_ != IndexOptions();
+        optionsCompared_ = true;
     } else {
         index_.clear();
         indexHead_ = TakeIndexHead(path_, 0);
         indexSeal_.Reset(0);
         indexOptions_ = IndexOptions();
         mixedOptions_ = false;
+        optionsCompared_ = true;
         if (!(loadSaveIndex_ && LoadIndex())) {
             index_.clear();
             try {
@@ -154,7 +170,19 @@ bool RegExLog::BuildIndex(bool incremental, IndexProgressFn progress, void* cont
     const std::size_t kept = index_.size() - (replaceLastRecord_ ? 1 : 0);
     startCount = kept;
     const std::uint64_t start = kept == 0 ? 0 : std::uint64_t(index_[kept - 1].offset) + index_[kept - 1].length;
-    IndexRecords(lock, start, progress, context);
+    // The build's copy of the entry types is taken again only when the profiles changed.
+    if (buildTypesHash_ != profilesHash_ || buildTypes_.size() != types_.size()) {
+        buildTypes_ = types_;
+        buildTypesHash_ = profilesHash_;
+    }
+    if (buildPath_ != path_)
+        buildPath_ = path_;
+    const BuildStart begun{file_.size, FileTimeToU64(file_.lastWrite), GetWindowSize(), index_.size()};
+    lock.Unlock();
+
+    IndexRecords(start, begun, progress, context);
+
+    lock.Lock();
     if (replaceLastRecord_) {
         // Nothing took its place: it stays, open, for the next build.
         replaceLastRecord_ = false;
@@ -170,28 +198,31 @@ bool RegExLog::BuildIndex(bool incremental, IndexProgressFn progress, void* cont
     return true;
 }
 
-// Slides the windows over a buffer read a large block at a time, with a reader and the entry
-// types of the build's own and without the lock, which is taken to append each block's records
-// and to read the count for a progress call.
-void RegExLog::IndexRecords(ScopedLock& lock, std::uint64_t start, IndexProgressFn progress, void* context)
+// Slides the windows over a buffer read a large block at a time, with a reader, a buffer and
+// the entry types of the build's own and without the lock, which is taken to append each
+// block's records and to read the count for a progress call.
+void RegExLog::IndexRecords(std::uint64_t start, const BuildStart& begun, IndexProgressFn progress, void* context)
 {
-    MmioFile file;
-    if (!file.Open(path_))
+    MmioFile& file = buildFile_;
+    if (!file.Open(buildPath_))
         return;
-    const std::vector<EntryType> types = types_;
-    const std::size_t window = GetWindowSize();
-    const std::uint64_t size = file_.size;
+    const std::size_t window = begun.window;
+    const std::uint64_t size = begun.size;
     const std::uint64_t limit = std::min(size, kIndexLimit);
     if (size > kIndexLimit && !limitNoticeGiven_.exchange(true))
-        PostMessageBox("Only the first 4 GB of this file are indexed:\n" + path_, MB_ICONINFORMATION);
+        PostMessageBox("Only the first 4 GB of this file are indexed:\n" + buildPath_, MB_ICONINFORMATION);
     const std::size_t capacity = std::max(kReadBuffer, 2 * window);
     // It keeps the bytes before each block's records as this build read them, for the seal.
     IndexReadWindow buffer(capacity);
-    if (!buffer.Ok())
+    if (!buffer.Ok()) {
+        file.Close();
         return;
-    WindowScanner scanner(types);
+    }
+    WindowScanner scanner(buildTypes_);
     std::vector<WindowMatch> matches;
     std::vector<IndexRecord> found;
+    // The index as this build last left it: anything else means another hand changed it.
+    std::size_t expected = begun.count;
     // The last record found reached the end of the data.
     bool lastOpen = false;
     const DWORD began = GetTickCount();
@@ -199,26 +230,33 @@ void RegExLog::IndexRecords(ScopedLock& lock, std::uint64_t start, IndexProgress
     std::uint64_t bufferStart = position;
     std::size_t held = 0;
     bool shortRead = false;
+    bool stopped = false;
+    ScopedLock lock(section_);
     lock.Unlock();
     while (position < limit) {
         if (position + std::min<std::uint64_t>(window, limit - position) > bufferStart + held) {
             // The block is done: its records go in, then the buffer is read again from here.
             if (held > 0) {
                 lock.Lock();
-                const bool appended = Append(found, lastOpen, buffer);
+                const bool appended = index_.size() == expected && Append(found, lastOpen, buffer);
                 const auto count = static_cast<unsigned>(index_.size());
+                expected = index_.size();
                 lock.Unlock();
                 found.clear();
                 if (!appended || (progress && GetTickCount() - began > kQuietMs &&
-                                  progress(IndexPercent(position, size), count, context) == 0))
+                                  progress(IndexPercent(position, size), count, context) == 0)) {
+                    stopped = true;
                     break;
+                }
             }
             bufferStart = position;
             const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, limit - position));
             held = buffer.Read(file, position, want, 0);
             shortRead = held < want;
-            if (held == 0)
+            if (held == 0) {
+                stopped = true;
                 break;
+            }
         }
         const auto at = static_cast<std::size_t>(position - bufferStart);
         const std::size_t n = std::min(window, held - at);
@@ -233,14 +271,21 @@ void RegExLog::IndexRecords(ScopedLock& lock, std::uint64_t start, IndexProgress
                 lastOpen = atEnd && m.start + m.length >= n;
             }
         } catch (const std::bad_alloc&) {
+            stopped = true;
             break; // out of memory: the index ends here
         }
-        if (advance == 0)
+        if (advance == 0) {
+            stopped = true;
             break;
+        }
         position += advance;
     }
     lock.Lock();
-    Append(found, lastOpen, buffer);
+    if (index_.size() == expected && Append(found, lastOpen, buffer) && !stopped && !shortRead && position >= limit &&
+        size <= kIndexLimit)
+        built_.Take(size, begun.lastWrite, index_.size(), index_.empty() ? 0 : index_.back().offset);
+    lock.Unlock();
+    file.Close();
 }
 
 bool RegExLog::Append(const std::vector<IndexRecord>& records, bool lastOpen, const IndexReadWindow& read)
@@ -533,6 +578,8 @@ const char* RegExLog::GetOptionValue(int i)
 void RegExLog::SetOptionValue(int i, const char* value)
 {
     ScopedLock lock(section_);
+    optionsCompared_ = false;
+    built_.Forget();
     const char* text = value ? value : "";
     switch (i) {
     case 0:

@@ -114,7 +114,16 @@ private:
     std::string IndexOptions() const;
     // Reads the profiles again; an empty text on success, else the open's error.
     std::string LoadProfiles();
-    void IndexRecords(ScopedLock& lock, std::uint64_t start, IndexProgressFn progress, void* context);
+    // What a build takes under the lock when it begins: the file's size and last write time, the
+    // window size and the record count.
+    struct BuildStart {
+        std::uint64_t size;
+        std::uint64_t lastWrite;
+        std::size_t window;
+        std::size_t count;
+    };
+    // Scans from start to the end of the file, without the lock; see the .cpp.
+    void IndexRecords(std::uint64_t start, const BuildStart& begun, IndexProgressFn progress, void* context);
     // Appends the records under the lock; false when memory runs out. lastOpen: the last of
     // them reached the end of the data. read: the block they were found in, which the seal
     // notes the bytes before them from.
@@ -149,6 +158,17 @@ private:
     int messageColumn_ = -1;
     // The notice that only the first 4 GiB are indexed is given once.
     std::atomic<bool> limitNoticeGiven_{false};
+    // Whether the options are those indexOptions_ was compared with last.
+    bool optionsCompared_ = false;
+    // Where the last build that reached the end of the file left off (under the lock).
+    IndexBuildMark built_;
+
+    // The build's own, used only while it has its turn and without the lock: the path its file
+    // opens, the file, and the entry types with the hash of the profiles they came from.
+    std::string buildPath_;
+    MmioFile buildFile_;
+    std::vector<EntryType> buildTypes_;
+    std::string buildTypesHash_;
 };
 
 } // namespace regexlog

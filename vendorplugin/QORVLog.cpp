@@ -110,11 +110,16 @@ bool QORVLog::RefreshFileInfo()
     FileInfo info;
     if (!GetFileInfo(path_, info))
         return false;
+    UseFileInfo(info);
+    return true;
+}
+
+void QORVLog::UseFileInfo(const FileInfo& info)
+{
     fullFileSize_ = info.size;
     fileSize_ = static_cast<std::uint32_t>(info.size);
     lastWriteTime_ = info.lastWrite;
     creationTime_ = info.created;
-    return true;
 }
 
 const char* QORVLog::Open(const char* path)

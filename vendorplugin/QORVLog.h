@@ -10,7 +10,9 @@
 
 #include "core/ImageList.h"
 #include "core/LogFileReader.h"
+#include "platform/FileInfo.h"
 #include "platform/Guid.h"
+#include "platform/PreadFile.h"
 #include "vendorplugin/QORVBookmarks.h"
 #include "vendorplugin/QORVContextField.h"
 #include "vendorplugin/QORVFormat.h"
@@ -160,12 +162,17 @@ private:
     int ReadLineHeader(std::uint32_t offset, qorv::LineHeader& header);
     // Decodes the metadata line whose header was just read, registering what it defines.
     bool DecodeMetadataAt(std::uint32_t offset, const qorv::LineHeader& header);
+    // The same from the line's body read already.
+    bool DecodeMetadataFrom(std::uint32_t offset, const qorv::LineHeader& header, const std::uint8_t* body);
     // Scans from position to the end, a window at a time; the lock is taken once per window.
-    void Scan(std::uint64_t position, IndexProgressFn progress, void* context);
+    bool Scan(std::uint64_t position, std::uint64_t fileSize, std::size_t count, IndexProgressFn progress,
+              void* context);
 
     const char* OpenFailure(std::string text);
     void ClearState();
     bool RefreshFileInfo();
+    // Under the lock: keeps the size and times read of the file.
+    void UseFileInfo(const FileInfo& info);
     void SetTimeZone(const char* text);
     std::string TimeZoneChoiceText(int choice);
     GuidBytes HeaderGuid();
@@ -219,4 +226,11 @@ private:
 
     ImageList columnImages_;
     ImageList typeImages_;
+
+    // The build's own, used only while it has its turn and without the lock: the path its files
+    // open, its file, the file the source's reader goes on with, and the last line's body.
+    std::string buildPath_;
+    platform::PreadFile buildFile_;
+    MmioFile spareReader_;
+    std::vector<std::uint8_t> buildBody_;
 };

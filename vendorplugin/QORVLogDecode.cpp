@@ -653,12 +653,17 @@ bool QORVLog::DecodeMetadataAt(std::uint32_t offset, const LineHeader& header)
         bodyBuffer_.resize(size);
     if (reader_.Read(bodyBuffer_.data(), size) < size)
         return false;
+    return DecodeMetadataFrom(offset, header, bodyBuffer_.data());
+}
+
+bool QORVLog::DecodeMetadataFrom(std::uint32_t offset, const LineHeader& header, const std::uint8_t* body)
+{
     QORVLogEntry& scratch = *scratchEntry_;
     scratch.Clear();
     scratch.lineOffset = offset;
     scratch.type = TypeOfByte(header.typeByte);
     try {
-        DecodeMetadata(scratch, bodyBuffer_.data(), size);
+        DecodeMetadata(scratch, body, header.length - kLineHeaderSize);
     } catch (...) {
         return false;
     }

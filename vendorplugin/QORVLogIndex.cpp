@@ -3,6 +3,7 @@
 #include "core/IndexReadWindow.h"
 #include "formats/FileState.h"
 #include "formats/IndexWriterRecord.h"
+#include "platform/FileInfo.h"
 #include "platform/PreadFile.h"
 #include "platform/StreamStore.h"
 #include "vendorplugin/QORVLog.h"
@@ -26,6 +27,18 @@ constexpr std::size_t kStreamHeader = 84;
 constexpr std::size_t kScanWindow = (1u << 20) + 4096;
 // Line offsets are 32 bits wide: nothing at or beyond 4 GiB is indexed.
 constexpr std::uint64_t kOffsetLimit = 0xFFFFFFFFull;
+
+// Closes the build's files when the build ends: made before the build takes its lock, so that
+// they close without it.
+struct BuildFilesClosed {
+    platform::PreadFile& file;
+    MmioFile& spare;
+    ~BuildFilesClosed()
+    {
+        file.Close();
+        spare.Close();
+    }
+};
 
 } // namespace
 
@@ -56,10 +69,38 @@ void QORVLog::ResetCounts()
 
 bool QORVLog::BuildIndex(bool incremental, IndexProgressFn progress, void* context)
 {
+    const IndexBuildTurn turn(building_);
+    if (!turn.Held())
+        return false;
+    // The scan reads to the end of the file, so the file is looked at (not opened) as it is now,
+    // without the lock.
+    FileIdentity now;
+    const bool looked = !buildPath_.empty() && GetFileIdentity(buildPath_, now);
+    const BuildFilesClosed closed{buildFile_, spareReader_};
     ScopedLock lock(section_);
     if (!reader_.IsOpen())
         return false;
-    RefreshFileInfo();
+    // A log that has not changed since a build read it to its end has nothing to read: the
+    // lock is held only to look.
+    if (incremental && looked && path_ == buildPath_ &&
+        built_.Holds(now.size, now.inode, lineOffsets_.Size(), lineOffsets_.Empty() ? 0 : lineOffsets_.Back()))
+        return true;
+    if (buildPath_ != path_)
+        buildPath_ = path_;
+    // The file as the build begins, its size and times, the file the source's reader goes on
+    // with and the build's own, all taken without the lock.
+    lock.Unlock();
+    FileIdentity begun;
+    const bool known = GetFileIdentity(buildPath_, begun);
+    FileInfo info;
+    const bool refreshed = GetFileInfo(buildPath_, info);
+    const bool fresh = spareReader_.Open(buildPath_);
+    const bool opened = buildFile_.Open(buildPath_);
+    lock.Lock();
+    if (!reader_.IsOpen() || path_ != buildPath_)
+        return false;
+    if (refreshed)
+        UseFileInfo(info);
     const GuidBytes guid = HeaderGuid();
     std::size_t remembered = 0;
     bool continueAfterLast = false;
@@ -91,8 +132,26 @@ bool QORVLog::BuildIndex(bool incremental, IndexProgressFn progress, void* conte
     if (continueAfterLast) {
         // An unsound check is accepted here; the length must still step forward.
         const auto last = static_cast<std::uint32_t>(lineOffsets_.Back());
+        if (!fresh)
+            return false;
+        reader_.Reopen(spareReader_);
+        // The last line is read again with the build's own file, without the lock.
+        lock.Unlock();
         LineHeader h;
-        if (!reader_.Reopen() || ReadLineHeader(last, h) == 0 || h.length < kLineHeaderSize)
+        std::uint8_t raw[kLineHeaderSize];
+        const std::int64_t got = opened ? buildFile_.ReadAt(raw, sizeof raw, last) : -1;
+        bool sound = got > 0 && ParseLineHeader(raw, static_cast<std::size_t>(got), h) != 0 &&
+                     h.length >= kLineHeaderSize;
+        const std::uint32_t bodySize = sound ? h.length - kLineHeaderSize : 0;
+        bool bodyRead = false;
+        if (sound && h.typeByte <= 3) {
+            if (buildBody_.size() < bodySize)
+                buildBody_.resize(bodySize);
+            bodyRead = buildFile_.ReadAt(buildBody_.data(), bodySize, std::uint64_t{last} + kLineHeaderSize) ==
+                       static_cast<std::int64_t>(bodySize);
+        }
+        lock.Lock();
+        if (!sound || lineOffsets_.Size() != remembered)
             return false;
         start = std::uint64_t{last} + h.length;
         // The last line the vendor's index names is counted here: no window fill reaches it.
@@ -101,7 +160,7 @@ bool QORVLog::BuildIndex(bool incremental, IndexProgressFn progress, void* conte
             CountLine(last, TypeOfByte(h.typeByte));
         // A metadata line that does not decode ended the build that indexed it: this build
         // stops at it too, so that growth indexes what a fresh build of the same bytes does.
-        if (h.typeByte <= 3 && !DecodeMetadataAt(last, h)) {
+        if (h.typeByte <= 3 && !(bodyRead && DecodeMetadataFrom(last, h, buildBody_.data()))) {
             const auto count = static_cast<unsigned>(lineOffsets_.Size());
             lock.Unlock();
             if (progress)
@@ -109,9 +168,17 @@ bool QORVLog::BuildIndex(bool incremental, IndexProgressFn progress, void* conte
             return true;
         }
     }
+    const std::uint64_t fileSize = fullFileSize_;
+    const std::size_t count = lineOffsets_.Size();
     lock.Unlock();
+    spareReader_.Close();
 
-    Scan(start, progress, context);
+    if (opened && Scan(start, fileSize, count, progress, context) && known) {
+        // The end of the file as the build began: a build of the same file finds nothing more.
+        lock.Lock();
+        built_.Take(begun.size, begun.inode, lineOffsets_.Size(), lineOffsets_.Empty() ? 0 : lineOffsets_.Back());
+        lock.Unlock();
+    }
 
     lock.Lock();
     // The reserve made for the scan is given back: four bytes a line stay.
@@ -124,18 +191,13 @@ bool QORVLog::BuildIndex(bool incremental, IndexProgressFn progress, void* conte
     return true;
 }
 
-void QORVLog::Scan(std::uint64_t position, IndexProgressFn progress, void* context)
+// Scans with the build's own file from position, without the lock, which it takes once per
+// window to append what it found; count: the lines the index holds. Answers true when the scan
+// reached the end of the file (and nothing else changed the index meanwhile).
+bool QORVLog::Scan(std::uint64_t position, std::uint64_t fileSize, std::size_t count, IndexProgressFn progress,
+                   void* context)
 {
-    // The scan reads with a file of its own, without the lock, and takes the lock once per
-    // window to append what it found.
-    platform::PreadFile file;
-    std::uint64_t fileSize;
-    {
-        ScopedLock lock(section_);
-        if (!file.Open(path_))
-            return;
-        fileSize = fullFileSize_;
-    }
+    platform::PreadFile& file = buildFile_;
     struct Found {
         std::uint32_t offset;
         std::uint32_t at;
@@ -148,10 +210,14 @@ void QORVLog::Scan(std::uint64_t position, IndexProgressFn progress, void* conte
     SealLookBehind behind;
     int lastPercent = 0;
     bool done = false;
+    // The scan ended where the file ends, not at a limit, a fault or a stop.
+    bool reachedEnd = false;
     while (!done) {
         const std::int64_t got = file.ReadAt(window.data(), window.size(), position);
-        if (got <= 0)
+        if (got <= 0) {
+            reachedEnd = got == 0;
             break;
+        }
         const auto have = static_cast<std::size_t>(got);
         const bool atEnd = have < window.size();
         bool corrupt = false;
@@ -161,7 +227,7 @@ void QORVLog::Scan(std::uint64_t position, IndexProgressFn progress, void* conte
             LineHeader h;
             const int sound = ParseLineHeader(window.data() + at, have - at, h);
             if (sound == 0) {
-                done = atEnd;
+                done = reachedEnd = atEnd;
                 break;
             }
             if (sound < 0) {
@@ -176,16 +242,18 @@ void QORVLog::Scan(std::uint64_t position, IndexProgressFn progress, void* conte
             // runs past the end of the file is still being written: the scan ends before it,
             // and a later build indexes it once its body is all there.
             if (h.typeByte <= 3 && at + h.length > have) {
-                done = atEnd;
+                done = reachedEnd = atEnd;
                 break;
             }
             found.push_back({static_cast<std::uint32_t>(position + at), static_cast<std::uint32_t>(at), h});
             at += h.length;
         }
         if (found.empty() && !corrupt && !done && atEnd)
-            done = true;
+            done = reachedEnd = true;
 
         ScopedLock lock(section_);
+        if (lineOffsets_.Size() != count)
+            return false;
         // The bytes before the line after the last found, as this window read them.
         const auto* bytes = reinterpret_cast<const char*>(window.data());
         behind.Note(indexSeal_, position + at, bytes, position, have);
@@ -193,6 +261,7 @@ void QORVLog::Scan(std::uint64_t position, IndexProgressFn progress, void* conte
         for (const Found& line : found) {
             if (!lineOffsets_.PushBack(line.offset)) {
                 done = true;
+                reachedEnd = false;
                 break;
             }
             const int type = TypeOfByte(line.header.typeByte);
@@ -218,23 +287,24 @@ void QORVLog::Scan(std::uint64_t position, IndexProgressFn progress, void* conte
                 }
             }
         }
-        const auto count = static_cast<unsigned>(lineOffsets_.Size());
+        count = lineOffsets_.Size();
         lock.Unlock();
         if (corrupt) {
             if (progress)
-                progress(-1, count, context);
-            break;
+                progress(-1, static_cast<unsigned>(count), context);
+            return false;
         }
         if (found.empty() && !done)
-            break; // nothing fits the window: a line the format cannot hold
+            return false; // nothing fits the window: a line the format cannot hold
         position += at;
         const int percent = IndexPercent(position, fileSize);
         if (percent != lastPercent) {
             lastPercent = percent;
-            if (progress && progress(percent, count, context) == 0)
-                break;
+            if (progress && progress(percent, static_cast<unsigned>(count), context) == 0)
+                return false;
         }
     }
+    return reachedEnd;
 }
 
 bool QORVLog::ReadIndexFile(const GuidBytes& guid, std::uint32_t& metadataOffset)

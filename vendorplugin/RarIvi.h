@@ -148,6 +148,8 @@ private:
     // Entries are read where the view asks, forwards or backwards.
     RarIviWindow stream_{kReadWindow, kReadLookBehind};
     std::size_t scanWindow_ = kScanWindow;
+    // The path the build's files open; the build's own, used only while it has its turn.
+    std::string buildPath_;
     std::uint8_t header_[rarivi::kFileHeaderSize] = {};
     std::uint16_t version_ = 0;
 

@@ -1,6 +1,7 @@
 // The index of RarIvi files: a scan with a reader of its own, or the saved stream.
 
 #include "formats/IndexWriterRecord.h"
+#include "platform/FileInfo.h"
 #include "platform/StreamStore.h"
 #include "platform/WinTypes.h"
 #include "vendorplugin/RarIvi.h"
@@ -154,9 +155,21 @@ void RarIvi::ResetIndex()
 
 bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* context)
 {
+    const IndexBuildTurn turn(building_);
+    if (!turn.Held())
+        return false;
+    // The scan reads to the end of the file, so the file is looked at (not opened) as it is now,
+    // without the lock.
+    FileIdentity now;
+    const bool looked = !buildPath_.empty() && GetFileIdentity(buildPath_, now);
     ScopedLock lock(section_);
     if (!stream_.IsOpen())
         return false;
+    // A log that has not changed since a build read it to its end has nothing to read: the
+    // lock is held only to look.
+    if (incremental && looked && path_ == buildPath_ &&
+        built_.Holds(now.size, now.inode, lineOffsets_.Size(), lineOffsets_.Empty() ? 0 : lineOffsets_.Back()))
+        return true;
     if (!incremental) {
         ResetIndex();
         indexHead_ = TakeIndexHead(path_, FirstLineOffset());
@@ -167,27 +180,34 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
         }
     }
     const std::size_t startCount = lineOffsets_.Size();
-    const std::string path = path_;
+    if (buildPath_ != path_)
+        buildPath_ = path_;
     const std::size_t window = scanWindow_;
+    const auto last = static_cast<std::uint32_t>(startCount > 0 ? lineOffsets_.Back() : 0);
     lock.Unlock();
+    // The file as the build begins, for the mark it leaves when it reads to the end.
+    FileIdentity begun;
+    const bool known = GetFileIdentity(buildPath_, begun);
 
     // Line headers are parsed out of a large window of the file that moves along with the scan.
     // It keeps the bytes just before each refill's offset, which the seal of the index notes.
     RarIviWindow scan(window, kLogFileDigestBytes);
-    if (!scan.Open(path))
+    if (!scan.Open(buildPath_))
         return false;
     RarIviLine line(this);
     LineInfo info;
     std::uint64_t position = U16(header_);
     if (startCount > 0) {
-        lock.Lock();
-        const auto last = static_cast<std::uint32_t>(lineOffsets_.Back());
-        const int read = ReadLineHeader(scan, last, line, info);
-        lock.Unlock();
-        if (read != 1)
+        // The last line, which may have grown since, is read again (as the scan reads lines,
+        // without the lock) to learn where the next one begins.
+        if (ReadLineHeader(scan, last, line, info) != 1)
             return false;
         position = std::uint64_t{last} + info.headerLength + info.messageLength + info.trailerLength;
     }
+    // The index as this build last left it: anything else means another hand changed it.
+    std::size_t expected = startCount;
+    // The scan ended where the file ends, not at a limit, a fault or a stop.
+    bool reachedEnd = false;
 
     // In a full build, once the first stretch of the file is indexed, the index is reserved for
     // as many lines as that stretch suggests the file holds, and that memory is faulted in on a
@@ -238,8 +258,9 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
         // Growing may move the memory the thread works on.
         if (prefault.joinable() && lineOffsets_.Capacity() - base < batched)
             prefault.join();
-        // Out of memory: the batch is dropped and the scan ends.
-        if (!lineOffsets_.Append(batch, batched)) {
+        // Out of memory, or the index changed by another hand: the batch is dropped and the scan
+        // ends.
+        if (base != expected || !lineOffsets_.Append(batch, batched)) {
             full = true;
             startStop.clear();
             named.clear();
@@ -261,7 +282,8 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
         std::fill(std::begin(counts), std::end(counts), 0u);
         startStop.clear();
         named.clear();
-        return static_cast<unsigned>(lineOffsets_.Size());
+        expected = lineOffsets_.Size();
+        return static_cast<unsigned>(expected);
     };
 
     // Progress is reported at whole batches: the batch holds the lines since the last multiple
@@ -312,8 +334,10 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
             }
         }
         const std::uint64_t end = position + info.headerLength + info.messageLength + info.trailerLength;
-        if (read == 0 || (read == 1 && end > kOffsetLimit))
+        if (read == 0 || (read == 1 && end > kOffsetLimit)) {
+            reachedEnd = read == 0;
             break;
+        }
         if (read < 0) {
             add(position, kCorruptMessage);
             const unsigned count = flush();
@@ -330,8 +354,10 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
                     reinterpret_cast<const char*>(scan.Bytes(position + info.headerLength, info.messageLength, got));
                 // A name not all in the file is still being written: the scan ends before its
                 // line, and a later build reads the line again once it is whole.
-                if (got < info.messageLength)
+                if (got < info.messageLength) {
+                    reachedEnd = true;
                     break;
+                }
                 message.assign(text, strnlen(text, got));
                 message = CodePageToUtf8(message);
             } else {
@@ -351,6 +377,9 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
         prefault.join();
 
     lock.Lock();
+    // The end of the file as it was looked at: a build of the same file finds nothing more.
+    if (reachedEnd && !full && known && lineOffsets_.Size() == expected)
+        built_.Take(begun.size, begun.inode, expected, expected ? lineOffsets_.Back() : 0);
     // The reserve made for the scan is given back.
     lineOffsets_.ShrinkToFit();
     const bool save = loadSaveFullIndex_ && lineOffsets_.Size() > startCount + kStreamSaveThreshold;

@@ -4,6 +4,7 @@
 // the indexed bytes as the source interface asks for them. Each reads the file through a
 // reader of its own, which it answers for in FileIsOpen and CloseFile.
 
+#include "core/IndexBuildState.h"
 #include "core/LogGrowthMark.h"
 #include "core/LogSource.h"
 #include "core/LogSourceIndexedBytes.h"
@@ -12,6 +13,7 @@
 #include "platform/CriticalSection.h"
 #include "platform/WinTypes.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -38,6 +40,10 @@ protected:
     virtual std::uint64_t FirstLineOffset() = 0;
 
     CriticalSection section_;
+    // Set while a build runs (IndexBuildTurn); its own members are used without the lock.
+    std::atomic<bool> building_{false};
+    // Where the last build that reached the end of the file left off (under the lock).
+    IndexBuildMark built_;
     std::string path_;
     std::uint32_t fileSize_ = 0;
     std::uint64_t fullFileSize_ = 0;
