@@ -292,8 +292,9 @@ struct PendingCase {
     bool byTimer;
     // On the last row, which follows the end; else on row 11 with the last row selected too.
     bool onLastRow;
-    // Whether the log gains lines (one of them an error) before each refresh.
-    std::vector<bool> grown;
+    // Before each refresh, a letter: the log gains six lines, one of them an error (E) or none
+    // (i), or nothing (-).
+    const char* steps;
 };
 
 void PrintTo(const PendingCase& c, std::ostream* out)
@@ -321,17 +322,19 @@ TEST_P(RefreshWhileARunIsPending, KeepsWhatTheRefreshBeforeKept)
     uitest::PumpEvents();
     ASSERT_EQ(View()->GetNextItem(-1, ListNextFocused), c.onLastRow ? last : 11);
 
-    for (std::size_t i = 0; i < c.grown.size(); ++i) {
+    const std::string steps = c.steps;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
         SCOPED_TRACE(i);
-        if (c.grown[i]) {
+        if (steps[i] != '-') {
+            const std::string third = steps[i] == 'E' ? "[ERROR]" : "[info]";
             log.Append("2024-05-01 10:00:01 [info] more\n2024-05-01 10:00:01 [info] more\n"
-                       "2024-05-01 10:00:01 [ERROR] more\n2024-05-01 10:00:01 [info] more\n"
+                       "2024-05-01 10:00:01 " + third + " more\n2024-05-01 10:00:01 [info] more\n"
                        "2024-05-01 10:00:01 [info] more\n2024-05-01 10:00:01 [info] more\n");
-            rows += 1;
+            rows += steps[i] == 'E' ? 1 : 0;
             entries += 6;
         }
         RefreshAlone(c.byTimer);
-        if (i + 1 < c.grown.size()) {
+        if (i + 1 < steps.size()) {
             ASSERT_TRUE(WaitUntilTheRunHasReadAll());
         }
     }
@@ -350,12 +353,13 @@ TEST_P(RefreshWhileARunIsPending, KeepsWhatTheRefreshBeforeKept)
 
 INSTANTIATE_TEST_SUITE_P(
     Refreshes, RefreshWhileARunIsPending,
-    ::testing::Values(PendingCase{"F5TwiceOnTheLastRow", false, true, {true, false}},
-                      PendingCase{"F5ThreeTimesOnTheLastRow", false, true, {true, false, false}},
-                      PendingCase{"F5ThreeTimesGrownTwiceOnTheLastRow", false, true, {true, true, false}},
-                      PendingCase{"TicksThreeTimesGrownTwiceOnTheLastRow", true, true, {true, true, false}},
-                      PendingCase{"F5TwiceOffTheLastRow", false, false, {true, false}},
-                      PendingCase{"TicksThreeTimesGrownTwiceOffTheLastRow", true, false, {true, true, false}}),
+    ::testing::Values(PendingCase{"F5TwiceOnTheLastRow", false, true, "E-"},
+                      PendingCase{"F5ThreeTimesOnTheLastRow", false, true, "E--"},
+                      PendingCase{"F5ThreeTimesGrownTwiceOnTheLastRow", false, true, "EE-"},
+                      PendingCase{"F5FourTimesGrownWithoutAMatchOnTheLastRow", false, true, "Ei--"},
+                      PendingCase{"TicksThreeTimesGrownTwiceOnTheLastRow", true, true, "EE-"},
+                      PendingCase{"F5TwiceOffTheLastRow", false, false, "E-"},
+                      PendingCase{"TicksThreeTimesGrownTwiceOffTheLastRow", true, false, "Ei-"}),
     [](const ::testing::TestParamInfo<PendingCase>& info) { return info.param.name; });
 
 // F5 pressed again at once (a held key) stops the run of the first before it has read the
