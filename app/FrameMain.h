@@ -103,7 +103,6 @@ public:
     ViewLogFile* GetView() const { return m_view; }
     StatusBar* GetStatusBarEx() const { return m_statusBar; }
     PanePreview* GetPreviewPane() const { return m_panePreview; }
-    PaneAttributes* GetAttributesPane() const { return m_paneAttributes; }
     PaneFilters* GetFiltersPane() const { return m_paneFilters; }
     wxAuiToolBar* GetToolbar(Toolbar which) const { return m_toolbars[which]; }
     wxAuiManager& GetAuiManager() { return m_aui; }
@@ -125,6 +124,7 @@ public:
     bool IsFullScreen() const override { return wxFrame::IsFullScreen(); }
     bool IsMainWindowMinimized() const override { return IsIconized(); }
     PanePreview* GetMessagePane() override { return m_panePreview; }
+    PaneAttributes* GetAttributesPane() override { return m_paneAttributes; }
     WorkerNotifySink* GetWorkerSink() override { return this; }
     SendQueue* GetSendQueue() override { return &m_sendQueue; }
     FilterNotifySink* GetFilterSink() override { return this; }

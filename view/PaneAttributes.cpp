@@ -98,6 +98,14 @@ void PaneAttributes::ShowEntry(LogSource* source, LogEntry* entry)
     }
 }
 
+void PaneAttributes::ClearValues()
+{
+    if (!list_)
+        return;
+    for (long row = 0; row < list_->GetItemCount(); ++row)
+        list_->SetItemText(row, 1, wxString());
+}
+
 std::string PaneAttributes::GetSelectedValues() const
 {
     std::string values;

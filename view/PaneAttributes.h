@@ -23,6 +23,8 @@ public:
     bool Create(wxWindow* parent, wxWindowID id = wxID_ANY);
 
     void ShowEntry(LogSource* source, LogEntry* entry);
+    // No entry is shown: every row keeps its name and loses its value.
+    void ClearValues();
 
     // The "Value" texts of the selected rows, top to bottom, joined by CR LF.
     std::string GetSelectedValues() const;

@@ -8,6 +8,7 @@
 
 #include <string>
 
+class PaneAttributes;
 class PanePreview;
 class SendQueue;
 class WorkerNotifySink;
@@ -33,6 +34,8 @@ public:
     virtual bool IsMainWindowMinimized() const { return false; }
     // The Message pane when its window exists, else null.
     virtual PanePreview* GetMessagePane() { return nullptr; }
+    // The Attributes pane when its window exists, else null.
+    virtual PaneAttributes* GetAttributesPane() { return nullptr; }
     // Where the index thread reports, and the queue through which its sends reach the UI
     // thread (served while the view stops the thread).
     virtual WorkerNotifySink* GetWorkerSink() { return nullptr; }

@@ -13,6 +13,7 @@
 #include "platform/Time.h"
 #include "view/DlgMsgProperties.h"
 #include "view/EntryText.h"
+#include "view/PaneAttributes.h"
 #include "view/PanePreview.h"
 #include "view/ViewHost.h"
 #include "view/data/EntryTimeSearch.h"
@@ -521,7 +522,11 @@ void ViewLogFile::OnGetDispInfo(ListDispInfo& info)
 
 void ViewLogFile::SetCappedItemCount(unsigned count)
 {
+    const bool hadRows = GetItemCount() > 0;
     SetItemCountEx(static_cast<long>(CappedCount(count)), ListCountNoScroll | ListCountNoInvalidateAll);
+    // The panes show the focused row's entry; without rows there is none.
+    if (hadRows && count == 0)
+        ShowNoEntry();
 }
 
 void ViewLogFile::OnIndexProgress(unsigned indexedCount)
@@ -648,11 +653,7 @@ void ViewLogFile::OnFilterStarted()
     }
     SetCappedItemCount(startedCount_);
     ClearSelection();
-    if (host_) {
-        if (PanePreview* pane = host_->GetMessagePane())
-            pane->SetHtml(EmptyPage);
-    }
-    ClearEntryPanes();
+    ShowNoEntry();
     RestorePendingSelection();
 }
 
@@ -948,12 +949,7 @@ void ViewLogFile::OnItemChanged(const ListItemChange& change)
     // cache: held, the entry stays whole until the broadcast has read its time.
     const LogEntryCache::Hold held = entryCache_.HoldEntry(entry);
     if (!entry) {
-        if (host_) {
-            host_->SetEntryNumber(-1);
-            if (PanePreview* pane = host_->GetMessagePane())
-                pane->SetHtml(EmptyPage);
-            host_->ShowEntryInPanes(source_, nullptr);
-        }
+        ShowNoEntry();
         return;
     }
     if (host_ && !host_->IsFullScreen()) {
@@ -979,6 +975,17 @@ void ViewLogFile::ClearEntryPanes()
         return;
     host_->SetEntryNumber(-1);
     host_->ShowEntryInPanes(source_, nullptr);
+}
+
+void ViewLogFile::ShowNoEntry()
+{
+    if (!host_)
+        return;
+    if (PanePreview* pane = host_->GetMessagePane())
+        pane->SetHtml(EmptyPage);
+    ClearEntryPanes();
+    if (PaneAttributes* pane = host_->GetAttributesPane())
+        pane->ClearValues();
 }
 
 void ViewLogFile::OnStateRangeChanged(long first, long last, unsigned oldState, unsigned newState)

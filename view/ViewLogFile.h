@@ -350,6 +350,9 @@ private:
     // The count of the selection as it stands, the time span between its first and last row.
     void ShowSelectionStatus();
     void ClearEntryPanes();
+    // No entry to show (no row, none focused, or one that cannot be read): the status bar shows
+    // no number, the Message pane the empty page and the Attributes pane no values.
+    void ShowNoEntry();
     void BindNavigationCommands();
     void BindBookmarkCommands();
     void BindColorCommands();

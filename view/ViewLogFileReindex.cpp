@@ -7,8 +7,6 @@
 #include "core/LogGrowthMark.h"
 #include "filters/FilterMgr.h"
 #include "filters/ResultSet.h"
-#include "view/EntryText.h"
-#include "view/PanePreview.h"
 #include "view/ViewHost.h"
 
 #include <algorithm>
@@ -33,11 +31,7 @@ void ViewLogFile::ForgetEntries()
     // As after an open, the build's end leaves the selection alone, unless the tail was followed.
     pendingEntry_ = followingEnd ? NoEntry : 0;
     SetItemCount(0);
-    if (host_) {
-        if (PanePreview* pane = host_->GetMessagePane())
-            pane->SetHtml(EmptyPage);
-    }
-    ClearEntryPanes();
+    ShowNoEntry();
     CListCtrlEx::Refresh();
 }
 
@@ -127,7 +121,11 @@ void ViewLogFile::RefreshFiltered()
 {
     FilterMgr& filters = FilterMgr::Instance();
     const std::shared_ptr<ResultSet> set = filters.GetCurrentResultSet();
-    // A run still going stops where it got to; the resume below goes on from there.
+    // A refresh whose run has not been handled to its end yet: its rows are not all back, so
+    // what it kept is kept again, whether this refresh runs the filter or not.
+    const bool runPending = keptRows_ && keptRunId_ == filters.GetRunId() && keptRunId_ != finishedRunId_;
+    // A run still going stops where it got to; the resume below goes on from there. Either way
+    // its end is queued now.
     filters.StopPipeline();
     FollowInsertedRows();
     RowState shown;
@@ -136,12 +134,11 @@ void ViewLogFile::RefreshFiltered()
     shown.focus = GetNextItem(-1, ListNextFocused);
     shown.anchor = GetSelectionMark();
     shown.top = GetTopIndex();
-    // A refresh whose run has not ended yet keeps what it kept: its rows are not all back.
-    const bool runPending = keptRows_ && keptRunId_ == filters.GetRunId();
     const KeptRows kept =
         runPending ? *keptRows_
                    : KeepRows(shown, GetItemCount(), [this](long item) { return ItemToEntry(static_cast<int>(item)); });
-    keptRows_.reset();
+    if (!runPending)
+        keptRows_.reset();
 
     // The filter stays on: the build's reports are held, so that neither its count nor its end
     // acts on the filtered rows as on the plain ones.
@@ -152,39 +149,45 @@ void ViewLogFile::RefreshFiltered()
     indexThread_->SetEntryLimit(rangeEnd_ == NoEntry ? ThreadBuildIndex::NoEntryLimit : rangeEnd_);
     indexThread_->SetIncremental(true);
     indexThread_->Run();
-    if (WorkerNotifySink* sink = host_->GetWorkerSink()) {
+    WorkerNotifySink* sink = host_->GetWorkerSink();
+    if (sink) {
         if (held.corrupt)
             sink->PostNotify(IndexCorrupt, 0);
         // The frame notes the indexed file; the view takes only its new columns and bookmarks.
-        if (held.done) {
-            quietIndexEnd_ = true;
+        if (held.done)
             sink->PostNotify(IndexDone, 0);
-            host_->DispatchPendingNotifications();
-        }
-        quietIndexEnd_ = false;
     }
     host_->UpdateTitle(true);
-    // A log that did not change: every row, the selection, the top row and the status stay.
-    if (set->ResumeReadsNothing(rangeBegin_, GetRangeLast(), TakeGrowthMark(*source_)))
-        return;
-
-    // The last line may have been read before its end was written.
-    rows_.clear();
-    if (entryCache_.GetSource())
-        entryCache_.Reset();
-    pendingEntry_ = NoEntry;
-    keptRows_ = kept;
-    filters.ResumeFilter(source_, host_->GetFilterSink(), this, rangeBegin_, GetRangeLast());
-    keptRunId_ = filters.GetRunId();
-    {
-        // The rows until the run ends; an entry examined again leaves them until then.
-        ScopedLock hold(set->GetLock());
-        set->TakeInsertions();
-        startedRunId_ = keptRunId_;
-        startedCount_ = static_cast<unsigned>(set->Size());
+    // A log that did not change: every row, the selection, the top row and the status stay,
+    // and the stopped run, which read everything, ends as it would have: its end is queued.
+    if (!set->ResumeReadsNothing(rangeBegin_, GetRangeLast(), TakeGrowthMark(*source_))) {
+        // The last line may have been read before its end was written.
+        rows_.clear();
+        if (entryCache_.GetSource())
+            entryCache_.Reset();
+        pendingEntry_ = NoEntry;
+        keptRows_ = kept;
+        // The stopped run's reports, its end too, are dropped from here on: it may have stopped
+        // before it read everything, and its rows are the resumed run's now.
+        filters.ResumeFilter(source_, host_->GetFilterSink(), this, rangeBegin_, GetRangeLast());
+        keptRunId_ = filters.GetRunId();
+        {
+            // The rows until the run ends; an entry examined again leaves them until then.
+            ScopedLock hold(set->GetLock());
+            set->TakeInsertions();
+            startedRunId_ = keptRunId_;
+            startedCount_ = static_cast<unsigned>(set->Size());
+        }
+        SetCappedItemCount(startedCount_);
+        CListCtrlEx::Refresh();
     }
-    SetCappedItemCount(startedCount_);
-    CListCtrlEx::Refresh();
+    // The build's end is handled after the rows are set: the resumed run's reports, which may
+    // be handled with it, act on them.
+    if (sink && held.done) {
+        quietIndexEnd_ = true;
+        host_->DispatchPendingNotifications();
+        quietIndexEnd_ = false;
+    }
 }
 
 void ViewLogFile::RestoreKeptRows()

@@ -1,12 +1,16 @@
 // The Attributes pane and the status bar around the list: the pane's own keys and context menu
-// act on the pane while it has the keyboard, and closing a log leaves no text of it on the bar.
+// act on the pane while it has the keyboard, closing a log leaves no text of it on the bar, and
+// a list left without rows leaves no entry in the panes.
 
 #include "ProgramTestSupport.h"
 
 #include "app/FrameIds.h"
+#include "app/PaneFilters.h"
+#include "controls/CtrlHtml.h"
 #include "controls/StatusBar.h"
 #include "controls/UiText.h"
 #include "view/PaneAttributes.h"
+#include "view/PanePreview.h"
 
 #include "ui/ClipboardLock.h"
 
@@ -14,7 +18,11 @@
 #include <wx/settings.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -168,3 +176,112 @@ TEST_F(PanesTest, ClosingTheLogEmptiesTheEntryAndProgressPanes)
     EXPECT_EQ(bar->GetPaneText(StatusBar::PaneProgress), "");
     EXPECT_EQ(bar->GetPaneText(StatusBar::PaneMessage), "For Help, press F1.");
 }
+
+// The panes show the focused row's entry: whichever way the list is left without rows, neither
+// pane nor the status bar shows the entry that was focused before.
+enum class NoRowWay {
+    FilterWithoutMatches,
+    RangeWithoutMatches,
+    LogEmptiedAndRefreshed,
+    // The only match, the log's last row, no longer matches once its end is written.
+    LastMatchEndedOtherwise,
+};
+
+struct NoRowCase {
+    const char* name;
+    NoRowWay way;
+};
+
+void PrintTo(const NoRowCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class NoRowLeft : public PanesTest, public ::testing::WithParamInterface<NoRowCase> {
+protected:
+    std::string MessageText() { return frame->GetPreviewPane()->GetHtmlView()->GetText(false); }
+
+    std::vector<std::string> AttributeValues()
+    {
+        std::vector<std::string> values;
+        CListCtrlEx* list = frame->GetAttributesPane()->GetList();
+        for (long row = 0; row < list->GetItemCount(); ++row)
+            values.push_back(ToUtf8(list->GetItemText(row, 1)));
+        return values;
+    }
+
+    // The filter has ended with the rows given and its end is handled.
+    bool WaitForFilterEnd(std::size_t rows)
+    {
+        return WaitForFilteredRows(rows) && uitest::PumpUntil([&] { return !frame->GetView()->IsFilterBusy(); });
+    }
+};
+
+TEST_P(NoRowLeft, ThePanesShowNoEntry)
+{
+    const NoRowWay way = GetParam().way;
+    testhelpers::LogFileWriter log(folder / "norow.csv");
+    // Twenty rows, entries 5, 10 and 15 errors; or, as the only error, a last row without its
+    // line end.
+    const bool lastOnly = way == NoRowWay::LastMatchEndedOtherwise;
+    std::string lines = "Text,Level\n";
+    for (int n = 0; n < 20; ++n)
+        lines += "request " + std::to_string(n) + (n % 5 == 0 && n > 0 && !lastOnly ? ",ERROR\n" : ",info\n");
+    if (lastOnly)
+        lines += "request 20,ERROR";
+    log.Append(lines);
+    Start({});
+    ASSERT_TRUE(frame->OpenFile(log.Path(), -1, ""));
+    ASSERT_TRUE(WaitForIndex());
+    ViewLogFile* view = frame->GetView();
+    unsigned shown = 7;
+    if (way == NoRowWay::RangeWithoutMatches) {
+        frame->GetFiltersPane()->ApplyQuickFilter(L"$Level == \"ERROR\"");
+        ASSERT_TRUE(WaitForFilterEnd(3));
+        shown = 10;
+    } else if (way == NoRowWay::LastMatchEndedOtherwise) {
+        frame->GetFiltersPane()->ApplyQuickFilter(L"$Level == \"ERROR\"");
+        ASSERT_TRUE(WaitForFilterEnd(1));
+        shown = 20;
+    }
+    view->GoToEntry(shown, true);
+    uitest::PumpEvents();
+    ASSERT_NE(MessageText().find("request " + std::to_string(shown)), std::string::npos) << MessageText();
+    const std::vector<std::string> before = AttributeValues();
+    ASSERT_NE(std::count(before.begin(), before.end(), std::string()), static_cast<long>(before.size()));
+    ASSERT_EQ(frame->GetStatusBarEx()->GetPaneText(StatusBar::PaneEntry), "Entry " + std::to_string(shown));
+
+    switch (way) {
+    case NoRowWay::FilterWithoutMatches:
+        frame->GetFiltersPane()->ApplyQuickFilter(L"$Level == \"nowhere\"");
+        ASSERT_TRUE(WaitForFilterEnd(0));
+        break;
+    case NoRowWay::RangeWithoutMatches:
+        view->ApplyRangeChoice(11, 14);
+        ASSERT_TRUE(WaitForFilterEnd(0));
+        break;
+    case NoRowWay::LogEmptiedAndRefreshed:
+        log.Rewrite("Text,Level\n");
+        Command(ID_VIEW_REFRESH);
+        ASSERT_TRUE(WaitForIndex());
+        break;
+    case NoRowWay::LastMatchEndedOtherwise:
+        log.Append("S\n");
+        Command(ID_VIEW_REFRESH);
+        ASSERT_TRUE(WaitForFilterEnd(0));
+        break;
+    }
+    uitest::PumpEvents();
+    EXPECT_EQ(view->GetItemCount(), 0);
+    EXPECT_EQ(MessageText(), "");
+    EXPECT_EQ(AttributeValues(), std::vector<std::string>(before.size())) << "rows: " << AttributeValues().size();
+    EXPECT_EQ(frame->GetStatusBarEx()->GetPaneText(StatusBar::PaneEntry), "Entry ");
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Panes, NoRowLeft,
+                         ::testing::Values(NoRowCase{"FilterWithoutMatches", NoRowWay::FilterWithoutMatches},
+                                           NoRowCase{"RangeWithoutMatches", NoRowWay::RangeWithoutMatches},
+                                           NoRowCase{"LogEmptiedAndRefreshed", NoRowWay::LogEmptiedAndRefreshed},
+                                           NoRowCase{"LastMatchEndedOtherwise", NoRowWay::LastMatchEndedOtherwise}),
+                         [](const ::testing::TestParamInfo<NoRowCase>& info) { return info.param.name; });

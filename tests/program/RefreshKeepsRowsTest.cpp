@@ -10,8 +10,12 @@
 
 #include <wx/timer.h>
 
+#include <chrono>
 #include <map>
 #include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -110,10 +114,39 @@ protected:
     // One tick of the Auto Refresh timer, as the timer gives it.
     void Tick()
     {
+        TickAlone();
+        uitest::PumpEvents();
+    }
+
+    // A refresh by F5 or by a tick, and no event handled after it.
+    void RefreshAlone(bool byTimer)
+    {
+        if (byTimer) {
+            TickAlone();
+            return;
+        }
+        wxCommandEvent refresh(wxEVT_MENU, ID_VIEW_REFRESH);
+        refresh.SetEventObject(frame);
+        frame->ProcessWindowEvent(refresh);
+    }
+
+    void TickAlone()
+    {
         wxTimer timer(frame, FrameMain::AutoRefreshTimer);
         wxTimerEvent tick(timer);
         frame->ProcessWindowEvent(tick);
-        uitest::PumpEvents();
+    }
+
+    // The filter run has read everything and queued its end, which no event has handled yet.
+    static bool WaitUntilTheRunHasReadAll()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(uitest::HangGuardMilliseconds);
+        while (FilterMgr::Instance().IsPipelineRunning()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
     }
 };
 
@@ -247,5 +280,117 @@ TEST_F(RefreshKeepsRowsTest, TheLastRowLookedAtAgainStaysSelectedOnceItsRunHasPl
     EXPECT_EQ(View()->GetSelection().Ranges(), (std::map<long, long>{{11, 11}, {last, last}}));
     EXPECT_EQ(View()->GetNextItem(-1, ListNextFocused), 11);
     EXPECT_EQ(View()->GetSelectionMark(), last);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+// A refresh that comes after the filter run of the refresh before it has read everything, but
+// before its end is handled (a held F5, or a tick of Auto Refresh): the rows that refresh kept
+// are kept again, whether this refresh finds the log grown or not. Each refresh but the first
+// comes in that moment.
+struct PendingCase {
+    const char* name;
+    bool byTimer;
+    // On the last row, which follows the end; else on row 11 with the last row selected too.
+    bool onLastRow;
+    // Before each refresh, a letter: the log gains six lines, one of them an error (E) or none
+    // (i), or nothing (-).
+    const char* steps;
+};
+
+void PrintTo(const PendingCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class RefreshWhileARunIsPending : public RefreshKeepsRowsTest, public ::testing::WithParamInterface<PendingCase> {};
+
+TEST_P(RefreshWhileARunIsPending, KeepsWhatTheRefreshBeforeKept)
+{
+    const PendingCase& c = GetParam();
+    LogFileWriter log(folder / "pending.log");
+    // Off the last row, the log ends with an error: its row is examined again once the log
+    // grew, and leaves the rows until that run puts it back.
+    OpenFiltered(log, !c.onLastRow);
+    std::size_t rows = kRows + (c.onLastRow ? 0 : 1);
+    std::size_t entries = kLines + (c.onLastRow ? 0 : 1);
+    if (c.byTimer)
+        Command(ID_VIEW_AUTO_REFRESH);
+    const long last = static_cast<long>(rows) - 1;
+    View()->GoToEntry(View()->ItemToEntry(static_cast<int>(last)), true);
+    if (!c.onLastRow)
+        View()->SetItemState(11, ListStateSelected | ListStateFocused, ListStateSelected | ListStateFocused);
+    uitest::PumpEvents();
+    ASSERT_EQ(View()->GetNextItem(-1, ListNextFocused), c.onLastRow ? last : 11);
+
+    const std::string steps = c.steps;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        if (steps[i] != '-') {
+            const std::string third = steps[i] == 'E' ? "[ERROR]" : "[info]";
+            log.Append("2024-05-01 10:00:01 [info] more\n2024-05-01 10:00:01 [info] more\n"
+                       "2024-05-01 10:00:01 " + third + " more\n2024-05-01 10:00:01 [info] more\n"
+                       "2024-05-01 10:00:01 [info] more\n2024-05-01 10:00:01 [info] more\n");
+            rows += steps[i] == 'E' ? 1 : 0;
+            entries += 6;
+        }
+        RefreshAlone(c.byTimer);
+        if (i + 1 < steps.size()) {
+            ASSERT_TRUE(WaitUntilTheRunHasReadAll());
+        }
+    }
+    ASSERT_TRUE(WaitForFilterStatus(rows, entries));
+    const long newLast = static_cast<long>(rows) - 1;
+    if (c.onLastRow) {
+        EXPECT_EQ(View()->GetSelection().Ranges(), (std::map<long, long>{{newLast, newLast}}));
+        EXPECT_EQ(View()->GetNextItem(-1, ListNextFocused), newLast);
+    } else {
+        EXPECT_EQ(View()->GetSelection().Ranges(), (std::map<long, long>{{11, 11}, {last, last}}));
+        EXPECT_EQ(View()->GetNextItem(-1, ListNextFocused), 11);
+        EXPECT_EQ(View()->GetSelectionMark(), last);
+    }
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refreshes, RefreshWhileARunIsPending,
+    ::testing::Values(PendingCase{"F5TwiceOnTheLastRow", false, true, "E-"},
+                      PendingCase{"F5ThreeTimesOnTheLastRow", false, true, "E--"},
+                      PendingCase{"F5ThreeTimesGrownTwiceOnTheLastRow", false, true, "EE-"},
+                      PendingCase{"F5FourTimesGrownWithoutAMatchOnTheLastRow", false, true, "Ei--"},
+                      PendingCase{"TicksThreeTimesGrownTwiceOnTheLastRow", true, true, "EE-"},
+                      PendingCase{"F5TwiceOffTheLastRow", false, false, "E-"},
+                      PendingCase{"TicksThreeTimesGrownTwiceOffTheLastRow", true, false, "Ei-"}),
+    [](const ::testing::TestParamInfo<PendingCase>& info) { return info.param.name; });
+
+// F5 pressed again at once (a held key) stops the run of the first before it has read the
+// lines the log gained: the stopped run's end is no end the user sees, and the run that goes on
+// from there ends on the new last row, as the only step in the history since the old one.
+TEST_F(RefreshKeepsRowsTest, ARunStoppedByTheNextRefreshEndsNothingAndTheLastRowFollowsTheEnd)
+{
+    LogFileWriter log(folder / "held.log");
+    OpenFiltered(log);
+    const unsigned before = static_cast<unsigned>(kLines - 5);
+    View()->GoToEntry(before, true);
+    uitest::PumpEvents();
+    // Short lines, so that the growth is read in the foreground; many, so that the run that
+    // reads them is still going when F5 comes again.
+    constexpr std::size_t grownLines = 200000;
+    std::string grown;
+    for (std::size_t i = 1; i <= grownLines; ++i)
+        grown += i % 1000 == 0 ? "ERROR\n" : "x\n";
+    log.Append(grown);
+    RefreshAlone(false);
+    const bool stoppedWhileRunning = FilterMgr::Instance().IsPipelineRunning();
+    RefreshAlone(false);
+    const std::size_t rows = kRows + grownLines / 1000;
+    ASSERT_TRUE(WaitForFilterStatus(rows, kLines + grownLines));
+    const long last = static_cast<long>(rows) - 1;
+    EXPECT_EQ(View()->GetSelection().Ranges(), (std::map<long, long>{{last, last}}));
+    EXPECT_EQ(View()->GetNextItem(-1, ListNextFocused), last);
+    const NavigationHistory& history = View()->GetHistory();
+    EXPECT_EQ(history.GetCurrent(), kLines + grownLines - 1);
+    const std::vector<unsigned> back = history.GetBackEntries();
+    ASSERT_FALSE(back.empty());
+    EXPECT_EQ(back.front(), before) << "stopped while running: " << stoppedWhileRunning;
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }

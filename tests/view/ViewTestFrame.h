@@ -122,6 +122,7 @@ public:
     void SetEntryNumber(int entry) override { entryNumber = entry; }
     void ShowEntryInPanes(LogSource* shown, LogEntry* entry) override { attributes->ShowEntry(shown, entry); }
     PanePreview* GetMessagePane() override { return preview; }
+    PaneAttributes* GetAttributesPane() override { return attributes; }
     WorkerNotifySink* GetWorkerSink() override { return this; }
     SendQueue* GetSendQueue() override { return &queue; }
     FilterNotifySink* GetFilterSink() override { return this; }
