@@ -167,7 +167,7 @@ TEST(NumericStatisticsTest, MomentsOfAFarFirstSampleAndOfTheRangesEnds)
     ends.AddInteger(bottom);
     EXPECT_TRUE(ends.IntegerSum() == -1);
     EXPECT_EQ(ends.Average(), -0.5);
-    EXPECT_EQ(ends.StandardDeviation(), 9223372036854775807.5);
+    EXPECT_EQ(ends.StandardDeviation(), 9223372036854775808.0); // (2^64 - 1) / 2 as a double
     EXPECT_EQ(ends.Skewness(), 0);
     EXPECT_EQ(ends.Kurtosis(), -2);
 
