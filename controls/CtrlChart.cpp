@@ -168,12 +168,21 @@ wxSize CtrlChart::AxisLabelSize() const
     return wxSize(w, h);
 }
 
+int CtrlChart::TitleHeight() const
+{
+    if (m_title.empty())
+        return 0;
+    int w = 0, h = 0;
+    GetTextExtent(m_title, &w, &h, nullptr, nullptr, &m_font);
+    return h;
+}
+
 ChartAxisLayout CtrlChart::ComputeLayout() const
 {
     const wxSize label = AxisLabelSize();
     const wxSize client = GetClientSize();
-    return ComputeAxisLayout(RECT{0, 0, client.x, client.y}, m_style, label.x, label.y, !valueCaption.empty(),
-                             !categoryCaption.empty());
+    return ComputeAxisLayout(RECT{0, 0, client.x, client.y}, m_style, label.x, label.y, TitleHeight(),
+                             !valueCaption.empty(), !categoryCaption.empty());
 }
 
 int CtrlChart::HitTest(const wxPoint& pt, RECT* itemRect) const
@@ -229,7 +238,7 @@ void CtrlChart::Draw(wxDC& dc)
 
         for (const ChartValueTick& tick : ComputeValueTicks(r, axisMaximum)) {
             if (m_style & ChartValueLabels)
-                p.Text(wxString(GroupedInteger(tick.value)), RECT{0, tick.y - cy / 2, r.left - 4, tick.y + cy / 2 + 1},
+                p.Text(wxString(GroupedInteger(tick.value)), ComputeValueLabelRect(r, tick.y, cy),
                        ChartPainter::Align::Right, false);
             p.Line(r.left - 2, tick.y, (m_style & ChartValueGrid) ? axisEnd : r.left + 2, tick.y);
         }
@@ -256,8 +265,8 @@ void CtrlChart::Draw(wxDC& dc)
                 gc.StrokeLine(bar.left + 0.5, bar.top + 0.5, bar.left + 0.5, base - 1 + 0.5);
             }
             if (w > 12 && ChartLabelValue(item.value) > 0 && width >= cy + 2)
-                p.Text(wxString(GroupedInteger(ChartLabelValue(item.value))),
-                       RECT{bar.left, bar.top - cy - 2, bar.right, bar.top - 1}, ChartPainter::Align::Center, true);
+                p.Text(wxString(GroupedInteger(ChartLabelValue(item.value))), ComputeBarValueLabelRect(bar, cy),
+                       ChartPainter::Align::Center, true);
             if (w > 20)
                 p.Text(FromUtf8(item.label), RECT{bar.left, base, bar.right, base + cy}, ChartPainter::Align::Center,
                        true);

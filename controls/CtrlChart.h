@@ -100,6 +100,8 @@ private:
     void OnHoverTimer(wxTimerEvent& event);
     void HideTip();
     wxSize AxisLabelSize() const;
+    // Of the title as drawn at the top; 0 without one.
+    int TitleHeight() const;
 
     wxFont m_font;
     wxString m_title;

@@ -2,6 +2,7 @@
 
 #include "core/Formatting.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -81,24 +82,41 @@ std::string PercentText(double fraction)
     return text;
 }
 
-ChartAxisLayout ComputeAxisLayout(const RECT& client, int style, int labelWidth, int labelHeight, bool hasValueCaption,
-                                  bool hasCategoryCaption)
+ChartAxisLayout ComputeAxisLayout(const RECT& client, int style, int labelWidth, int labelHeight, int titleHeight,
+                                  bool hasValueCaption, bool hasCategoryCaption)
 {
     ChartAxisLayout layout;
     RECT& r = layout.plot;
     r = client;
     r.left += (style & ChartValueLabels) ? labelWidth + 4 : 2;
-    r.top += labelWidth + 2; // the label's width leaves room above the top label and the title
+    // The label's width leaves room enough above a wide label; a narrow one (a count below 10)
+    // needs the title's height and a label's line, or the title runs into the top tick's label
+    // and the value of a bar that reaches the top.
+    r.top += std::max(labelWidth + 2, std::max(titleHeight, 0) + labelHeight + 2);
     r.right -= 4;
     r.bottom -= labelHeight + 2;
     if (hasCategoryCaption)
         r.bottom -= labelHeight + 4;
+    // A chart too small for its texts keeps a plot of no height below the title; what does not
+    // fit is cut off at the bottom rather than drawn upwards over the title.
+    r.bottom = std::max(r.bottom, r.top);
     layout.categoryCaption = RECT{r.left, r.bottom + labelHeight, r.right, r.bottom + 2 * labelHeight + 2};
     if (hasValueCaption) {
         layout.valueCaption = RECT{0, r.top, labelHeight + 2, r.bottom};
         r.left += labelHeight + 8;
     }
+    r.right = std::max(r.right, r.left);
     return layout;
+}
+
+RECT ComputeValueLabelRect(const RECT& plot, int tickY, int labelHeight)
+{
+    return RECT{0, tickY - labelHeight / 2, plot.left - 4, tickY + labelHeight / 2 + 1};
+}
+
+RECT ComputeBarValueLabelRect(const RECT& bar, int labelHeight)
+{
+    return RECT{bar.left, bar.top - labelHeight - 2, bar.right, bar.top - 1};
 }
 
 POINT VerticalCaptionOrigin(const RECT& rect, int textWidth, int textHeight)

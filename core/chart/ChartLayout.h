@@ -46,14 +46,21 @@ inline bool RectContains(const RECT& r, POINT pt)
 }
 
 // The plot and the captions' rectangles for a client rectangle. labelWidth and labelHeight are
-// the size of the axis maximum's label in the chart font.
+// the size of the axis maximum's label in the chart font; titleHeight is the height of the title
+// drawn at the top (0 without one). Above the plot there is room for the title and, below it, a
+// line of labels: the top tick's and that of a bar as high as the axis.
 struct ChartAxisLayout {
     RECT plot{};
     RECT categoryCaption{};
     RECT valueCaption{}; // meaningful only with a value caption
 };
-ChartAxisLayout ComputeAxisLayout(const RECT& client, int style, int labelWidth, int labelHeight, bool hasValueCaption,
-                                  bool hasCategoryCaption);
+ChartAxisLayout ComputeAxisLayout(const RECT& client, int style, int labelWidth, int labelHeight, int titleHeight,
+                                  bool hasValueCaption, bool hasCategoryCaption);
+
+// Where a value-axis tick's label is drawn (right-aligned, vertically centred on the tick).
+RECT ComputeValueLabelRect(const RECT& plot, int tickY, int labelHeight);
+// Where a bar's value is drawn (centred, just above the bar).
+RECT ComputeBarValueLabelRect(const RECT& bar, int labelHeight);
 
 // The vertical caption's text origin (its top-left corner before the quarter turn to the left)
 // so that a text of the given size is centred in the rectangle.

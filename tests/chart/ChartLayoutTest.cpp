@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -47,13 +49,13 @@ TEST(ChartLayoutTest, PlotRectangleLeavesRoomForLabelsAndCaptions)
 {
     const RECT client{0, 0, 400, 300};
     // Label of the axis maximum 30 wide, 12 high.
-    ChartAxisLayout bare = ComputeAxisLayout(client, ChartBars, 30, 12, false, false);
+    ChartAxisLayout bare = ComputeAxisLayout(client, ChartBars, 30, 12, 0, false, false);
     EXPECT_EQ(bare.plot.left, 2);
     EXPECT_EQ(bare.plot.top, 32);
     EXPECT_EQ(bare.plot.right, 396);
     EXPECT_EQ(bare.plot.bottom, 286);
 
-    ChartAxisLayout full = ComputeAxisLayout(client, 0x151, 30, 12, true, true);
+    ChartAxisLayout full = ComputeAxisLayout(client, 0x151, 30, 12, 12, true, true);
     EXPECT_EQ(full.plot.left, 34 + 20);
     EXPECT_EQ(full.plot.top, 32);
     EXPECT_EQ(full.plot.right, 396);
@@ -69,6 +71,45 @@ TEST(ChartLayoutTest, PlotRectangleLeavesRoomForLabelsAndCaptions)
     const POINT origin = VerticalCaptionOrigin(full.valueCaption, 80, 12);
     EXPECT_EQ(origin.x, 7 - 6);
     EXPECT_EQ(origin.y, 151 + 40);
+}
+
+// The title sits above everything the axis puts at the plot's top: the top tick's label, its
+// grid line and the value of a bar as high as the axis, whatever the axis (a count below 10
+// has labels narrower than they are high), the title's lines and the chart's size.
+TEST(ChartLayoutTest, TheTitleStaysClearOfTheTopLabels)
+{
+    struct Label {
+        double maxValue; // the largest bar
+        int width;       // of the axis maximum's label
+    };
+    const Label labels[] = {{1, 7}, {5, 7}, {9, 14}, {10, 14}, {37, 14}, {100, 21}, {999999, 70}};
+    for (const Label& label : labels) {
+        for (const int labelHeight : {12, 17, 24}) {
+            for (const int titleHeight : {0, labelHeight, 2 * labelHeight}) {
+                for (const POINT size : {POINT{120, 80}, POINT{300, 140}, POINT{640, 480}, POINT{1200, 900}}) {
+                    const RECT client{0, 0, size.x, size.y};
+                    const double axisMaximum = ComputeAxisMaximum(label.maxValue);
+                    const RECT plot =
+                        ComputeAxisLayout(client, 0x151, label.width, labelHeight, titleHeight, true, true).plot;
+                    const std::string what = "maximum " + std::to_string(label.maxValue) + ", label " +
+                                             std::to_string(label.width) + "x" + std::to_string(labelHeight) +
+                                             ", title " + std::to_string(titleHeight) + ", client " +
+                                             std::to_string(size.x) + "x" + std::to_string(size.y);
+                    EXPECT_GE(plot.top, titleHeight) << what;
+                    const std::vector<ChartValueTick> ticks = ComputeValueTicks(plot, axisMaximum);
+                    if (!ticks.empty()) {
+                        EXPECT_EQ(ticks.back().y, plot.top) << what;
+                        EXPECT_GE(ComputeValueLabelRect(plot, ticks.back().y, labelHeight).top, titleHeight) << what;
+                    }
+                    // The highest bar, its value drawn above it.
+                    const RECT bar = ComputeBarRect(plot, 4, 1, label.maxValue, axisMaximum);
+                    EXPECT_GE(ComputeBarValueLabelRect(bar, labelHeight).top, titleHeight) << what;
+                }
+            }
+        }
+    }
+    // A wide label keeps the room its width gives, title or not.
+    EXPECT_EQ(ComputeAxisLayout(RECT{0, 0, 400, 300}, 0x151, 70, 17, 17, false, false).plot.top, 72);
 }
 
 TEST(ChartLayoutTest, ValueTicksAreElevenWholeTenths)

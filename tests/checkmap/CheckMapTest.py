@@ -2,7 +2,10 @@
 """scripts/check-map against a small tree of four libraries: the tree as made passes, and each
 fault planted in it is named. Run by CTest (label checkmap)."""
 
+import importlib.machinery
+import importlib.util
 import os
+import random
 import subprocess
 import sys
 import tempfile
@@ -191,6 +194,32 @@ FAULTS = [
     ("an include written over two lines",
      append("core/Core.h", "#include \\\n  <formats/Format.h>\n"),
      "core/Core.h:5: includes <formats/Format.h> of formats, which core does not link"),
+    ("a library in the first of nine conditions of one expression",
+     replace("core/CMakeLists.txt", "Boost::regex", "Boost::regex \"$<BUILD_INTERFACE:$<$<CONFIG:C1>:varnex_formats>" +
+             "".join(f";$<$<CONFIG:C{k}>:ZLIB::ZLIB>" for k in range(2, 10)) + ">\""),
+     "core: the build links formats (core/CMakeLists.txt:1)"),
+    ("a library whose name forty conditions beside it may lengthen (2^40 texts)",
+     replace("core/CMakeLists.txt", "Boost::regex", "Boost::regex $<$<CONFIG:C1>:varnex_formats>" +
+             "".join(f"$<$<CONFIG:C{k}>:_{k}>" for k in range(2, 42))),
+     "core: the build links formats (core/CMakeLists.txt:1)"),
+    ("a library named in pieces across conditions",
+     replace("core/CMakeLists.txt", "Boost::regex", "Boost::regex varnex_$<$<CONFIG:Debug>:for>$<$<CONFIG:Debug>:mats>"),
+     "core: the build links formats (core/CMakeLists.txt:1)"),
+    ("a library at the end of a list variable of 300 names",
+     both(append("CMakeLists.txt", "set(many " + " ".join(f"Extra::lib{k}" for k in range(299)) + " varnex_formats)\n"),
+          replace("core/CMakeLists.txt", "Boost::regex", "Boost::regex ${many}")),
+     "core: the build links formats (core/CMakeLists.txt:1)"),
+    ("a library inside expressions nested deeper than the check follows",
+     replace("core/CMakeLists.txt", "Boost::regex", "Boost::regex " + "$<BUILD_INTERFACE:" * 3000 + "varnex_formats" + ">" * 3000),
+     "core: the build links formats (core/CMakeLists.txt:1)"),
+    ("wx linked in the last of many conditions, upper-cased",
+     replace("formats/CMakeLists.txt", "ZLIB::ZLIB", "\"$<UPPER_CASE:" + "".join(f"$<$<CONFIG:C{k}>:zlib{k};>" for k in range(20)) +
+             "$<$<CONFIG:Debug>:wx::core>>\""),
+     "formats: the map's [wx] mark is missing, but the library links wxWidgets"),
+    ("variables whose values multiply beyond what the check follows",
+     both(append("CMakeLists.txt", "set(parts " + " ".join(f"p{k}" for k in range(2000)) + ")\n"),
+          append("core/CMakeLists.txt", "target_link_libraries(varnex_core PRIVATE ${parts}${parts}${parts})\n")),
+     "core/CMakeLists.txt:2: the variables in an argument of target_link_libraries( stand for more than"),
     ("a link of a target the check cannot name",
      append("core/CMakeLists.txt", "target_link_libraries(${some_target} PUBLIC wx::core)\n"),
      "core/CMakeLists.txt:2: target_link_libraries of a target named by ${some_target}"),
@@ -210,11 +239,22 @@ UNREAD = [
                            "#include <formats/Format.h>\n#endif\n")),
     ("an include inside a raw string",
      append("core/Core.h", "inline const char* text = R\"x(\n#include <formats/Format.h>\n)\" )x\";\n")),
+    ("many conditions beside a library that is no link in the build tree",
+     replace("core/CMakeLists.txt", "Boost::regex", "Boost::regex \"$<BUILD_INTERFACE:$<0:varnex_formats>" +
+             "".join(f";$<$<CONFIG:C{k}>:ZLIB::ZLIB_{k}>" for k in range(40)) + ";$<INSTALL_INTERFACE:wx::core>>\"")),
     ("links that are no link in the build tree",
      replace("core/CMakeLists.txt", "Boost::regex",
              "Boost::regex $<INSTALL_INTERFACE:varnex_formats> $<$<TARGET_EXISTS:varnex_formats>:ZLIB::ZLIB> "
              "$<$<BOOL:OFF>:wx::core> $<0:varnex_view>")),
 ]
+
+
+def load_check_map():
+    """The check's own functions, to test them without a tree."""
+    loader = importlib.machinery.SourceFileLoader("check_map", CHECK_MAP)
+    module = importlib.util.module_from_spec(importlib.util.spec_from_loader("check_map", loader))
+    loader.exec_module(module)
+    return module
 
 
 def write_tree(root, files):
@@ -254,6 +294,23 @@ class CheckMapTest(unittest.TestCase):
                 plant(files)
                 code, report = check(files)
                 self.assertEqual(code, 0, report)
+
+
+    def test_names_are_read_as_the_link_pattern_reads_them(self):
+        # The walk over an item's texts finds a link of wxWidgets exactly where WX_LINK does,
+        # case and the letters beyond ASCII that match ASCII ones included.
+        check_map = load_check_map()
+        reader = check_map.NameReader({"varnex_wx", "wx"})
+        alphabet = "wxWXidgetsIDGETSlibLIBgtkbaseqtosxmsw1u_-:.+#/ 0\u0130\u0131\u017f\u212a\u00e9"
+        rng = random.Random(7)
+        names = ["wx", "varnex_wx", "wx::core", "libwx_baseu-3.2.so", "-lwx_gtk3u_core-3.2", "WXWIDGETS",
+                 "wx_\u212aBASE", "x\u0131wx", "box", "wxs", "awx", "awx_", "_wx_", "wx9"]
+        names += ["".join(rng.choice(alphabet) for _ in range(rng.randrange(1, 12))) for _ in range(20000)]
+        for name in names:
+            known, links_wx = reader.names(name)
+            wanted = name in ("varnex_wx", "wx")
+            self.assertEqual(known, [name] if wanted else [], name)
+            self.assertEqual(links_wx, not wanted and bool(check_map.WX_LINK.search(name)), name)
 
 
 if __name__ == "__main__":

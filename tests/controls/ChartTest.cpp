@@ -149,6 +149,34 @@ TEST_F(ChartTest, RestingOnABarShowsItsTip)
     EXPECT_EQ(chart->GetHoveredIndex(), -1);
 }
 
+// A count axis below 10 has labels narrower than a line is high: the plot still starts below the
+// title, so its top grid line and top label do not run through the title.
+TEST_F(ChartTest, TheTitleIsDrawnAboveAShortAxis)
+{
+    chart->ClearItems();
+    chart->AddItem("a", 5, 0, "", 0);
+    chart->AddItem("b", 3, 0, "", 0);
+    ASSERT_DOUBLE_EQ(chart->ComputeAxisMaximum(), 6);
+    int titleHeight = 0;
+    chart->GetTextExtent(chart->GetLabel(), nullptr, &titleHeight);
+    const RECT plot = chart->ComputeLayout().plot;
+    const wxImage image = Render();
+    // Right of the centred title, the grid line across the top of the plot.
+    const int x = plot.right - 5;
+    int firstBlack = -1;
+    for (int y = 0; y < plot.bottom && firstBlack < 0; ++y)
+        if (PixelAt(image, wxPoint(x, y)) == *wxBLACK)
+            firstBlack = y;
+    EXPECT_EQ(firstBlack, plot.top);
+    EXPECT_GE(firstBlack, titleHeight + titleHeight / 2);
+    // The title's own ink lies above it.
+    bool inked = false;
+    for (int y = 0; y < titleHeight; ++y)
+        for (int dx = -30; dx <= 30; ++dx)
+            inked = inked || PixelAt(image, wxPoint(image.GetWidth() / 2 + dx, y)) != *wxWHITE;
+    EXPECT_TRUE(inked);
+}
+
 TEST_F(ChartTest, BarsAndSlicesArePaintedInTheirColours)
 {
     const RECT plot = chart->ComputeLayout().plot;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -93,6 +94,137 @@ TEST(NumericStatisticsTest, RealSamplesMatchATwoPassComputation)
     EXPECT_NEAR(acc.Kurtosis(), static_cast<double>(ref.kurtosis), 1e-5);
     std::sort(xs.begin(), xs.end());
     EXPECT_NEAR(acc.Median(), static_cast<double>(xs[5000]), 0.02); // lognormal median 1
+}
+
+// Ten samples with one far above the rest, shifted as epoch seconds or milliseconds are: the
+// deviation, skewness and kurtosis are those of the unshifted samples, for integers and reals,
+// in either order. Sums of raw powers cancel there to noise (an excess kurtosis of -2,256,106
+// around 1.7e9).
+TEST(NumericStatisticsTest, ShiftedSamplesKeepTheirSpreadSkewnessAndKurtosis)
+{
+    const std::vector<std::int64_t> spread = {0, 1, 2, 3, 4, 5, 6, 7, 8, 349};
+    const Reference ref = TwoPass(std::vector<long double>(spread.begin(), spread.end()));
+    ASSERT_NEAR(static_cast<double>(ref.skewness), 2.664, 5e-4);
+    ASSERT_NEAR(static_cast<double>(ref.kurtosis), 5.102, 5e-4);
+    const double deviation = std::sqrt(static_cast<double>(ref.variance));
+
+    constexpr std::int64_t top = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t bottom = std::numeric_limits<std::int64_t>::min();
+    // Integers up to both ends of the 64-bit range; reals up to where a double still holds
+    // neighbouring whole numbers (2^52).
+    const std::int64_t integerShifts[] = {0,         1'000'000, 1'700'000'000, 1'700'000'000'000, -1'700'000'000'000,
+                                          top - 349, bottom};
+    const double realShifts[] = {0, 1e6, 1.7e9, 1.7e12, -1.7e12, 1.7e15, 4503599627370496.0};
+    const auto expectSame = [&](const StatisticsAccumulator& acc, const std::string& what) {
+        const auto relative = [](double value, double expected) { return std::abs(value / expected - 1); };
+        EXPECT_LT(relative(acc.StandardDeviation(), deviation), 1e-9) << what << ' ' << acc.StandardDeviation();
+        EXPECT_LT(relative(acc.Skewness(), static_cast<double>(ref.skewness)), 1e-9) << what << ' ' << acc.Skewness();
+        EXPECT_LT(relative(acc.Kurtosis(), static_cast<double>(ref.kurtosis)), 1e-9) << what << ' ' << acc.Kurtosis();
+        const std::string text = StatisticsResultText(acc, "T", false);
+        EXPECT_NE(text.find("\n    skewness = 2.664\n    kurtosis = 5.102"), std::string::npos) << what << '\n' << text;
+    };
+    for (const bool farFirst : {false, true}) {
+        std::vector<std::int64_t> order = spread;
+        if (farFirst)
+            std::reverse(order.begin(), order.end());
+        for (const std::int64_t shift : integerShifts) {
+            StatisticsAccumulator acc(false);
+            for (const std::int64_t x : order)
+                acc.AddInteger(shift + x);
+            expectSame(acc, "integers from " + std::to_string(shift) + (farFirst ? ", far one first" : ""));
+        }
+        for (const double shift : realShifts) {
+            StatisticsAccumulator acc(true);
+            for (const std::int64_t x : order)
+                acc.AddReal(shift + static_cast<double>(x));
+            expectSame(acc, "reals from " + std::to_string(shift) + (farFirst ? ", far one first" : ""));
+        }
+    }
+}
+
+// The moments stay right where the first sample, about which they are taken, lies far from
+// the rest, and at the ends of the 64-bit range.
+TEST(NumericStatisticsTest, MomentsOfAFarFirstSampleAndOfTheRangesEnds)
+{
+    // 0, then nine samples around 1.7e12: the same moments as -1.7e12 before nine around 0.
+    StatisticsAccumulator far(false);
+    std::vector<long double> nearZero = {-1'700'000'000'000.0L};
+    far.AddInteger(0);
+    for (std::int64_t x = 1; x <= 9; ++x) {
+        far.AddInteger(1'700'000'000'000 + x * x);
+        nearZero.push_back(static_cast<long double>(x * x));
+    }
+    const Reference ref = TwoPass(nearZero);
+    EXPECT_NEAR(far.StandardDeviation() / std::sqrt(static_cast<double>(ref.variance)), 1, 1e-12);
+    EXPECT_NEAR(far.Skewness(), static_cast<double>(ref.skewness), 1e-9);
+    EXPECT_NEAR(far.Kurtosis(), static_cast<double>(ref.kurtosis), 1e-9);
+
+    // The two ends: 2^64 - 1 apart, which no 64-bit difference holds.
+    constexpr std::int64_t top = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t bottom = std::numeric_limits<std::int64_t>::min();
+    StatisticsAccumulator ends(false);
+    ends.AddInteger(top);
+    ends.AddInteger(bottom);
+    EXPECT_TRUE(ends.IntegerSum() == -1);
+    EXPECT_EQ(ends.Average(), -0.5);
+    EXPECT_EQ(ends.StandardDeviation(), 9223372036854775808.0); // (2^64 - 1) / 2 as a double
+    EXPECT_EQ(ends.Skewness(), 0);
+    EXPECT_EQ(ends.Kurtosis(), -2);
+
+    // Two neighbours at the top: a deviation of one half, whatever the magnitude.
+    StatisticsAccumulator two(false);
+    two.AddInteger(top - 1);
+    two.AddInteger(top);
+    EXPECT_EQ(two.StandardDeviation(), 0.5);
+    EXPECT_EQ(two.Kurtosis(), -2);
+    StatisticsAccumulator twoReals(true);
+    twoReals.AddReal(-1.7e12);
+    twoReals.AddReal(-1.7e12 + 1);
+    EXPECT_EQ(twoReals.StandardDeviation(), 0.5);
+    EXPECT_EQ(twoReals.Skewness(), 0);
+
+    // One sample, however large: no spread.
+    StatisticsAccumulator one(false);
+    one.AddInteger(bottom);
+    EXPECT_EQ(one.StandardDeviation(), 0);
+    EXPECT_TRUE(std::isnan(one.Skewness()));
+    EXPECT_TRUE(std::isnan(one.Kurtosis()));
+
+    // Reals far apart: a deviation beyond what a double variance holds.
+    StatisticsAccumulator wide(true);
+    wide.AddReal(-1e200);
+    wide.AddReal(1e200);
+    EXPECT_TRUE(std::isinf(wide.Variance()));
+    EXPECT_NEAR(wide.StandardDeviation() / 1e200, 1, 1e-15);
+    EXPECT_EQ(wide.Kurtosis(), -2);
+}
+
+// Reals near 1.7e12 with fractions: the sum, and so the average, is the exact sum rounded once;
+// adding in doubles loses up to half a unit of the sum's last place at every step.
+TEST(NumericStatisticsTest, RealSumsAreCompensated)
+{
+    StatisticsAccumulator acc(true);
+    long double offsets = 0; // exact: below 2^27 with 12 bits of fraction
+    std::mt19937_64 random(5);
+    constexpr int count = 100000;
+    for (int i = 0; i < count; ++i) {
+        const double x = 1.7e12 + static_cast<double>(random() % 4'096'000) / 4096;
+        acc.AddReal(x);
+        offsets += static_cast<long double>(x) - 1.7e12L;
+    }
+    const long double sum = offsets + 1.7e12L * count;
+    // Within one unit of the last place of a sum near 1.7e17 (32).
+    EXPECT_LE(std::abs(static_cast<long double>(acc.RealSum()) - sum), 32) << acc.RealSum();
+    EXPECT_NEAR(acc.Average(), static_cast<double>(sum / count), 1e-3);
+    StatisticsAccumulator lost(true);
+    for (const double x : {1e16, 1.0, -1e16})
+        lost.AddReal(x);
+    EXPECT_EQ(lost.RealSum(), 1);
+    // An overflowing sum stays infinite rather than undefined.
+    StatisticsAccumulator huge(true);
+    huge.AddReal(1e308);
+    huge.AddReal(1e308);
+    EXPECT_TRUE(std::isinf(huge.RealSum()));
 }
 
 TEST(NumericStatisticsTest, MedianOfFewSamplesIsTheMiddleMarker)

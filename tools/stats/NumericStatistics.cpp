@@ -116,24 +116,25 @@ void PSquareMedian::Add(double x)
     }
 }
 
-void StatisticsAccumulator::AddMoments(long double x, double mean)
+void StatisticsAccumulator::AddMoments(long double offset)
 {
-    const std::uint64_t n = m_count;
-    if (n >= 2) {
-        const double dn = static_cast<double>(n);
-        const double diff = static_cast<double>(x) - mean;
-        m_variance = m_variance * (dn - 1) / dn + diff * diff / (dn - 1);
-    }
-    const long double x2 = x * x;
-    m_power2 += x2;
-    m_power3 += x2 * x;
-    m_power4 += x2 * x2;
+    // The per-sample update of the central moments (Welford's, carried to the 4th moment): every
+    // term is a difference from the running mean, so nothing large cancels.
+    const long double n = static_cast<long double>(m_count);
+    const long double delta = offset - m_offsetMean;
+    const long double step = delta / n;
+    const long double step2 = step * step;
+    const long double term = delta * step * (n - 1);
+    m_offsetMean += step;
+    m_central4 += term * step2 * (n * n - 3 * n + 3) + 6 * step2 * m_central2 - 4 * step * m_central3;
+    m_central3 += term * step * (n - 2) - 3 * step * m_central2;
+    m_central2 += term;
 }
 
 void StatisticsAccumulator::AddInteger(std::int64_t x)
 {
     if (m_count == 0) {
-        m_intMin = m_intMax = x;
+        m_intMin = m_intMax = m_intFirst = x;
     } else {
         m_intMin = std::min(m_intMin, x);
         m_intMax = std::max(m_intMax, x);
@@ -141,21 +142,32 @@ void StatisticsAccumulator::AddInteger(std::int64_t x)
     ++m_count;
     m_intSum += x;
     m_median.Add(static_cast<double>(x));
-    AddMoments(static_cast<long double>(x), Average());
+    // Two 64-bit values differ by less than 2^64, which a long double holds exactly.
+    AddMoments(static_cast<long double>(static_cast<__int128>(x) - m_intFirst));
 }
 
 void StatisticsAccumulator::AddReal(double x)
 {
     if (m_count == 0) {
-        m_realMin = m_realMax = x;
+        m_realMin = m_realMax = m_realFirst = x;
     } else {
         m_realMin = std::min(m_realMin, x);
         m_realMax = std::max(m_realMax, x);
     }
     ++m_count;
-    m_realSum += x;
+    // Neumaier's summation: the part of each addition that rounding drops is kept apart.
+    const double sum = m_realSum + x;
+    if (std::isfinite(sum))
+        m_realSumError += std::abs(m_realSum) >= std::abs(x) ? (m_realSum - sum) + x : (x - sum) + m_realSum;
+    m_realSum = sum;
     m_median.Add(x);
-    AddMoments(x, Average());
+    AddMoments(static_cast<long double>(x) - m_realFirst);
+}
+
+double StatisticsAccumulator::RealSum() const
+{
+    // An overflowed or undefined sum has no error term that could mend it.
+    return std::isfinite(m_realSum) ? m_realSum + m_realSumError : m_realSum;
 }
 
 double StatisticsAccumulator::Average() const
@@ -163,7 +175,7 @@ double StatisticsAccumulator::Average() const
     if (m_count == 0)
         return 0;
     if (m_real)
-        return m_realSum / static_cast<double>(m_count);
+        return RealSum() / static_cast<double>(m_count);
     // A sum within 64 bits converts by one instruction, rounded as the 128-bit conversion rounds.
     const bool narrow =
         m_intSum >= std::numeric_limits<std::int64_t>::min() && m_intSum <= std::numeric_limits<std::int64_t>::max();
@@ -172,16 +184,19 @@ double StatisticsAccumulator::Average() const
     return sum / static_cast<double>(m_count);
 }
 
-StatisticsAccumulator::Moments StatisticsAccumulator::RawMoments() const
+double StatisticsAccumulator::Variance() const
 {
-    const long double n = static_cast<long double>(m_count);
-    const long double sum = m_real ? static_cast<long double>(m_realSum) : static_cast<long double>(m_intSum);
-    return Moments{sum / n, m_power2 / n, m_power3 / n, m_power4 / n};
+    return m_count == 0 ? 0 : static_cast<double>(m_central2 / static_cast<long double>(m_count));
+}
+
+double StatisticsAccumulator::StandardDeviation() const
+{
+    return m_count == 0 ? 0 : static_cast<double>(std::sqrt(m_central2 / static_cast<long double>(m_count)));
 }
 
 bool StatisticsAccumulator::HasSpread() const
 {
-    // Equal samples can leave a variance of rounding noise, which the moments divide by.
+    // Equal samples leave no spread to divide by.
     return m_count > 1 && (m_real ? m_realMin != m_realMax : m_intMin != m_intMax);
 }
 
@@ -189,18 +204,18 @@ double StatisticsAccumulator::Skewness() const
 {
     if (!HasSpread())
         return std::numeric_limits<double>::quiet_NaN();
-    const Moments k = RawMoments();
-    return static_cast<double>((k.m3 - 3 * k.m2 * k.m + 2 * k.m * k.m * k.m) / std::pow(k.m2 - k.m * k.m, 1.5L));
+    // m3 / m2^1.5 with mk = (central sum k) / n.
+    const long double n = static_cast<long double>(m_count);
+    return static_cast<double>(std::sqrt(n) * m_central3 / std::pow(m_central2, 1.5L));
 }
 
 double StatisticsAccumulator::Kurtosis() const
 {
     if (!HasSpread())
         return std::numeric_limits<double>::quiet_NaN();
-    const Moments k = RawMoments();
-    const long double var = k.m2 - k.m * k.m;
-    return static_cast<double>(
-        (k.m4 - 4 * k.m3 * k.m + 6 * k.m2 * k.m * k.m - 3 * k.m * k.m * k.m * k.m) / (var * var) - 3);
+    // m4 / m2^2 - 3.
+    const long double n = static_cast<long double>(m_count);
+    return static_cast<double>(n * m_central4 / (m_central2 * m_central2) - 3);
 }
 
 std::string GroupedInt128(__int128 value)
@@ -260,7 +275,7 @@ std::string StatisticsResultText(const StatisticsAccumulator& acc, std::string_v
     os << "\n    median = ";
     real(acc.Median());
     os << "\n    standard deviation = ";
-    real(std::sqrt(acc.Variance()));
+    real(acc.StandardDeviation());
     os << "\n    skewness = ";
     real(acc.Skewness());
     os << "\n    kurtosis = ";

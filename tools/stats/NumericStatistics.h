@@ -1,9 +1,12 @@
 #pragma once
 // Statistics of numbers captured from a column: count, sum, minimum, maximum, average, median
 // (the P-square estimator), standard deviation, skewness and kurtosis, and the result text.
-// Integer samples keep their minimum and maximum in 64 bits and their sum exact in 128 bits; the
-// moments behind skewness and kurtosis are sums of powers in long double, which ordinary values
-// would overflow in 64-bit integers.
+// Integer samples keep their minimum and maximum in 64 bits and their sum exact in 128 bits; real
+// samples sum with a compensation term. The spread (variance, skewness, kurtosis) comes from
+// central moments updated sample by sample about the first sample, in long double: sums of raw
+// powers cancel to noise when the values are large next to their spread (epoch times), while
+// differences from the first sample are exact for integers and for reals of one magnitude, so
+// shifting every sample by the same amount changes none of the three.
 
 #include <array>
 #include <cstdint>
@@ -45,39 +48,42 @@ public:
     __int128 IntegerSum() const { return m_intSum; }
     std::int64_t IntegerMin() const { return m_intMin; }
     std::int64_t IntegerMax() const { return m_intMax; }
-    double RealSum() const { return m_realSum; }
+    double RealSum() const;
     double RealMin() const { return m_realMin; }
     double RealMax() const { return m_realMax; }
     double Average() const;
     double Median() const { return m_median.Value(); }
-    // The population variance, updated sample by sample.
-    double Variance() const { return m_variance; }
+    // The population variance and its square root (taken before narrowing to double, so that a
+    // spread beyond 1e154 keeps its deviation).
+    double Variance() const;
+    double StandardDeviation() const;
     // Both are NaN, undefined, while the samples have no spread (all equal, or one).
     double Skewness() const;
     // Excess kurtosis.
     double Kurtosis() const;
 
 private:
-    // The mean and the raw moments 2 to 4.
-    struct Moments {
-        long double m, m2, m3, m4;
-    };
-    Moments RawMoments() const;
     bool HasSpread() const;
-    void AddMoments(long double x, double mean);
+    // One more sample, as its difference from the first.
+    void AddMoments(long double offset);
 
     bool m_real;
     std::uint64_t m_count = 0;
     __int128 m_intSum = 0;
     std::int64_t m_intMin = 0;
     std::int64_t m_intMax = 0;
+    std::int64_t m_intFirst = 0;
     double m_realSum = 0;
+    double m_realSumError = 0; // what the rounded additions to m_realSum lost
     double m_realMin = 0;
     double m_realMax = 0;
-    double m_variance = 0;
-    long double m_power2 = 0;
-    long double m_power3 = 0;
-    long double m_power4 = 0;
+    double m_realFirst = 0;
+    // The mean of the differences from the first sample and the sums of their 2nd to 4th
+    // powers about that mean.
+    long double m_offsetMean = 0;
+    long double m_central2 = 0;
+    long double m_central3 = 0;
+    long double m_central4 = 0;
     PSquareMedian m_median;
 };
 
