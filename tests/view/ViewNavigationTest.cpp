@@ -21,8 +21,10 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
+#include <string>
 
 namespace {
 
@@ -546,6 +548,74 @@ TEST_F(NavTest, RowsAreDrawnInTheirColoursAndSelectedRowsInTheViewsOwn)
     View().OnPrePaintItem(other, unfocused);
     EXPECT_EQ(unfocused.background, wxColour(205, 232, 255));
     View().OnPostPaintItem(other, unfocused);
+}
+
+// Columns 0, 1 and 2 aligned left, right and centred.
+class AlignedSource : public NavSource {
+public:
+    int GetColumnAlignment(int i) override { return i % 3; }
+};
+
+// A selected row's cell text sits on the same baseline whatever characters it holds and whichever
+// part of it is drawn, as the rows that are not selected (a character from a fallback font, the
+// replacement character of a Latin-1 log, has a taller ascent than the font's own).
+TEST_F(NavTest, SelectedRowsKeepTheBaselineOfTheirText)
+{
+    OpenAndIndex(std::make_unique<AlignedSource>());
+    // The lowest row of dark pixels under the first glyph drawn into a cell of 24 pixels.
+    const auto baseline = [this](const wxFont& font, const wxString& text, int column, int width) {
+        wxBitmap bitmap(300, 24, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            dc.SetFont(font);
+            ListRowPaint row;
+            row.item = 5;
+            row.rect = wxRect(0, 0, 300, 24);
+            row.state = ListStateSelected;
+            View().OnPrePaintItem(dc, row);
+            ListCellPaint cell;
+            cell.column = column;
+            cell.bounds = wxRect(0, 0, width, 24);
+            cell.label = cell.bounds;
+            cell.text = text;
+            EXPECT_TRUE(View().OnPaintCell(dc, row, cell));
+            View().OnPostPaintItem(dc, row);
+        }
+        const wxImage image = bitmap.ConvertToImage();
+        const auto dark = [&image](int x, int y) { return image.GetRed(x, y) < 128; };
+        int from = image.GetWidth();
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < from; ++x)
+                if (dark(x, y))
+                    from = x;
+        wxMemoryDC measure;
+        measure.SetFont(font);
+        const int glyphWidth = measure.GetTextExtent(text.Left(1)).x;
+        int lowest = -1;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = from; x < std::min(from + glyphWidth, image.GetWidth()); ++x)
+                if (dark(x, y))
+                    lowest = y;
+        return lowest;
+    };
+    const wxString replacement = wxString::FromUTF8("\xEF\xBF\xBD");
+    wxString replacements;
+    for (int i = 0; i < 40; ++i)
+        replacements += replacement;
+    for (const char* face : {"Courier", "Nimbus Mono PS"}) {
+        SCOPED_TRACE(face);
+        const wxFont font(wxFontInfo(10).FaceName(face));
+        for (const int column : {0, 1, 2}) {
+            SCOPED_TRACE("column " + std::to_string(column));
+            const int plain = baseline(font, "MMM abc", column, 300);
+            ASSERT_GT(plain, 0);
+            EXPECT_EQ(baseline(font, "MMM " + replacement + " abc", column, 300), plain);
+            EXPECT_EQ(baseline(font, wxString(wxUniChar('M'), 40) + replacement, column, 72), plain);
+            EXPECT_EQ(baseline(font, "M" + replacements, column, 72), plain);
+        }
+    }
 }
 
 } // namespace
