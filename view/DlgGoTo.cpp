@@ -3,7 +3,6 @@
 #include "controls/UiText.h"
 #include "platform/Time.h"
 #include "platform/WinTypes.h"
-#include "view/data/PastedTime.h"
 
 #include <wx/button.h>
 #include <wx/clipbrd.h>
@@ -11,6 +10,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/uilocale.h>
 #include <wx/valtext.h>
 
 #include <cstdlib>
@@ -23,6 +23,14 @@ wxSizer* Buttons(wxDialog* dialog)
 }
 
 } // namespace
+
+std::string DateFieldPicture()
+{
+    // As the toolkit's date picker makes its own (it shows the century).
+    wxString picture = wxUILocale::GetCurrent().GetInfo(wxLOCALE_SHORT_DATE_FMT);
+    picture.Replace("%y", "%Y");
+    return ToUtf8(picture);
+}
 
 DlgGoTo::DlgGoTo(wxWindow* parent, unsigned entry) : wxDialog(parent, wxID_ANY, "Go To Entry"), entry_(entry)
 {
@@ -50,6 +58,8 @@ bool DlgGoTo::TransferDataFromWindow()
 
 DlgGoToTime::DlgGoToTime(wxWindow* parent, EntryTime preset) : wxDialog(parent, wxID_ANY, "Go To Time"), time_(preset)
 {
+    pastedFormats_ = SystemPastedTimeFormats();
+    pastedFormats_.dateField = DateFieldPicture();
     SYSTEMTIME st{};
     if (!FileTimeToSystemTime(U64ToFileTime(preset), st))
         st = SYSTEMTIME{};
@@ -189,7 +199,7 @@ void DlgGoToTime::ReconcileTimeField()
 
 bool DlgGoToTime::ApplyPastedTime(const std::string& text)
 {
-    const PastedTime pasted = ReadPastedTime(text, SystemPastedTimeFormats());
+    const PastedTime pasted = ReadPastedTime(text, pastedFormats_);
     if (pasted.kind != PastedTime::Kind::TimeOfDay && pasted.kind != PastedTime::Kind::DateAndTime)
         return false;
     if (pasted.kind == PastedTime::Kind::DateAndTime)
@@ -233,7 +243,7 @@ void DlgGoToTime::OnTimePaste(wxClipboardTextEvent&)
     const std::string pastedText = ToUtf8(pasted);
     if (ApplyPastedTime(pastedText))
         return;
-    if (ReadPastedTime(pastedText, SystemPastedTimeFormats()).kind != PastedTime::Kind::Typed)
+    if (ReadPastedTime(pastedText, pastedFormats_).kind != PastedTime::Kind::Typed)
         return;
     long from = 0;
     long to = 0;

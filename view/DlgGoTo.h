@@ -4,6 +4,7 @@
 
 #include "core/LogEntry.h"
 #include "view/data/MaskedTime.h"
+#include "view/data/PastedTime.h"
 
 #include <wx/dialog.h>
 
@@ -26,6 +27,10 @@ private:
     wxTextCtrl* number_ = nullptr;
     unsigned entry_ = 0;
 };
+
+// The strftime picture of the dates Go To Time's Date field shows: the toolkit's locale's short
+// date with the century.
+std::string DateFieldPicture();
 
 class DlgGoToTime : public wxDialog {
 public:
@@ -69,4 +74,6 @@ private:
     bool reconcilePending_ = false;
     wxDatePickerCtrl* date_ = nullptr;
     EntryTime time_ = 0;
+    // How a pasted time is read: the system's ways and the Date field's.
+    PastedTimeFormats pastedFormats_;
 };

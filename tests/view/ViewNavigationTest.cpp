@@ -318,6 +318,72 @@ TEST_F(NavTest, GoToTimeTakesAPastedDateAndTimeIntoThePickerAndTheBox)
     EXPECT_EQ(SelectedEntry(), 299u);
 }
 
+// The text field of a window: itself or one of its children.
+wxTextCtrl* FindTextField(wxWindow* window)
+{
+    if (auto* text = dynamic_cast<wxTextCtrl*>(window))
+        return text;
+    for (wxWindow* child : window->GetChildren())
+        if (wxTextCtrl* text = FindTextField(child))
+            return text;
+    return nullptr;
+}
+
+// A date pasted as the Date field shows it, with its four-digit year or two digits, sets the
+// picker and the box; the field shows the dates of the picture the paste is read by.
+TEST_F(NavTest, GoToTimeTakesAPastedDateAsItsDateFieldShowsIt)
+{
+    NavSource* source = OpenAndIndex(std::make_unique<NavSource>(400));
+    ASSERT_NO_FATAL_FAILURE(TimeASecondApart(*source));
+    View().GoToEntry(30, true);
+
+    uitest::ClipboardLock clipboardLock;
+    bool checked = false;
+    GoToTimeAnswer answer([&](DlgGoToTime& dialog) {
+        wxTextCtrl* box = dialog.GetTimeField();
+        ASSERT_TRUE(uitest::PumpUntil([&] { return wxWindow::FindFocus() == box; }));
+        wxTextCtrl* dateField = FindTextField(dialog.GetDatePicker());
+        ASSERT_NE(dateField, nullptr);
+        const wxString picture = ToWxString(DateFieldPicture());
+        EXPECT_EQ(ToUtf8(dateField->GetValue()), ToUtf8(wxDateTime(1, wxDateTime::May, 2024).Format(picture)));
+        const auto value = [box] { return ToUtf8(box->GetValue()); };
+        const auto date = [&dialog] { return ToUtf8(dialog.GetDatePicker()->GetValue().FormatISODate()); };
+        const auto waitFor = [&](const std::string& text, const std::string& day) {
+            EXPECT_TRUE(uitest::PumpUntil([&] { return value() == text && date() == day; }))
+                << value() << " " << date() << " for " << text << " " << day;
+        };
+        wxUIActionSimulator keys;
+        const auto paste = [&](const wxString& text) {
+            uitest::SetClipboardText(ToUtf8(text));
+            box->SetSelection(0, 0);
+            keys.Char('v', wxMOD_CONTROL);
+        };
+        wxString twoDigits = picture;
+        twoDigits.Replace("%Y", "%y");
+        paste(wxDateTime(16, wxDateTime::Dec, 2026).Format(picture) + " 10:09:10");
+        waitFor("10:09:10.000", "2026-12-16");
+        EXPECT_EQ(ToUtf8(dateField->GetValue()), ToUtf8(wxDateTime(16, wxDateTime::Dec, 2026).Format(picture)));
+        paste(wxDateTime(15, wxDateTime::Dec, 2026).Format(picture) + " 10:09:11.000");
+        waitFor("10:09:11.000", "2026-12-15");
+        paste(wxDateTime(2, wxDateTime::May, 2024).Format(twoDigits) + "T07:08:09.5Z");
+        waitFor("07:08:09.500", "2024-05-02");
+        // A day that is not: nothing changes.
+        wxString notADay = wxDateTime(28, wxDateTime::Feb, 2026).Format(picture);
+        ASSERT_EQ(notADay.Replace("28", "30"), 1u);
+        paste(notADay + " 11:00:00");
+        uitest::PumpEvents();
+        waitFor("07:08:09.500", "2024-05-02");
+        // The time of entry 299.
+        paste(wxDateTime(1, wxDateTime::May, 2024).Format(picture) + " 10:04:59");
+        waitFor("10:04:59.000", "2024-05-01");
+        checked = true;
+        uitest::ClickButton(&dialog, wxID_OK);
+    });
+    Command(viewcmd::GoToTime);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(SelectedEntry(), 299u);
+}
+
 TEST_F(NavTest, TwoViewsKeepOneTimeButAMinimisedOneStaysWhereItIs)
 {
     auto* other = new ViewTestFrame;
