@@ -87,6 +87,7 @@ DlgGoToTime::DlgGoToTime(wxWindow* parent, EntryTime preset) : wxDialog(parent, 
     else
         date = wxDateTime::Today();
     date_ = new wxDatePickerCtrl(this, 1033, date, wxDefaultPosition, wxDefaultSize, wxDP_DROPDOWN | wxDP_SHOWCENTURY);
+    date_->Bind(wxEVT_IDLE, &DlgGoToTime::OnDateIdle, this);
     grid->Add(date_, 1, wxEXPAND);
     sizer->Add(grid, 0, wxEXPAND | wxALL, 11);
     sizer->Add(Buttons(this), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 11);
@@ -170,6 +171,28 @@ void DlgGoToTime::OnTimeIdle(wxIdleEvent& event)
     if (!reconcilePending_ && ToUtf8(timeField_->GetValue()) == shownText_)
         timeField_->GetSelection(&shownFrom_, &shownTo_);
     event.Skip();
+}
+
+wxDateTime DlgGoToTime::PickedDate() const
+{
+    wxDateTime date = date_->GetValue();
+    if (date.IsValid() && date.GetYear() >= 0 && date.GetYear() < 100)
+        date.SetYear(YearOfTwoDigits(date.GetYear()));
+    return date;
+}
+
+void DlgGoToTime::OnDateIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    // The field reads "12/16/26" as the year 26, which no entry has: once the field is left,
+    // the year is the one its two digits mean. Not while it is typed: "2026" begins as "2".
+    const wxDateTime picked = date_->GetValue();
+    if (!picked.IsValid() || picked.GetYear() >= 100)
+        return;
+    wxWindow* focus = FindFocus();
+    if (focus && (focus == date_ || date_->IsDescendant(focus)))
+        return;
+    date_->SetValue(PickedDate());
 }
 
 void DlgGoToTime::OnTimeChanged(wxCommandEvent& event)
@@ -266,7 +289,7 @@ bool DlgGoToTime::TransferDataFromWindow()
         timeField_->SetFocus();
         return false;
     }
-    const wxDateTime date = date_->GetValue();
+    const wxDateTime date = PickedDate();
     SYSTEMTIME st{};
     st.wYear = static_cast<WORD>(date.GetYear());
     st.wMonth = static_cast<WORD>(date.GetMonth() + 1);

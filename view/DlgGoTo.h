@@ -12,6 +12,7 @@
 
 class wxClipboardTextEvent;
 class wxDatePickerCtrl;
+class wxDateTime;
 class wxIdleEvent;
 class wxTextCtrl;
 
@@ -48,6 +49,9 @@ private:
     void OnTimeCut(wxClipboardTextEvent& event);
     void OnTimePaste(wxClipboardTextEvent& event);
     void OnTimeIdle(wxIdleEvent& event);
+    void OnDateIdle(wxIdleEvent& event);
+    // The picker's date, a year typed with two digits in its century.
+    wxDateTime PickedDate() const;
     // Puts the box back into its mask after the toolkit changed it on its own.
     void ReconcileTimeField();
     // A pasted or dropped date and time, or time of day, sets the picker and the box; false

@@ -384,6 +384,62 @@ TEST_F(NavTest, GoToTimeTakesAPastedDateAsItsDateFieldShowsIt)
     EXPECT_EQ(SelectedEntry(), 299u);
 }
 
+// A year typed with two digits into the Date field, which reads it as the year 26, is the year
+// those digits mean once the field is left, and on OK; a year being typed is left alone.
+TEST_F(NavTest, GoToTimesDateFieldTakesATwoDigitYearInItsCentury)
+{
+    NavSource* source = OpenAndIndex(std::make_unique<NavSource>(400));
+    ASSERT_NO_FATAL_FAILURE(TimeASecondApart(*source));
+    View().GoToEntry(30, true);
+
+    bool checked = false;
+    GoToTimeAnswer answer([&](DlgGoToTime& dialog) {
+        wxTextCtrl* box = dialog.GetTimeField();
+        wxTextCtrl* dateField = FindTextField(dialog.GetDatePicker());
+        ASSERT_NE(dateField, nullptr);
+        const wxString picture = ToWxString(DateFieldPicture());
+        wxString twoDigits = picture;
+        twoDigits.Replace("%Y", "%y");
+        const auto date = [&dialog] { return ToUtf8(dialog.GetDatePicker()->GetValue().FormatISODate()); };
+        const auto shown = [dateField] { return ToUtf8(dateField->GetValue()); };
+        const auto inDateField = [&dialog] {
+            wxWindow* focus = wxWindow::FindFocus();
+            return focus && (focus == dialog.GetDatePicker() || dialog.GetDatePicker()->IsDescendant(focus));
+        };
+        dateField->SetFocus();
+        ASSERT_TRUE(uitest::PumpUntil(inDateField));
+        // Typed a digit at a time.
+        const std::string typed = ToUtf8(wxDateTime(13, wxDateTime::Dec, 2026).Format(picture));
+        for (std::size_t length = typed.size() - 3; length <= typed.size(); ++length) {
+            dateField->ChangeValue(ToWxString(typed.substr(0, length)));
+            dateField->SetInsertionPointEnd();
+            wxCommandEvent changed(wxEVT_TEXT, dateField->GetId());
+            changed.SetEventObject(dateField);
+            dateField->ProcessWindowEvent(changed);
+            uitest::PumpEvents();
+            EXPECT_EQ(shown(), typed.substr(0, length));
+        }
+        EXPECT_EQ(date(), "2026-12-13");
+        // Two digits, then another field.
+        dateField->SetValue(wxDateTime(12, wxDateTime::Dec, 2026).Format(twoDigits));
+        uitest::PumpEvents();
+        box->SetFocus();
+        EXPECT_TRUE(uitest::PumpUntil([&] {
+            return date() == "2026-12-12" && shown() == ToUtf8(wxDateTime(12, wxDateTime::Dec, 2026).Format(picture));
+        })) << date() << " " << shown();
+        // OK while the year is still in the field: the time of entry 299.
+        dateField->SetFocus();
+        ASSERT_TRUE(uitest::PumpUntil(inDateField));
+        dateField->SetValue(wxDateTime(1, wxDateTime::May, 2024).Format(twoDigits));
+        box->ChangeValue("10:04:59.000");
+        checked = true;
+        uitest::ClickButton(&dialog, wxID_OK);
+    });
+    Command(viewcmd::GoToTime);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(SelectedEntry(), 299u);
+}
+
 TEST_F(NavTest, TwoViewsKeepOneTimeButAMinimisedOneStaysWhereItIs)
 {
     auto* other = new ViewTestFrame;

@@ -153,8 +153,7 @@ bool ReadPictureDate(Reader& r, std::string_view picture, PastedTime& t, bool an
             int digits = 0;
             read = year = anyYearDigits ? r.Number(2, 4, value, &digits) && digits != 3
                                         : r.Number(century ? 4 : 2, century ? 4 : 2, value, &digits);
-            // As strptime reads two digits: 69 to 99 are the twentieth century.
-            t.year = digits == 2 ? (value >= 69 ? 1900 + value : 2000 + value) : value;
+            t.year = digits == 2 ? YearOfTwoDigits(value) : value;
             break;
         }
         case 'D':
@@ -257,6 +256,11 @@ bool IsTypedText(std::string_view text)
 }
 
 } // namespace
+
+int YearOfTwoDigits(int twoDigits)
+{
+    return twoDigits >= 69 ? 1900 + twoDigits : 2000 + twoDigits;
+}
 
 PastedTimeFormats SystemPastedTimeFormats()
 {

@@ -39,6 +39,10 @@ struct PastedTime {
     int milliseconds = 0; // further digits of the fraction are cut off
 };
 
+// The year of two digits as strptime reads them: 69 to 99 are the twentieth century, 00 to 68
+// the twenty-first.
+int YearOfTwoDigits(int twoDigits);
+
 // Blanks around the text are ignored. A time with an offset other than "Z" is refused: the
 // entries' own times carry none.
 PastedTime ReadPastedTime(std::string_view text, const PastedTimeFormats& formats);
