@@ -19,7 +19,6 @@
 #include <wx/renderer.h>
 #include <wx/textctrl.h>
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -450,22 +449,7 @@ int BaselineOfGlyph(TestList& list, const wxFont& font, const wxString& text, bo
         list.DrawTextEllipsis(dc, text, wxRect(0, 0, width, 24), format);
     }
     memory.SelectObject(wxNullBitmap);
-    const wxImage image = canvas.ConvertToImage();
-    const auto dark = [&image](int x, int y) { return image.GetRed(x, y) < 128; };
-    if (format != ListFormatLeft) {
-        // Where the ink begins.
-        from = image.GetWidth();
-        for (int y = 0; y < image.GetHeight(); ++y)
-            for (int x = 0; x < from; ++x)
-                if (dark(x, y))
-                    from = x;
-    }
-    int lowest = -1;
-    for (int y = 0; y < image.GetHeight(); ++y)
-        for (int x = from; x < std::min(from + glyphWidth, image.GetWidth()); ++x)
-            if (dark(x, y))
-                lowest = y;
-    return lowest;
+    return uitest::LowestInkRow(canvas.ConvertToImage(), format == ListFormatLeft ? from : -1, glyphWidth);
 }
 
 // A character from a fallback font (the replacement character of a Latin-1 log in a font

@@ -21,7 +21,6 @@
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
-#include <algorithm>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -266,8 +265,20 @@ TEST_F(NavTest, GoToTimesBoxStaysInItsMaskThroughCutPasteAndTheToolkitsOwnEdits)
     EXPECT_EQ(SelectedEntry(), 299u);
 }
 
+// The text field of a window: itself or one of its children.
+wxTextCtrl* FindTextField(wxWindow* window)
+{
+    if (auto* text = dynamic_cast<wxTextCtrl*>(window))
+        return text;
+    for (wxWindow* child : window->GetChildren())
+        if (wxTextCtrl* text = FindTextField(child))
+            return text;
+    return nullptr;
+}
+
 // A time pasted as a log shows it: a date and a time set the picker and the box, a time of
-// day alone the box; a text with a zone offset changes nothing. A drop of a time is read the same.
+// day alone the box; a text with a zone offset changes nothing. A date as the Date field shows
+// it, with its four-digit year or two digits, is taken too. A drop of a time is read the same.
 TEST_F(NavTest, GoToTimeTakesAPastedDateAndTimeIntoThePickerAndTheBox)
 {
     NavSource* source = OpenAndIndex(std::make_unique<NavSource>(400));
@@ -288,7 +299,7 @@ TEST_F(NavTest, GoToTimeTakesAPastedDateAndTimeIntoThePickerAndTheBox)
                 << value() << " " << date() << " for " << text << " " << day;
         };
         wxUIActionSimulator keys;
-        const auto paste = [&](const char* text, long from, long to) {
+        const auto paste = [&](const std::string& text, long from, long to) {
             uitest::SetClipboardText(text);
             box->SetSelection(from, to);
             keys.Char('v', wxMOD_CONTROL);
@@ -305,76 +316,33 @@ TEST_F(NavTest, GoToTimeTakesAPastedDateAndTimeIntoThePickerAndTheBox)
         // Digits are typed at the caret as before.
         paste("58", 6, 8);
         waitFor("10:04:58.000", "2024-05-02");
+        // The date as the Date field shows it (its picture is the one it is read by).
+        wxTextCtrl* dateField = FindTextField(dialog.GetDatePicker());
+        ASSERT_NE(dateField, nullptr);
+        const wxString picture = ToWxString(DateFieldPicture());
+        const auto inField = [&picture](int day, wxDateTime::Month month, int year) {
+            return ToUtf8(wxDateTime(static_cast<wxDateTime::wxDateTime_t>(day), month, year).Format(picture));
+        };
+        EXPECT_EQ(ToUtf8(dateField->GetValue()), inField(2, wxDateTime::May, 2024));
+        paste(inField(16, wxDateTime::Dec, 2026) + " 10:09:10", 0, 0);
+        waitFor("10:09:10.000", "2026-12-16");
+        EXPECT_EQ(ToUtf8(dateField->GetValue()), inField(16, wxDateTime::Dec, 2026));
+        paste(inField(15, wxDateTime::Dec, 2026) + " 10:09:11.000", 0, 0);
+        waitFor("10:09:11.000", "2026-12-15");
+        wxString twoDigits = picture;
+        twoDigits.Replace("%Y", "%y");
+        paste(ToUtf8(wxDateTime(2, wxDateTime::May, 2024).Format(twoDigits)) + "T07:08:09.5Z", 0, 0);
+        waitFor("07:08:09.500", "2024-05-02");
+        // A day that is not: nothing changes.
+        std::string notADay = inField(28, wxDateTime::Feb, 2026);
+        notADay.replace(notADay.find("28"), 2, "30");
+        paste(notADay + " 11:00:00", 0, 0);
+        uitest::PumpEvents();
+        waitFor("07:08:09.500", "2024-05-02");
         // Dropped (the toolkit puts the text in by itself), over the whole box.
         box->SetSelection(0, 12);
         uitest::PumpEvents();
         box->WriteText("2024-05-01T10:04:59Z");
-        waitFor("10:04:59.000", "2024-05-01");
-        checked = true;
-        uitest::ClickButton(&dialog, wxID_OK);
-    });
-    Command(viewcmd::GoToTime);
-    EXPECT_TRUE(checked);
-    EXPECT_EQ(SelectedEntry(), 299u);
-}
-
-// The text field of a window: itself or one of its children.
-wxTextCtrl* FindTextField(wxWindow* window)
-{
-    if (auto* text = dynamic_cast<wxTextCtrl*>(window))
-        return text;
-    for (wxWindow* child : window->GetChildren())
-        if (wxTextCtrl* text = FindTextField(child))
-            return text;
-    return nullptr;
-}
-
-// A date pasted as the Date field shows it, with its four-digit year or two digits, sets the
-// picker and the box; the field shows the dates of the picture the paste is read by.
-TEST_F(NavTest, GoToTimeTakesAPastedDateAsItsDateFieldShowsIt)
-{
-    NavSource* source = OpenAndIndex(std::make_unique<NavSource>(400));
-    ASSERT_NO_FATAL_FAILURE(TimeASecondApart(*source));
-    View().GoToEntry(30, true);
-
-    uitest::ClipboardLock clipboardLock;
-    bool checked = false;
-    GoToTimeAnswer answer([&](DlgGoToTime& dialog) {
-        wxTextCtrl* box = dialog.GetTimeField();
-        ASSERT_TRUE(uitest::PumpUntil([&] { return wxWindow::FindFocus() == box; }));
-        wxTextCtrl* dateField = FindTextField(dialog.GetDatePicker());
-        ASSERT_NE(dateField, nullptr);
-        const wxString picture = ToWxString(DateFieldPicture());
-        EXPECT_EQ(ToUtf8(dateField->GetValue()), ToUtf8(wxDateTime(1, wxDateTime::May, 2024).Format(picture)));
-        const auto value = [box] { return ToUtf8(box->GetValue()); };
-        const auto date = [&dialog] { return ToUtf8(dialog.GetDatePicker()->GetValue().FormatISODate()); };
-        const auto waitFor = [&](const std::string& text, const std::string& day) {
-            EXPECT_TRUE(uitest::PumpUntil([&] { return value() == text && date() == day; }))
-                << value() << " " << date() << " for " << text << " " << day;
-        };
-        wxUIActionSimulator keys;
-        const auto paste = [&](const wxString& text) {
-            uitest::SetClipboardText(ToUtf8(text));
-            box->SetSelection(0, 0);
-            keys.Char('v', wxMOD_CONTROL);
-        };
-        wxString twoDigits = picture;
-        twoDigits.Replace("%Y", "%y");
-        paste(wxDateTime(16, wxDateTime::Dec, 2026).Format(picture) + " 10:09:10");
-        waitFor("10:09:10.000", "2026-12-16");
-        EXPECT_EQ(ToUtf8(dateField->GetValue()), ToUtf8(wxDateTime(16, wxDateTime::Dec, 2026).Format(picture)));
-        paste(wxDateTime(15, wxDateTime::Dec, 2026).Format(picture) + " 10:09:11.000");
-        waitFor("10:09:11.000", "2026-12-15");
-        paste(wxDateTime(2, wxDateTime::May, 2024).Format(twoDigits) + "T07:08:09.5Z");
-        waitFor("07:08:09.500", "2024-05-02");
-        // A day that is not: nothing changes.
-        wxString notADay = wxDateTime(28, wxDateTime::Feb, 2026).Format(picture);
-        ASSERT_EQ(notADay.Replace("28", "30"), 1u);
-        paste(notADay + " 11:00:00");
-        uitest::PumpEvents();
-        waitFor("07:08:09.500", "2024-05-02");
-        // The time of entry 299.
-        paste(wxDateTime(1, wxDateTime::May, 2024).Format(picture) + " 10:04:59");
         waitFor("10:04:59.000", "2024-05-01");
         checked = true;
         uitest::ClickButton(&dialog, wxID_OK);
@@ -705,22 +673,9 @@ TEST_F(NavTest, SelectedRowsKeepTheBaselineOfTheirText)
             EXPECT_TRUE(View().OnPaintCell(dc, row, cell));
             View().OnPostPaintItem(dc, row);
         }
-        const wxImage image = bitmap.ConvertToImage();
-        const auto dark = [&image](int x, int y) { return image.GetRed(x, y) < 128; };
-        int from = image.GetWidth();
-        for (int y = 0; y < image.GetHeight(); ++y)
-            for (int x = 0; x < from; ++x)
-                if (dark(x, y))
-                    from = x;
         wxMemoryDC measure;
         measure.SetFont(font);
-        const int glyphWidth = measure.GetTextExtent(text.Left(1)).x;
-        int lowest = -1;
-        for (int y = 0; y < image.GetHeight(); ++y)
-            for (int x = from; x < std::min(from + glyphWidth, image.GetWidth()); ++x)
-                if (dark(x, y))
-                    lowest = y;
-        return lowest;
+        return uitest::LowestInkRow(bitmap.ConvertToImage(), -1, measure.GetTextExtent(text.Left(1)).x);
     };
     const wxString replacement = wxString::FromUTF8("\xEF\xBF\xBD");
     wxString replacements;
