@@ -9,7 +9,6 @@
 #include "core/MessageBox.h"
 #include "view/DlgColorByRegEx.h"
 
-#include <wx/bmpcbox.h>
 #include <wx/combobox.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
