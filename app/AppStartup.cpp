@@ -168,6 +168,10 @@ void InstallUiMessageBoxes()
         case MB_YESNO:
             flags = wxYES_NO;
             break;
+        case MB_RETRYCANCEL:
+            // The toolkit's box has no Retry of its own: OK under that name.
+            flags = wxOK | wxCANCEL;
+            break;
         default:
             flags = wxOK;
             break;
@@ -192,6 +196,9 @@ void InstallUiMessageBoxes()
         const std::string& caption = MessageBoxCaption();
         wxMessageDialog dialog(owner, wxString::FromUTF8(text),
                                caption.empty() ? wxString(kApplicationTitle) : wxString::FromUTF8(caption), flags);
+        const bool retry = (style & 0xF) == MB_RETRYCANCEL;
+        if (retry)
+            dialog.SetOKCancelLabels("&Retry", "Cancel");
         switch (dialog.ShowModal()) {
         case wxID_YES:
             return static_cast<int>(IDYES);
@@ -200,7 +207,7 @@ void InstallUiMessageBoxes()
         case wxID_CANCEL:
             return static_cast<int>(IDCANCEL);
         default:
-            return static_cast<int>(IDOK);
+            return static_cast<int>(retry ? IDRETRY : IDOK);
         }
     });
     // Boxes from worker threads wait for the UI thread's next turn; the worker goes on.

@@ -224,33 +224,35 @@ void CListCtrlEx::DrawTextEllipsis(wxDC& dc, const wxString& text, const wxRect&
     if (line.empty() || rect.width <= 0)
         return;
     const FontMetrics& metrics = MetricsOf(dc);
-    int y = rect.y + (rect.height - metrics.charHeight) / 2;
+    const int top = rect.y + (rect.height - metrics.charHeight) / 2;
     // The device context's own text drawing measures every text again for its bounding box;
     // its graphics context draws it alone.
     wxGraphicsContext* gc = dc.GetGraphicsContext();
-    const bool ascii = IsAscii(line);
-    if (!ascii) {
+    const auto draw = [&](const wxString& shown, int x) {
         // A character the font lacks comes from a fallback font, whose taller ascent would push
         // the line's baseline down: the text is moved up so that its baseline is the font's own.
-        wxDouble width = 0, height = 0, descent = 0;
-        if (gc) {
-            gc->GetTextExtent(line, &width, &height, &descent, nullptr);
-        } else {
-            wxCoord w = 0, h = 0, d = 0;
-            dc.GetTextExtent(line, &w, &h, &d);
-            height = h;
-            descent = d;
+        // What is drawn is measured, not the whole line: a cut may leave the fallback out.
+        int y = top;
+        if (!IsAscii(shown)) {
+            wxDouble width = 0, height = 0, descent = 0;
+            if (gc) {
+                gc->GetTextExtent(shown, &width, &height, &descent, nullptr);
+            } else {
+                wxCoord w = 0, h = 0, d = 0;
+                dc.GetTextExtent(shown, &w, &h, &d);
+                height = h;
+                descent = d;
+            }
+            y -= static_cast<int>(std::lround(height - descent)) - metrics.ascent;
         }
-        y -= static_cast<int>(std::lround(height - descent)) - metrics.ascent;
-    }
-    const auto draw = [&](const wxString& shown, int x) {
         if (gc)
             gc->DrawText(shown, x, y);
         else
             dc.DrawText(shown, x, y);
     };
     // A plain text that surely fits needs no measuring.
-    if (format == ListFormatLeft && static_cast<long long>(line.length()) * metrics.widestChar <= rect.width && ascii) {
+    if (format == ListFormatLeft && static_cast<long long>(line.length()) * metrics.widestChar <= rect.width &&
+        IsAscii(line)) {
         draw(line, rect.x);
         return;
     }

@@ -55,6 +55,7 @@ int ShowMessageBox(const std::string& text, unsigned style, const std::string& c
         return IDNO;
     case MB_OKCANCEL:
     case MB_YESNOCANCEL:
+    case MB_RETRYCANCEL:
         return IDCANCEL;
     default:
         return IDOK;

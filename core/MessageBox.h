@@ -13,6 +13,7 @@ enum MessageBoxStyle : unsigned {
     MB_OKCANCEL = 0x1,
     MB_YESNOCANCEL = 0x3,
     MB_YESNO = 0x4,
+    MB_RETRYCANCEL = 0x5,
     MB_ICONERROR = 0x10,
     MB_ICONQUESTION = 0x20,
     MB_ICONWARNING = 0x30,
@@ -22,13 +23,14 @@ enum MessageBoxStyle : unsigned {
 enum MessageBoxAnswer : int {
     IDOK = 1,
     IDCANCEL = 2,
+    IDRETRY = 4,
     IDYES = 6,
     IDNO = 7,
 };
 
 using MessageBoxHandler = std::function<int(const std::string& text, unsigned style)>;
 
-// Shows the box and answers IDOK, IDCANCEL, IDYES or IDNO.
+// Shows the box and answers IDOK, IDCANCEL, IDRETRY, IDYES or IDNO.
 int ShowMessageBox(const std::string& text, unsigned style);
 
 // The same with a caption of its own in place of the program's title.

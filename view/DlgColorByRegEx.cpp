@@ -146,9 +146,14 @@ void DlgColorByRegEx::OnExpressionFocusLost(wxFocusEvent& event)
             std::regex compiled(text, std::regex::ECMAScript);
         } catch (const std::regex_error& error) {
             checkingFocus_ = true;
-            const int answer = ShowMessageBox(RegexErrorMessage(error), MB_OKCANCEL | MB_ICONERROR, RegexErrorCaption);
+            const int answer =
+                ShowMessageBox(RegexErrorMessage(error), MB_RETRYCANCEL | MB_ICONERROR, RegexErrorCaption);
             checkingFocus_ = false;
-            if (answer == IDOK)
+            // The dialog takes the keyboard back itself: the box belongs to the main window, to
+            // which the display may return it. Retry goes back to the expression; Cancel leaves
+            // the focus where it went.
+            Raise();
+            if (answer == IDRETRY)
                 expressionBox_->SetFocus();
         }
     });
@@ -165,6 +170,7 @@ bool DlgColorByRegEx::TransferDataFromWindow()
         checkingFocus_ = true;
         ShowMessageBox(RegexErrorMessage(error), MB_OK, RegexErrorCaption);
         checkingFocus_ = false;
+        Raise();
         expressionBox_->SetFocus();
         return false;
     }

@@ -3,7 +3,6 @@
 #include "controls/UiText.h"
 #include "platform/Time.h"
 #include "platform/WinTypes.h"
-#include "view/data/PastedTime.h"
 
 #include <wx/button.h>
 #include <wx/clipbrd.h>
@@ -11,6 +10,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/uilocale.h>
 #include <wx/valtext.h>
 
 #include <cstdlib>
@@ -23,6 +23,14 @@ wxSizer* Buttons(wxDialog* dialog)
 }
 
 } // namespace
+
+std::string DateFieldPicture()
+{
+    // As the toolkit's date picker makes its own (it shows the century).
+    wxString picture = wxUILocale::GetCurrent().GetInfo(wxLOCALE_SHORT_DATE_FMT);
+    picture.Replace("%y", "%Y");
+    return ToUtf8(picture);
+}
 
 DlgGoTo::DlgGoTo(wxWindow* parent, unsigned entry) : wxDialog(parent, wxID_ANY, "Go To Entry"), entry_(entry)
 {
@@ -50,6 +58,8 @@ bool DlgGoTo::TransferDataFromWindow()
 
 DlgGoToTime::DlgGoToTime(wxWindow* parent, EntryTime preset) : wxDialog(parent, wxID_ANY, "Go To Time"), time_(preset)
 {
+    pastedFormats_ = SystemPastedTimeFormats();
+    pastedFormats_.dateField = DateFieldPicture();
     SYSTEMTIME st{};
     if (!FileTimeToSystemTime(U64ToFileTime(preset), st))
         st = SYSTEMTIME{};
@@ -77,6 +87,7 @@ DlgGoToTime::DlgGoToTime(wxWindow* parent, EntryTime preset) : wxDialog(parent, 
     else
         date = wxDateTime::Today();
     date_ = new wxDatePickerCtrl(this, 1033, date, wxDefaultPosition, wxDefaultSize, wxDP_DROPDOWN | wxDP_SHOWCENTURY);
+    date_->Bind(wxEVT_IDLE, &DlgGoToTime::OnDateIdle, this);
     grid->Add(date_, 1, wxEXPAND);
     sizer->Add(grid, 0, wxEXPAND | wxALL, 11);
     sizer->Add(Buttons(this), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 11);
@@ -162,6 +173,28 @@ void DlgGoToTime::OnTimeIdle(wxIdleEvent& event)
     event.Skip();
 }
 
+wxDateTime DlgGoToTime::PickedDate() const
+{
+    wxDateTime date = date_->GetValue();
+    if (date.IsValid() && date.GetYear() >= 0 && date.GetYear() < 100)
+        date.SetYear(YearOfTwoDigits(date.GetYear()));
+    return date;
+}
+
+void DlgGoToTime::OnDateIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    // The field reads "12/16/26" as the year 26, which no entry has: once the field is left,
+    // the year is the one its two digits mean. Not while it is typed: "2026" begins as "2".
+    const wxDateTime picked = date_->GetValue();
+    if (!picked.IsValid() || picked.GetYear() >= 100)
+        return;
+    wxWindow* focus = FindFocus();
+    if (focus && (focus == date_ || date_->IsDescendant(focus)))
+        return;
+    date_->SetValue(PickedDate());
+}
+
 void DlgGoToTime::OnTimeChanged(wxCommandEvent& event)
 {
     // After the toolkit is done: a typed key's own handler may still put the box right.
@@ -189,7 +222,7 @@ void DlgGoToTime::ReconcileTimeField()
 
 bool DlgGoToTime::ApplyPastedTime(const std::string& text)
 {
-    const PastedTime pasted = ReadPastedTime(text, SystemPastedTimeFormats());
+    const PastedTime pasted = ReadPastedTime(text, pastedFormats_);
     if (pasted.kind != PastedTime::Kind::TimeOfDay && pasted.kind != PastedTime::Kind::DateAndTime)
         return false;
     if (pasted.kind == PastedTime::Kind::DateAndTime)
@@ -233,7 +266,7 @@ void DlgGoToTime::OnTimePaste(wxClipboardTextEvent&)
     const std::string pastedText = ToUtf8(pasted);
     if (ApplyPastedTime(pastedText))
         return;
-    if (ReadPastedTime(pastedText, SystemPastedTimeFormats()).kind != PastedTime::Kind::Typed)
+    if (ReadPastedTime(pastedText, pastedFormats_).kind != PastedTime::Kind::Typed)
         return;
     long from = 0;
     long to = 0;
@@ -256,7 +289,7 @@ bool DlgGoToTime::TransferDataFromWindow()
         timeField_->SetFocus();
         return false;
     }
-    const wxDateTime date = date_->GetValue();
+    const wxDateTime date = PickedDate();
     SYSTEMTIME st{};
     st.wYear = static_cast<WORD>(date.GetYear());
     st.wMonth = static_cast<WORD>(date.GetMonth() + 1);

@@ -4,6 +4,7 @@
 
 #include "core/LogEntry.h"
 #include "view/data/MaskedTime.h"
+#include "view/data/PastedTime.h"
 
 #include <wx/dialog.h>
 
@@ -11,6 +12,7 @@
 
 class wxClipboardTextEvent;
 class wxDatePickerCtrl;
+class wxDateTime;
 class wxIdleEvent;
 class wxTextCtrl;
 
@@ -26,6 +28,10 @@ private:
     wxTextCtrl* number_ = nullptr;
     unsigned entry_ = 0;
 };
+
+// The strftime picture of the dates Go To Time's Date field shows: the toolkit's locale's short
+// date with the century.
+std::string DateFieldPicture();
 
 class DlgGoToTime : public wxDialog {
 public:
@@ -43,6 +49,9 @@ private:
     void OnTimeCut(wxClipboardTextEvent& event);
     void OnTimePaste(wxClipboardTextEvent& event);
     void OnTimeIdle(wxIdleEvent& event);
+    void OnDateIdle(wxIdleEvent& event);
+    // The picker's date, a year typed with two digits in its century.
+    wxDateTime PickedDate() const;
     // Puts the box back into its mask after the toolkit changed it on its own.
     void ReconcileTimeField();
     // A pasted or dropped date and time, or time of day, sets the picker and the box; false
@@ -69,4 +78,6 @@ private:
     bool reconcilePending_ = false;
     wxDatePickerCtrl* date_ = nullptr;
     EntryTime time_ = 0;
+    // How a pasted time is read: the system's ways and the Date field's.
+    PastedTimeFormats pastedFormats_;
 };

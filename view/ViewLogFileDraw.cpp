@@ -6,7 +6,6 @@
 #include "view/ViewLogFile.h"
 
 #include "controls/ControlImages.h"
-#include "controls/UiText.h"
 #include "core/MessageBox.h"
 #include "filterlang/BoolExp.h"
 #include "filterlang/LogEntrySymbolTable.h"
@@ -50,13 +49,6 @@ int TimeKey(EntryTime time, int unit)
     default:
         return static_cast<int>(time / 36000000000ull % 24);
     }
-}
-
-std::string OneLine(const wxString& text)
-{
-    std::string line = ToUtf8(text);
-    line.erase(std::remove(line.begin(), line.end(), '\n'), line.end());
-    return line;
 }
 
 } // namespace
@@ -301,17 +293,15 @@ bool ViewLogFile::OnPaintCell(wxDC& dc, const ListRowPaint& row, ListCellPaint& 
     rect.height -= 2;
     if (rect.width <= 0 || rect.height <= 0)
         return true;
+    // The list's own text drawing: the same line, cut and baseline as the rows not selected.
     const int format = source_ ? source_->GetColumnAlignment(cell.column) : 0;
-    int align = wxALIGN_LEFT;
-    if (format == 1)
-        align = wxALIGN_RIGHT;
-    else if (format == 2)
-        align = wxALIGN_CENTER_HORIZONTAL;
-    const wxString text =
-        wxControl::Ellipsize(ToWxString(OneLine(cell.text)), dc, wxELLIPSIZE_END, rect.width, wxELLIPSIZE_FLAGS_NONE);
     dc.SetTextForeground(row.foreground);
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     dc.SetClippingRegion(rect);
-    dc.DrawLabel(text, rect, align | wxALIGN_CENTER_VERTICAL);
+    DrawTextEllipsis(dc, cell.text, rect,
+                     format == 1   ? ListFormatRight
+                     : format == 2 ? ListFormatCenter
+                                   : ListFormatLeft);
     dc.DestroyClippingRegion();
     return true;
 }

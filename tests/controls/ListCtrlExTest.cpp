@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -427,30 +428,28 @@ TEST_F(SortingListTest, HeaderItemsThatAreNotButtonsDoNotSort)
     EXPECT_TRUE(ArrowOf(1));
 }
 
-// The lowest row of dark pixels under the first glyph of a text drawn into a cell of 24 pixels.
-int BaselineOfFirstGlyph(TestList& list, const wxFont& font, const wxString& text, bool graphics)
+// The lowest row of dark pixels under one glyph of a text drawn into a cell of 24 pixels: the
+// glyph at `at` of a left-aligned text, the first one drawn of another.
+int BaselineOfGlyph(TestList& list, const wxFont& font, const wxString& text, bool graphics, int width = 300,
+                    int format = ListFormatLeft, std::size_t at = 0)
 {
     wxBitmap canvas(300, 24, 24);
     wxMemoryDC memory(canvas);
     memory.SetBackground(*wxWHITE_BRUSH);
     memory.Clear();
+    wxCoord from = 0;
     wxCoord glyphWidth = 0;
     {
         std::unique_ptr<wxGCDC> gcdc = graphics ? std::make_unique<wxGCDC>(memory) : nullptr;
         wxDC& dc = graphics ? static_cast<wxDC&>(*gcdc) : static_cast<wxDC&>(memory);
         dc.SetFont(font);
         dc.SetTextForeground(*wxBLACK);
-        glyphWidth = dc.GetTextExtent(text.Left(1)).x;
-        list.DrawTextEllipsis(dc, text, wxRect(0, 0, 300, 24), ListFormatLeft);
+        from = at > 0 ? dc.GetTextExtent(text.Left(at)).x : 0;
+        glyphWidth = dc.GetTextExtent(text.Mid(at, 1)).x;
+        list.DrawTextEllipsis(dc, text, wxRect(0, 0, width, 24), format);
     }
     memory.SelectObject(wxNullBitmap);
-    const wxImage image = canvas.ConvertToImage();
-    int lowest = -1;
-    for (int y = 0; y < image.GetHeight(); ++y)
-        for (int x = 0; x < glyphWidth; ++x)
-            if (image.GetRed(x, y) < 128)
-                lowest = y;
-    return lowest;
+    return uitest::LowestInkRow(canvas.ConvertToImage(), format == ListFormatLeft ? from : -1, glyphWidth);
 }
 
 // A character from a fallback font (the replacement character of a Latin-1 log in a font
@@ -462,12 +461,44 @@ TEST_F(ListTest, RowTextKeepsItsBaselineWhateverCharactersItHolds)
         const wxFont font(wxFontInfo(10).FaceName(face));
         for (const bool graphics : {false, true}) {
             SCOPED_TRACE(std::string(face) + (graphics ? ", graphics context" : ", device context"));
-            const int plain = BaselineOfFirstGlyph(*list, font, "MMM abc", graphics);
+            const int plain = BaselineOfGlyph(*list, font, "MMM abc", graphics);
             ASSERT_GT(plain, 0);
             for (const wxString& other :
                  {wxString::FromUTF8("MMM \xEF\xBF\xBD abc"), wxString::FromUTF8("MMM \xC3\xA9t\xC3\xA9"),
                   wxString::FromUTF8("MMM \xE2\x86\x92 \xE2\x9C\x93")})
-                EXPECT_EQ(BaselineOfFirstGlyph(*list, font, other, graphics), plain) << other.utf8_string();
+                EXPECT_EQ(BaselineOfGlyph(*list, font, other, graphics), plain) << other.utf8_string();
+        }
+    }
+}
+
+// A text cut before its ellipsis stays on the baseline of the whole text, whichever part of it is
+// drawn and however the column aligns it: the part before a fallback character, a cut in a run
+// of them, a text of nothing else.
+TEST_F(ListTest, ACutRowTextKeepsItsBaseline)
+{
+    TestList* list = MakeList(0, {{"A", 100}});
+    const wxString replacement = wxString::FromUTF8("\xEF\xBF\xBD");
+    const wxString ms(wxUniChar('M'), 40);
+    wxString replacements;
+    for (int i = 0; i < 40; ++i)
+        replacements += replacement;
+    for (const char* face : {"Courier", "Nimbus Mono PS", "DejaVu Sans"}) {
+        const wxFont font(wxFontInfo(10).FaceName(face));
+        for (const bool graphics : {false, true}) {
+            SCOPED_TRACE(std::string(face) + (graphics ? ", graphics context" : ", device context"));
+            const int plain = BaselineOfGlyph(*list, font, "MMM abc", graphics);
+            // The replacement character where the font's own text puts it.
+            const int fallback = BaselineOfGlyph(*list, font, "M" + replacement + " abc", graphics, 300, ListFormatLeft, 1);
+            ASSERT_GT(plain, 0);
+            ASSERT_GT(fallback, 0);
+            for (const int format : {ListFormatLeft, ListFormatRight, ListFormatCenter}) {
+                SCOPED_TRACE("format " + std::to_string(format));
+                EXPECT_EQ(BaselineOfGlyph(*list, font, ms + replacement, graphics, 60, format), plain);
+                EXPECT_EQ(BaselineOfGlyph(*list, font, ms + replacement + "abc", graphics, 160, format), plain);
+                EXPECT_EQ(BaselineOfGlyph(*list, font, "M" + replacements, graphics, 60, format), plain);
+                EXPECT_EQ(BaselineOfGlyph(*list, font, replacements, graphics, 60, format), fallback);
+                EXPECT_EQ(BaselineOfGlyph(*list, font, replacement + replacement, graphics, 100, format), fallback);
+            }
         }
     }
 }

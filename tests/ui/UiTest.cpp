@@ -5,8 +5,10 @@
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/evtloop.h>
+#include <wx/image.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace uitest {
@@ -114,6 +116,24 @@ void ClickButton(wxWindow* parent, int id)
     wxCommandEvent event(wxEVT_BUTTON, id);
     event.SetEventObject(button ? button : parent);
     (button ? button : parent)->HandleWindowEvent(event);
+}
+
+int LowestInkRow(const wxImage& image, int x, int width)
+{
+    const auto dark = [&image](int column, int row) { return image.GetRed(column, row) < 128; };
+    if (x < 0) {
+        x = image.GetWidth();
+        for (int row = 0; row < image.GetHeight(); ++row)
+            for (int column = 0; column < x; ++column)
+                if (dark(column, row))
+                    x = column;
+    }
+    int lowest = -1;
+    for (int row = 0; row < image.GetHeight(); ++row)
+        for (int column = x; column < std::min(x + width, image.GetWidth()); ++column)
+            if (dark(column, row))
+                lowest = row;
+    return lowest;
 }
 
 std::string ClipboardText()

@@ -12,6 +12,7 @@
 #include <vector>
 
 class wxApp;
+class wxImage;
 
 // The test program's application object, made once before the tests run; a test program may
 // define its own (the default is a plain application).
@@ -53,6 +54,11 @@ void SendChar(wxWindow* window, wxChar ch);
 
 // Clicks a button of a dialog by its id (a wxEVT_BUTTON from that button).
 void ClickButton(wxWindow* parent, int id);
+
+// The lowest row of dark ink (red below 128) of an image in the columns from x on, width of
+// them; with x below 0 they begin at the first column with ink anywhere. -1 when there is none:
+// where a drawn text's baseline lies.
+int LowestInkRow(const wxImage& image, int x, int width);
 
 // The clipboard's plain text as UTF-8 (empty when it holds none).
 std::string ClipboardText();

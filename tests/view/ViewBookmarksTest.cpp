@@ -485,16 +485,20 @@ TEST_F(BookmarkTest, TheColourDialogFindsItsColumnAndKeepsOnlyExpressionsThatCom
     EXPECT_EQ(dialog.GetExpressionBox()->GetValue(), "a*");
 }
 
-// Leaving the expression field for another control checks the expression there (a box with OK
-// and Cancel). A press on OK takes the focus from the field too, before OK checks the
-// expression, and the toolkit tells of that focus change late: while OK's box is up, or once
-// the field has the focus back after it. Either way the expression is reported once.
+// Leaving the expression field for another control checks the expression there (an error box
+// with Retry, which returns to the field, and Cancel, which leaves the focus where it went). A
+// press on OK takes the focus from the field too, before OK checks the expression (a box with
+// OK alone), and the toolkit tells of that focus change late: while OK's box is up, or once the
+// field has the focus back after it. Either way the expression is reported once.
 TEST_F(BookmarkTest, AnExpressionThatDoesNotCompileIsReportedOnceWhereverTheFocusGoes)
 {
     NavSource* source = OpenLog();
-    enum class Leave { ToLookIn, ToOkToldWhileItsBoxIsUp, ToOkToldAfterItsBox };
-    for (const Leave leave : {Leave::ToLookIn, Leave::ToOkToldWhileItsBoxIsUp, Leave::ToOkToldAfterItsBox}) {
-        const char* name = leave == Leave::ToLookIn                  ? "to Look in"
+    enum class Leave { ToLookInRetry, ToLookInCancel, ToOkToldWhileItsBoxIsUp, ToOkToldAfterItsBox };
+    for (const Leave leave :
+         {Leave::ToLookInRetry, Leave::ToLookInCancel, Leave::ToOkToldWhileItsBoxIsUp, Leave::ToOkToldAfterItsBox}) {
+        const bool toLookIn = leave == Leave::ToLookInRetry || leave == Leave::ToLookInCancel;
+        const char* name = leave == Leave::ToLookInRetry             ? "to Look in, Retry"
+                           : leave == Leave::ToLookInCancel          ? "to Look in, Cancel"
                            : leave == Leave::ToOkToldWhileItsBoxIsUp ? "to OK, told while its box is up"
                                                                      : "to OK, told after its box";
         boxes.clear();
@@ -506,6 +510,10 @@ TEST_F(BookmarkTest, AnExpressionThatDoesNotCompileIsReportedOnceWhereverTheFocu
             captions.push_back(MessageBoxCaption());
             if (leave == Leave::ToOkToldWhileItsBoxIsUp)
                 PumpEvents();
+            if (leave == Leave::ToLookInRetry)
+                return static_cast<int>(IDRETRY);
+            if (leave == Leave::ToLookInCancel)
+                return static_cast<int>(IDCANCEL);
             return static_cast<int>(IDOK);
         });
         DlgColorByRegEx dialog(&View(), source);
@@ -514,7 +522,7 @@ TEST_F(BookmarkTest, AnExpressionThatDoesNotCompileIsReportedOnceWhereverTheFocu
             field->SetFocus();
             EXPECT_TRUE(uitest::PumpUntil([&] { return wxWindow::FindFocus() == field; })) << name;
             field->SetValue("(ab");
-            if (leave == Leave::ToLookIn) {
+            if (toLookIn) {
                 dialog.GetColumnBox()->SetFocus();
                 EXPECT_TRUE(uitest::PumpUntil([&] { return wxWindow::FindFocus() == dialog.GetColumnBox(); })) << name;
             }
@@ -522,19 +530,24 @@ TEST_F(BookmarkTest, AnExpressionThatDoesNotCompileIsReportedOnceWhereverTheFocu
             wxFocusEvent lost(wxEVT_KILL_FOCUS, field->GetId());
             lost.SetEventObject(field);
             field->ProcessWindowEvent(lost);
-            if (leave == Leave::ToLookIn) {
+            if (leave == Leave::ToLookInRetry) {
                 EXPECT_TRUE(uitest::PumpUntil([&] { return !boxes.empty(); })) << name;
-                // OK on the box gives the field the focus again.
                 EXPECT_TRUE(uitest::PumpUntil([&] { return wxWindow::FindFocus() == field; })) << name;
+            } else if (leave == Leave::ToLookInCancel) {
+                EXPECT_TRUE(uitest::PumpUntil([&] { return !boxes.empty(); })) << name;
+                PumpEvents();
+                EXPECT_EQ(wxWindow::FindFocus(), dialog.GetColumnBox()) << name;
+                EXPECT_EQ(ToUtf8(field->GetValue()), "(ab") << name;
             } else {
                 EXPECT_FALSE(dialog.TransferDataFromWindow()) << name;
                 EXPECT_TRUE(uitest::PumpUntil([&] { return wxWindow::FindFocus() == field; })) << name;
             }
             PumpEvents();
+            EXPECT_TRUE(dialog.IsModal()) << name;
             dialog.EndModal(wxID_CANCEL);
         });
         dialog.ShowModal();
-        const unsigned expected = leave == Leave::ToLookIn ? MB_OKCANCEL | MB_ICONERROR : MB_OK;
+        const unsigned expected = toLookIn ? MB_RETRYCANCEL | MB_ICONERROR : MB_OK;
         EXPECT_EQ(styles, std::vector<unsigned>{expected}) << name;
         EXPECT_EQ(captions, std::vector<std::string>{"Regular expression parsing error"}) << name;
     }

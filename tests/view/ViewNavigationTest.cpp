@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <sstream>
+#include <string>
 
 namespace {
 
@@ -264,8 +265,20 @@ TEST_F(NavTest, GoToTimesBoxStaysInItsMaskThroughCutPasteAndTheToolkitsOwnEdits)
     EXPECT_EQ(SelectedEntry(), 299u);
 }
 
+// The text field of a window: itself or one of its children.
+wxTextCtrl* FindTextField(wxWindow* window)
+{
+    if (auto* text = dynamic_cast<wxTextCtrl*>(window))
+        return text;
+    for (wxWindow* child : window->GetChildren())
+        if (wxTextCtrl* text = FindTextField(child))
+            return text;
+    return nullptr;
+}
+
 // A time pasted as a log shows it: a date and a time set the picker and the box, a time of
-// day alone the box; a text with a zone offset changes nothing. A drop of a time is read the same.
+// day alone the box; a text with a zone offset changes nothing. A date as the Date field shows
+// it, with its four-digit year or two digits, is taken too. A drop of a time is read the same.
 TEST_F(NavTest, GoToTimeTakesAPastedDateAndTimeIntoThePickerAndTheBox)
 {
     NavSource* source = OpenAndIndex(std::make_unique<NavSource>(400));
@@ -286,7 +299,7 @@ TEST_F(NavTest, GoToTimeTakesAPastedDateAndTimeIntoThePickerAndTheBox)
                 << value() << " " << date() << " for " << text << " " << day;
         };
         wxUIActionSimulator keys;
-        const auto paste = [&](const char* text, long from, long to) {
+        const auto paste = [&](const std::string& text, long from, long to) {
             uitest::SetClipboardText(text);
             box->SetSelection(from, to);
             keys.Char('v', wxMOD_CONTROL);
@@ -303,11 +316,90 @@ TEST_F(NavTest, GoToTimeTakesAPastedDateAndTimeIntoThePickerAndTheBox)
         // Digits are typed at the caret as before.
         paste("58", 6, 8);
         waitFor("10:04:58.000", "2024-05-02");
+        // The date as the Date field shows it (its picture is the one it is read by).
+        wxTextCtrl* dateField = FindTextField(dialog.GetDatePicker());
+        ASSERT_NE(dateField, nullptr);
+        const wxString picture = ToWxString(DateFieldPicture());
+        const auto inField = [&picture](int day, wxDateTime::Month month, int year) {
+            return ToUtf8(wxDateTime(static_cast<wxDateTime::wxDateTime_t>(day), month, year).Format(picture));
+        };
+        EXPECT_EQ(ToUtf8(dateField->GetValue()), inField(2, wxDateTime::May, 2024));
+        paste(inField(16, wxDateTime::Dec, 2026) + " 10:09:10", 0, 0);
+        waitFor("10:09:10.000", "2026-12-16");
+        EXPECT_EQ(ToUtf8(dateField->GetValue()), inField(16, wxDateTime::Dec, 2026));
+        paste(inField(15, wxDateTime::Dec, 2026) + " 10:09:11.000", 0, 0);
+        waitFor("10:09:11.000", "2026-12-15");
+        wxString twoDigits = picture;
+        twoDigits.Replace("%Y", "%y");
+        paste(ToUtf8(wxDateTime(2, wxDateTime::May, 2024).Format(twoDigits)) + "T07:08:09.5Z", 0, 0);
+        waitFor("07:08:09.500", "2024-05-02");
+        // A day that is not: nothing changes.
+        std::string notADay = inField(28, wxDateTime::Feb, 2026);
+        notADay.replace(notADay.find("28"), 2, "30");
+        paste(notADay + " 11:00:00", 0, 0);
+        uitest::PumpEvents();
+        waitFor("07:08:09.500", "2024-05-02");
         // Dropped (the toolkit puts the text in by itself), over the whole box.
         box->SetSelection(0, 12);
         uitest::PumpEvents();
         box->WriteText("2024-05-01T10:04:59Z");
         waitFor("10:04:59.000", "2024-05-01");
+        checked = true;
+        uitest::ClickButton(&dialog, wxID_OK);
+    });
+    Command(viewcmd::GoToTime);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(SelectedEntry(), 299u);
+}
+
+// A year typed with two digits into the Date field, which reads it as the year 26, is the year
+// those digits mean once the field is left, and on OK; a year being typed is left alone.
+TEST_F(NavTest, GoToTimesDateFieldTakesATwoDigitYearInItsCentury)
+{
+    NavSource* source = OpenAndIndex(std::make_unique<NavSource>(400));
+    ASSERT_NO_FATAL_FAILURE(TimeASecondApart(*source));
+    View().GoToEntry(30, true);
+
+    bool checked = false;
+    GoToTimeAnswer answer([&](DlgGoToTime& dialog) {
+        wxTextCtrl* box = dialog.GetTimeField();
+        wxTextCtrl* dateField = FindTextField(dialog.GetDatePicker());
+        ASSERT_NE(dateField, nullptr);
+        const wxString picture = ToWxString(DateFieldPicture());
+        wxString twoDigits = picture;
+        twoDigits.Replace("%Y", "%y");
+        const auto date = [&dialog] { return ToUtf8(dialog.GetDatePicker()->GetValue().FormatISODate()); };
+        const auto shown = [dateField] { return ToUtf8(dateField->GetValue()); };
+        const auto inDateField = [&dialog] {
+            wxWindow* focus = wxWindow::FindFocus();
+            return focus && (focus == dialog.GetDatePicker() || dialog.GetDatePicker()->IsDescendant(focus));
+        };
+        dateField->SetFocus();
+        ASSERT_TRUE(uitest::PumpUntil(inDateField));
+        // Typed a digit at a time.
+        const std::string typed = ToUtf8(wxDateTime(13, wxDateTime::Dec, 2026).Format(picture));
+        for (std::size_t length = typed.size() - 3; length <= typed.size(); ++length) {
+            dateField->ChangeValue(ToWxString(typed.substr(0, length)));
+            dateField->SetInsertionPointEnd();
+            wxCommandEvent changed(wxEVT_TEXT, dateField->GetId());
+            changed.SetEventObject(dateField);
+            dateField->ProcessWindowEvent(changed);
+            uitest::PumpEvents();
+            EXPECT_EQ(shown(), typed.substr(0, length));
+        }
+        EXPECT_EQ(date(), "2026-12-13");
+        // Two digits, then another field.
+        dateField->SetValue(wxDateTime(12, wxDateTime::Dec, 2026).Format(twoDigits));
+        uitest::PumpEvents();
+        box->SetFocus();
+        EXPECT_TRUE(uitest::PumpUntil([&] {
+            return date() == "2026-12-12" && shown() == ToUtf8(wxDateTime(12, wxDateTime::Dec, 2026).Format(picture));
+        })) << date() << " " << shown();
+        // OK while the year is still in the field: the time of entry 299.
+        dateField->SetFocus();
+        ASSERT_TRUE(uitest::PumpUntil(inDateField));
+        dateField->SetValue(wxDateTime(1, wxDateTime::May, 2024).Format(twoDigits));
+        box->ChangeValue("10:04:59.000");
         checked = true;
         uitest::ClickButton(&dialog, wxID_OK);
     });
@@ -546,6 +638,61 @@ TEST_F(NavTest, RowsAreDrawnInTheirColoursAndSelectedRowsInTheViewsOwn)
     View().OnPrePaintItem(other, unfocused);
     EXPECT_EQ(unfocused.background, wxColour(205, 232, 255));
     View().OnPostPaintItem(other, unfocused);
+}
+
+// Columns 0, 1 and 2 aligned left, right and centred.
+class AlignedSource : public NavSource {
+public:
+    int GetColumnAlignment(int i) override { return i % 3; }
+};
+
+// A selected row's cell text sits on the same baseline whatever characters it holds and whichever
+// part of it is drawn, as the rows that are not selected (a character from a fallback font, the
+// replacement character of a Latin-1 log, has a taller ascent than the font's own).
+TEST_F(NavTest, SelectedRowsKeepTheBaselineOfTheirText)
+{
+    OpenAndIndex(std::make_unique<AlignedSource>());
+    // The lowest row of dark pixels under the first glyph drawn into a cell of 24 pixels.
+    const auto baseline = [this](const wxFont& font, const wxString& text, int column, int width) {
+        wxBitmap bitmap(300, 24, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            dc.SetFont(font);
+            ListRowPaint row;
+            row.item = 5;
+            row.rect = wxRect(0, 0, 300, 24);
+            row.state = ListStateSelected;
+            View().OnPrePaintItem(dc, row);
+            ListCellPaint cell;
+            cell.column = column;
+            cell.bounds = wxRect(0, 0, width, 24);
+            cell.label = cell.bounds;
+            cell.text = text;
+            EXPECT_TRUE(View().OnPaintCell(dc, row, cell));
+            View().OnPostPaintItem(dc, row);
+        }
+        wxMemoryDC measure;
+        measure.SetFont(font);
+        return uitest::LowestInkRow(bitmap.ConvertToImage(), -1, measure.GetTextExtent(text.Left(1)).x);
+    };
+    const wxString replacement = wxString::FromUTF8("\xEF\xBF\xBD");
+    wxString replacements;
+    for (int i = 0; i < 40; ++i)
+        replacements += replacement;
+    for (const char* face : {"Courier", "Nimbus Mono PS"}) {
+        SCOPED_TRACE(face);
+        const wxFont font(wxFontInfo(10).FaceName(face));
+        for (const int column : {0, 1, 2}) {
+            SCOPED_TRACE("column " + std::to_string(column));
+            const int plain = baseline(font, "MMM abc", column, 300);
+            ASSERT_GT(plain, 0);
+            EXPECT_EQ(baseline(font, "MMM " + replacement + " abc", column, 300), plain);
+            EXPECT_EQ(baseline(font, wxString(wxUniChar('M'), 40) + replacement, column, 72), plain);
+            EXPECT_EQ(baseline(font, "M" + replacements, column, 72), plain);
+        }
+    }
 }
 
 } // namespace

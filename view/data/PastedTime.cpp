@@ -110,8 +110,9 @@ bool ReadIsoDate(Reader& r, PastedTime& t)
     return false;
 }
 
-// A date by an strftime picture; names of months and days are not read.
-bool ReadPictureDate(Reader& r, std::string_view picture, PastedTime& t, int depth = 0)
+// A date by an strftime picture; names of months and days are not read. With anyYearDigits a
+// year takes two or four digits, whichever the picture writes.
+bool ReadPictureDate(Reader& r, std::string_view picture, PastedTime& t, bool anyYearDigits, int depth = 0)
 {
     const std::size_t start = r.Position();
     bool year = false;
@@ -145,20 +146,21 @@ bool ReadPictureDate(Reader& r, std::string_view picture, PastedTime& t, int dep
         case 'm':
             read = month = r.Number(1, 2, t.month);
             break;
-        case 'y': {
-            int yy = 0;
-            read = year = r.Number(2, 2, yy);
-            // As strptime reads two digits: 69 to 99 are the twentieth century.
-            t.year = yy >= 69 ? 1900 + yy : 2000 + yy;
+        case 'y':
+        case 'Y': {
+            const bool century = conversion == 'Y';
+            int value = 0;
+            int digits = 0;
+            read = year = anyYearDigits ? r.Number(2, 4, value, &digits) && digits != 3
+                                        : r.Number(century ? 4 : 2, century ? 4 : 2, value, &digits);
+            t.year = digits == 2 ? YearOfTwoDigits(value) : value;
             break;
         }
-        case 'Y':
-            read = year = r.Number(4, 4, t.year);
-            break;
         case 'D':
         case 'F':
             read = year = month = day =
-                depth == 0 && ReadPictureDate(r, conversion == 'D' ? "%m/%d/%y" : "%Y-%m-%d", t, depth + 1);
+                depth == 0 &&
+                ReadPictureDate(r, conversion == 'D' ? "%m/%d/%y" : "%Y-%m-%d", t, anyYearDigits, depth + 1);
             break;
         case '%':
             read = r.Char('%');
@@ -255,6 +257,11 @@ bool IsTypedText(std::string_view text)
 
 } // namespace
 
+int YearOfTwoDigits(int twoDigits)
+{
+    return twoDigits >= 69 ? 1900 + twoDigits : 2000 + twoDigits;
+}
+
 PastedTimeFormats SystemPastedTimeFormats()
 {
     return PastedTimeFormats{ShortDatePicture(), TimeOfDayMarker(false), TimeOfDayMarker(true)};
@@ -272,12 +279,19 @@ PastedTime ReadPastedTime(std::string_view text, const PastedTimeFormats& format
         t.kind = PastedTime::Kind::TimeOfDay;
         return t;
     }
-    // A date, then blanks or "T", then the time of day.
-    for (int form = 0; form < 2; ++form) {
+    // A date, then blanks or "T", then the time of day. The date as the program writes it (the
+    // system's short date) comes before the Date field's: where the two orders of day and month
+    // differ, a date copied from a row means what the row showed.
+    for (int form = 0; form < 3; ++form) {
         r.Seek(0);
         PastedTime dated;
-        const bool date = form == 0 ? ReadIsoDate(r, dated)
-                                    : !formats.shortDate.empty() && ReadPictureDate(r, formats.shortDate, dated);
+        bool date = false;
+        if (form == 0)
+            date = ReadIsoDate(r, dated);
+        else if (form == 1)
+            date = !formats.shortDate.empty() && ReadPictureDate(r, formats.shortDate, dated, false);
+        else
+            date = !formats.dateField.empty() && ReadPictureDate(r, formats.dateField, dated, true);
         if (!date)
             continue;
         if (!r.Blanks() && !r.Char('T'))

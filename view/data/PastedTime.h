@@ -1,8 +1,9 @@
 #pragma once
 // A text pasted or dropped into Go To Time's box, read the way logs and the system write times:
 // a time of day alone ("13:14", "13:14:15.123", "1:14:15 PM"), or a date and a time of day
-// ("2024-05-02 13:14:15.123", "2024/05/02T13:14:15Z", the system's short date followed by a
-// time). Digits alone keep being typed into the box place by place.
+// ("2024-05-02 13:14:15.123", "2024/05/02T13:14:15Z", the system's short date or the date as the
+// dialog's Date field shows it, followed by a time). Digits alone keep being typed into the box
+// place by place.
 
 #include <string>
 #include <string_view>
@@ -12,6 +13,10 @@ struct PastedTimeFormats {
     std::string shortDate; // strftime picture: %d %e %m %y %Y %D %F and literal characters
     std::string morning;   // such as "AM"; the English markers are always known too
     std::string afternoon;
+    // The picture of the Date field (its own locale's, not always the system's); its year is
+    // read with two or four digits. The system's short date, as the program writes dates, is
+    // tried first.
+    std::string dateField = {};
 };
 
 // The system's formats (LC_TIME of the environment).
@@ -33,6 +38,10 @@ struct PastedTime {
     int second = 0;
     int milliseconds = 0; // further digits of the fraction are cut off
 };
+
+// The year of two digits as strptime reads them: 69 to 99 are the twentieth century, 00 to 68
+// the twenty-first.
+int YearOfTwoDigits(int twoDigits);
 
 // Blanks around the text are ignored. A time with an offset other than "Z" is refused: the
 // entries' own times carry none.

@@ -137,4 +137,63 @@ TEST(PastedTimeTest, TheSystemsShortDateAndMarkers)
     Check({"May 02 2024 13:14", Refused}, named);
 }
 
+// The date as Go To Time's Date field shows it, with a two- or four-digit year; its own order of
+// day and month, which need not be the system's. A date the program writes in its rows (the
+// system's short date) keeps its meaning where the two orders differ.
+TEST(PastedTimeTest, TheDateAsTheDateFieldShowsIt)
+{
+    const PastedTimeFormats c{"%m/%d/%y", "AM", "PM", "%m/%d/%Y"};
+    const Case cases[] = {
+        {"12/16/2026 10:09:10", Both, 2026, 12, 16, 10, 9, 10, 0},
+        {"12/16/2026 10:09:10.000", Both, 2026, 12, 16, 10, 9, 10, 0},
+        {"12/16/2026T10:09:10.250Z", Both, 2026, 12, 16, 10, 9, 10, 250},
+        {"12/16/2026 1:09 PM", Both, 2026, 12, 16, 13, 9, 0, 0},
+        {"12/16/26 10:09:10", Both, 2026, 12, 16, 10, 9, 10, 0},
+        {"1/2/1999 0:00", Both, 1999, 1, 2, 0, 0, 0, 0},
+        {"02/29/2024 23:59:59.999", Both, 2024, 2, 29, 23, 59, 59, 999},
+        // Not a date, or not of the field's order.
+        {"02/29/2023 10:00", Refused},
+        {"02/31/2026 10:00", Refused},
+        {"13/01/2026 10:00", Refused},
+        {"16/12/2026 10:09:10", Refused},
+        {"12/16/0000 10:00", Refused},
+        {"12/16/0 10:00", Refused},
+        {"12/16/202 10:00", Refused},
+        {"12/16/02026 10:00", Refused},
+        {"12/16/2026", Refused},
+        {"12/16/2026 10:60", Refused},
+        {"12.16.2026 10:00", Refused},
+    };
+    for (const Case& c1 : cases)
+        Check(c1, c);
+
+    // A field that shows the day first.
+    const PastedTimeFormats british{"%d/%m/%y", "am", "pm", "%d/%m/%Y"};
+    const Case britishCases[] = {
+        {"16/12/2026 10:09:10", Both, 2026, 12, 16, 10, 9, 10, 0},
+        {"16/12/26 10:09:10.5", Both, 2026, 12, 16, 10, 9, 10, 500},
+        {"12/16/2026 10:09:10", Refused},
+        {"31/02/2026 10:09:10", Refused},
+    };
+    for (const Case& c1 : britishCases)
+        Check(c1, british);
+    const PastedTimeFormats german{"%d.%m.%Y", "", "", "%d.%m.%Y"};
+    Check({"16.12.26 10:09", Both, 2026, 12, 16, 10, 9, 0, 0}, german);
+    Check({"16.12.2026 10:09", Both, 2026, 12, 16, 10, 9, 0, 0}, german);
+
+    // The system writes the day first, the field shows the month first: a date as the rows write
+    // it is the system's, a date as the field shows it (a four-digit year) the field's, and one
+    // only either can read is read so.
+    const PastedTimeFormats mixed{"%d/%m/%y", "", "", "%m/%d/%Y"};
+    const Case mixedCases[] = {
+        {"05/02/26 10:00", Both, 2026, 2, 5, 10, 0, 0, 0},
+        {"05/02/2026 10:00", Both, 2026, 5, 2, 10, 0, 0, 0},
+        {"12/16/26 10:00", Both, 2026, 12, 16, 10, 0, 0, 0},
+        {"16/12/26 10:00", Both, 2026, 12, 16, 10, 0, 0, 0},
+        {"16/12/2026 10:00", Refused},
+    };
+    for (const Case& c1 : mixedCases)
+        Check(c1, mixed);
+}
+
 } // namespace
