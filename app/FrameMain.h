@@ -124,6 +124,7 @@ public:
     void ShowEntryInPanes(LogSource* source, LogEntry* entry) override;
     bool IsFullScreen() const override { return wxFrame::IsFullScreen(); }
     bool IsMainWindowMinimized() const override { return IsIconized(); }
+    bool IsCommandWaiting() const override;
     PanePreview* GetMessagePane() override { return m_panePreview; }
     WorkerNotifySink* GetWorkerSink() override { return this; }
     SendQueue* GetSendQueue() override { return &m_sendQueue; }
