@@ -22,6 +22,7 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
+#include <wx/toplevel.h>
 
 #include <algorithm>
 #include <cmath>
@@ -546,7 +547,7 @@ void ViewLogFile::RestorePendingSelection()
     if (FilterMgr::Instance().GetCurrentResultSet() && JoinsFilterResult(pendingEntry_) &&
         EntryToItem(pendingEntry_, true) < 0)
         return;
-    GoToEntry(pendingEntry_, true);
+    FollowToEntry(pendingEntry_);
     pendingEntry_ = NoEntry;
 }
 
@@ -566,11 +567,11 @@ void ViewLogFile::OnIndexFinished()
     if (!filtered) {
         SetCappedItemCount(static_cast<unsigned>(GetRangeCount()));
         if (pendingEntry_ == NoEntry)
-            GoToEntry(GetRangeLast(), true);
+            FollowToEntry(GetRangeLast());
         else
             pendingEntry_ = NoEntry;
     } else if (pendingEntry_ == NoEntry) {
-        GoToEntry(GetRangeLast(), true);
+        FollowToEntry(GetRangeLast());
     }
     AddNewColumns(true);
     UpdateHeaderImages();
@@ -599,7 +600,7 @@ void ViewLogFile::OnFilterFinished()
         RestoreKeptRows();
     }
     if (pendingEntry_ != NoEntry && GetSelectedCount() == 0) {
-        GoToEntry(pendingEntry_, true);
+        FollowToEntry(pendingEntry_);
         pendingEntry_ = NoEntry;
     }
     if (set)
@@ -774,6 +775,15 @@ int ViewLogFile::SelectEntry(unsigned entry, bool clearSelection)
     SetSelectionMark(item);
     EnsureVisible(item, false);
     return item;
+}
+
+int ViewLogFile::FollowToEntry(unsigned entry)
+{
+    // The user works in another window (or a dialog of this one): that one stays active.
+    auto* window = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(this));
+    if (window && window->IsActive())
+        return GoToEntry(entry, true);
+    return SelectEntry(entry, true);
 }
 
 unsigned ViewLogFile::EntryAtTime(EntryTime time)

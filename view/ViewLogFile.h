@@ -337,6 +337,10 @@ private:
     std::string SelectedTime(long item);
     // GoToEntry without the keyboard focus.
     int SelectEntry(unsigned entry, bool clearSelection);
+    // A move the view makes by itself (the end of an indexing or filter run, a refresh that
+    // follows the log's end): GoToEntry with clearing while its window is the active one, else
+    // only the selection, so that the window never becomes active under the user.
+    int FollowToEntry(unsigned entry);
     // The entry GoToTime goes to; NoEntry without entries or a time column.
     unsigned EntryAtTime(EntryTime time);
     bool ApplySavedColumnOrder();

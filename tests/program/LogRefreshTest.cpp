@@ -748,3 +748,56 @@ TEST_F(LogRefreshTest, ARefreshOfAFilteredLogKeepsTheSelectedEntryUnlessItWasOnT
     expectSelected(131);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
+
+// A window that follows its log's end goes on to the new last row without taking the keyboard
+// focus from the window the user works in, filtered or not: it never becomes the active window
+// under the user as the log grows.
+TEST_F(LogRefreshTest, AWindowFollowingItsLogsEndLeavesTheFocusWhereTheUserWorks)
+{
+    const auto lines = [](std::size_t first, std::size_t count) {
+        std::string text;
+        for (std::size_t i = first; i < first + count; ++i)
+            text += "2024-05-01 10:00:00 " + std::string(i % 2 == 1 ? "ERROR" : "INFO") + " entry-" +
+                    std::to_string(i) + "\n";
+        return text;
+    };
+    LogFileWriter log(folder / "followed.log");
+    log.Append(lines(0, 20));
+    Start({});
+    ASSERT_TRUE(frame->OpenFile(log.Path(), -1, "Text Log"));
+    ASSERT_TRUE(WaitForCount(20));
+    AutoRefresh(true);
+    const auto selectedEntry = [this] {
+        const long item = View()->GetNextItem(-1, ListNextSelected);
+        return item < 0 ? ViewLogFile::NoEntry : View()->ItemToEntry(static_cast<int>(item));
+    };
+    const auto tick = [this] {
+        wxTimer timer(frame, FrameMain::AutoRefreshTimer);
+        wxTimerEvent event(timer);
+        frame->ProcessWindowEvent(event);
+    };
+
+    for (const bool filtered : {false, true}) {
+        SCOPED_TRACE(filtered ? "filtered" : "not filtered");
+        if (filtered) {
+            frame->GetFiltersPane()->ApplyQuickFilter(L"$Text contains \"ERROR\"");
+            ASSERT_TRUE(uitest::PumpUntil([this] {
+                return !FilterMgr::Instance().IsPipelineRunning() && !View()->IsFilterBusy() &&
+                       View()->GetItemCount() == static_cast<int>(Source()->GetEntryCount() / 2);
+            }));
+        }
+        View()->GoToEntry(Source()->GetEntryCount() - 1, true);
+        uitest::PumpEvents();
+        const programtest::WindowElsewhere elsewhere;
+        ASSERT_TRUE(elsewhere.HasFocus());
+        const unsigned last = Source()->GetEntryCount() + 9;
+        log.Append(lines(last - 9, 10));
+        tick();
+        ASSERT_TRUE(uitest::PumpUntil([&] { return selectedEntry() == last && !View()->IsFilterBusy(); }));
+        uitest::PumpEvents();
+        EXPECT_TRUE(elsewhere.HasFocus());
+        EXPECT_FALSE(View()->ListHasFocus());
+        EXPECT_FALSE(frame->IsActive());
+    }
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}

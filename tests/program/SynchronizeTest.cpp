@@ -14,7 +14,6 @@
 #include "ui/ClipboardLock.h"
 
 #include <wx/msgdlg.h>
-#include <wx/textctrl.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -253,19 +252,15 @@ TEST_F(SynchronizeTest, AReceivedTimeMovesTheViewButLeavesTheFocusWhereTheUserWo
     Command(ID_VIEW_SYNCHRONIZE);
     EXPECT_EQ(other.Wait(1), TimeOf(1));
 
-    // The window the user works in, beside the program's, with the focus in its text box.
-    uitest::FramePtr elsewhere = uitest::MakeFrame(wxSize(300, 100));
-    auto* text = new wxTextCtrl(elsewhere.get(), wxID_ANY);
-    elsewhere->Raise();
-    text->SetFocus();
-    ASSERT_TRUE(uitest::PumpUntil([&] { return wxWindow::FindFocus() == text; }));
+    const programtest::WindowElsewhere elsewhere;
+    ASSERT_TRUE(elsewhere.HasFocus());
 
     for (const unsigned entry : {2500u, 40u}) {
         const EntryTime time = TimeOf(entry);
         EXPECT_EQ(other.socket.Send(static_cast<std::uint32_t>(time >> 32), static_cast<std::uint32_t>(time)), 1);
         ASSERT_TRUE(uitest::PumpUntil([&] { return SelectedEntry() == entry; })) << entry;
         uitest::PumpEvents();
-        EXPECT_EQ(wxWindow::FindFocus(), text) << entry;
+        EXPECT_TRUE(elsewhere.HasFocus()) << entry;
         EXPECT_FALSE(view->ListHasFocus()) << entry;
         EXPECT_FALSE(frame->IsActive()) << entry;
     }
