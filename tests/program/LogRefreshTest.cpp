@@ -52,6 +52,17 @@ std::string Thousands(std::size_t n)
     return text;
 }
 
+// Lines of a text log from the numbered one on, every period'th an error (the last of each
+// period), the rest information.
+std::string TimedLines(std::size_t first, std::size_t count, std::size_t period)
+{
+    std::string text;
+    for (std::size_t i = first; i < first + count; ++i)
+        text += "2024-05-01 10:00:00 " + std::string(i % period == period - 1 ? "ERROR" : "INFO") + " entry-" +
+                std::to_string(i) + "\n";
+    return text;
+}
+
 std::string Joined(const std::vector<std::string>& lines)
 {
     std::string text;
@@ -662,13 +673,7 @@ TEST_F(LogRefreshTest, ARefreshOfAFilteredLogKeepsTheSelectedEntryUnlessItWasOnT
 {
     // Every sixth line is an error (entries 5, 11, 17 ...); a piece of 18 lines adds three,
     // and the file never ends with one.
-    const auto lines = [](std::size_t first, std::size_t count) {
-        std::string text;
-        for (std::size_t i = first; i < first + count; ++i)
-            text += "2024-05-01 10:00:00 " + std::string(i % 6 == 5 ? "ERROR" : "INFO") + " entry-" +
-                    std::to_string(i) + "\n";
-        return text;
-    };
+    const auto lines = [](std::size_t first, std::size_t count) { return TimedLines(first, count, 6); };
     LogFileWriter log(folder / "live.log");
     log.Append(lines(0, 62));
     Start({});
@@ -754,13 +759,8 @@ TEST_F(LogRefreshTest, ARefreshOfAFilteredLogKeepsTheSelectedEntryUnlessItWasOnT
 // under the user as the log grows.
 TEST_F(LogRefreshTest, AWindowFollowingItsLogsEndLeavesTheFocusWhereTheUserWorks)
 {
-    const auto lines = [](std::size_t first, std::size_t count) {
-        std::string text;
-        for (std::size_t i = first; i < first + count; ++i)
-            text += "2024-05-01 10:00:00 " + std::string(i % 2 == 1 ? "ERROR" : "INFO") + " entry-" +
-                    std::to_string(i) + "\n";
-        return text;
-    };
+    // Every other line an error, the file's last one among them.
+    const auto lines = [](std::size_t first, std::size_t count) { return TimedLines(first, count, 2); };
     LogFileWriter log(folder / "followed.log");
     log.Append(lines(0, 20));
     Start({});

@@ -29,6 +29,36 @@ using programtest::ProgramFixture;
 
 constexpr unsigned EntryCount = 3000;
 
+// Another instance, listening as one.
+struct Listener {
+    std::mutex mutex;
+    std::vector<EntryTime> times;
+    platform::Broadcast socket{ViewSyncMessageName, [this](std::uint32_t high, std::uint32_t low) {
+                                   std::lock_guard lock(mutex);
+                                   times.push_back(static_cast<EntryTime>(high) << 32 | low);
+                               }};
+
+    // Waits for the count'th time and answers it.
+    EntryTime Wait(std::size_t count)
+    {
+        EntryTime time = 0;
+        const bool arrived = uitest::PumpUntil([&] {
+            std::lock_guard lock(mutex);
+            if (times.size() < count)
+                return false;
+            time = times[count - 1];
+            return true;
+        });
+        EXPECT_TRUE(arrived) << "time " << count << " was not sent";
+        return time;
+    }
+    std::size_t Count()
+    {
+        std::lock_guard lock(mutex);
+        return times.size();
+    }
+};
+
 class SynchronizeTest : public ProgramFixture {
 protected:
     testhelpers::TempFolder runtime;
@@ -79,6 +109,15 @@ protected:
             [&] { return view->GetSelectedCount() == 1 && view->GetNextItem(-1, ListNextSelected) == item; }));
     }
 
+    // Synchronize on, with entry 1 selected: its time goes out at once.
+    void SynchronizeOn(Listener& other)
+    {
+        ClickRow(1);
+        Command(ID_VIEW_SYNCHRONIZE);
+        ASSERT_TRUE(frame->GetView()->GetSynchronize());
+        EXPECT_EQ(other.Wait(1), TimeOf(1));
+    }
+
     unsigned SelectedEntry()
     {
         ViewLogFile* view = frame->GetView();
@@ -86,35 +125,12 @@ protected:
     }
 };
 
-// Another instance, listening as one.
-struct Listener {
-    std::mutex mutex;
-    std::vector<EntryTime> times;
-    platform::Broadcast socket{ViewSyncMessageName, [this](std::uint32_t high, std::uint32_t low) {
-                                   std::lock_guard lock(mutex);
-                                   times.push_back(static_cast<EntryTime>(high) << 32 | low);
-                               }};
 
-    // Waits for the count'th time and answers it.
-    EntryTime Wait(std::size_t count)
-    {
-        EntryTime time = 0;
-        const bool arrived = uitest::PumpUntil([&] {
-            std::lock_guard lock(mutex);
-            if (times.size() < count)
-                return false;
-            time = times[count - 1];
-            return true;
-        });
-        EXPECT_TRUE(arrived) << "time " << count << " was not sent";
-        return time;
-    }
-    std::size_t Count()
-    {
-        std::lock_guard lock(mutex);
-        return times.size();
-    }
-};
+// Hands the time to the frame as its receiver of the other instances' messages does.
+void HandOver(FrameMain* frame, EntryTime time)
+{
+    frame->OnViewSync(static_cast<std::uint32_t>(time >> 32), static_cast<std::uint32_t>(time));
+}
 
 // Hands the frame another instance's time the moment a dialog of the program opens, as a click
 // in another window would while the user reads it, and answers the dialog only once the frame
@@ -144,10 +160,7 @@ protected:
         handled_ = false;
         answered_ = false;
         ++opened;
-        // As the frame's receiver hands a time over.
-        frame_->CallAfter([this] {
-            frame_->OnViewSync(static_cast<std::uint32_t>(time_ >> 32), static_cast<std::uint32_t>(time_));
-        });
+        frame_->CallAfter([this] { HandOver(frame_, time_); });
         frame_->CallAfter([this] {
             handled_ = true;
             if (depth_ > 0)
@@ -205,11 +218,7 @@ TEST_F(SynchronizeTest, RangeCommandsSendTheSelectedEntrysTime)
     ASSERT_TRUE(other.socket.IsListening()) << "the runtime folder is private";
     ViewLogFile* view = frame->GetView();
 
-    ClickRow(1);
-    // Turning it on sends the selected entry's time at once.
-    Command(ID_VIEW_SYNCHRONIZE);
-    ASSERT_TRUE(view->GetSynchronize());
-    EXPECT_EQ(other.Wait(1), TimeOf(1));
+    ASSERT_NO_FATAL_FAILURE(SynchronizeOn(other));
     ClickRow(11);
     ASSERT_EQ(SelectedEntry(), 11u);
     EXPECT_EQ(other.Wait(2), TimeOf(11));
@@ -248,9 +257,7 @@ TEST_F(SynchronizeTest, AReceivedTimeMovesTheViewButLeavesTheFocusWhereTheUserWo
     OpenTimedLog();
     Listener other;
     ViewLogFile* view = frame->GetView();
-    ClickRow(1);
-    Command(ID_VIEW_SYNCHRONIZE);
-    EXPECT_EQ(other.Wait(1), TimeOf(1));
+    ASSERT_NO_FATAL_FAILURE(SynchronizeOn(other));
 
     const programtest::WindowElsewhere elsewhere;
     ASSERT_TRUE(elsewhere.HasFocus());
@@ -283,9 +290,7 @@ TEST_F(SynchronizeTest, ATimeReceivedWhileACommandWaitsLeavesTheSelectionItWrite
     OpenTimedLog();
     Listener other;
     ViewLogFile* view = frame->GetView();
-    ClickRow(1);
-    Command(ID_VIEW_SYNCHRONIZE);
-    EXPECT_EQ(other.Wait(1), TimeOf(1));
+    ASSERT_NO_FATAL_FAILURE(SynchronizeOn(other));
     // The dialogs are answered here; the fixture would cancel them. The question before the
     // copy is the toolkit's own message box, as in the program.
     dialogs.Stop();
@@ -309,6 +314,12 @@ TEST_F(SynchronizeTest, ATimeReceivedWhileACommandWaitsLeavesTheSelectionItWrite
     const std::string firstThousand =
         selectionAs([view](std::ostream& out) { view->WriteSelectionText(out, 1000, "\r\n"); });
     const EntryTime elsewhere = TimeOf(2000);
+    // Each dialog had the time come while it was open, and the selection stayed.
+    const auto leftAlone = [view](const TimeWhileAsked& asked, int dialogs) {
+        EXPECT_EQ(asked.opened, dialogs);
+        EXPECT_EQ(asked.handledWhileOpen, dialogs);
+        EXPECT_EQ(view->GetSelectedCount(), static_cast<int>(EntryCount));
+    };
 
     {
         SCOPED_TRACE("Save Selection As, CSV");
@@ -317,30 +328,24 @@ TEST_F(SynchronizeTest, ATimeReceivedWhileACommandWaitsLeavesTheSelectionItWrite
         programtest::SaveDialogUser user(csv, "saved.csv", [&] { return asked.Handled(); });
         AppVarnex::Get()->GetCommands()->OnSaveSelectionAs();
         EXPECT_EQ(user.dialogs, 1);
-        // The chooser and the CSV options each had a time come while open.
-        EXPECT_EQ(asked.opened, 2);
-        EXPECT_EQ(asked.handledWhileOpen, 2);
+        // The chooser and the CSV options.
+        leftAlone(asked, 2);
         EXPECT_EQ(testhelpers::TempFolder::Read(folder / "saved.csv"), allCsv);
-        EXPECT_EQ(view->GetSelectedCount(), static_cast<int>(EntryCount));
     }
     {
         SCOPED_TRACE("Copy, after its question");
         selectAll();
         TimeWhileAsked asked(frame, elsewhere, wxID_OK);
         Command(ID_EDIT_COPY);
-        EXPECT_EQ(asked.opened, 1);
-        EXPECT_EQ(asked.handledWhileOpen, 1);
+        leftAlone(asked, 1);
         EXPECT_EQ(uitest::ClipboardText(), firstThousand);
-        EXPECT_EQ(view->GetSelectedCount(), static_cast<int>(EntryCount));
     }
     {
         SCOPED_TRACE("Go To Entry, cancelled");
         selectAll();
         TimeWhileAsked asked(frame, elsewhere, wxID_CANCEL);
         Command(ID_GOTO_ENTRY);
-        EXPECT_EQ(asked.opened, 1);
-        EXPECT_EQ(asked.handledWhileOpen, 1);
-        EXPECT_EQ(view->GetSelectedCount(), static_cast<int>(EntryCount));
+        leftAlone(asked, 1);
     }
     {
         SCOPED_TRACE("an export's progress window");
@@ -348,7 +353,7 @@ TEST_F(SynchronizeTest, ATimeReceivedWhileACommandWaitsLeavesTheSelectionItWrite
         bool handled = false;
         bool whilePumping = false;
         frame->CallAfter([&] {
-            frame->OnViewSync(static_cast<std::uint32_t>(elsewhere >> 32), static_cast<std::uint32_t>(elsewhere));
+            HandOver(frame, elsewhere);
             handled = true;
             whilePumping = ProgressPump::IsPumping();
         });
