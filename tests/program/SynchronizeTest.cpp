@@ -1,6 +1,7 @@
 // View > Synchronize in the running program: every row the user's selection lands on sends
 // that entry's time to the other instances, also when a range command moves the selection and
-// the list paints (reading other rows) before the time is sent.
+// the list paints (reading other rows) before the time is sent. A time received moves the view
+// without taking the keyboard focus, and not while a command of the window waits for the user.
 
 #include "ProgramTestSupport.h"
 #include "SaveDialogUser.h"
@@ -13,7 +14,12 @@
 #include "platform/Broadcast.h"
 #include "ui/ClipboardLock.h"
 
+#include <wx/filedlg.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/timer.h>
+
+#include <dlfcn.h>
 
 #include <cstdint>
 #include <cstdio>
