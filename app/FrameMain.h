@@ -123,6 +123,7 @@ public:
     void ShowEntryInPanes(LogSource* source, LogEntry* entry) override;
     bool IsFullScreen() const override { return wxFrame::IsFullScreen(); }
     bool IsMainWindowMinimized() const override { return IsIconized(); }
+    bool IsCommandWaiting() const override;
     PanePreview* GetMessagePane() override { return m_panePreview; }
     PaneAttributes* GetAttributesPane() override { return m_paneAttributes; }
     WorkerNotifySink* GetWorkerSink() override { return this; }

@@ -276,6 +276,13 @@ void FrameMain::OnAutoRefresh(wxCommandEvent& event)
     }
 }
 
+bool FrameMain::IsCommandWaiting() const
+{
+    // Every modal dialog passes the hook, the toolkit's own message boxes and file chooser
+    // too, which leave the frame enabled; a progress window pumps without a modal loop.
+    return ProgressPump::IsPumping() || m_modalDialogs.AnyOpen();
+}
+
 void FrameMain::OnTimer(wxTimerEvent& event)
 {
     if (event.GetId() == AutoRefreshTimer) {
@@ -284,8 +291,7 @@ void FrameMain::OnTimer(wxTimerEvent& event)
         // Nor while a command waits for events in the middle of its work (a copy's or an
         // export's progress window, a question it asks): the refresh would switch the filter
         // off and on under the rows it walks and drop their selection. The next tick refreshes.
-        const bool commandWaiting = ProgressPump::IsPumping() || m_modalDialogs.AnyOpen();
-        if (!FilterMgr::Instance().IsPipelineRunning() && !indexing && !commandWaiting) {
+        if (!FilterMgr::Instance().IsPipelineRunning() && !indexing && !IsCommandWaiting()) {
             wxCommandEvent refresh(wxEVT_MENU, ID_VIEW_REFRESH);
             OnRefresh(refresh);
         }

@@ -76,13 +76,24 @@ bool Broadcast::Decode(std::string_view datagram, std::string_view messageName, 
 
 std::string Broadcast::DefaultFolder()
 {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (!runtime || !*runtime)
-        return {};
-    std::string folder(runtime);
-    if (folder.back() != '/')
-        folder += '/';
-    return folder + "Varnex";
+    // The desktop's rules ignore a relative path in these variables.
+    const auto absolute = [](const char* variable) {
+        const char* value = std::getenv(variable);
+        std::string path = value && value[0] == '/' ? value : "";
+        if (!path.empty() && path.back() != '/')
+            path += '/';
+        return path;
+    };
+    const std::string runtime = absolute("XDG_RUNTIME_DIR");
+    if (!runtime.empty())
+        return runtime + "Varnex";
+    // A session without a runtime folder (no login manager, a shell of su): the instances
+    // meet in a folder of this user's in the temporary folder, which everyone may write, so
+    // it is checked as strictly as the other.
+    std::string temp = absolute("TMPDIR");
+    if (temp.empty())
+        temp = "/tmp/";
+    return temp + "Varnex-" + std::to_string(::geteuid());
 }
 
 bool Broadcast::PreparePrivateFolder(const std::string& folder)

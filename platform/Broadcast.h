@@ -1,9 +1,10 @@
 #pragma once
 // A message that running instances of the program broadcast to each other, such as the time
 // that synchronises their views. Each instance owns a Unix datagram socket in one private
-// folder ($XDG_RUNTIME_DIR/Varnex); a broadcast sends the message to every other socket there
-// and removes those whose instance is gone. A thread of the object receives the messages and
-// hands each to the handler.
+// folder ($XDG_RUNTIME_DIR/Varnex, else a folder named by the user id in the temporary
+// folder); a broadcast sends the message to every other socket there and removes those whose
+// instance is gone. A thread of the object receives the messages and hands each to the
+// handler.
 //
 // What arrives is outside input: the folder must be a directory of this user with no access
 // for others (it is never loosened or taken over), a datagram is accepted only from a process
@@ -45,7 +46,8 @@ public:
     // Sends the message to every other instance; answers how many sockets took it.
     int Send(std::uint32_t wParam, std::uint32_t lParam);
 
-    // $XDG_RUNTIME_DIR/Varnex, "" when XDG_RUNTIME_DIR is not set.
+    // $XDG_RUNTIME_DIR/Varnex; without that variable, Varnex-<user id> in the temporary
+    // folder ($TMPDIR, else /tmp).
     static std::string DefaultFolder();
     // Makes the folder (mode 0700) when missing; true when it is a directory (not a link)
     // owned by this user that no one else may enter.

@@ -32,6 +32,9 @@ public:
     virtual void UpdateSourceImages() {}
     virtual bool IsFullScreen() const { return false; }
     virtual bool IsMainWindowMinimized() const { return false; }
+    // A command waits for the user or for its own events: a modal dialog or question is open,
+    // or a progress window handles the events that wait.
+    virtual bool IsCommandWaiting() const { return false; }
     // The Message pane when its window exists, else null.
     virtual PanePreview* GetMessagePane() { return nullptr; }
     // The Attributes pane when its window exists, else null.

@@ -23,6 +23,7 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/image.h>
+#include <wx/toplevel.h>
 
 #include <algorithm>
 #include <cmath>
@@ -551,7 +552,7 @@ void ViewLogFile::RestorePendingSelection()
     if (FilterMgr::Instance().GetCurrentResultSet() && JoinsFilterResult(pendingEntry_) &&
         EntryToItem(pendingEntry_, true) < 0)
         return;
-    GoToEntry(pendingEntry_, true);
+    FollowToEntry(pendingEntry_);
     pendingEntry_ = NoEntry;
 }
 
@@ -571,11 +572,11 @@ void ViewLogFile::OnIndexFinished()
     if (!filtered) {
         SetCappedItemCount(static_cast<unsigned>(GetRangeCount()));
         if (pendingEntry_ == NoEntry)
-            GoToEntry(GetRangeLast(), true);
+            FollowToEntry(GetRangeLast());
         else
             pendingEntry_ = NoEntry;
     } else if (pendingEntry_ == NoEntry) {
-        GoToEntry(GetRangeLast(), true);
+        FollowToEntry(GetRangeLast());
     }
     AddNewColumns(true);
     UpdateHeaderImages();
@@ -604,7 +605,7 @@ void ViewLogFile::OnFilterFinished()
         RestoreKeptRows();
     }
     if (pendingEntry_ != NoEntry && GetSelectedCount() == 0) {
-        GoToEntry(pendingEntry_, true);
+        FollowToEntry(pendingEntry_);
         pendingEntry_ = NoEntry;
     }
     if (set)
@@ -742,6 +743,14 @@ void ViewLogFile::SelectAllItems()
 
 int ViewLogFile::GoToEntry(unsigned entry, bool clearSelection)
 {
+    const int item = SelectEntry(entry, clearSelection);
+    if (item >= 0)
+        SetFocus();
+    return item;
+}
+
+int ViewLogFile::SelectEntry(unsigned entry, bool clearSelection)
+{
     // The rows the result gained in front are the list's before the entry's row is found
     // among the result's, and none comes in front until the row is selected and the panes
     // have read its entry (a batch put in front between would give them another entry).
@@ -766,19 +775,34 @@ int ViewLogFile::GoToEntry(unsigned entry, bool clearSelection)
     // Shift with the keys or the mouse extends from the entry gone to.
     SetSelectionMark(item);
     EnsureVisible(item, false);
-    SetFocus();
     return item;
+}
+
+int ViewLogFile::FollowToEntry(unsigned entry)
+{
+    // The user works in another window (or a dialog of this one): that one stays active.
+    auto* window = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(this));
+    if (window && window->IsActive())
+        return GoToEntry(entry, true);
+    return SelectEntry(entry, true);
+}
+
+unsigned ViewLogFile::EntryAtTime(EntryTime time)
+{
+    if (!source_ || source_->GetTimeColumn() < 0)
+        return NoEntry;
+    const unsigned count = source_->GetEntryCount();
+    if (count == 0)
+        return NoEntry;
+    const unsigned found = FindFirstEntryAtOrAfter(*source_, time, 0);
+    return found < count ? found : count - 1;
 }
 
 void ViewLogFile::GoToTime(EntryTime time)
 {
-    if (!source_ || source_->GetTimeColumn() < 0)
-        return;
-    const unsigned count = source_->GetEntryCount();
-    if (count == 0)
-        return;
-    const unsigned found = FindFirstEntryAtOrAfter(*source_, time, 0);
-    GoToEntry(found < count ? found : count - 1, true);
+    const unsigned entry = EntryAtTime(time);
+    if (entry != NoEntry)
+        GoToEntry(entry, true);
 }
 
 void ViewLogFile::ShowFoundEntry(unsigned entry, const std::wstring& text, bool matchCase, bool wholeWord)
@@ -798,9 +822,19 @@ void ViewLogFile::SyncToTime(EntryTime time)
         ignoreNextSyncTime_ = false;
         return;
     }
+    // A command of this window that waits for the user (a dialog, a question, a progress
+    // window) writes the selection it was chosen on. Nothing moves, so the user's next move
+    // is sent as usual.
+    if (host_ && host_->IsCommandWaiting())
+        return;
     movedBySyncTime_ = true;
-    if (!host_ || !host_->IsMainWindowMinimized())
-        GoToTime(time);
+    if (host_ && host_->IsMainWindowMinimized())
+        return;
+    // The user goes on working in the window they clicked: this one follows without taking
+    // the keyboard focus, which would make it the active window.
+    const unsigned entry = EntryAtTime(time);
+    if (entry == NoEntry || SelectEntry(entry, true) < 0)
+        movedBySyncTime_ = false;
 }
 
 void ViewLogFile::SetSynchronize(bool on)

@@ -158,11 +158,15 @@ public:
 
     // ---- Going to entries and times, the range
 
-    // The item selected, or a negative value when the entry cannot be shown.
+    // Selects the entry's row and gives the list the keyboard focus. The item selected, or a
+    // negative value when the entry cannot be shown.
     int GoToEntry(unsigned entry, bool clearSelection);
+    // The first entry at or after the time (the last entry when none is), then GoToEntry.
     void GoToTime(EntryTime time);
     // Goes to the entry and marks the text in the Message pane.
     void ShowFoundEntry(unsigned entry, const std::wstring& text, bool matchCase, bool wholeWord);
+    // A time another window sent: goes there as GoToTime does, but leaves the keyboard focus
+    // where it is, and stays put while the window is minimised or a command waits for the user.
     void SyncToTime(EntryTime time);
     void SetSynchronize(bool on);
     bool GetSynchronize() const { return synchronize_; }
@@ -331,6 +335,14 @@ private:
     };
     const Row* GetRow(long item);
     std::string SelectedTime(long item);
+    // GoToEntry without the keyboard focus.
+    int SelectEntry(unsigned entry, bool clearSelection);
+    // A move the view makes by itself (the end of an indexing or filter run, a refresh that
+    // follows the log's end): GoToEntry with clearing while its window is the active one, else
+    // only the selection, so that the window never becomes active under the user.
+    int FollowToEntry(unsigned entry);
+    // The entry GoToTime goes to; NoEntry without entries or a time column.
+    unsigned EntryAtTime(EntryTime time);
     bool ApplySavedColumnOrder();
     void DeleteAllColumns();
 

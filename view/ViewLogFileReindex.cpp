@@ -204,7 +204,7 @@ void ViewLogFile::RestoreKeptRows()
     if (count == 0)
         return;
     if (kept.focusOnLastRow) {
-        GoToEntry(ItemToEntry(static_cast<int>(count - 1)), true);
+        FollowToEntry(ItemToEntry(static_cast<int>(count - 1)));
         return;
     }
     RowState placed;

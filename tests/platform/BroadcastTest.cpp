@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <functional>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -217,8 +220,17 @@ TEST(BroadcastTest, DefaultFolderFollowsTheRuntimeFolderAndStaleSocketsAreRemove
         EXPECT_EQ(Broadcast::DefaultFolder(), root / "Varnex");
     }
     {
+        // Without a runtime folder (or with a relative path, which does not count), the
+        // instances meet in the temporary folder, in a folder named by the user id.
+        ScopedEnv temp("TMPDIR", root.Path());
+        const std::string fallback = root / ("Varnex-" + std::to_string(::geteuid()));
+        for (const char* unusable : {static_cast<const char*>(nullptr), "", "run/user"}) {
+            ScopedEnv runtime("XDG_RUNTIME_DIR", unusable);
+            EXPECT_EQ(Broadcast::DefaultFolder(), fallback) << (unusable ? unusable : "unset");
+        }
         ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
-        EXPECT_EQ(Broadcast::DefaultFolder(), "");
+        ScopedEnv relativeTemp("TMPDIR", "tmp");
+        EXPECT_EQ(Broadcast::DefaultFolder(), "/tmp/Varnex-" + std::to_string(::geteuid()));
     }
 
     const std::string folder = root / "Varnex";
@@ -241,4 +253,72 @@ TEST(BroadcastTest, DefaultFolderFollowsTheRuntimeFolderAndStaleSocketsAreRemove
     Broadcast sender(kName, inbox.Handler(), folder);
     EXPECT_EQ(sender.Send(1, 2), 0);
     EXPECT_NE(::access(stale.c_str(), F_OK), 0);
+}
+
+TEST(BroadcastTest, WithoutARuntimeFolderInstancesMeetInAPrivateFolderOfTheTemporaryFolder)
+{
+    TempFolder temp;
+    ScopedEnv tempEnv("TMPDIR", temp.Path());
+    ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
+    const std::string folder = temp / ("Varnex-" + std::to_string(::geteuid()));
+    {
+        Inbox first, second;
+        Broadcast a(kName, first.Handler());
+        Broadcast b(kName, second.Handler());
+        ASSERT_TRUE(a.IsListening());
+        ASSERT_TRUE(b.IsListening());
+        EXPECT_EQ(a.GetSocketPath().rfind(folder + "/", 0), 0u) << a.GetSocketPath();
+        struct stat info {};
+        ASSERT_EQ(::lstat(folder.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISDIR(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0700u);
+        EXPECT_EQ(info.st_uid, ::geteuid());
+        EXPECT_EQ(a.Send(3, 4), 1);
+        ASSERT_TRUE(second.WaitFor(1));
+        EXPECT_EQ(second.messages[0], std::make_pair(3u, 4u));
+        EXPECT_EQ(b.Send(5, 6), 1);
+        ASSERT_TRUE(first.WaitFor(1));
+        EXPECT_EQ(first.messages[0], std::make_pair(5u, 6u));
+    }
+
+    // Anyone may write in the temporary folder: a folder there that is not this user's own
+    // private one, or a link, is never used, nor changed.
+    const std::string elsewhere = temp / "elsewhere";
+    ASSERT_TRUE(Broadcast::PreparePrivateFolder(elsewhere));
+    struct Case {
+        const char* what;
+        std::function<bool()> plant; // false: cannot be set up here
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {"open to the group", [&] { return ::chmod(folder.c_str(), 0770) == 0; }, 0770},
+        {"open to others", [&] { return ::chmod(folder.c_str(), 0701) == 0; }, 0701},
+        {"another user's",
+         [&] { return ::geteuid() == 0 && ::chown(folder.c_str(), 65534, 65534) == 0; }, 0700},
+        {"a link to a private folder",
+         [&] { return ::rmdir(folder.c_str()) == 0 && ::symlink(elsewhere.c_str(), folder.c_str()) == 0; }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        if (!c.plant()) {
+            EXPECT_NE(::geteuid(), 0u) << "only another user's folder needs root";
+            continue;
+        }
+        Inbox inbox;
+        Broadcast refused(kName, inbox.Handler());
+        EXPECT_FALSE(refused.IsListening());
+        EXPECT_EQ(refused.Send(1, 1), 0);
+        struct stat info {};
+        ASSERT_EQ(::lstat(folder.c_str(), &info), 0);
+        if (c.mode != 0) {
+            EXPECT_EQ(info.st_mode & 0777, c.mode);
+        } else {
+            EXPECT_TRUE(S_ISLNK(info.st_mode));
+        }
+        // Nothing was made in it.
+        EXPECT_TRUE(std::filesystem::is_empty(c.mode != 0 ? folder : elsewhere));
+    }
 }

@@ -52,6 +52,17 @@ std::string Thousands(std::size_t n)
     return text;
 }
 
+// Lines of a text log from the numbered one on, every period'th an error (the last of each
+// period), the rest information.
+std::string TimedLines(std::size_t first, std::size_t count, std::size_t period)
+{
+    std::string text;
+    for (std::size_t i = first; i < first + count; ++i)
+        text += "2024-05-01 10:00:00 " + std::string(i % period == period - 1 ? "ERROR" : "INFO") + " entry-" +
+                std::to_string(i) + "\n";
+    return text;
+}
+
 std::string Joined(const std::vector<std::string>& lines)
 {
     std::string text;
@@ -662,13 +673,7 @@ TEST_F(LogRefreshTest, ARefreshOfAFilteredLogKeepsTheSelectedEntryUnlessItWasOnT
 {
     // Every sixth line is an error (entries 5, 11, 17 ...); a piece of 18 lines adds three,
     // and the file never ends with one.
-    const auto lines = [](std::size_t first, std::size_t count) {
-        std::string text;
-        for (std::size_t i = first; i < first + count; ++i)
-            text += "2024-05-01 10:00:00 " + std::string(i % 6 == 5 ? "ERROR" : "INFO") + " entry-" +
-                    std::to_string(i) + "\n";
-        return text;
-    };
+    const auto lines = [](std::size_t first, std::size_t count) { return TimedLines(first, count, 6); };
     LogFileWriter log(folder / "live.log");
     log.Append(lines(0, 62));
     Start({});
@@ -746,5 +751,53 @@ TEST_F(LogRefreshTest, ARefreshOfAFilteredLogKeepsTheSelectedEntryUnlessItWasOnT
     Command(ID_VIEW_REFRESH);
     ASSERT_TRUE(filtered(22, 134));
     expectSelected(131);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+// A window that follows its log's end goes on to the new last row without taking the keyboard
+// focus from the window the user works in, filtered or not: it never becomes the active window
+// under the user as the log grows.
+TEST_F(LogRefreshTest, AWindowFollowingItsLogsEndLeavesTheFocusWhereTheUserWorks)
+{
+    // Every other line an error, the file's last one among them.
+    const auto lines = [](std::size_t first, std::size_t count) { return TimedLines(first, count, 2); };
+    LogFileWriter log(folder / "followed.log");
+    log.Append(lines(0, 20));
+    Start({});
+    ASSERT_TRUE(frame->OpenFile(log.Path(), -1, "Text Log"));
+    ASSERT_TRUE(WaitForCount(20));
+    AutoRefresh(true);
+    const auto selectedEntry = [this] {
+        const long item = View()->GetNextItem(-1, ListNextSelected);
+        return item < 0 ? ViewLogFile::NoEntry : View()->ItemToEntry(static_cast<int>(item));
+    };
+    const auto tick = [this] {
+        wxTimer timer(frame, FrameMain::AutoRefreshTimer);
+        wxTimerEvent event(timer);
+        frame->ProcessWindowEvent(event);
+    };
+
+    for (const bool filtered : {false, true}) {
+        SCOPED_TRACE(filtered ? "filtered" : "not filtered");
+        if (filtered) {
+            frame->GetFiltersPane()->ApplyQuickFilter(L"$Text contains \"ERROR\"");
+            ASSERT_TRUE(uitest::PumpUntil([this] {
+                return !FilterMgr::Instance().IsPipelineRunning() && !View()->IsFilterBusy() &&
+                       View()->GetItemCount() == static_cast<int>(Source()->GetEntryCount() / 2);
+            }));
+        }
+        View()->GoToEntry(Source()->GetEntryCount() - 1, true);
+        uitest::PumpEvents();
+        const programtest::WindowElsewhere elsewhere;
+        ASSERT_TRUE(elsewhere.HasFocus());
+        const unsigned last = Source()->GetEntryCount() + 9;
+        log.Append(lines(last - 9, 10));
+        tick();
+        ASSERT_TRUE(uitest::PumpUntil([&] { return selectedEntry() == last && !View()->IsFilterBusy(); }));
+        uitest::PumpEvents();
+        EXPECT_TRUE(elsewhere.HasFocus());
+        EXPECT_FALSE(View()->ListHasFocus());
+        EXPECT_FALSE(frame->IsActive());
+    }
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }

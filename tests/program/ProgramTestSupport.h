@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/dialog.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
@@ -54,6 +55,22 @@ public:
         }
     }
     std::vector<std::string> titles;
+};
+
+// A window the user works in beside the program's, such as another instance's: made active,
+// with the keyboard focus in its text box.
+struct WindowElsewhere {
+    uitest::FramePtr frame = uitest::MakeFrame(wxSize(300, 100));
+    wxTextCtrl* text = new wxTextCtrl(frame.get(), wxID_ANY);
+
+    WindowElsewhere()
+    {
+        frame->Raise();
+        text->SetFocus();
+        // Active for the window system too, not only for the toolkit's own record.
+        EXPECT_TRUE(uitest::PumpUntil([this] { return frame->IsActive() && HasFocus(); }));
+    }
+    bool HasFocus() const { return wxWindow::FindFocus() == text; }
 };
 
 // The folders a fresh user of the program has, for one test.

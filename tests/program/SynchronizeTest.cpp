@@ -1,17 +1,31 @@
 // View > Synchronize in the running program: every row the user's selection lands on sends
 // that entry's time to the other instances, also when a range command moves the selection and
-// the list paints (reading other rows) before the time is sent.
+// the list paints (reading other rows) before the time is sent. A time received moves the view
+// without taking the keyboard focus, and not while a command of the window waits for the user.
 
 #include "ProgramTestSupport.h"
+#include "SaveDialogUser.h"
 
+#include "app/AppCommands.h"
+#include "app/AppStartup.h"
 #include "app/FrameIds.h"
+#include "controls/ProgressPump.h"
 #include "core/LogEntryPtr.h"
 #include "platform/Broadcast.h"
+#include "ui/ClipboardLock.h"
+
+#include <wx/filedlg.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/timer.h>
+
+#include <dlfcn.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +34,36 @@ namespace {
 using programtest::ProgramFixture;
 
 constexpr unsigned EntryCount = 3000;
+
+// Another instance, listening as one.
+struct Listener {
+    std::mutex mutex;
+    std::vector<EntryTime> times;
+    platform::Broadcast socket{ViewSyncMessageName, [this](std::uint32_t high, std::uint32_t low) {
+                                   std::lock_guard lock(mutex);
+                                   times.push_back(static_cast<EntryTime>(high) << 32 | low);
+                               }};
+
+    // Waits for the count'th time and answers it.
+    EntryTime Wait(std::size_t count)
+    {
+        EntryTime time = 0;
+        const bool arrived = uitest::PumpUntil([&] {
+            std::lock_guard lock(mutex);
+            if (times.size() < count)
+                return false;
+            time = times[count - 1];
+            return true;
+        });
+        EXPECT_TRUE(arrived) << "time " << count << " was not sent";
+        return time;
+    }
+    std::size_t Count()
+    {
+        std::lock_guard lock(mutex);
+        return times.size();
+    }
+};
 
 class SynchronizeTest : public ProgramFixture {
 protected:
@@ -71,6 +115,15 @@ protected:
             [&] { return view->GetSelectedCount() == 1 && view->GetNextItem(-1, ListNextSelected) == item; }));
     }
 
+    // Synchronize on, with entry 1 selected: its time goes out at once.
+    void SynchronizeOn(Listener& other)
+    {
+        ClickRow(1);
+        Command(ID_VIEW_SYNCHRONIZE);
+        ASSERT_TRUE(frame->GetView()->GetSynchronize());
+        EXPECT_EQ(other.Wait(1), TimeOf(1));
+    }
+
     unsigned SelectedEntry()
     {
         ViewLogFile* view = frame->GetView();
@@ -78,34 +131,84 @@ protected:
     }
 };
 
-// Another instance, listening as one.
-struct Listener {
-    std::mutex mutex;
-    std::vector<EntryTime> times;
-    platform::Broadcast socket{ViewSyncMessageName, [this](std::uint32_t high, std::uint32_t low) {
-                                   std::lock_guard lock(mutex);
-                                   times.push_back(static_cast<EntryTime>(high) << 32 | low);
-                               }};
 
-    // Waits for the count'th time and answers it.
-    EntryTime Wait(std::size_t count)
+// Hands the time to the frame as its receiver of the other instances' messages does.
+void HandOver(FrameMain* frame, EntryTime time)
+{
+    frame->OnViewSync(static_cast<std::uint32_t>(time >> 32), static_cast<std::uint32_t>(time));
+}
+
+// Hands the frame another instance's time the moment a dialog of the program opens, as a click
+// in another window would while the user reads it, and answers the dialog only once the frame
+// has handled that time: the toolkit's own message boxes with Yes, the program's dialogs with
+// the button given. The file chooser is left to its own user.
+class TimeWhileAsked : public wxTimer, public wxModalDialogHook {
+public:
+    TimeWhileAsked(FrameMain* frame, EntryTime time, int button) : frame_(frame), time_(time), button_(button)
     {
-        EntryTime time = 0;
-        const bool arrived = uitest::PumpUntil([&] {
-            std::lock_guard lock(mutex);
-            if (times.size() < count)
-                return false;
-            time = times[count - 1];
-            return true;
+        Register();
+        Start(20);
+    }
+    ~TimeWhileAsked() override { Unregister(); }
+
+    // Dialogs opened, and times the frame handled while one was open.
+    int opened = 0;
+    int handledWhileOpen = 0;
+    bool Handled() const { return handled_; }
+
+protected:
+    // A file dialog passes here twice, from its own ShowModal and from the dialog's.
+    int Enter(wxDialog* dialog) override
+    {
+        if (depth_++ > 0)
+            return wxID_NONE;
+        dialog_ = dialog;
+        handled_ = false;
+        answered_ = false;
+        ++opened;
+        frame_->CallAfter([this] { HandOver(frame_, time_); });
+        frame_->CallAfter([this] {
+            handled_ = true;
+            if (depth_ > 0)
+                ++handledWhileOpen;
         });
-        EXPECT_TRUE(arrived) << "time " << count << " was not sent";
-        return time;
+        return wxID_NONE;
     }
-    std::size_t Count()
+    void Exit(wxDialog*) override
     {
-        std::lock_guard lock(mutex);
-        return times.size();
+        if (depth_ > 0 && --depth_ == 0)
+            dialog_ = nullptr;
     }
+    void Notify() override
+    {
+        if (!dialog_ || !handled_ || answered_ || dynamic_cast<wxFileDialog*>(dialog_))
+            return;
+        if (dynamic_cast<wxMessageDialog*>(dialog_)) {
+            // The toolkit's own box, run by the toolkit: answered through it once it exists.
+            using Respond = void (*)(void*, int);
+            const auto respond = reinterpret_cast<Respond>(dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
+            ASSERT_NE(respond, nullptr);
+            if (!dialog_->GetHandle())
+                return;
+            answered_ = true;
+            constexpr int yes = -8; // GTK_RESPONSE_YES
+            respond(dialog_->GetHandle(), yes);
+            return;
+        }
+        if (!dialog_->IsModal())
+            return;
+        answered_ = true;
+        uitest::ClickButton(dialog_, button_);
+    }
+
+private:
+    FrameMain* frame_;
+    EntryTime time_;
+    int button_;
+    wxDialog* dialog_ = nullptr;
+    int depth_ = 0;
+    bool handled_ = false;
+    bool answered_ = false;
 };
 
 } // namespace
@@ -121,11 +224,7 @@ TEST_F(SynchronizeTest, RangeCommandsSendTheSelectedEntrysTime)
     ASSERT_TRUE(other.socket.IsListening()) << "the runtime folder is private";
     ViewLogFile* view = frame->GetView();
 
-    ClickRow(1);
-    // Turning it on sends the selected entry's time at once.
-    Command(ID_VIEW_SYNCHRONIZE);
-    ASSERT_TRUE(view->GetSynchronize());
-    EXPECT_EQ(other.Wait(1), TimeOf(1));
+    ASSERT_NO_FATAL_FAILURE(SynchronizeOn(other));
     ClickRow(11);
     ASSERT_EQ(SelectedEntry(), 11u);
     EXPECT_EQ(other.Wait(2), TimeOf(11));
@@ -153,5 +252,128 @@ TEST_F(SynchronizeTest, RangeCommandsSendTheSelectedEntrysTime)
     const std::size_t before = other.Count();
     ClickRow(20);
     EXPECT_EQ(other.Wait(before + 1), TimeOf(20));
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+// The user clicks a row in another window: this one follows to that time but leaves the
+// keyboard focus where the user works, so its window does not become the active one and the
+// user's next keys (Ctrl+B, say) act there. The user's own Go To still takes the focus.
+TEST_F(SynchronizeTest, AReceivedTimeMovesTheViewButLeavesTheFocusWhereTheUserWorks)
+{
+    OpenTimedLog();
+    Listener other;
+    ViewLogFile* view = frame->GetView();
+    ASSERT_NO_FATAL_FAILURE(SynchronizeOn(other));
+
+    const programtest::WindowElsewhere elsewhere;
+    ASSERT_TRUE(elsewhere.HasFocus());
+
+    for (const unsigned entry : {2500u, 40u}) {
+        const EntryTime time = TimeOf(entry);
+        EXPECT_EQ(other.socket.Send(static_cast<std::uint32_t>(time >> 32), static_cast<std::uint32_t>(time)), 1);
+        ASSERT_TRUE(uitest::PumpUntil([&] { return SelectedEntry() == entry; })) << entry;
+        uitest::PumpEvents();
+        EXPECT_TRUE(elsewhere.HasFocus()) << entry;
+        EXPECT_FALSE(view->ListHasFocus()) << entry;
+        EXPECT_FALSE(frame->IsActive()) << entry;
+    }
+    // The move was not sent back; the user's own next move is.
+    EXPECT_EQ(other.Count(), 1u);
+    view->GoToEntry(7, true);
+    EXPECT_EQ(other.Wait(2), TimeOf(7));
+    // The user's own Go To takes the focus as it always did.
+    EXPECT_TRUE(uitest::PumpUntil([&] { return view->ListHasFocus(); }));
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+// A time that comes while a command of this window waits for the user (the Save dialog, the CSV
+// options, the question before a copy of more than 1,000 rows, the Go To dialog) or runs its
+// progress window leaves the selection alone: the command writes the selection the user chose
+// it on, and the user's next move is sent as usual.
+TEST_F(SynchronizeTest, ATimeReceivedWhileACommandWaitsLeavesTheSelectionItWrites)
+{
+    uitest::ClipboardLock clipboard;
+    OpenTimedLog();
+    Listener other;
+    ViewLogFile* view = frame->GetView();
+    ASSERT_NO_FATAL_FAILURE(SynchronizeOn(other));
+    // The dialogs are answered here; the fixture would cancel them. The question before the
+    // copy is the toolkit's own message box, as in the program.
+    dialogs.Stop();
+    const MessageBoxHandler fixtureBoxes = SetMessageBoxHandler({});
+    InstallUiMessageBoxes();
+
+    // Ctrl+A before each command.
+    const auto selectAll = [view] {
+        view->SelectAllItems();
+        uitest::PumpEvents();
+        ASSERT_EQ(view->GetSelectedCount(), static_cast<int>(EntryCount));
+    };
+    selectAll();
+    const auto selectionAs = [](auto write) {
+        std::ostringstream out;
+        write(out);
+        return out.str();
+    };
+    const std::string allCsv = selectionAs([view](std::ostream& out) { view->WriteSelectionCsv(out, true, -1, "\r\n"); });
+    const std::string allText = selectionAs([view](std::ostream& out) { view->WriteSelectionText(out, -1, "\r\n"); });
+    const std::string firstThousand =
+        selectionAs([view](std::ostream& out) { view->WriteSelectionText(out, 1000, "\r\n"); });
+    const EntryTime elsewhere = TimeOf(2000);
+    // Each dialog had the time come while it was open, and the selection stayed.
+    const auto leftAlone = [view](const TimeWhileAsked& asked, int dialogs) {
+        EXPECT_EQ(asked.opened, dialogs);
+        EXPECT_EQ(asked.handledWhileOpen, dialogs);
+        EXPECT_EQ(view->GetSelectedCount(), static_cast<int>(EntryCount));
+    };
+
+    {
+        SCOPED_TRACE("Save Selection As, CSV");
+        TimeWhileAsked asked(frame, elsewhere, wxID_OK);
+        constexpr int csv = 0; // "Comma Separated Values(*.csv)"
+        programtest::SaveDialogUser user(csv, "saved.csv", [&] { return asked.Handled(); });
+        AppVarnex::Get()->GetCommands()->OnSaveSelectionAs();
+        EXPECT_EQ(user.dialogs, 1);
+        // The chooser and the CSV options.
+        leftAlone(asked, 2);
+        EXPECT_EQ(testhelpers::TempFolder::Read(folder / "saved.csv"), allCsv);
+    }
+    {
+        SCOPED_TRACE("Copy, after its question");
+        selectAll();
+        TimeWhileAsked asked(frame, elsewhere, wxID_OK);
+        Command(ID_EDIT_COPY);
+        leftAlone(asked, 1);
+        EXPECT_EQ(uitest::ClipboardText(), firstThousand);
+    }
+    {
+        SCOPED_TRACE("Go To Entry, cancelled");
+        selectAll();
+        TimeWhileAsked asked(frame, elsewhere, wxID_CANCEL);
+        Command(ID_GOTO_ENTRY);
+        leftAlone(asked, 1);
+    }
+    {
+        SCOPED_TRACE("an export's progress window");
+        selectAll();
+        bool handled = false;
+        bool whilePumping = false;
+        frame->CallAfter([&] {
+            HandOver(frame, elsewhere);
+            handled = true;
+            whilePumping = ProgressPump::IsPumping();
+        });
+        const std::string path = folder / "saved.txt";
+        frame->SaveSelectionAs(path, 5);
+        EXPECT_TRUE(handled && whilePumping) << "the time came " << (handled ? "before the export" : "after it");
+        EXPECT_EQ(testhelpers::TempFolder::Read(path), allText);
+        EXPECT_EQ(view->GetSelectedCount(), static_cast<int>(EntryCount));
+    }
+    SetMessageBoxHandler(fixtureBoxes);
+
+    // Nothing was sent meanwhile, and the user's own next move is.
+    EXPECT_EQ(other.Count(), 1u);
+    ClickRow(5);
+    EXPECT_EQ(other.Wait(2), TimeOf(5));
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }

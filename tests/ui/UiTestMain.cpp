@@ -15,8 +15,10 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <string>
+#include <system_error>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
@@ -135,6 +137,33 @@ pid_t StartWindowManager()
     return pid > 0 ? pid : 0;
 }
 
+// Each test program gets a runtime folder of its own too (mode 0700, as a runtime folder is),
+// so that the frames of programs running side by side, or a Varnex the user runs, never meet
+// through the broadcast that synchronises their views. Removed when the program ends.
+class PrivateRuntimeFolder {
+public:
+    PrivateRuntimeFolder()
+    {
+        const char* temp = std::getenv("TMPDIR");
+        std::string pattern = std::string(temp && temp[0] == '/' ? temp : "/tmp") + "/varnex-run-XXXXXX";
+        if (mkdtemp(pattern.data())) {
+            path_ = pattern;
+            setenv("XDG_RUNTIME_DIR", path_.c_str(), 1);
+        }
+    }
+    ~PrivateRuntimeFolder()
+    {
+        std::error_code ignored;
+        if (!path_.empty())
+            std::filesystem::remove_all(path_, ignored);
+    }
+    PrivateRuntimeFolder(const PrivateRuntimeFolder&) = delete;
+    PrivateRuntimeFolder& operator=(const PrivateRuntimeFolder&) = delete;
+
+private:
+    std::string path_;
+};
+
 void StopChild(pid_t pid)
 {
     if (pid > 0) {
@@ -175,6 +204,7 @@ int main(int argc, char** argv)
     if (ListingOnly())
         return RUN_ALL_TESTS();
 
+    const PrivateRuntimeFolder runtimeFolder;
     const pid_t display = StartPrivateDisplay();
     // Only on a display of the program's own: a manager on a shared one would move the windows
     // of every other test.

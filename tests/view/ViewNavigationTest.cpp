@@ -447,6 +447,41 @@ TEST_F(NavTest, TwoViewsKeepOneTimeButAMinimisedOneStaysWhereItIs)
     other->Destroy();
 }
 
+// A received time the view does not go to, because a command of its window waits for the user
+// or because its log has no times, leaves nothing behind: the user's next move is sent. (A
+// minimised window's next move is not, above.)
+TEST_F(NavTest, ATimeTheViewDoesNotGoToLeavesItsNextMoveToBeSent)
+{
+    struct Untimed : NavSource {
+        int GetTimeColumn() override { return -1; }
+    };
+    auto* untimed = new ViewTestFrame;
+    OpenAndIndex(std::make_unique<NavSource>());
+    OpenAndIndex(std::make_unique<Untimed>(), untimed);
+    struct Case {
+        const char* what;
+        ViewTestFrame* window;
+        bool waiting;
+    };
+    const Case cases[] = {{"a command waits", frame, true}, {"no time column", untimed, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewLogFile& view = *c.window->view;
+        view.GoToEntry(10, true);
+        view.SetSynchronize(true);
+        c.window->commandWaiting = c.waiting;
+        const std::size_t sent = c.window->broadcasts.size();
+        view.SyncToTime(1000000ull * 30);
+        EXPECT_EQ(view.ItemToEntry(static_cast<int>(view.GetNextItem(-1, ListNextSelected))), 10u);
+        c.window->commandWaiting = false;
+        view.GoToEntry(12, true);
+        EXPECT_EQ(c.window->broadcasts.size(), sent + 1);
+    }
+    untimed->CloseSource();
+    ownedOther.reset();
+    untimed->Destroy();
+}
+
 TEST_F(NavTest, RangeCommandsKeepTheirUndoStacksAndAnOpenEnd)
 {
     OpenAndIndex(std::make_unique<GeneratedLogSource>(1000));

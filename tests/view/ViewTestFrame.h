@@ -127,6 +127,7 @@ public:
     SendQueue* GetSendQueue() override { return &queue; }
     FilterNotifySink* GetFilterSink() override { return this; }
     bool IsMainWindowMinimized() const override { return minimized; }
+    bool IsCommandWaiting() const override { return commandWaiting; }
     void BroadcastTime(EntryTime time) override
     {
         broadcasts.push_back(time);
@@ -188,6 +189,7 @@ public:
     std::vector<long> itemCountsSeen;
     std::vector<unsigned> filterDoneRuns;
     bool minimized = false;
+    bool commandWaiting = false;
     std::vector<EntryTime> broadcasts;
     std::function<void(EntryTime)> onBroadcast;
     std::vector<std::string> quickFilters;
