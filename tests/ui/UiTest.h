@@ -12,7 +12,9 @@
 #include <vector>
 
 class wxApp;
+class wxColour;
 class wxImage;
+class wxRect;
 
 // The test program's application object, made once before the tests run; a test program may
 // define its own (the default is a plain application).
@@ -59,6 +61,10 @@ void ClickButton(wxWindow* parent, int id);
 // them; with x below 0 they begin at the first column with ink anywhere. -1 when there is none:
 // where a drawn text's baseline lies.
 int LowestInkRow(const wxImage& image, int x, int width);
+// The smallest rectangle within an area of an image that holds every pixel nearer the ink colour
+// than the background colour: where a text written in that ink on that background lies, also
+// when the two are not black and white. Empty when there is none.
+wxRect InkBounds(const wxImage& image, const wxRect& area, const wxColour& ink, const wxColour& background);
 
 // The clipboard's plain text as UTF-8 (empty when it holds none).
 std::string ClipboardText();
