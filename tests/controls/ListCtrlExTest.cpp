@@ -525,10 +525,6 @@ TEST_F(ListTest, SelectingARowChangesOnlyTheColoursOfItsText)
         }
         return bitmap.ConvertToImage();
     };
-    const auto text = [](const wxRect& r) {
-        return std::to_string(r.x) + ',' + std::to_string(r.y) + ' ' + std::to_string(r.width) + 'x' +
-               std::to_string(r.height);
-    };
     const unsigned both = ListStateSelected | ListStateFocused;
     const long item = 3;
     for (const bool fullRow : {true, false}) {
@@ -542,7 +538,9 @@ TEST_F(ListTest, SelectingARowChangesOnlyTheColoursOfItsText)
             const wxImage plain = picture();
             list->SetItemState(item, both, both);
             const wxImage selected = picture();
-            const wxColour ink = wxSystemSettings::GetColour(listFocused ? wxSYS_COLOUR_HIGHLIGHTTEXT : wxSYS_COLOUR_BTNTEXT);
+            const wxColour text = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
+            const wxColour selectedText =
+                wxSystemSettings::GetColour(listFocused ? wxSYS_COLOUR_HIGHLIGHTTEXT : wxSYS_COLOUR_BTNTEXT);
             for (int column = 0; column < 3; ++column) {
                 wxRect label;
                 ASSERT_TRUE(list->GetSubItemRect(item, column, ListRectLabel, label));
@@ -554,12 +552,11 @@ TEST_F(ListTest, SelectingARowChangesOnlyTheColoursOfItsText)
                                     image.GetBlue(label.x, label.y + 1));
                 };
                 const bool marked = fullRow || column == 0;
-                const wxRect before =
-                    uitest::InkBounds(plain, label, wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT), backgroundOf(plain));
-                const wxRect after = uitest::InkBounds(
-                    selected, label, marked ? ink : wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT), backgroundOf(selected));
+                const wxRect before = uitest::InkBounds(plain, label, text, backgroundOf(plain));
+                const wxRect after =
+                    uitest::InkBounds(selected, label, marked ? selectedText : text, backgroundOf(selected));
                 ASSERT_FALSE(before.IsEmpty()) << column;
-                EXPECT_EQ(text(after), text(before)) << "column " << column;
+                EXPECT_EQ(after, before) << "column " << column;
             }
         }
     }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ostream>
 
 namespace uitest {
 
@@ -191,3 +192,8 @@ void ToolkitDebugMessages::DoLogRecord(wxLogLevel level, const wxString& message
 }
 
 } // namespace uitest
+
+void PrintTo(const wxRect& rect, std::ostream* out)
+{
+    *out << rect.x << ',' << rect.y << ' ' << rect.width << 'x' << rect.height;
+}

@@ -7,6 +7,7 @@
 #include <wx/window.h>
 
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,3 +92,6 @@ private:
 };
 
 } // namespace uitest
+
+// How a test's failure message shows a rectangle: "x,y widthxheight".
+void PrintTo(const wxRect& rect, std::ostream* out);

@@ -749,11 +749,6 @@ TEST_F(NavTest, SelectingARowChangesOnlyTheColoursOfItsText)
         }
         return bitmap.ConvertToImage();
     };
-    const auto text = [](const wxRect& r) {
-        std::ostringstream os;
-        os << r.x << ',' << r.y << ' ' << r.width << 'x' << r.height;
-        return os.str();
-    };
     const unsigned both = ListStateSelected | ListStateFocused;
     for (const bool listFocused : {true, false}) {
         wxWindow* focus = listFocused ? canvas : static_cast<wxWindow*>(frame->preview);
@@ -784,7 +779,7 @@ TEST_F(NavTest, SelectingARowChangesOnlyTheColoursOfItsText)
                     const wxRect before = uitest::InkBounds(plain, label, *wxBLACK, backgroundOf(plain));
                     const wxRect after = uitest::InkBounds(selected, label, *wxBLACK, backgroundOf(selected));
                     ASSERT_FALSE(before.IsEmpty()) << column;
-                    EXPECT_EQ(text(after), text(before)) << "column " << column;
+                    EXPECT_EQ(after, before) << "column " << column;
                 }
             }
         }

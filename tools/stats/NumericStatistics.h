@@ -3,11 +3,12 @@
 // (the P-square estimator), standard deviation, skewness and kurtosis, and the result text.
 // Integer samples keep their minimum and maximum in 64 bits and their sum exact in 128 bits; real
 // samples sum with a compensation term in long double, whose range no sum of doubles leaves, so
-// that the average of huge values and a sum that comes back within range stay finite. The spread (variance, skewness, kurtosis) comes from
-// central moments updated sample by sample about the first sample, in long double: sums of raw
-// powers cancel to noise when the values are large next to their spread (epoch times), while
-// differences from the first sample are exact for integers and for reals of one magnitude, so
-// shifting every sample by the same amount changes none of the three.
+// that the average of huge values and a sum that comes back within range stay finite. The
+// spread (variance, skewness, kurtosis) comes from central moments updated sample by sample
+// about the first sample, in long double: sums of raw powers cancel to noise when the values are
+// large next to their spread (epoch times), while differences from the first sample are exact
+// for integers and for reals of one magnitude, so shifting every sample by the same amount
+// changes none of the three.
 
 #include <array>
 #include <cstdint>
