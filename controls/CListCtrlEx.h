@@ -468,6 +468,10 @@ protected:
     void DrawCellDefault(wxDC& dc, const ListRowPaint& row, const ListCellPaint& cell);
     // Draws a text on one line into a rectangle, with an ellipsis when it does not fit.
     void DrawTextEllipsis(wxDC& dc, const wxString& text, const wxRect& rect, int format);
+    // Where the default drawing writes a cell's text: the label without the column's margins,
+    // its whole height (the text is centred in it). Owners that write a cell themselves write
+    // it here, so that their text lies where the list's own would.
+    static wxRect CellTextRect(const ListCellPaint& cell);
     // Width the contents of a column need (visible rows of a virtual list, all rows otherwise).
     int MeasureColumnContents(int column);
 

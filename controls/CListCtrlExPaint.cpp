@@ -182,10 +182,7 @@ void CListCtrlEx::DrawCellDefault(wxDC& dc, const ListRowPaint& row, const ListC
             m_smallImages->Draw(overlay->second, dc, cell.icon.x, y, wxIMAGELIST_DRAW_TRANSPARENT);
     }
 
-    const int margin = cell.column == 0 ? FirstColumnTextMargin : SubItemTextMargin;
-    wxRect text = cell.label;
-    text.x += margin;
-    text.width -= 2 * margin;
+    const wxRect text = CellTextRect(cell);
     if (text.width > 0 && !cell.text.empty()) {
         dc.SetTextForeground(foreground);
         dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
@@ -193,6 +190,15 @@ void CListCtrlEx::DrawCellDefault(wxDC& dc, const ListRowPaint& row, const ListC
     }
     if (clip)
         dc.DestroyClippingRegion();
+}
+
+wxRect CListCtrlEx::CellTextRect(const ListCellPaint& cell)
+{
+    const int margin = cell.column == 0 ? FirstColumnTextMargin : SubItemTextMargin;
+    wxRect text = cell.label;
+    text.x += margin;
+    text.width -= 2 * margin;
+    return text;
 }
 
 const CListCtrlEx::FontMetrics& CListCtrlEx::MetricsOf(wxDC& dc)

@@ -286,19 +286,16 @@ bool ViewLogFile::OnPaintCell(wxDC& dc, const ListRowPaint& row, ListCellPaint& 
         }
     }
     dc.DrawRectangle(rect);
-    const int side = cell.column == 0 ? 2 : 6;
-    rect.x += side;
-    rect.width -= 2 * side;
-    rect.y += 2;
-    rect.height -= 2;
-    if (rect.width <= 0 || rect.height <= 0)
+    // The list's own text drawing in the list's own text rectangle: the same line, cut, place
+    // and baseline as the rows not selected, so that selecting changes the colours only.
+    const wxRect text = CellTextRect(cell);
+    if (text.width <= 0)
         return true;
-    // The list's own text drawing: the same line, cut and baseline as the rows not selected.
     const int format = source_ ? source_->GetColumnAlignment(cell.column) : 0;
     dc.SetTextForeground(row.foreground);
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     dc.SetClippingRegion(rect);
-    DrawTextEllipsis(dc, cell.text, rect,
+    DrawTextEllipsis(dc, cell.text, text,
                      format == 1   ? ListFormatRight
                      : format == 2 ? ListFormatCenter
                                    : ListFormatLeft);

@@ -17,6 +17,7 @@
 #include <wx/imaglist.h>
 #include <wx/menu.h>
 #include <wx/renderer.h>
+#include <wx/settings.h>
 #include <wx/textctrl.h>
 
 #include <functional>
@@ -498,6 +499,64 @@ TEST_F(ListTest, ACutRowTextKeepsItsBaseline)
                 EXPECT_EQ(BaselineOfGlyph(*list, font, "M" + replacements, graphics, 60, format), plain);
                 EXPECT_EQ(BaselineOfGlyph(*list, font, replacements, graphics, 60, format), fallback);
                 EXPECT_EQ(BaselineOfGlyph(*list, font, replacement + replacement, graphics, 100, format), fallback);
+            }
+        }
+    }
+}
+
+// The list draws a row, then the same row selected: its text lies on the same pixels in every
+// column and alignment, with full-row selection and without, with and without the keyboard in
+// the list. Selecting changes the colours only.
+TEST_F(ListTest, SelectingARowChangesOnlyTheColoursOfItsText)
+{
+    MakeList(wxLC_VIRTUAL, {});
+    list->InsertColumn(0, "Left", ListFormatLeft, 120);
+    list->InsertColumn(1, "Right", ListFormatRight, 120);
+    list->InsertColumn(2, "Centre", ListFormatCenter, 120);
+    list->text = [](long item, int column) { return wxString::Format("Mg row %ld, %d", item, column); };
+    list->SetItemCount(20);
+    wxWindow* canvas = list->GetCanvas();
+    wxTextCtrl* other = new wxTextCtrl(frame.get(), wxID_ANY, "", wxPoint(0, 350));
+    const auto picture = [&] {
+        wxBitmap bitmap(canvas->GetClientSize(), 24);
+        {
+            wxMemoryDC dc(bitmap);
+            list->DrawVisibleRows(dc);
+        }
+        return bitmap.ConvertToImage();
+    };
+    const unsigned both = ListStateSelected | ListStateFocused;
+    const long item = 3;
+    for (const bool fullRow : {true, false}) {
+        list->SetExtendedStyle(fullRow ? unsigned(ListExFullRowSelect) : 0u);
+        for (const bool listFocused : {true, false}) {
+            wxWindow* focus = listFocused ? canvas : static_cast<wxWindow*>(other);
+            focus->SetFocus();
+            ASSERT_TRUE(uitest::PumpUntil([&] { return wxWindow::FindFocus() == focus; }));
+            SCOPED_TRACE(std::string(fullRow ? "full row" : "first column") + (listFocused ? ", focused" : ""));
+            list->SetItemState(-1, 0, both);
+            const wxImage plain = picture();
+            list->SetItemState(item, both, both);
+            const wxImage selected = picture();
+            const wxColour text = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
+            const wxColour selectedText =
+                wxSystemSettings::GetColour(listFocused ? wxSYS_COLOUR_HIGHLIGHTTEXT : wxSYS_COLOUR_BTNTEXT);
+            for (int column = 0; column < 3; ++column) {
+                wxRect label;
+                ASSERT_TRUE(list->GetSubItemRect(item, column, ListRectLabel, label));
+                // In the canvas, within the edges of the label, where a focus frame goes.
+                label.Offset(0, -list->GetRowsRect().y);
+                label.Deflate(1, 1);
+                const auto backgroundOf = [&label](const wxImage& image) {
+                    return wxColour(image.GetRed(label.x, label.y + 1), image.GetGreen(label.x, label.y + 1),
+                                    image.GetBlue(label.x, label.y + 1));
+                };
+                const bool marked = fullRow || column == 0;
+                const wxRect before = uitest::InkBounds(plain, label, text, backgroundOf(plain));
+                const wxRect after =
+                    uitest::InkBounds(selected, label, marked ? selectedText : text, backgroundOf(selected));
+                ASSERT_FALSE(before.IsEmpty()) << column;
+                EXPECT_EQ(after, before) << "column " << column;
             }
         }
     }

@@ -3,6 +3,8 @@
 
 #include "tools/stats/NumericStatistics.h"
 
+#include "core/Formatting.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <limits>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -225,6 +228,73 @@ TEST(NumericStatisticsTest, RealSumsAreCompensated)
     huge.AddReal(1e308);
     huge.AddReal(1e308);
     EXPECT_TRUE(std::isinf(huge.RealSum()));
+}
+
+// Reals whose running sum leaves the range of a double: the average, the sum where it is within
+// that range, and the spread are those of the exact values, never infinite.
+TEST(NumericStatisticsTest, HugeRealsKeepTheirAverageSumAndSpread)
+{
+    constexpr double top = std::numeric_limits<double>::max();
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::vector<double> samples;
+        double average;
+        double sum;       // inf where the exact sum is beyond a double
+        double deviation; // NaN: not checked
+    };
+    const std::vector<double> nearTop(1000, top);
+    std::vector<double> aroundTop;
+    for (int i = 0; i < 1000; ++i)
+        aroundTop.push_back(i % 2 ? top : -top);
+    const Case cases[] = {
+        {"two of 1.7e308", {1.7e308, 1.7e308}, 1.7e308, inf, 0},
+        {"two of -1.7e308", {-1.7e308, -1.7e308}, -1.7e308, -inf, 0},
+        {"1.7e308 and -1.7e308", {1.7e308, -1.7e308}, 0, 0, 1.7e308},
+        {"back below the top", {1.7e308, 1.7e308, -1.7e308}, 1.7e308 / 3, 1.7e308, nan},
+        {"a thousand of the largest", nearTop, top, inf, 0},
+        {"the largest of both signs", aroundTop, 0, 0, top},
+        {"huge and tiny", {1.7e308, 1e-300, 1.7e308, 4.9e-324}, 8.5e307, inf, 8.5e307},
+        {"huge ones cancel to a tiny one", {top, 1e-310, -top}, 1e-310 / 3, 1e-310, nan},
+    };
+    // Within a few units of the last place, and finite exactly where the expected value is (the
+    // largest double is one unit from infinity).
+    const auto expectNear = [](double value, double expected) {
+        EXPECT_EQ(std::isfinite(value), std::isfinite(expected)) << value;
+        EXPECT_DOUBLE_EQ(value, expected);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StatisticsAccumulator acc(true);
+        for (const double x : c.samples)
+            acc.AddReal(x);
+        expectNear(acc.Average(), c.average);
+        expectNear(acc.RealSum(), c.sum);
+        expectNear(acc.StandardDeviation(), std::isnan(c.deviation) ? acc.StandardDeviation() : c.deviation);
+        EXPECT_TRUE(std::isfinite(acc.StandardDeviation())) << acc.StandardDeviation();
+        // What the results box shows.
+        std::ostringstream average;
+        WriteRealThousands(c.average, average, 3);
+        const std::string text = StatisticsResultText(acc, "R", false);
+        EXPECT_NE(text.find("\n    average = " + average.str() + "\n"), std::string::npos) << text;
+    }
+    // A spread beyond the range of a double: two samples 2 * 1.7e308 apart keep their moments.
+    StatisticsAccumulator apart(true);
+    apart.AddReal(-1.7e308);
+    apart.AddReal(1.7e308);
+    EXPECT_EQ(apart.Skewness(), 0);
+    EXPECT_EQ(apart.Kurtosis(), -2);
+
+    // Integers at the ends of the 64-bit range average as exactly as a double holds them.
+    StatisticsAccumulator integers(false);
+    for (int i = 0; i < 3; ++i)
+        integers.AddInteger(std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(integers.Average(), 9223372036854775807.0);
+    StatisticsAccumulator lowest(false);
+    for (int i = 0; i < 3; ++i)
+        lowest.AddInteger(std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(lowest.Average(), -9223372036854775808.0);
 }
 
 TEST(NumericStatisticsTest, MedianOfFewSamplesIsTheMiddleMarker)

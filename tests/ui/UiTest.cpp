@@ -3,6 +3,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/clipbrd.h>
+#include <wx/colour.h>
 #include <wx/dataobj.h>
 #include <wx/evtloop.h>
 #include <wx/image.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ostream>
 
 namespace uitest {
 
@@ -136,6 +138,22 @@ int LowestInkRow(const wxImage& image, int x, int width)
     return lowest;
 }
 
+wxRect InkBounds(const wxImage& image, const wxRect& area, const wxColour& ink, const wxColour& background)
+{
+    const auto distance = [&image](int x, int y, const wxColour& c) {
+        const auto square = [](int d) { return d * d; };
+        return square(image.GetRed(x, y) - c.Red()) + square(image.GetGreen(x, y) - c.Green()) +
+               square(image.GetBlue(x, y) - c.Blue());
+    };
+    const wxRect within = area.Intersect(wxRect(0, 0, image.GetWidth(), image.GetHeight()));
+    wxRect bounds;
+    for (int y = within.y; y <= within.GetBottom(); ++y)
+        for (int x = within.x; x <= within.GetRight(); ++x)
+            if (distance(x, y, ink) < distance(x, y, background))
+                bounds = bounds.IsEmpty() ? wxRect(x, y, 1, 1) : bounds.Union(wxRect(x, y, 1, 1));
+    return bounds;
+}
+
 std::string ClipboardText()
 {
     std::string text;
@@ -174,3 +192,8 @@ void ToolkitDebugMessages::DoLogRecord(wxLogLevel level, const wxString& message
 }
 
 } // namespace uitest
+
+void PrintTo(const wxRect& rect, std::ostream* out)
+{
+    *out << rect.x << ',' << rect.y << ' ' << rect.width << 'x' << rect.height;
+}

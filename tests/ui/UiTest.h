@@ -7,12 +7,15 @@
 #include <wx/window.h>
 
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <vector>
 
 class wxApp;
+class wxColour;
 class wxImage;
+class wxRect;
 
 // The test program's application object, made once before the tests run; a test program may
 // define its own (the default is a plain application).
@@ -59,6 +62,10 @@ void ClickButton(wxWindow* parent, int id);
 // them; with x below 0 they begin at the first column with ink anywhere. -1 when there is none:
 // where a drawn text's baseline lies.
 int LowestInkRow(const wxImage& image, int x, int width);
+// The smallest rectangle within an area of an image that holds every pixel nearer the ink colour
+// than the background colour: where a text written in that ink on that background lies, also
+// when the two are not black and white. Empty when there is none.
+wxRect InkBounds(const wxImage& image, const wxRect& area, const wxColour& ink, const wxColour& background);
 
 // The clipboard's plain text as UTF-8 (empty when it holds none).
 std::string ClipboardText();
@@ -85,3 +92,6 @@ private:
 };
 
 } // namespace uitest
+
+// How a test's failure message shows a rectangle: "x,y widthxheight".
+void PrintTo(const wxRect& rect, std::ostream* out);

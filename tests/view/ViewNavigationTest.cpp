@@ -730,4 +730,60 @@ TEST_F(NavTest, SelectedRowsKeepTheBaselineOfTheirText)
     }
 }
 
+// The real list draws a row, then the same row selected: its text lies on the same pixels in
+// every column and alignment, in the list's font and the bookmark font, with and without the
+// keyboard focus in the list and on the row. Selecting changes the colours only.
+TEST_F(NavTest, SelectingARowChangesOnlyTheColoursOfItsText)
+{
+    OpenAndIndex(std::make_unique<AlignedSource>());
+    View().SetColoring(false);
+    View().GetBookmarks().insert(Bookmark{"b", 7});
+    View().SetColumnWidth(0, 200);
+    PumpEvents();
+    wxWindow* canvas = View().GetCanvas();
+    const auto picture = [&] {
+        wxBitmap bitmap(canvas->GetClientSize(), 24);
+        {
+            wxMemoryDC dc(bitmap);
+            View().DrawVisibleRows(dc);
+        }
+        return bitmap.ConvertToImage();
+    };
+    const unsigned both = ListStateSelected | ListStateFocused;
+    for (const bool listFocused : {true, false}) {
+        wxWindow* focus = listFocused ? canvas : static_cast<wxWindow*>(frame->preview);
+        focus->SetFocus();
+        ASSERT_TRUE(uitest::PumpUntil([&] { return (wxWindow::FindFocus() == canvas) == listFocused; }));
+        for (const long item : {5L, 7L}) {
+            for (const bool rowFocused : {true, false}) {
+                SCOPED_TRACE(std::string(listFocused ? "list focused" : "list not focused") + ", row " +
+                             std::to_string(item) + (item == 7 ? " (bookmarked)" : "") +
+                             (rowFocused ? ", row focused" : ", another row focused"));
+                View().SetItemState(-1, 0, both);
+                View().SetItemState(item + 1, rowFocused ? 0u : unsigned(ListStateFocused), ListStateFocused);
+                const wxImage plain = picture();
+                View().SetItemState(item, rowFocused ? both : ListStateSelected, both);
+                ASSERT_EQ(View().GetItemState(item, both), rowFocused ? both : ListStateSelected);
+                const wxImage selected = picture();
+                for (int column = 0; column < View().GetColumnCount(); ++column) {
+                    wxRect label;
+                    ASSERT_TRUE(View().GetSubItemRect(item, column, ListRectLabel, label));
+                    // In the canvas, without the row's top and bottom edge, where a frame goes.
+                    label.Offset(0, -View().GetRowsRect().y);
+                    label.Deflate(0, 1);
+                    const auto backgroundOf = [&label](const wxImage& image) {
+                        return wxColour(image.GetRed(label.x + 1, label.y), image.GetGreen(label.x + 1, label.y),
+                                        image.GetBlue(label.x + 1, label.y));
+                    };
+                    ASSERT_NE(backgroundOf(selected), backgroundOf(plain)) << column;
+                    const wxRect before = uitest::InkBounds(plain, label, *wxBLACK, backgroundOf(plain));
+                    const wxRect after = uitest::InkBounds(selected, label, *wxBLACK, backgroundOf(selected));
+                    ASSERT_FALSE(before.IsEmpty()) << column;
+                    EXPECT_EQ(after, before) << "column " << column;
+                }
+            }
+        }
+    }
+}
+
 } // namespace

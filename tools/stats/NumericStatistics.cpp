@@ -155,8 +155,9 @@ void StatisticsAccumulator::AddReal(double x)
         m_realMax = std::max(m_realMax, x);
     }
     ++m_count;
-    // Neumaier's summation: the part of each addition that rounding drops is kept apart.
-    const double sum = m_realSum + x;
+    // Neumaier's summation: the part of each addition that rounding drops is kept apart. Only an
+    // infinite sample makes the sum infinite.
+    const long double sum = m_realSum + x;
     if (std::isfinite(sum))
         m_realSumError += std::abs(m_realSum) >= std::abs(x) ? (m_realSum - sum) + x : (x - sum) + m_realSum;
     m_realSum = sum;
@@ -164,18 +165,25 @@ void StatisticsAccumulator::AddReal(double x)
     AddMoments(static_cast<long double>(x) - m_realFirst);
 }
 
+long double StatisticsAccumulator::WideRealSum() const
+{
+    // An infinite or undefined sum has no error term that could mend it.
+    return std::isfinite(m_realSum) ? m_realSum + m_realSumError : m_realSum;
+}
+
 double StatisticsAccumulator::RealSum() const
 {
-    // An overflowed or undefined sum has no error term that could mend it.
-    return std::isfinite(m_realSum) ? m_realSum + m_realSumError : m_realSum;
+    // Infinite only when the exact sum is beyond a double.
+    return static_cast<double>(WideRealSum());
 }
 
 double StatisticsAccumulator::Average() const
 {
     if (m_count == 0)
         return 0;
+    // Divided before narrowing: a sum beyond a double still has an average within it.
     if (m_real)
-        return RealSum() / static_cast<double>(m_count);
+        return static_cast<double>(WideRealSum() / static_cast<long double>(m_count));
     // A sum within 64 bits converts by one instruction, rounded as the 128-bit conversion rounds.
     const bool narrow =
         m_intSum >= std::numeric_limits<std::int64_t>::min() && m_intSum <= std::numeric_limits<std::int64_t>::max();

@@ -2,11 +2,13 @@
 // Statistics of numbers captured from a column: count, sum, minimum, maximum, average, median
 // (the P-square estimator), standard deviation, skewness and kurtosis, and the result text.
 // Integer samples keep their minimum and maximum in 64 bits and their sum exact in 128 bits; real
-// samples sum with a compensation term. The spread (variance, skewness, kurtosis) comes from
-// central moments updated sample by sample about the first sample, in long double: sums of raw
-// powers cancel to noise when the values are large next to their spread (epoch times), while
-// differences from the first sample are exact for integers and for reals of one magnitude, so
-// shifting every sample by the same amount changes none of the three.
+// samples sum with a compensation term in long double, whose range no sum of doubles leaves, so
+// that the average of huge values and a sum that comes back within range stay finite. The
+// spread (variance, skewness, kurtosis) comes from central moments updated sample by sample
+// about the first sample, in long double: sums of raw powers cancel to noise when the values are
+// large next to their spread (epoch times), while differences from the first sample are exact
+// for integers and for reals of one magnitude, so shifting every sample by the same amount
+// changes none of the three.
 
 #include <array>
 #include <cstdint>
@@ -64,6 +66,8 @@ public:
 
 private:
     bool HasSpread() const;
+    // The compensated sum of real samples before it is narrowed to a double.
+    long double WideRealSum() const;
     // One more sample, as its difference from the first.
     void AddMoments(long double offset);
 
@@ -73,8 +77,8 @@ private:
     std::int64_t m_intMin = 0;
     std::int64_t m_intMax = 0;
     std::int64_t m_intFirst = 0;
-    double m_realSum = 0;
-    double m_realSumError = 0; // what the rounded additions to m_realSum lost
+    long double m_realSum = 0;
+    long double m_realSumError = 0; // what the rounded additions to m_realSum lost
     double m_realMin = 0;
     double m_realMax = 0;
     double m_realFirst = 0;
