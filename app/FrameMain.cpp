@@ -213,8 +213,11 @@ bool FrameMain::Create(wxWindow* parent)
     SeedTools();
     RebuildToolsMenu();
 
+    // Only the newest time waiting counts: a window that follows another, where the user holds
+    // a key down, goes there once instead of handling every time in turn.
     m_viewSync = std::make_unique<platform::Broadcast>(ViewSyncMessageName, [this](std::uint32_t w, std::uint32_t l) {
-        CallAfter([this, w, l] { OnViewSync(w, l); });
+        if (m_receivedTime.Put(static_cast<EntryTime>(w) << 32 | l))
+            CallAfter([this] { OnReceivedTime(); });
     });
 
     Bind(wxEVT_CLOSE_WINDOW, &FrameMain::OnCloseWindow, this);

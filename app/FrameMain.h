@@ -25,6 +25,7 @@
 #include "app/ModalDialogWatch.h"
 #include "app/WorkerNotifyQueue.h"
 #include "filters/FilterNotifySink.h"
+#include "platform/LatestValue.h"
 #include "platform/SendQueue.h"
 #include "view/ViewHost.h"
 
@@ -117,7 +118,7 @@ public:
     // ---- Title, status, images, panes, time sync (worker notifications)
 
     void SetStatusText(const std::string& text, bool toProgress, unsigned iconFlags) override;
-    void SetEntryNumber(int entry) override;
+    void SetEntryNumber(int entry, bool paintNow) override;
     void UpdateTitle(bool showFilter) override;
     void UpdateSourceImages() override;
     void ShowEntryInPanes(LogSource* source, LogEntry* entry) override;
@@ -132,6 +133,8 @@ public:
     void ToggleFilter(bool shifted) override;
     // Sends the time to the other instances; the broadcast never hands it back to this one.
     void BroadcastTime(EntryTime time) override;
+    // Tells the user once when the instances have no folder to meet in.
+    void TellIfSyncUnavailable();
     bool SelectFoundEntries() const override { return m_selectFoundEntries; }
     wxImageList* GetCommandImages() override { return &m_userImages; }
     void ApplyQuickFilter(const std::string& text) override;
@@ -149,6 +152,8 @@ public:
     void DispatchPendingNotifications() override;
     // The time of a synchronisation message: high and low 32 bits of a FILETIME.
     void OnViewSync(std::uint32_t high, std::uint32_t low);
+    // Goes to the newest time the other instances sent, when one waits.
+    void OnReceivedTime();
 
     // ---- Opening and closing (FrameMainOpen.cpp)
 
@@ -323,5 +328,9 @@ private:
 
     WorkerNotifyQueue m_notices;
     SendQueue m_sendQueue;
+    // Filled by the broadcast's receiving thread, so it outlives the broadcast.
+    platform::LatestValue<EntryTime> m_receivedTime;
+    // The user was told that Synchronize reaches no other window.
+    bool m_syncUnavailableTold = false;
     std::unique_ptr<platform::Broadcast> m_viewSync;
 };

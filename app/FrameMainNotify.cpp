@@ -20,6 +20,7 @@
 #include <wx/aui/auibar.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -158,10 +159,10 @@ void FrameMain::SetStatusText(const std::string& text, bool toProgress, unsigned
     m_statusBar->SetMessage(text, iconFlags);
 }
 
-void FrameMain::SetEntryNumber(int entry)
+void FrameMain::SetEntryNumber(int entry, bool paintNow)
 {
     if (m_statusBar)
-        m_statusBar->SetEntryNumber(entry);
+        m_statusBar->SetEntryNumber(entry, paintNow);
 }
 
 void FrameMain::DoGiveHelp(const wxString& text, bool show)
@@ -237,6 +238,27 @@ void FrameMain::OnViewSync(std::uint32_t high, std::uint32_t low)
     const EntryTime time = (static_cast<EntryTime>(high) << 32) | low;
     if (m_view)
         m_view->SyncToTime(time);
+}
+
+void FrameMain::OnReceivedTime()
+{
+    if (const std::optional<EntryTime> time = m_receivedTime.Take())
+        OnViewSync(static_cast<std::uint32_t>(*time >> 32), static_cast<std::uint32_t>(*time & 0xFFFFFFFFu));
+}
+
+void FrameMain::TellIfSyncUnavailable()
+{
+    if (m_syncUnavailableTold || !m_viewSync || m_viewSync->IsListening())
+        return;
+    // Once: the command stays ticked, as the user asked, but the box would say the same again.
+    m_syncUnavailableTold = true;
+    const std::string folder = "\"" + m_viewSync->GetFolder() + "\"";
+    ShowMessageBox(m_viewSync->IsFolderRefused()
+                       ? "Synchronize cannot reach the other Varnex windows: the folder " + folder +
+                             " belongs to another user or others may open it, so it is not used."
+                       : "Synchronize cannot reach the other Varnex windows: no socket could be made in the folder " +
+                             folder + ".",
+                   MB_OK | MB_ICONWARNING);
 }
 
 void FrameMain::BroadcastTime(EntryTime time)

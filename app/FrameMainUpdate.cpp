@@ -128,8 +128,11 @@ void FrameMain::OnIncludeBookmarks(wxCommandEvent&)
 
 void FrameMain::OnSynchronize(wxCommandEvent&)
 {
-    if (m_view)
-        m_view->SetSynchronize(!m_view->GetSynchronize());
+    if (!m_view)
+        return;
+    m_view->SetSynchronize(!m_view->GetSynchronize());
+    if (m_view->GetSynchronize())
+        TellIfSyncUnavailable();
 }
 
 void FrameMain::OnSourceProperties(wxCommandEvent&)

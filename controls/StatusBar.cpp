@@ -218,11 +218,12 @@ void StatusBar::SetMessage(const std::string& text, unsigned iconFlags)
     }
 }
 
-void StatusBar::SetEntryNumber(int entry)
+void StatusBar::SetEntryNumber(int entry, bool paintNow)
 {
     const std::string text = EntryNumberText(entry);
     SetPaneText(PaneEntry, text);
-    Update();
+    if (paintNow)
+        Update();
     // The pane widens for a longer text and never shrinks.
     if (text.size() > m_longestEntryText) {
         m_longestEntryText = text.size();

@@ -57,7 +57,8 @@ public:
     // Text of the message pane, coloured by the message-box icon bits of iconFlags. A text the
     // pane cannot show whole is its tip.
     void SetMessage(const std::string& text, unsigned iconFlags);
-    void SetEntryNumber(int entry);
+    // The entry pane's text; painted before the call returns unless paintNow is false.
+    void SetEntryNumber(int entry, bool paintNow = true);
     // filterIndex -1 when no filter is in force, else 0 or more.
     void SetFilterState(int filterIndex, const std::string& name);
     void ShowProgress(bool on);

@@ -114,6 +114,7 @@ Broadcast::Broadcast(std::string_view messageName, Handler handler, std::string 
     : name_(messageName), handler_(std::move(handler)), folder_(folder.empty() ? DefaultFolder() : std::move(folder))
 {
     if (!PreparePrivateFolder(folder_)) {
+        folderRefused_ = true;
         DebugOut("Broadcast: no private folder \"" + folder_ + "\"; instances are not synchronised\n");
         return;
     }

@@ -40,6 +40,9 @@ public:
     Broadcast& operator=(const Broadcast&) = delete;
 
     bool IsListening() const { return socket_ >= 0; }
+    // The folder the instances meet in, and whether it was refused as not private.
+    const std::string& GetFolder() const { return folder_; }
+    bool IsFolderRefused() const { return folderRefused_; }
     // The path of this instance's socket ("" when not listening).
     const std::string& GetSocketPath() const { return socketPath_; }
 
@@ -64,6 +67,7 @@ private:
     std::string name_;
     Handler handler_;
     std::string folder_;
+    bool folderRefused_ = false;
     std::string socketPath_;
     int socket_ = -1;
     int wakeRead_ = -1;

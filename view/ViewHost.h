@@ -22,8 +22,9 @@ public:
     // The status line (pane 0), or with toProgress the progress pane; iconFlags 0 or
     // MB_ICONINFORMATION (highlighted).
     virtual void SetStatusText(const std::string& text, bool toProgress, unsigned iconFlags) {}
-    // "Entry " and the number in the status bar; a negative number shows no number.
-    virtual void SetEntryNumber(int entry) {}
+    // "Entry " and the number in the status bar; a negative number shows no number. With
+    // paintNow the pane is painted before the call returns, else when the window system asks.
+    virtual void SetEntryNumber(int entry, bool paintNow) {}
     // The Attributes pane and the Filter Settings pane's column symbols; entry may be null.
     virtual void ShowEntryInPanes(LogSource* source, LogEntry* entry) {}
     // The window title, with the current filter's key when asked for.

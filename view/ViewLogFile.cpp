@@ -822,19 +822,23 @@ void ViewLogFile::SyncToTime(EntryTime time)
         ignoreNextSyncTime_ = false;
         return;
     }
+    // Only a window the user synchronises follows the others.
+    if (!synchronize_)
+        return;
     // A command of this window that waits for the user (a dialog, a question, a progress
-    // window) writes the selection it was chosen on. Nothing moves, so the user's next move
-    // is sent as usual.
-    if (host_ && host_->IsCommandWaiting())
+    // window) writes the selection it was chosen on, and a minimised window stays as it is.
+    if (host_ && (host_->IsCommandWaiting() || host_->IsMainWindowMinimized()))
         return;
-    movedBySyncTime_ = true;
-    if (host_ && host_->IsMainWindowMinimized())
+    const unsigned entry = EntryAtTime(time);
+    if (entry == NoEntry)
         return;
+    // The selection changes of this move are not sent back. The mark lasts only while the
+    // view moves, so a time that moves nothing never costs the user's next move its broadcast.
     // The user goes on working in the window they clicked: this one follows without taking
     // the keyboard focus, which would make it the active window.
-    const unsigned entry = EntryAtTime(time);
-    if (entry == NoEntry || SelectEntry(entry, true) < 0)
-        movedBySyncTime_ = false;
+    movedBySyncTime_ = true;
+    SelectEntry(entry, true);
+    movedBySyncTime_ = false;
 }
 
 void ViewLogFile::SetSynchronize(bool on)
@@ -990,15 +994,12 @@ void ViewLogFile::OnItemChanged(const ListItemChange& change)
         if (PanePreview* pane = host_->GetMessagePane())
             pane->SetHtml(ColumnPage(entry, source_->GetMessageColumn(), MsgHtmlFormatter::Instance()).c_str());
         host_->ShowEntryInPanes(source_, entry);
-        host_->SetEntryNumber(static_cast<int>(number));
+        // A window that follows a stream of received times paints when the window system asks.
+        host_->SetEntryNumber(static_cast<int>(number), !movedBySyncTime_);
     }
-    if ((change.newState & ListStateSelected) && entry) {
-        if (movedBySyncTime_)
-            movedBySyncTime_ = false;
-        else if (synchronize_ && host_)
-            // The broadcast never comes back to its sender, so no echo is waited for.
-            host_->BroadcastTime(entry->GetTime());
-    }
+    // The broadcast never comes back to its sender, so no echo is waited for.
+    if ((change.newState & ListStateSelected) && entry && !movedBySyncTime_ && synchronize_ && host_)
+        host_->BroadcastTime(entry->GetTime());
     ShowSelectionStatus(first, last);
     history_.Record(number);
 }
@@ -1007,7 +1008,7 @@ void ViewLogFile::ClearEntryPanes()
 {
     if (!host_)
         return;
-    host_->SetEntryNumber(-1);
+    host_->SetEntryNumber(-1, !movedBySyncTime_);
     host_->ShowEntryInPanes(source_, nullptr);
 }
 

@@ -166,7 +166,8 @@ public:
     // Goes to the entry and marks the text in the Message pane.
     void ShowFoundEntry(unsigned entry, const std::wstring& text, bool matchCase, bool wholeWord);
     // A time another window sent: goes there as GoToTime does, but leaves the keyboard focus
-    // where it is, and stays put while the window is minimised or a command waits for the user.
+    // where it is. Stays put unless Synchronize is on, and while the window is minimised or a
+    // command waits for the user.
     void SyncToTime(EntryTime time);
     void SetSynchronize(bool on);
     bool GetSynchronize() const { return synchronize_; }
@@ -430,6 +431,7 @@ private:
     bool sourceBookmarksImported_ = false;
     NavigationHistory history_;
     bool ignoreNextSyncTime_ = false;
+    // Set while a received time moves the view: the selection changes of that move are not sent.
     bool movedBySyncTime_ = false;
     std::regex colorRegex_;
     bool colorRegexMatchCase_ = true;

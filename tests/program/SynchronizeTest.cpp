@@ -2,6 +2,8 @@
 // that entry's time to the other instances, also when a range command moves the selection and
 // the list paints (reading other rows) before the time is sent. A time received moves the view
 // without taking the keyboard focus, and not while a command of the window waits for the user.
+// A burst of times moves it once, to the newest, and paints nothing while it moves. A runtime
+// folder that is not private is told to the user when Synchronize is switched on.
 
 #include "ProgramTestSupport.h"
 #include "SaveDialogUser.h"
@@ -10,6 +12,7 @@
 #include "app/AppStartup.h"
 #include "app/FrameIds.h"
 #include "controls/ProgressPump.h"
+#include "controls/StatusBar.h"
 #include "core/LogEntryPtr.h"
 #include "platform/Broadcast.h"
 #include "ui/ClipboardLock.h"
@@ -20,13 +23,22 @@
 #include <wx/timer.h>
 
 #include <dlfcn.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -131,6 +143,49 @@ protected:
     }
 };
 
+
+// Another instance that sends faster than the frame's window handles what it receives: from a
+// socket of its own, waiting while the frame's socket is full, as a busy instance's would.
+class Sender {
+public:
+    Sender() : fd_(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0)) { EXPECT_GE(fd_, 0); }
+    ~Sender() { ::close(fd_); }
+    Sender(const Sender&) = delete;
+    Sender& operator=(const Sender&) = delete;
+
+    void Send(const std::string& socketPath, EntryTime time)
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+        std::memcpy(address.sun_path, socketPath.data(), socketPath.size());
+        const std::string datagram = platform::Broadcast::Encode(
+            ViewSyncMessageName, static_cast<std::uint32_t>(time >> 32), static_cast<std::uint32_t>(time));
+        ASSERT_EQ(::sendto(fd_, datagram.data(), datagram.size(), 0, reinterpret_cast<sockaddr*>(&address),
+                           sizeof address),
+                  static_cast<ssize_t>(datagram.size()));
+    }
+
+    // Waits, without handling the window's events, until the receiver has read every datagram
+    // sent (the kernel counts a datagram against its sender until it is read).
+    bool WaitUntilAllRead() const
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(uitest::HangGuardMilliseconds);
+        for (;;) {
+            int unread = 0;
+            if (::ioctl(fd_, SIOCOUTQ, &unread) != 0)
+                return false;
+            if (unread == 0)
+                return true;
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::yield();
+        }
+    }
+
+private:
+    int fd_;
+};
 
 // Hands the time to the frame as its receiver of the other instances' messages does.
 void HandOver(FrameMain* frame, EntryTime time)
@@ -376,4 +431,104 @@ TEST_F(SynchronizeTest, ATimeReceivedWhileACommandWaitsLeavesTheSelectionItWrite
     ClickRow(5);
     EXPECT_EQ(other.Wait(2), TimeOf(5));
     EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+// Another instance sends a burst of times (the user holds Down there) while this window is busy:
+// the window goes once to the newest time instead of handling every time in turn, which kept it
+// from answering the user for seconds. The last time comes twice, so the burst's final time is
+// waiting however the receiving thread and the window meet.
+TEST_F(SynchronizeTest, ABurstOfTimesMovesTheViewOnceToTheNewest)
+{
+    OpenTimedLog();
+    Listener other;
+    ViewLogFile* view = frame->GetView();
+    ASSERT_NO_FATAL_FAILURE(SynchronizeOn(other));
+    ASSERT_TRUE(frame->GetViewSyncBroadcast()->IsListening());
+    const std::string receiver = frame->GetViewSyncBroadcast()->GetSocketPath();
+
+    constexpr unsigned first = 100;
+    constexpr unsigned last = 199;
+    std::vector<EntryTime> times;
+    for (unsigned entry = first; entry <= last; ++entry)
+        times.push_back(TimeOf(entry));
+    times.push_back(TimeOf(last));
+    Sender sender;
+    for (const EntryTime time : times)
+        ASSERT_NO_FATAL_FAILURE(sender.Send(receiver, time));
+    ASSERT_TRUE(sender.WaitUntilAllRead());
+
+    ASSERT_TRUE(uitest::PumpUntil([&] { return SelectedEntry() == last; })) << SelectedEntry();
+    uitest::PumpEvents();
+    EXPECT_EQ(SelectedEntry(), last);
+    // The entries the view went through: where the user had it, then the newest time's alone.
+    std::vector<unsigned> back;
+    view->GetBackHistory(back);
+    EXPECT_EQ(back, std::vector<unsigned>{1}) << back.size() << " entries passed through";
+    // None of it went back to the sender.
+    EXPECT_EQ(other.Count(), 1u);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+// A received time moves the list and the panes, and their windows paint when the window system
+// next asks; nothing in the move makes the status bar paint at once (a paint waits for the
+// display server, and a window that follows a stream of times would wait for it each time). The
+// user's own move still shows its entry number at once.
+TEST_F(SynchronizeTest, AReceivedTimeMovesTheViewWithoutPaintingAtOnce)
+{
+    OpenTimedLog();
+    Listener other;
+    ASSERT_NO_FATAL_FAILURE(SynchronizeOn(other));
+    StatusBar* status = frame->GetStatusBarEx();
+    ASSERT_TRUE(status && status->IsShownOnScreen());
+    int paints = 0;
+    const auto counted = [&paints](wxPaintEvent& event) {
+        ++paints;
+        event.Skip();
+    };
+    status->Bind(wxEVT_PAINT, counted);
+    uitest::PumpEvents();
+
+    paints = 0;
+    HandOver(frame, TimeOf(500));
+    EXPECT_EQ(SelectedEntry(), 500u);
+    EXPECT_EQ(paints, 0) << "the status bar painted while the view moved";
+    EXPECT_EQ(status->GetPaneText(StatusBar::PaneEntry), "Entry 500");
+    EXPECT_TRUE(uitest::PumpUntil([&] { return paints > 0; })) << "the status bar never painted its new number";
+
+    paints = 0;
+    frame->GetView()->GoToEntry(600, true);
+    EXPECT_GT(paints, 0) << "the user's own move paints its entry number at once";
+    EXPECT_EQ(other.Wait(2), TimeOf(600));
+    status->Unbind(wxEVT_PAINT, counted);
+}
+
+// Without a runtime folder of the session the instances meet in a folder of the user's in the
+// temporary folder. When that folder is not private (someone else's, or open to others) it is
+// rightly not used, and switching Synchronize on says so once, naming the folder, instead of
+// ticking a command that reaches no one.
+TEST_F(SynchronizeTest, AFolderThatIsNotPrivateIsToldOnceWhenSynchronizeIsSwitchedOn)
+{
+    testhelpers::TempFolder temp;
+    const std::string shared = temp / ("Varnex-" + std::to_string(::geteuid()));
+    ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+    const ScopedEnv noRuntime("XDG_RUNTIME_DIR", nullptr);
+    const ScopedEnv tempEnv("TMPDIR", temp.Path());
+    OpenTimedLog();
+    ASSERT_FALSE(frame->GetViewSyncBroadcast()->IsListening());
+
+    ClickRow(1);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        Command(ID_VIEW_SYNCHRONIZE);
+        EXPECT_TRUE(frame->GetView()->GetSynchronize());
+        Command(ID_VIEW_SYNCHRONIZE);
+        EXPECT_FALSE(frame->GetView()->GetSynchronize());
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("\"" + shared + "\""), std::string::npos) << boxes[0];
+    // The folder stays as it was: it is never taken over or loosened.
+    struct stat info {};
+    ASSERT_EQ(::stat(shared.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0777u);
 }

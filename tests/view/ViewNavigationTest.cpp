@@ -408,7 +408,7 @@ TEST_F(NavTest, GoToTimesDateFieldTakesATwoDigitYearInItsCentury)
     EXPECT_EQ(SelectedEntry(), 299u);
 }
 
-TEST_F(NavTest, TwoViewsKeepOneTimeButAMinimisedOneStaysWhereItIs)
+TEST_F(NavTest, TwoViewsKeepOneTimeButAMinimisedOrUnsynchronisedOneStaysWhereItIs)
 {
     auto* other = new ViewTestFrame;
     OpenAndIndex(std::make_unique<NavSource>());
@@ -416,12 +416,13 @@ TEST_F(NavTest, TwoViewsKeepOneTimeButAMinimisedOneStaysWhereItIs)
     // What the broadcast carries from one instance to the other.
     frame->onBroadcast = [&](EntryTime t) { other->view->SyncToTime(t); };
     other->onBroadcast = [&](EntryTime t) { View().SyncToTime(t); };
-    // Switching on sends the selected entry's time at once.
+    // Switching on sends the selected entry's time at once; a view whose own Synchronize is
+    // still off does not follow it.
+    View().GoToEntry(3, true);
     other->view->GoToEntry(10, true);
     other->view->SetSynchronize(true);
     ASSERT_EQ(other->broadcasts.size(), 1u);
-    EXPECT_EQ(SelectedEntry(), 10u);
-    View().GoToEntry(3, true);
+    EXPECT_EQ(SelectedEntry(), 3u);
     View().SetSynchronize(true);
     ASSERT_EQ(frame->broadcasts.size(), 1u);
     EXPECT_EQ(other->view->ItemToEntry(static_cast<int>(other->view->GetNextItem(-1, ListNextSelected))), 3u);
@@ -437,19 +438,31 @@ TEST_F(NavTest, TwoViewsKeepOneTimeButAMinimisedOneStaysWhereItIs)
     other->minimized = true;
     View().GoToEntry(25, true);
     EXPECT_EQ(other->view->ItemToEntry(static_cast<int>(other->view->GetNextItem(-1, ListNextSelected))), 40u);
-    // Its next selection change is not sent either.
+    // Restored, its user's first click is sent: the time it did not go to left nothing behind.
+    other->minimized = false;
     const std::size_t sent = other->broadcasts.size();
     other->view->GoToEntry(41, true);
-    EXPECT_EQ(other->broadcasts.size(), sent);
+    EXPECT_EQ(other->broadcasts.size(), sent + 1);
+    EXPECT_EQ(SelectedEntry(), 41u);
+
+    // A view whose own Synchronize is off neither sends nor follows.
+    other->view->SetSynchronize(false);
+    View().GoToEntry(30, true);
+    EXPECT_EQ(other->view->ItemToEntry(static_cast<int>(other->view->GetNextItem(-1, ListNextSelected))), 41u);
+    // Switched on again, it sends its own entry's time and follows once more.
+    other->view->SetSynchronize(true);
+    EXPECT_EQ(SelectedEntry(), 41u);
+    View().GoToEntry(33, true);
+    EXPECT_EQ(other->view->ItemToEntry(static_cast<int>(other->view->GetNextItem(-1, ListNextSelected))), 33u);
 
     other->CloseSource();
     ownedOther.reset();
     other->Destroy();
 }
 
-// A received time the view does not go to, because a command of its window waits for the user
-// or because its log has no times, leaves nothing behind: the user's next move is sent. (A
-// minimised window's next move is not, above.)
+// A received time the view does not go to, because a command of its window waits for the user,
+// because the window is minimised or because its log has no times, leaves nothing behind: the
+// user's next move is sent.
 TEST_F(NavTest, ATimeTheViewDoesNotGoToLeavesItsNextMoveToBeSent)
 {
     struct Untimed : NavSource {
@@ -462,18 +475,25 @@ TEST_F(NavTest, ATimeTheViewDoesNotGoToLeavesItsNextMoveToBeSent)
         const char* what;
         ViewTestFrame* window;
         bool waiting;
+        bool minimized;
     };
-    const Case cases[] = {{"a command waits", frame, true}, {"no time column", untimed, false}};
+    const Case cases[] = {
+        {"a command waits", frame, true, false},
+        {"minimised", frame, false, true},
+        {"no time column", untimed, false, false},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ViewLogFile& view = *c.window->view;
         view.GoToEntry(10, true);
         view.SetSynchronize(true);
         c.window->commandWaiting = c.waiting;
+        c.window->minimized = c.minimized;
         const std::size_t sent = c.window->broadcasts.size();
         view.SyncToTime(1000000ull * 30);
         EXPECT_EQ(view.ItemToEntry(static_cast<int>(view.GetNextItem(-1, ListNextSelected))), 10u);
         c.window->commandWaiting = false;
+        c.window->minimized = false;
         view.GoToEntry(12, true);
         EXPECT_EQ(c.window->broadcasts.size(), sent + 1);
     }

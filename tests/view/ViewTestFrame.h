@@ -119,7 +119,7 @@ public:
     {
         (toProgress ? progressText : statusText) = text;
     }
-    void SetEntryNumber(int entry) override { entryNumber = entry; }
+    void SetEntryNumber(int entry, bool) override { entryNumber = entry; }
     void ShowEntryInPanes(LogSource* shown, LogEntry* entry) override { attributes->ShowEntry(shown, entry); }
     PanePreview* GetMessagePane() override { return preview; }
     PaneAttributes* GetAttributesPane() override { return attributes; }
