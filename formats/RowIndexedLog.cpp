@@ -189,12 +189,27 @@ bool RowIndexedLog::BuildIndex(bool incremental, IndexProgressFn progress, void*
     const IndexBuildTurn turn(building_);
     if (!turn.Held())
         return false;
+    // The file that stands at the path, looked at (not opened) without the lock.
+    FileIdentity now;
+    const bool looked = !buildPath_.empty() && GetFileIdentity(buildPath_, now);
     ScopedLock lock(section_);
-    // A log that has not changed since a build read it to its end has nothing to read: the
-    // lock is held only to look.
-    if (incremental && path_ == buildPath_ &&
-        built_.Holds(file_.size, FileTimeToU64(file_.lastWrite), index_.Size(), index_.Empty() ? 0 : index_.Back()))
-        return true;
+    // A log that has not changed since a build read it to its end has nothing to read: its
+    // last row is measured again without the lock, which is held only to compare.
+    if (incremental && looked) {
+        std::uint64_t first = 0;
+        const auto look = [&](IndexBuildLook& seen) {
+            // The build's scanner must be one of the options the rows were found under.
+            if (path_ != buildPath_ || !buildScanner_ || scannerOptions_ != OptionsVersion())
+                return false;
+            first = DataStart();
+            seen = {file_.size, FileTimeToU64(file_.lastWrite), now.device, now.inode, index_.Size(),
+                    index_.Empty() ? 0 : index_.Back()};
+            return true;
+        };
+        if (built_.Unchanged(lock, now, buildReader_, look,
+                             [&](const IndexBuildLook& seen) { return EndAsIndexed(seen, first); }))
+            return true;
+    }
     std::size_t startCount;
     bool continuing = incremental;
     if (incremental) {
@@ -233,10 +248,12 @@ bool RowIndexedLog::BuildIndex(bool incremental, IndexProgressFn progress, void*
     }
     if (buildPath_ != path_)
         buildPath_ = path_;
-    const BuildStart begun{file_.size, FileTimeToU64(file_.lastWrite), seal_.Begin(), index_.Size()};
+    BuildStart begun{file_.size, FileTimeToU64(file_.lastWrite), seal_.Begin(), index_.Size()};
     lock.Unlock();
 
+    // The build's reader stays open after it, for the next build to measure the last row with.
     bool ok = buildReader_.Open(buildPath_);
+    begun.identified = ok && buildReader_.GetIdentity(begun.file);
     if (ok && measureLast) {
         std::uint64_t length = 0;
         ok = MeasureRow(buildReader_, scanner, last, length);
@@ -244,7 +261,6 @@ bool RowIndexedLog::BuildIndex(bool incremental, IndexProgressFn progress, void*
     }
     if (ok)
         IndexRows(buildReader_, scanner, offset, begun, progress, context);
-    buildReader_.Close();
     if (!ok)
         return false;
 
@@ -326,9 +342,22 @@ void RowIndexedLog::IndexRows(MmioFile& reader, RowScanner& scanner, std::uint64
             }
         }
     }
-    if (complete) {
+    if (complete && begun.identified) {
         ScopedLock lock(section_);
         if (index_.Size() == expected)
-            built_.Take(size, begun.lastWrite, expected, index_.Empty() ? 0 : index_.Back());
+            built_.Take({size, begun.lastWrite, begun.file.device, begun.file.inode, expected,
+                         index_.Empty() ? 0 : index_.Back()});
     }
+}
+
+// Whether the rows from the last indexed one (from the first when none is) to the end of the
+// file are just those the index holds: the last row, measured with the build's own reader and
+// scanner without the lock, still runs to the end.
+bool RowIndexedLog::EndAsIndexed(const IndexBuildLook& seen, std::uint64_t first)
+{
+    if (seen.count == 0)
+        return first >= seen.size;
+    std::uint64_t length = 0;
+    return MeasureRow(buildReader_, *buildScanner_, seen.last, length, nullptr, buildRows_) &&
+           seen.last + length >= seen.size;
 }

@@ -39,5 +39,6 @@ bool GetFileIdentity(const std::string& path, FileIdentity& identity)
     identity.device = static_cast<std::uint64_t>(st.st_dev);
     identity.inode = static_cast<std::uint64_t>(st.st_ino);
     identity.size = static_cast<std::uint64_t>(st.st_size);
+    identity.lastWrite = FileTimeToU64(UnixTimeToFileTime(st.st_mtim.tv_sec, static_cast<std::uint32_t>(st.st_mtim.tv_nsec)));
     return true;
 }

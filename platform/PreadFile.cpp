@@ -1,7 +1,10 @@
 #include "platform/PreadFile.h"
 
+#include "platform/Time.h"
+
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,6 +35,9 @@ bool PreadFile::Open(const std::string& path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
+    // Made here rather than at the first small read (which makes it when this fails).
+    if (!cache_)
+        cache_.reset(new (std::nothrow) char[kCacheSize]);
     fd_ = fd;
     return true;
 }
@@ -62,6 +68,22 @@ bool PreadFile::GetSize(std::uint64_t& size) const
     if (::fstat(fd_, &st) != 0)
         return false;
     size = static_cast<std::uint64_t>(st.st_size);
+    return true;
+}
+
+bool PreadFile::GetIdentity(FileIdentity& identity) const
+{
+    struct stat st {};
+    if (fd_ < 0) {
+        errno = EBADF;
+        return false;
+    }
+    if (::fstat(fd_, &st) != 0)
+        return false;
+    identity.device = static_cast<std::uint64_t>(st.st_dev);
+    identity.inode = static_cast<std::uint64_t>(st.st_ino);
+    identity.size = static_cast<std::uint64_t>(st.st_size);
+    identity.lastWrite = FileTimeToU64(UnixTimeToFileTime(st.st_mtim.tv_sec, static_cast<std::uint32_t>(st.st_mtim.tv_nsec)));
     return true;
 }
 
@@ -97,8 +119,6 @@ std::int64_t PreadFile::ReadAt(void* buffer, std::size_t count, std::uint64_t of
         return ReadDirect(buffer, count, offset);
     const bool cached = cacheLength_ > 0 && offset >= cacheStart_ && offset + count <= cacheStart_ + cacheLength_;
     if (!cached) {
-        if (!cache_)
-            cache_ = std::make_unique<char[]>(kCacheSize);
         // Reading on from the block, forwards or backwards, fills a whole block; a jump
         // elsewhere (a binary search, a go-to) fills only the pages it needs, since copying a
         // whole block per jump costs more than the system call.

@@ -1,6 +1,6 @@
-// An incremental index build of a log that has not changed since a build read it to its end is
-// answered from what the source knows: it allocates nothing and opens no file, so it holds the
-// source's lock only to look. Growth after that is still indexed.
+// An incremental index build of a log that has not changed since a build read it to its end
+// reads the file's last entry again, without the source's lock, and holds the lock only to
+// look: it allocates nothing and opens no file. Growth after that is still indexed.
 
 #include "CallCounts.h"
 
@@ -45,6 +45,10 @@ TEST_F(UnchangedLogBuild, AllocatesNothingAndOpensNoFileInEverySource)
             }
             EXPECT_EQ(taken.allocations, 0u) << "round " << round;
             EXPECT_EQ(taken.opens, 0u) << "round " << round;
+            // The end of the file is read again (a size and a time do not tell a file written
+            // again in place), never under a lock.
+            EXPECT_GT(taken.reads, 0u) << "round " << round;
+            EXPECT_EQ(taken.readsUnderLock, 0u) << "round " << round;
             EXPECT_EQ(source->GetEntryCount(), unsigned(kEntries));
         }
 
