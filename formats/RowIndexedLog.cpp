@@ -194,7 +194,7 @@ bool RowIndexedLog::BuildIndex(bool incremental, IndexProgressFn progress, void*
     const bool looked = !buildPath_.empty() && GetFileIdentity(buildPath_, now);
     ScopedLock lock(section_);
     // A log that has not changed since a build read it to its end has nothing to read: its
-    // last row is measured again without the lock, which is held only to compare.
+    // last row is scanned again without the lock, which is held only to compare.
     if (incremental && looked) {
         std::uint64_t first = 0;
         const auto look = [&](IndexBuildLook& seen) {
@@ -351,13 +351,32 @@ void RowIndexedLog::IndexRows(MmioFile& reader, RowScanner& scanner, std::uint64
 }
 
 // Whether the rows from the last indexed one (from the first when none is) to the end of the
-// file are just those the index holds: the last row, measured with the build's own reader and
-// scanner without the lock, still runs to the end.
+// file are just those the index holds, as IndexRows would find them going on: scanned with the
+// build's own reader, window and scanner, without the lock.
 bool RowIndexedLog::EndAsIndexed(const IndexBuildLook& seen, std::uint64_t first)
 {
-    if (seen.count == 0)
-        return first >= seen.size;
-    std::uint64_t length = 0;
-    return MeasureRow(buildReader_, *buildScanner_, seen.last, length, nullptr, buildRows_) &&
-           seen.last + length >= seen.size;
+    if (!buildWindow_ || !buildWindow_->Ok())
+        return false;
+    const std::uint64_t from = seen.count > 0 ? seen.last : first;
+    const std::size_t expected = seen.count > 0 ? 1 : 0;
+    IndexReadWindow& window = *buildWindow_;
+    RowScanner& scanner = *buildScanner_;
+    window.Restart();
+    scanner.Start(from);
+    std::size_t rows = 0;
+    for (std::uint64_t position = from; position < seen.size;) {
+        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kIndexWindow, seen.size - position));
+        // Fewer bytes than the size promises: the file is not as it was.
+        if (window.Read(buildReader_, position, wanted, position) != wanted)
+            return false;
+        buildRows_.clear();
+        scanner.Feed(window.Data(), wanted, position, buildRows_);
+        position += wanted;
+        rows += buildRows_.size();
+        if (rows > expected)
+            return false;
+    }
+    if (scanner.HasPartialRow(seen.size))
+        ++rows;
+    return rows == expected;
 }

@@ -20,18 +20,11 @@ void LineRowScanner::Feed(const char* data, std::size_t n, std::uint64_t base, s
 
 bool MeasureRow(MmioFile& reader, RowScanner& scanner, std::uint64_t offset, std::uint64_t& length, bool* complete)
 {
-    std::vector<std::uint64_t> rows;
-    return MeasureRow(reader, scanner, offset, length, complete, rows);
-}
-
-bool MeasureRow(MmioFile& reader, RowScanner& scanner, std::uint64_t offset, std::uint64_t& length, bool* complete,
-                std::vector<std::uint64_t>& rows)
-{
     constexpr std::size_t kBlock = 4096;
     if (!reader.Seek(offset))
         return false;
     scanner.Start(offset);
-    rows.clear();
+    std::vector<std::uint64_t> rows;
     char block[kBlock];
     std::uint64_t position = offset;
     for (;;) {

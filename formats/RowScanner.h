@@ -48,7 +48,3 @@ private:
 // (the file ends first, or the reader fails).
 bool MeasureRow(MmioFile& reader, RowScanner& scanner, std::uint64_t offset, std::uint64_t& length,
                 bool* complete = nullptr);
-// The same with room for the rows found kept by the caller, so that a measure allocates
-// nothing once it holds enough.
-bool MeasureRow(MmioFile& reader, RowScanner& scanner, std::uint64_t offset, std::uint64_t& length, bool* complete,
-                std::vector<std::uint64_t>& rows);

@@ -564,7 +564,7 @@ bool TxtLog::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
         const auto look = [&](IndexBuildLook& seen) {
             if (path_ != buildPath_)
                 return false;
-            scan = {markLength_, seal_.Begin(), lineEnd_, encoding_ == TxtEncodingUtf16LE};
+            scan = {markLength_, lineEnd_, encoding_ == TxtEncodingUtf16LE};
             seen = {file_.size, FileTimeToU64(file_.lastWrite), now.device, now.inode, index_.Size(),
                     index_.Empty() ? 0 : index_.Back()};
             return true;
@@ -731,7 +731,7 @@ bool TxtLog::EndAsIndexed(const IndexBuildLook& seen, const EndScan& scan)
     while (state.pos < size) {
         const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kIndexWindow, size - state.pos));
         // Fewer bytes than the size promises: the file is not as it was.
-        if (window.Read(buildReader_, state.pos, n, scan.sealBegin) != n)
+        if (window.Read(buildReader_, state.pos, n, state.pos) != n)
             return false;
         found.clear();
         if (scan.utf16)

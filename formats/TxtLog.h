@@ -117,10 +117,9 @@ private:
     void ChooseLineFunctions();
     bool StartsAsUtf8WithoutMark();
     // What measuring the end of the file again takes from under the lock: where the first line
-    // begins, the first byte the seal notes, and how lines end.
+    // begins, and how lines end.
     struct EndScan {
         std::uint64_t first = 0;
-        std::uint64_t sealBegin = 0;
         char lineEnd = '\n';
         bool utf16 = false;
     };

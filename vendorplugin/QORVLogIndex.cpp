@@ -200,17 +200,29 @@ bool QORVLog::BuildIndex(bool incremental, IndexProgressFn progress, void* conte
 }
 
 // Whether the lines from the last indexed one (from the first when none is) to the end of the
-// file are just those the index holds: the last line's header, read with the build's own file
-// without the lock, still says it runs to the end.
+// file are just those the index holds, as Scan would find them going on: the last line's
+// header, read with the build's own file without the lock, still says where it ends, and what
+// follows it, if anything, is no line a scan takes yet.
 bool QORVLog::EndAsIndexed(const IndexBuildLook& seen, std::uint64_t first)
 {
-    if (seen.count == 0)
-        return first >= seen.size;
     LineHeader h;
-    std::uint8_t raw[kLineHeaderSize];
-    const std::int64_t got = buildFile_.ReadAt(raw, sizeof raw, seen.last);
-    return got > 0 && ParseLineHeader(raw, static_cast<std::size_t>(got), h) != 0 && h.length >= kLineHeaderSize &&
-           seen.last + h.length >= seen.size;
+    // The header at offset as the scan takes it: 1 sound, 0 not all there yet, -1 not sound.
+    const auto header = [&](std::uint64_t offset) {
+        std::uint8_t raw[kLineHeaderSize];
+        const std::int64_t got = buildFile_.ReadAt(raw, sizeof raw, offset);
+        return got <= 0 ? -1 : ParseLineHeader(raw, static_cast<std::size_t>(got), h);
+    };
+    std::uint64_t next = first;
+    if (seen.count > 0) {
+        if (header(seen.last) != 1 || h.length < kLineHeaderSize)
+            return false;
+        next = seen.last + h.length;
+    }
+    if (next >= seen.size)
+        return true;
+    // A header not yet whole, or a metadata line not yet whole: the scan ends before it.
+    const int sound = header(next);
+    return sound == 0 || (sound == 1 && h.typeByte <= 3 && next + h.length > seen.size);
 }
 
 // Scans with the build's own file from position, without the lock, which it takes once per

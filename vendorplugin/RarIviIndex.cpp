@@ -408,15 +408,30 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
 }
 
 // Whether the lines from the last indexed one (from the first when none is) to the end of the
-// file are just those the index holds: the last line's header, read with the build's own
-// window and line without the lock, still says it runs to the end.
+// file are just those the index holds, as the scan would find them going on: the last line's
+// header, read with the build's own window and line without the lock, still says where it
+// ends, and what follows it, if anything, is no line the scan takes yet.
 bool RarIvi::EndAsIndexed(const IndexBuildLook& seen, std::uint64_t first)
 {
-    if (seen.count == 0)
-        return first >= seen.size;
+    RarIviLine& line = *buildLine_;
     LineInfo info;
-    return ReadLineHeader(buildScan_, static_cast<std::uint32_t>(seen.last), *buildLine_, info) == 1 &&
-           seen.last + info.headerLength + info.messageLength + info.trailerLength >= seen.size;
+    const auto end = [&](std::uint64_t offset) {
+        return offset + info.headerLength + info.messageLength + info.trailerLength;
+    };
+    std::uint64_t next = first;
+    if (seen.count > 0) {
+        if (ReadLineHeader(buildScan_, static_cast<std::uint32_t>(seen.last), line, info) != 1)
+            return false;
+        next = end(seen.last);
+    }
+    if (next >= seen.size)
+        return true;
+    // Nothing more to read yet, or a naming line whose name is not all there: the scan ends
+    // before it.
+    const int read =
+        next < kOffsetLimit ? ReadLineHeader(buildScan_, static_cast<std::uint32_t>(next), line, info) : -1;
+    const bool naming = (line.type == 2 || line.type == 12) && info.messageLength < kMaxNameMessage;
+    return read == 0 || (read == 1 && naming && next + info.headerLength + info.messageLength > seen.size);
 }
 
 bool RarIvi::LoadIndex()

@@ -67,6 +67,21 @@ std::string Numbered(int n)
     return "message" + std::to_string(n);
 }
 
+// The next entry cut after its first bytes: a line not yet ended, a line header not yet whole.
+std::function<std::pair<std::string, std::string>(const Case&, int)> Cut(std::size_t bytes)
+{
+    return [bytes](const Case& c, int count) {
+        const std::string next = Entries(c, count, 1);
+        return std::make_pair(next.substr(0, bytes), next.substr(bytes));
+    };
+}
+
+// Lines that belong to no entry yet, then the next entry.
+std::function<std::pair<std::string, std::string>(const Case&, int)> Before(std::string lines)
+{
+    return [lines = std::move(lines)](const Case& c, int count) { return std::make_pair(lines, Entries(c, count, 1)); };
+}
+
 } // namespace
 
 TextLogProfile FieldProfile()
@@ -83,32 +98,32 @@ std::vector<Case> Cases(const TextLogProfile& profile)
     return {
         {"text", "app.log", [] { return std::make_unique<TxtLog>(); },
          Lines("", [](int, const std::string& m) { return m + " of the log\n"; }),
-         [](int n) { return "line " + std::to_string(n); }},
+         [](int n) { return "line " + std::to_string(n); }, nullptr},
         {"tab-separated", "app.tsv", [] { return std::make_unique<TsvLog>(); },
          Lines("Time\tLevel\tMessage\n",
                [](int n, const std::string& m) { return "10:00:" + Two(n % 60) + "\tINFO\t" + m + "\n"; }),
-         Numbered},
+         Numbered, nullptr},
         {"comma-separated", "app.csv", [] { return std::make_unique<CsvLog>(); },
          Lines("Time,Level,Message\n",
                [](int n, const std::string& m) { return "10:00:" + Two(n % 60) + ",INFO,\"" + m + ", a\"\n"; }),
-         Numbered},
+         Numbered, nullptr},
         {"W3C", "ex240305.log", [] { return std::make_unique<W3CExtendedLog>(); },
          Lines("#Software: Example Web Server 10.0\r\n#Version: 1.0\r\n#Fields: date time cs-method cs-uri sc-status\r\n",
                [](int n, const std::string& m) {
                    return "2024-03-05 10:00:" + Two(n % 60) + " GET /page/" + m + " 200\r\n";
                }),
-         Numbered},
+         Numbered, Before("#Remark: restarted\r\n")},
         {"field profile", "fields.log", [&] { return std::make_unique<FieldLog>(profile); },
          Lines("",
                [](int n, const std::string& m) {
                    return "2024-03-05 10:00:" + Two(n % 60) + " [INFO] t" + std::to_string(n % 4) + "," + m + "\n";
                }),
-         Numbered},
+         Numbered, Cut(30)},
         {"regular-expression profile", "regex.log", [] { return std::make_unique<regexlog::RegExLog>(); },
          Lines("", [](int n, const std::string& m) { return "L" + std::to_string(n) + " " + m + "\n"; }),
-         [](int) { return std::string("some text"); }},
-        {"vendor log", "day.qorvlog", [] { return std::make_unique<QORVLog>(); }, QorvLog, Numbered},
-        {"RarIvi", "day.RarIvi", [] { return std::make_unique<RarIvi>(); }, RarIviLog, Numbered},
+         [](int) { return std::string("some text"); }, Cut(6)},
+        {"vendor log", "day.qorvlog", [] { return std::make_unique<QORVLog>(); }, QorvLog, Numbered, Cut(3)},
+        {"RarIvi", "day.RarIvi", [] { return std::make_unique<RarIvi>(); }, RarIviLog, Numbered, Cut(3)},
     };
 }
 

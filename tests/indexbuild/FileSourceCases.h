@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace indexbuild {
@@ -28,6 +29,10 @@ struct Case {
     std::function<std::string(const std::vector<std::string>& messages)> log;
     // The message entry n carries in the logs of the tests.
     std::function<std::string(int n)> message;
+    // Bytes that may follow a log of count entries and are no entry yet (a line still being
+    // written, say), and the bytes after them that make one entry more; null for the sources
+    // whose every byte belongs to an entry.
+    std::function<std::pair<std::string, std::string>(const Case& c, int count)> unfinished;
 };
 
 // The field profile the field log of the cases reads.

@@ -62,6 +62,47 @@ TEST_F(UnchangedLogBuild, AllocatesNothingAndOpensNoFileInEverySource)
     }
 }
 
+// A log that ends in bytes no build takes as an entry yet (a line still being written, lines
+// that belong to the next entry): a build of it unchanged finds nothing to read as well, and
+// opens no file; once the entry is whole, the next build indexes it.
+TEST_F(UnchangedLogBuild, AnUnfinishedEntryAtTheEndIsNothingToReadUntilItIsWhole)
+{
+    const TextLogProfile profile = FieldProfile();
+    constexpr int kEntries = 200;
+    for (const Case& c : Cases(profile)) {
+        if (!c.unfinished)
+            continue;
+        SCOPED_TRACE(c.name);
+        LogFileWriter writer(folder / c.file);
+        const auto [unfinished, rest] = c.unfinished(c, kEntries);
+        const std::unique_ptr<LogSource> source = OpenWritten(c, writer, kEntries);
+        ASSERT_TRUE(source);
+        writer.Append(unfinished);
+        EXPECT_GE(source->CheckFileChange(), 0);
+        ASSERT_TRUE(source->BuildIndex(false, nullptr, nullptr));
+        ASSERT_EQ(source->GetEntryCount(), unsigned(kEntries));
+        ASSERT_EQ(indexbuild::FreshCount(c, writer.Path()), kEntries);
+
+        for (int round = 0; round < 3; ++round) {
+            callcount::Counts taken;
+            {
+                const callcount::Scope count;
+                EXPECT_TRUE(source->BuildIndex(true, nullptr, nullptr));
+                taken = count.Taken();
+            }
+            EXPECT_EQ(taken.opens, 0u) << "round " << round;
+            EXPECT_EQ(taken.readsUnderLock, 0u) << "round " << round;
+            EXPECT_EQ(source->GetEntryCount(), unsigned(kEntries));
+        }
+
+        writer.Append(rest);
+        ASSERT_EQ(indexbuild::FreshCount(c, writer.Path()), kEntries + 1);
+        EXPECT_GE(source->CheckFileChange(), 0);
+        EXPECT_TRUE(source->BuildIndex(true, nullptr, nullptr));
+        EXPECT_EQ(source->GetEntryCount(), unsigned(kEntries + 1));
+    }
+}
+
 // A build called while another build of the same source runs (here from its progress call)
 // leaves the index alone: lines appended by both would be there twice.
 TEST_F(UnchangedLogBuild, ASecondBuildWhileOneRunsLeavesTheIndexAlone)
