@@ -45,6 +45,12 @@ struct IndexBuildLook {
     std::uint64_t last = 0;
 
     bool operator==(const IndexBuildLook&) const = default;
+
+    // Where a build that went on would scan from: the last entry, or first (where the first
+    // entry begins) when there is none; and the entries it would find from there in a file
+    // that still holds what the index does: that last one alone.
+    std::uint64_t ScanFrom(std::uint64_t first) const { return count > 0 ? last : first; }
+    std::uint64_t EntriesFromThere() const { return count > 0 ? 1 : 0; }
 };
 
 // What a build that read to the end of the file leaves: the file and the index as it left

@@ -357,13 +357,12 @@ bool RowIndexedLog::EndAsIndexed(const IndexBuildLook& seen, std::uint64_t first
 {
     if (!buildWindow_ || !buildWindow_->Ok())
         return false;
-    const std::uint64_t from = seen.count > 0 ? seen.last : first;
-    const std::size_t expected = seen.count > 0 ? 1 : 0;
+    const std::uint64_t from = seen.ScanFrom(first);
     IndexReadWindow& window = *buildWindow_;
     RowScanner& scanner = *buildScanner_;
     window.Restart();
     scanner.Start(from);
-    std::size_t rows = 0;
+    std::uint64_t rows = 0;
     for (std::uint64_t position = from; position < seen.size;) {
         const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kIndexWindow, seen.size - position));
         // Fewer bytes than the size promises: the file is not as it was.
@@ -373,10 +372,10 @@ bool RowIndexedLog::EndAsIndexed(const IndexBuildLook& seen, std::uint64_t first
         scanner.Feed(window.Data(), wanted, position, buildRows_);
         position += wanted;
         rows += buildRows_.size();
-        if (rows > expected)
+        if (rows > seen.EntriesFromThere())
             return false;
     }
     if (scanner.HasPartialRow(seen.size))
         ++rows;
-    return rows == expected;
+    return rows == seen.EntriesFromThere();
 }

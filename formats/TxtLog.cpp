@@ -725,7 +725,7 @@ bool TxtLog::EndAsIndexed(const IndexBuildLook& seen, const EndScan& scan)
     window.Restart();
     std::vector<std::uint64_t>& found = buildFound_;
     const std::uint64_t size = seen.size;
-    const std::uint64_t from = seen.count > 0 ? seen.last : scan.first;
+    const std::uint64_t from = seen.ScanFrom(scan.first);
     ScanState state{from, from};
     std::uint64_t lines = 0;
     while (state.pos < size) {
@@ -739,13 +739,13 @@ bool TxtLog::EndAsIndexed(const IndexBuildLook& seen, const EndScan& scan)
         else
             ScanWindowBytes(state, window.Data(), state.pos, n, scan.lineEnd, found);
         lines += found.size();
-        if (lines > (seen.count > 0 ? 1u : 0u))
+        if (lines > seen.EntriesFromThere())
             return false;
     }
     // The last line runs to the end of the file.
     if (state.lineStart < size)
         ++lines;
-    return lines == (seen.count > 0 ? 1u : 0u);
+    return lines == seen.EntriesFromThere();
 }
 
 // --- Properties and options.

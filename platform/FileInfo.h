@@ -34,3 +34,5 @@ struct FileIdentity {
 // that cannot be read is found too. On failure answers false with errno set; identity is then
 // left as it was.
 bool GetFileIdentity(const std::string& path, FileIdentity& identity);
+// The same of the file open on a descriptor.
+bool GetFileIdentity(int descriptor, FileIdentity& identity);

@@ -1,7 +1,5 @@
 #include "platform/PreadFile.h"
 
-#include "platform/Time.h"
-
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -35,7 +33,7 @@ bool PreadFile::Open(const std::string& path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
-    // Made here rather than at the first small read (which makes it when this fails).
+    // The cache is made here, so that reading the open file allocates nothing.
     if (!cache_)
         cache_.reset(new (std::nothrow) char[kCacheSize]);
     fd_ = fd;
@@ -73,18 +71,11 @@ bool PreadFile::GetSize(std::uint64_t& size) const
 
 bool PreadFile::GetIdentity(FileIdentity& identity) const
 {
-    struct stat st {};
     if (fd_ < 0) {
         errno = EBADF;
         return false;
     }
-    if (::fstat(fd_, &st) != 0)
-        return false;
-    identity.device = static_cast<std::uint64_t>(st.st_dev);
-    identity.inode = static_cast<std::uint64_t>(st.st_ino);
-    identity.size = static_cast<std::uint64_t>(st.st_size);
-    identity.lastWrite = FileTimeToU64(UnixTimeToFileTime(st.st_mtim.tv_sec, static_cast<std::uint32_t>(st.st_mtim.tv_nsec)));
-    return true;
+    return GetFileIdentity(fd_, identity);
 }
 
 std::int64_t PreadFile::ReadDirect(void* buffer, std::size_t count, std::uint64_t offset)
@@ -119,6 +110,10 @@ std::int64_t PreadFile::ReadAt(void* buffer, std::size_t count, std::uint64_t of
         return ReadDirect(buffer, count, offset);
     const bool cached = cacheLength_ > 0 && offset >= cacheStart_ && offset + count <= cacheStart_ + cacheLength_;
     if (!cached) {
+        // Made at the open; a file swapped in from one never opened, or whose open found no
+        // memory for it, has none yet.
+        if (!cache_)
+            cache_ = std::make_unique<char[]>(kCacheSize);
         // Reading on from the block, forwards or backwards, fills a whole block; a jump
         // elsewhere (a binary search, a go-to) fills only the pages it needs, since copying a
         // whole block per jump costs more than the system call.

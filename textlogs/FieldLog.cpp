@@ -302,7 +302,7 @@ bool FieldLog::EndAsIndexed(const IndexBuildLook& seen, std::uint64_t first)
     if (!buildScanner_)
         return false;
     EntryScanner& scanner = *buildScanner_;
-    scanner.Restart(seen.count > 0 ? seen.last : first);
+    scanner.Restart(seen.ScanFrom(first));
     try {
         std::uint64_t offset = 0, length = 0;
         if (seen.count > 0 && (scanner.Next(offset, length) != EntryScanner::Found || offset != seen.last))

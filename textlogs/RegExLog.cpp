@@ -341,12 +341,13 @@ void RegExLog::IndexRecords(std::uint64_t start, const BuildStart& begun, IndexP
 }
 
 // Whether what a build that went on would scan again (see BuildIndex) finds just what the index
-// holds: the open last record alone, or nothing after the last record. Scanned with the
-// build's own file, buffer and scanner, without the lock.
+// holds: the open last record alone, open again, or nothing after the last record. Scanned with
+// the build's own file, buffer and scanner, without the lock; text after the last record that
+// no type matches is scanned again as a build that goes on scans it.
 bool RegExLog::EndAsIndexed(const IndexBuildLook& seen, const EndScan& scan)
 {
-    const std::size_t expected = scan.open ? 1 : 0;
-    std::size_t records = 0;
+    const std::uint64_t expected = scan.open ? 1 : 0;
+    std::uint64_t records = 0;
     bool same = true;
     bool open = false;
     bool ended = false;

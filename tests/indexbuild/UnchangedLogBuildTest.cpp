@@ -23,6 +23,14 @@ using testhelpers::LogFileWriter;
 
 using UnchangedLogBuild = indexbuild::FileSourceTest;
 
+// What an incremental build of the source does on the calling thread.
+callcount::Counts CountedBuild(LogSource& source)
+{
+    const callcount::Scope count;
+    EXPECT_TRUE(source.BuildIndex(true, nullptr, nullptr));
+    return count.Taken();
+}
+
 TEST_F(UnchangedLogBuild, AllocatesNothingAndOpensNoFileInEverySource)
 {
     const TextLogProfile profile = FieldProfile();
@@ -37,12 +45,7 @@ TEST_F(UnchangedLogBuild, AllocatesNothingAndOpensNoFileInEverySource)
         ASSERT_EQ(source->GetEntryCount(), unsigned(kEntries));
 
         for (int round = 0; round < 3; ++round) {
-            callcount::Counts taken;
-            {
-                const callcount::Scope count;
-                EXPECT_TRUE(source->BuildIndex(true, nullptr, nullptr));
-                taken = count.Taken();
-            }
+            const callcount::Counts taken = CountedBuild(*source);
             EXPECT_EQ(taken.allocations, 0u) << "round " << round;
             EXPECT_EQ(taken.opens, 0u) << "round " << round;
             // The end of the file is read again (a size and a time do not tell a file written
@@ -84,12 +87,7 @@ TEST_F(UnchangedLogBuild, AnUnfinishedEntryAtTheEndIsNothingToReadUntilItIsWhole
         ASSERT_EQ(indexbuild::FreshCount(c, writer.Path()), kEntries);
 
         for (int round = 0; round < 3; ++round) {
-            callcount::Counts taken;
-            {
-                const callcount::Scope count;
-                EXPECT_TRUE(source->BuildIndex(true, nullptr, nullptr));
-                taken = count.Taken();
-            }
+            const callcount::Counts taken = CountedBuild(*source);
             EXPECT_EQ(taken.opens, 0u) << "round " << round;
             EXPECT_EQ(taken.readsUnderLock, 0u) << "round " << round;
             EXPECT_EQ(source->GetEntryCount(), unsigned(kEntries));
