@@ -1,7 +1,11 @@
 #pragma once
 // What an index build of a file source keeps between builds, beside the source's lock: whether
 // a build is running, and where the last build that read to the end of the file left off, so
-// that a build of a log that did not change is answered under the lock without reading.
+// that a build of a log that did not change reads only its last entry, without the lock, and
+// holds the lock only to compare.
+
+#include "platform/CriticalSection.h"
+#include "platform/FileInfo.h"
 
 #include <atomic>
 #include <cstdint>
@@ -29,31 +33,70 @@ private:
     bool held_;
 };
 
-// The file and the index as a build that read to the end of the file left them: the file's
-// size and a stamp that tells another version of it (its last write time, or its inode), the
-// entry count and the last entry's offset. Kept under the source's lock; forgotten when an
-// option that decides where entries start changes.
+// The file and the index as a build finds them: the file's size and last write time (a FILETIME
+// as a number), which file it is (device and inode), the entry count and the last entry's
+// offset.
+struct IndexBuildLook {
+    std::uint64_t size = 0;
+    std::uint64_t lastWrite = 0;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t count = 0;
+    std::uint64_t last = 0;
+
+    bool operator==(const IndexBuildLook&) const = default;
+
+    // Where a build that went on would scan from: the last entry, or first (where the first
+    // entry begins) when there is none; and the entries it would find from there in a file
+    // that still holds what the index does: that last one alone.
+    std::uint64_t ScanFrom(std::uint64_t first) const { return count > 0 ? last : first; }
+    std::uint64_t EntriesFromThere() const { return count > 0 ? 1 : 0; }
+};
+
+// What a build that read to the end of the file leaves: the file and the index as it left
+// them. Kept under the source's lock; forgotten when an option that decides where entries
+// start changes.
 class IndexBuildMark {
 public:
-    void Take(std::uint64_t size, std::uint64_t stamp, std::uint64_t count, std::uint64_t last)
+    void Take(const IndexBuildLook& look)
     {
-        size_ = size;
-        stamp_ = stamp;
-        count_ = count;
-        last_ = last;
+        look_ = look;
         valid_ = true;
     }
     void Forget() { valid_ = false; }
-    // Whether a build would find nothing to read: the same file, and the index as it was left.
-    bool Holds(std::uint64_t size, std::uint64_t stamp, std::uint64_t count, std::uint64_t last) const
+    bool Holds(const IndexBuildLook& look) const { return valid_ && look == look_; }
+
+    // Whether a build would find nothing to read. Called with the lock held and answers with
+    // it held; holds it only to look. look(IndexBuildLook&) fills in, under the lock, the file
+    // and the index as the source holds them (false when nothing can be compared); now is the
+    // file that stands at the path, looked at by the build before it took the lock. The same
+    // size, write time and file do not tell a file written again in place with its time put
+    // back, so when the mark holds, the end of the index is measured again without the lock,
+    // with the build's own reader (IsOpen, GetIdentity, DropCache) once it is known to read
+    // that file: measure(look) answers whether the entries from the last one (from where the
+    // first would begin when there is none) to look.size are still just those the index
+    // holds, as a build that went on would find them. The answer stands when the source still
+    // looks the same afterwards.
+    template <class Reader, class Look, class Measure>
+    bool Unchanged(ScopedLock& lock, const FileIdentity& now, Reader& reader, Look&& look, Measure&& measure) const
     {
-        return valid_ && size == size_ && stamp == stamp_ && count == count_ && last == last_;
+        IndexBuildLook before;
+        if (!look(before) || !Holds(before))
+            return false;
+        lock.Unlock();
+        FileIdentity open;
+        bool same = reader.IsOpen() && reader.GetIdentity(open) && open.SameFile(now);
+        if (same) {
+            // Bytes held from before may have been written over since.
+            reader.DropCache();
+            same = measure(before);
+        }
+        lock.Lock();
+        IndexBuildLook after;
+        return same && look(after) && after == before && Holds(after);
     }
 
 private:
     bool valid_ = false;
-    std::uint64_t size_ = 0;
-    std::uint64_t stamp_ = 0;
-    std::uint64_t count_ = 0;
-    std::uint64_t last_ = 0;
+    IndexBuildLook look_;
 };

@@ -22,6 +22,8 @@ public:
     bool Seek(std::uint64_t position);
     std::uint64_t GetPosition() const { return position_; }
     void DropCache() { file_.DropCache(); }
+    // Which file is open; false when none is or it cannot be looked at.
+    bool GetIdentity(FileIdentity& identity) const { return file_.GetIdentity(identity); }
     const std::string& GetError() const { return error_; }
 
 private:

@@ -189,12 +189,27 @@ bool RowIndexedLog::BuildIndex(bool incremental, IndexProgressFn progress, void*
     const IndexBuildTurn turn(building_);
     if (!turn.Held())
         return false;
+    // The file that stands at the path, looked at (not opened) without the lock.
+    FileIdentity now;
+    const bool looked = !buildPath_.empty() && GetFileIdentity(buildPath_, now);
     ScopedLock lock(section_);
-    // A log that has not changed since a build read it to its end has nothing to read: the
-    // lock is held only to look.
-    if (incremental && path_ == buildPath_ &&
-        built_.Holds(file_.size, FileTimeToU64(file_.lastWrite), index_.Size(), index_.Empty() ? 0 : index_.Back()))
-        return true;
+    // A log that has not changed since a build read it to its end has nothing to read: its
+    // last row is scanned again without the lock, which is held only to compare.
+    if (incremental && looked) {
+        std::uint64_t first = 0;
+        const auto look = [&](IndexBuildLook& seen) {
+            // The build's scanner must be one of the options the rows were found under.
+            if (path_ != buildPath_ || !buildScanner_ || scannerOptions_ != OptionsVersion())
+                return false;
+            first = DataStart();
+            seen = {file_.size, FileTimeToU64(file_.lastWrite), now.device, now.inode, index_.Size(),
+                    index_.Empty() ? 0 : index_.Back()};
+            return true;
+        };
+        if (built_.Unchanged(lock, now, buildReader_, look,
+                             [&](const IndexBuildLook& seen) { return EndAsIndexed(seen, first); }))
+            return true;
+    }
     std::size_t startCount;
     bool continuing = incremental;
     if (incremental) {
@@ -233,10 +248,12 @@ bool RowIndexedLog::BuildIndex(bool incremental, IndexProgressFn progress, void*
     }
     if (buildPath_ != path_)
         buildPath_ = path_;
-    const BuildStart begun{file_.size, FileTimeToU64(file_.lastWrite), seal_.Begin(), index_.Size()};
+    BuildStart begun{file_.size, FileTimeToU64(file_.lastWrite), seal_.Begin(), index_.Size()};
     lock.Unlock();
 
+    // The build's reader stays open after it, for the next build to measure the last row with.
     bool ok = buildReader_.Open(buildPath_);
+    begun.identified = ok && buildReader_.GetIdentity(begun.file);
     if (ok && measureLast) {
         std::uint64_t length = 0;
         ok = MeasureRow(buildReader_, scanner, last, length);
@@ -244,7 +261,6 @@ bool RowIndexedLog::BuildIndex(bool incremental, IndexProgressFn progress, void*
     }
     if (ok)
         IndexRows(buildReader_, scanner, offset, begun, progress, context);
-    buildReader_.Close();
     if (!ok)
         return false;
 
@@ -326,9 +342,40 @@ void RowIndexedLog::IndexRows(MmioFile& reader, RowScanner& scanner, std::uint64
             }
         }
     }
-    if (complete) {
+    if (complete && begun.identified) {
         ScopedLock lock(section_);
         if (index_.Size() == expected)
-            built_.Take(size, begun.lastWrite, expected, index_.Empty() ? 0 : index_.Back());
+            built_.Take({size, begun.lastWrite, begun.file.device, begun.file.inode, expected,
+                         index_.Empty() ? 0 : index_.Back()});
     }
+}
+
+// Whether the rows from the last indexed one (from the first when none is) to the end of the
+// file are just those the index holds, as IndexRows would find them going on: scanned with the
+// build's own reader, window and scanner, without the lock.
+bool RowIndexedLog::EndAsIndexed(const IndexBuildLook& seen, std::uint64_t first)
+{
+    if (!buildWindow_ || !buildWindow_->Ok())
+        return false;
+    const std::uint64_t from = seen.ScanFrom(first);
+    IndexReadWindow& window = *buildWindow_;
+    RowScanner& scanner = *buildScanner_;
+    window.Restart();
+    scanner.Start(from);
+    std::uint64_t rows = 0;
+    for (std::uint64_t position = from; position < seen.size;) {
+        const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kIndexWindow, seen.size - position));
+        // Fewer bytes than the size promises: the file is not as it was.
+        if (window.Read(buildReader_, position, wanted, position) != wanted)
+            return false;
+        buildRows_.clear();
+        scanner.Feed(window.Data(), wanted, position, buildRows_);
+        position += wanted;
+        rows += buildRows_.size();
+        if (rows > seen.EntriesFromThere())
+            return false;
+    }
+    if (scanner.HasPartialRow(seen.size))
+        ++rows;
+    return rows == seen.EntriesFromThere();
 }

@@ -89,14 +89,19 @@ private:
         std::uint64_t lastWrite;
         std::uint64_t sealBegin;
         std::size_t count;
+        // The file the build's reader opened, when it could be looked at.
+        FileIdentity file{};
+        bool identified = false;
     };
     // Appends the rows of [offset, begun.size) to the index; see the .cpp.
     void IndexRows(MmioFile& reader, RowScanner& scanner, std::uint64_t offset, const BuildStart& begun,
                    IndexProgressFn progress, void* context);
+    // Whether the file from the last indexed row on is as the index holds it; see the .cpp.
+    bool EndAsIndexed(const IndexBuildLook& seen, std::uint64_t first);
 
     // The build's own, used only while it has its turn and without the lock: the path its
-    // reader opens, the reader, its window, the rows of a window and the scanner with the
-    // options it was made under.
+    // reader opens, the reader (kept open between builds), its window, the rows of a window
+    // and the scanner with the options it was made under.
     std::string buildPath_;
     MmioFile buildReader_;
     std::unique_ptr<IndexReadWindow> buildWindow_;

@@ -553,12 +553,27 @@ bool TxtLog::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
     const IndexBuildTurn turn(building_);
     if (!turn.Held())
         return false;
+    // The file that stands at the path, looked at (not opened) without the lock.
+    FileIdentity now;
+    const bool looked = !buildPath_.empty() && GetFileIdentity(buildPath_, now);
     ScopedLock lock(section_);
-    // A log that has not changed since a build read it to its end has nothing to read: the
-    // lock is held only to look.
-    if (incremental && path_ == buildPath_ &&
-        built_.Holds(file_.size, FileTimeToU64(file_.lastWrite), index_.Size(), index_.Empty() ? 0 : index_.Back()))
-        return true;
+    // A log that has not changed since a build read it to its end has nothing to read: its
+    // last line is measured again without the lock, which is held only to compare.
+    if (incremental && looked) {
+        EndScan scan;
+        const auto look = [&](IndexBuildLook& seen) {
+            if (path_ != buildPath_)
+                return false;
+            scan = {markLength_, lineEnd_, encoding_ == TxtEncodingUtf16LE};
+            seen = {file_.size, FileTimeToU64(file_.lastWrite), now.device, now.inode, index_.Size(),
+                    index_.Empty() ? 0 : index_.Back()};
+            return true;
+        };
+        if (built_.Unchanged(lock, now, buildReader_, look, [&](const IndexBuildLook& seen) {
+                return EndAsIndexed(seen, scan);
+            }))
+            return true;
+    }
     std::size_t startCount;
     std::uint64_t offset = markLength_;
     bool cont = incremental;
@@ -594,8 +609,8 @@ bool TxtLog::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
     const bool ok = IndexLines(lock, offset, last, cont, progress, context);
     const bool save = loadSaveIndex_ && index_.Size() > startCount && index_.Size() - startCount > kIndexSaveThreshold;
     lock.Unlock();
-    // The files the build is done with are closed without the lock.
-    buildReader_.Close();
+    // The file the source's reader left is closed without the lock; the build's own stays
+    // open for the next build to measure the last line with.
     spareReader_.Close();
     if (save)
         SaveIndexStream();
@@ -631,6 +646,9 @@ bool TxtLog::IndexLines(ScopedLock& lock, std::uint64_t offset, bool lastIndexed
     IndexReadWindow& window = *buildWindow_;
     window.Restart();
     const bool opened = window.Ok() && buildReader_.Open(buildPath_) && (!reopen || spareReader_.Open(buildPath_));
+    // The file the build reads, for the mark it leaves.
+    FileIdentity read;
+    const bool identified = opened && buildReader_.GetIdentity(read);
     lock.Lock();
     if (!opened)
         return !reopen;
@@ -639,7 +657,7 @@ bool TxtLog::IndexLines(ScopedLock& lock, std::uint64_t offset, bool lastIndexed
 
     ScanState state{offset, offset};
     int lastPercent = -1;
-    std::vector<std::uint64_t> found;
+    std::vector<std::uint64_t>& found = buildFound_;
     for (bool first = true;; first = false) {
         lock.Unlock();
         found.clear();
@@ -679,8 +697,8 @@ bool TxtLog::IndexLines(ScopedLock& lock, std::uint64_t offset, bool lastIndexed
         if (!index_.Append(found.data() + skip, found.size() - skip))
             return true; // the index is full
         expected = index_.Size();
-        if (complete)
-            built_.Take(size, lastWrite, index_.Size(), index_.Empty() ? 0 : index_.Back());
+        if (complete && identified)
+            built_.Take({size, lastWrite, read.device, read.inode, index_.Size(), index_.Empty() ? 0 : index_.Back()});
         const int percent = IndexPercent(state.lineStart, size);
         if (percent != lastPercent && progress) {
             lastPercent = percent;
@@ -694,6 +712,40 @@ bool TxtLog::IndexLines(ScopedLock& lock, std::uint64_t offset, bool lastIndexed
         if (!more)
             return true;
     }
+}
+
+// Whether the lines from the last indexed one (from the first when none is) to the end of the
+// file are just those the index holds, as IndexLines would find them: read with the build's
+// own window and reader, without the lock.
+bool TxtLog::EndAsIndexed(const IndexBuildLook& seen, const EndScan& scan)
+{
+    if (!buildWindow_ || !buildWindow_->Ok())
+        return false;
+    IndexReadWindow& window = *buildWindow_;
+    window.Restart();
+    std::vector<std::uint64_t>& found = buildFound_;
+    const std::uint64_t size = seen.size;
+    const std::uint64_t from = seen.ScanFrom(scan.first);
+    ScanState state{from, from};
+    std::uint64_t lines = 0;
+    while (state.pos < size) {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(kIndexWindow, size - state.pos));
+        // Fewer bytes than the size promises: the file is not as it was.
+        if (window.Read(buildReader_, state.pos, n, state.pos) != n)
+            return false;
+        found.clear();
+        if (scan.utf16)
+            ScanWindowUtf16(state, window.Data(), state.pos, n, found);
+        else
+            ScanWindowBytes(state, window.Data(), state.pos, n, scan.lineEnd, found);
+        lines += found.size();
+        if (lines > seen.EntriesFromThere())
+            return false;
+    }
+    // The last line runs to the end of the file.
+    if (state.lineStart < size)
+        ++lines;
+    return lines == seen.EntriesFromThere();
 }
 
 // --- Properties and options.

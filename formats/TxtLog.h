@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TxtLogEntry;
 
@@ -115,6 +116,15 @@ private:
                     void* context);
     void ChooseLineFunctions();
     bool StartsAsUtf8WithoutMark();
+    // What measuring the end of the file again takes from under the lock: where the first line
+    // begins, and how lines end.
+    struct EndScan {
+        std::uint64_t first = 0;
+        char lineEnd = '\n';
+        bool utf16 = false;
+    };
+    // Whether the file from the last indexed line on is as the index holds it; see the .cpp.
+    bool EndAsIndexed(const IndexBuildLook& seen, const EndScan& scan);
 
     static std::atomic<TxtLog*> current_;
 
@@ -140,9 +150,11 @@ private:
     LineReader readLine_ = &TxtLog::ReadLineBytes;
 
     // The build's own, used only while it has its turn and without the lock: the path its
-    // files are opened on, its window and reader, and the file the source's reader is put on.
+    // files are opened on, its window and reader (kept open between builds), the lines a
+    // window holds, and the file the source's reader is put on.
     std::string buildPath_;
     std::unique_ptr<IndexReadWindow> buildWindow_;
     MmioFile buildReader_;
+    std::vector<std::uint64_t> buildFound_;
     MmioFile spareReader_;
 };

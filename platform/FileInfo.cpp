@@ -31,13 +31,35 @@ bool GetFileInfo(const std::string& path, FileInfo& info)
     return true;
 }
 
+namespace {
+
+FileIdentity IdentityOf(const struct stat& st)
+{
+    FileIdentity identity;
+    identity.device = static_cast<std::uint64_t>(st.st_dev);
+    identity.inode = static_cast<std::uint64_t>(st.st_ino);
+    identity.size = static_cast<std::uint64_t>(st.st_size);
+    identity.lastWrite =
+        FileTimeToU64(UnixTimeToFileTime(st.st_mtim.tv_sec, static_cast<std::uint32_t>(st.st_mtim.tv_nsec)));
+    return identity;
+}
+
+} // namespace
+
 bool GetFileIdentity(const std::string& path, FileIdentity& identity)
 {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return false;
-    identity.device = static_cast<std::uint64_t>(st.st_dev);
-    identity.inode = static_cast<std::uint64_t>(st.st_ino);
-    identity.size = static_cast<std::uint64_t>(st.st_size);
+    identity = IdentityOf(st);
+    return true;
+}
+
+bool GetFileIdentity(int descriptor, FileIdentity& identity)
+{
+    struct stat st {};
+    if (::fstat(descriptor, &st) != 0)
+        return false;
+    identity = IdentityOf(st);
     return true;
 }

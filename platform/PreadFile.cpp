@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,6 +33,9 @@ bool PreadFile::Open(const std::string& path)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
+    // The cache is made here, so that reading the open file allocates nothing.
+    if (!cache_)
+        cache_.reset(new (std::nothrow) char[kCacheSize]);
     fd_ = fd;
     return true;
 }
@@ -63,6 +67,15 @@ bool PreadFile::GetSize(std::uint64_t& size) const
         return false;
     size = static_cast<std::uint64_t>(st.st_size);
     return true;
+}
+
+bool PreadFile::GetIdentity(FileIdentity& identity) const
+{
+    if (fd_ < 0) {
+        errno = EBADF;
+        return false;
+    }
+    return GetFileIdentity(fd_, identity);
 }
 
 std::int64_t PreadFile::ReadDirect(void* buffer, std::size_t count, std::uint64_t offset)
@@ -97,6 +110,8 @@ std::int64_t PreadFile::ReadAt(void* buffer, std::size_t count, std::uint64_t of
         return ReadDirect(buffer, count, offset);
     const bool cached = cacheLength_ > 0 && offset >= cacheStart_ && offset + count <= cacheStart_ + cacheLength_;
     if (!cached) {
+        // Made at the open; a file swapped in from one never opened, or whose open found no
+        // memory for it, has none yet.
         if (!cache_)
             cache_ = std::make_unique<char[]>(kCacheSize);
         // Reading on from the block, forwards or backwards, fills a whole block; a jump

@@ -4,6 +4,8 @@
 // raises SIGBUS on Linux). Small reads are served from one cached block, so that reading a
 // file line by line costs a system call per block rather than per line.
 
+#include "platform/FileInfo.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -18,7 +20,8 @@ public:
     PreadFile(const PreadFile&) = delete;
     PreadFile& operator=(const PreadFile&) = delete;
 
-    // Opens an existing file for reading; false with errno set on failure.
+    // Opens an existing file for reading; false with errno set on failure. The cache is made
+    // here, so that reading an open file allocates nothing.
     bool Open(const std::string& path);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
@@ -28,6 +31,9 @@ public:
 
     // The file's current size; false with errno set on failure.
     bool GetSize(std::uint64_t& size) const;
+    // Which file is open, with its size and last write time now; false with errno set on
+    // failure.
+    bool GetIdentity(FileIdentity& identity) const;
 
     // Reads up to count bytes at offset. Answers the bytes read, fewer only at the end of the
     // file, or -1 with errno set on a read error.

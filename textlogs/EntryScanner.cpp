@@ -10,6 +10,15 @@ EntryScanner::EntryScanner(const ParserChain& chain, MmioFile& file, std::uint64
     buffer_.reset(new char[capacity_]);
 }
 
+void EntryScanner::Restart(std::uint64_t offset)
+{
+    base_ = offset;
+    begin_ = 0;
+    held_ = 0;
+    eof_ = false;
+    failed_ = false;
+}
+
 bool EntryScanner::Fill()
 {
     // Keep the entry being measured at the front, after up to a digest's bytes before it for

@@ -38,6 +38,9 @@ public:
     // buffer holds.
     EntryScanner(const ParserChain& chain, MmioFile& file, std::uint64_t offset, std::size_t firstRead);
 
+    // Scans again from offset, reading the file afresh, with the buffer it has.
+    void Restart(std::uint64_t offset);
+
     // The next entry. A date that does not match its format throws strsystime_error.
     Result Next(std::uint64_t& offset, std::uint64_t& length);
     // Appends the offsets of the next entries to found until it holds max: Found then, else

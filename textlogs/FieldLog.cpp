@@ -159,11 +159,21 @@ bool FieldLog::BuildIndex(bool incremental, IndexProgressFn progress, void* cont
     FileIdentity now;
     const bool looked = !buildPath_.empty() && GetFileIdentity(buildPath_, now);
     ScopedLock lock(section_);
-    // A log that has not changed since a build read it to its end has nothing to read: the
-    // lock is held only to look.
-    if (incremental && looked && path_ == buildPath_ &&
-        built_.Holds(now.size, now.inode, index_.Size(), index_.Empty() ? 0 : index_.Back()))
-        return true;
+    // A log that has not changed since a build read it to its end has nothing to read: its
+    // last entry is measured again without the lock, which is held only to compare.
+    if (incremental && looked) {
+        std::uint64_t first = 0;
+        const auto look = [&](IndexBuildLook& seen) {
+            if (path_ != buildPath_)
+                return false;
+            first = dataStart_;
+            seen = {now.size, now.lastWrite, now.device, now.inode, index_.Size(), index_.Empty() ? 0 : index_.Back()};
+            return true;
+        };
+        if (built_.Unchanged(lock, now, buildFile_, look,
+                             [&](const IndexBuildLook& seen) { return EndAsIndexed(seen, first); }))
+            return true;
+    }
     std::uint64_t offset = dataStart_;
     bool resume = incremental;
     if (incremental) {
@@ -187,12 +197,12 @@ bool FieldLog::BuildIndex(bool incremental, IndexProgressFn progress, void* cont
         buildPath_ = path_;
     const std::uint64_t size = file_.size;
     lock.Unlock();
-    // The file as the build begins, for the mark it leaves when it reads to the end.
+    // The file as the build begins, for the mark it leaves when it reads to the end. The
+    // build's file stays open after it, for the next build to measure the last entry with.
     BuildStart begun{size, false, {}, startCount};
-    begun.looked = GetFileIdentity(buildPath_, begun.file);
-
     MmioFile& file = buildFile_;
     bool ok = file.Open(buildPath_);
+    begun.looked = ok && file.GetIdentity(begun.file);
     if (ok && measureLast) {
         std::uint64_t length = 0;
         try {
@@ -202,9 +212,15 @@ bool FieldLog::BuildIndex(bool incremental, IndexProgressFn progress, void* cont
         }
         offset = last + length;
     }
-    if (ok)
-        IndexEntries(file, offset, begun, progress, context);
-    file.Close();
+    if (ok && !buildScanner_) {
+        try {
+            buildScanner_ = std::make_unique<EntryScanner>(chain_, file, offset, kIndexWindow);
+        } catch (const std::bad_alloc&) {
+            // No room to scan: the index stays as it is.
+        }
+    }
+    if (ok && buildScanner_)
+        IndexEntries(offset, begun, progress, context);
     if (!ok)
         return false;
 
@@ -221,15 +237,10 @@ bool FieldLog::BuildIndex(bool incremental, IndexProgressFn progress, void* cont
 // Measures entry after entry from offset with a file and a scanner of the build's own, without
 // the lock, which is taken to append each batch of entries. A stop at text that does not fit
 // the profile, or at a date that does not match, is reported in a box posted to the UI thread.
-void FieldLog::IndexEntries(MmioFile& file, std::uint64_t offset, const BuildStart& begun, IndexProgressFn progress,
-                            void* context)
+void FieldLog::IndexEntries(std::uint64_t offset, const BuildStart& begun, IndexProgressFn progress, void* context)
 {
-    std::unique_ptr<EntryScanner> scanner;
-    try {
-        scanner = std::make_unique<EntryScanner>(chain_, file, offset, kIndexWindow);
-    } catch (const std::bad_alloc&) {
-        return;
-    }
+    EntryScanner* scanner = buildScanner_.get();
+    scanner->Restart(offset);
     std::vector<std::uint64_t>& found = buildFound_;
     found.clear();
     found.reserve(kAppendBatch);
@@ -268,7 +279,8 @@ void FieldLog::IndexEntries(MmioFile& file, std::uint64_t offset, const BuildSta
                 indexed = index_.Size();
                 // The end of the file: a build of the same file finds nothing more.
                 if (appended && result == EntryScanner::End && begun.looked)
-                    built_.Take(begun.file.size, begun.file.inode, indexed, index_.Empty() ? 0 : index_.Back());
+                    built_.Take({begun.file.size, begun.file.lastWrite, begun.file.device, begun.file.inode, indexed,
+                                 index_.Empty() ? 0 : index_.Back()});
             }
         }
         found.clear();
@@ -279,6 +291,26 @@ void FieldLog::IndexEntries(MmioFile& file, std::uint64_t offset, const BuildSta
         if (progress &&
             progress(IndexPercent(scanner->Position(), begun.size), static_cast<unsigned>(indexed), context) == 0)
             break;
+    }
+}
+
+// Whether the entries from the last indexed one (from the first when none is) to the end of
+// the file are just those the index holds: measured with the build's own file and scanner,
+// without the lock, as a build that went on would find them.
+bool FieldLog::EndAsIndexed(const IndexBuildLook& seen, std::uint64_t first)
+{
+    if (!buildScanner_)
+        return false;
+    EntryScanner& scanner = *buildScanner_;
+    scanner.Restart(seen.ScanFrom(first));
+    try {
+        std::uint64_t offset = 0, length = 0;
+        if (seen.count > 0 && (scanner.Next(offset, length) != EntryScanner::Found || offset != seen.last))
+            return false;
+        return scanner.Next(offset, length) == EntryScanner::End;
+    } catch (const std::exception&) {
+        // A date that does not match: a build that went on would report it.
+        return false;
     }
 }
 

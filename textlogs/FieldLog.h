@@ -14,8 +14,11 @@
 #include "textlogs/TextLogProfile.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+class EntryScanner;
 
 class FieldLog : public IndexedFileLog {
 public:
@@ -91,8 +94,9 @@ private:
         std::size_t count;
     };
     // Scans from offset to the end of the file, without the lock; see the .cpp.
-    void IndexEntries(MmioFile& file, std::uint64_t offset, const BuildStart& begun, IndexProgressFn progress,
-                      void* context);
+    void IndexEntries(std::uint64_t offset, const BuildStart& begun, IndexProgressFn progress, void* context);
+    // Whether the file from the last indexed entry on is as the index holds it; see the .cpp.
+    bool EndAsIndexed(const IndexBuildLook& seen, std::uint64_t first);
     IndexWriterRecord IndexWriter() override { return {GetTypeName(), profileHash_, {}}; }
 
     const Profile profile_;
@@ -114,8 +118,9 @@ private:
     std::vector<int> columnWidths_;
     std::vector<int> columnAlignments_;
     // The build's own, used only while it has its turn and without the lock: the path its file
-    // opens, the file and the entries found.
+    // opens, the file (kept open between builds), its scanner and the entries found.
     std::string buildPath_;
     MmioFile buildFile_;
+    std::unique_ptr<EntryScanner> buildScanner_;
     std::vector<std::uint64_t> buildFound_;
 };

@@ -133,13 +133,31 @@ bool RegExLog::BuildIndex(bool incremental, IndexProgressFn progress, void* cont
     const IndexBuildTurn turn(building_);
     if (!turn.Held())
         return false;
+    // The file that stands at the path, looked at (not opened) without the lock.
+    FileIdentity now;
+    const bool looked = !buildPath_.empty() && GetFileIdentity(buildPath_, now);
     ScopedLock lock(section_);
-    // A log that has not changed since a build read it to its end has nothing to read (an open
-    // last record would be found again as it is): the lock is held only to look.
-    if (incremental && path_ == buildPath_ &&
-        built_.Holds(file_.size, FileTimeToU64(file_.lastWrite), index_.size(),
-                     index_.empty() ? 0 : index_.back().offset))
-        return true;
+    // A log that has not changed since a build read it to its end has nothing to read: what a
+    // build that went on would scan again (an open last record, or what follows the last
+    // record) is scanned again without the lock, which is held only to compare.
+    if (incremental && looked) {
+        EndScan scan;
+        const auto look = [&](IndexBuildLook& seen) {
+            // The build's entry types must be those of the profiles the records were found by.
+            if (path_ != buildPath_ || buildTypesHash_ != profilesHash_ || buildTypes_.size() != types_.size())
+                return false;
+            scan.open = lastRecordOpen_ && !index_.empty();
+            scan.start = ScanResumes(index_.size() - (scan.open ? 1 : 0));
+            scan.record = scan.open ? index_.back() : IndexRecord{};
+            scan.window = GetWindowSize();
+            seen = {file_.size, FileTimeToU64(file_.lastWrite), now.device, now.inode, index_.size(),
+                    index_.empty() ? 0 : index_.back().offset};
+            return true;
+        };
+        if (built_.Unchanged(lock, now, buildFile_, look,
+                             [&](const IndexBuildLook& seen) { return EndAsIndexed(seen, scan); }))
+            return true;
+    }
     std::size_t startCount = 0;
     // An open last record is scanned again; it keeps its row until the scan's first records
     // take its place, so readers never miss it meanwhile, nor for good when the scan fails.
@@ -169,11 +187,13 @@ bool RegExLog::BuildIndex(bool incremental, IndexProgressFn progress, void* cont
     }
     const std::size_t kept = index_.size() - (replaceLastRecord_ ? 1 : 0);
     startCount = kept;
-    const std::uint64_t start = kept == 0 ? 0 : std::uint64_t(index_[kept - 1].offset) + index_[kept - 1].length;
+    const std::uint64_t start = ScanResumes(kept);
     // The build's copy of the entry types is taken again only when the profiles changed.
     if (buildTypesHash_ != profilesHash_ || buildTypes_.size() != types_.size()) {
         buildTypes_ = types_;
         buildTypesHash_ = profilesHash_;
+        // Its scanner is one of the types it had.
+        buildScanner_.reset();
     }
     if (buildPath_ != path_)
         buildPath_ = path_;
@@ -198,60 +218,58 @@ bool RegExLog::BuildIndex(bool incremental, IndexProgressFn progress, void* cont
     return true;
 }
 
-// Slides the windows over a buffer read a large block at a time, with a reader, a buffer and
-// the entry types of the build's own and without the lock, which is taken to append each
-// block's records and to read the count for a progress call.
-void RegExLog::IndexRecords(std::uint64_t start, const BuildStart& begun, IndexProgressFn progress, void* context)
+std::uint64_t RegExLog::ScanResumes(std::size_t kept) const
 {
-    MmioFile& file = buildFile_;
-    if (!file.Open(buildPath_))
-        return;
-    const std::size_t window = begun.window;
-    const std::uint64_t size = begun.size;
-    const std::uint64_t limit = std::min(size, kIndexLimit);
-    if (size > kIndexLimit && !limitNoticeGiven_.exchange(true))
-        PostMessageBox("Only the first 4 GB of this file are indexed:\n" + buildPath_, MB_ICONINFORMATION);
+    return kept == 0 ? 0 : std::uint64_t(index_[kept - 1].offset) + index_[kept - 1].length;
+}
+
+// Slides the windows over the file from start to limit, a large block at a time, with the
+// build's own file, buffer and scanner, without the lock. Each block's records go to
+// take(records, lastOpen, read, position, last, reachedEnd): lastOpen, the last of them
+// reached the end of the data; read, the block they were found in; position, where the scan
+// is; last, set for the records found last, and reachedEnd with it when the scan ended at
+// limit (not at a stop or a short read). take answers false to stop the scan. Answers false
+// when the buffer cannot be had.
+template <class Take>
+bool RegExLog::ScanRecords(std::uint64_t start, std::uint64_t limit, std::size_t window, Take&& take)
+{
     const std::size_t capacity = std::max(kReadBuffer, 2 * window);
     // It keeps the bytes before each block's records as this build read them, for the seal.
-    IndexReadWindow buffer(capacity);
-    if (!buffer.Ok()) {
-        file.Close();
-        return;
+    if (!buildBuffer_ || buildBufferSize_ != capacity) {
+        buildBuffer_ = std::make_unique<IndexReadWindow>(capacity);
+        buildBufferSize_ = capacity;
     }
-    WindowScanner scanner(buildTypes_);
-    std::vector<WindowMatch> matches;
-    std::vector<IndexRecord> found;
-    // The index as this build last left it: anything else means another hand changed it.
-    std::size_t expected = begun.count;
+    if (!buildBuffer_->Ok())
+        return false;
+    if (!buildScanner_)
+        buildScanner_ = std::make_unique<WindowScanner>(buildTypes_);
+    IndexReadWindow& buffer = *buildBuffer_;
+    WindowScanner& scanner = *buildScanner_;
+    std::vector<WindowMatch>& matches = buildMatches_;
+    std::vector<IndexRecord>& found = buildRecords_;
+    buffer.Restart();
+    scanner.Restart();
+    found.clear();
     // The last record found reached the end of the data.
     bool lastOpen = false;
-    const DWORD began = GetTickCount();
     std::uint64_t position = start;
     std::uint64_t bufferStart = position;
     std::size_t held = 0;
     bool shortRead = false;
     bool stopped = false;
-    ScopedLock lock(section_);
-    lock.Unlock();
     while (position < limit) {
         if (position + std::min<std::uint64_t>(window, limit - position) > bufferStart + held) {
-            // The block is done: its records go in, then the buffer is read again from here.
+            // The block is done: its records go, then the buffer is read again from here.
             if (held > 0) {
-                lock.Lock();
-                const bool appended = index_.size() == expected && Append(found, lastOpen, buffer);
-                const auto count = static_cast<unsigned>(index_.size());
-                expected = index_.size();
-                lock.Unlock();
+                const bool more = take(static_cast<const std::vector<IndexRecord>&>(found), lastOpen,
+                                       static_cast<const IndexReadWindow&>(buffer), position, false, false);
                 found.clear();
-                if (!appended || (progress && GetTickCount() - began > kQuietMs &&
-                                  progress(IndexPercent(position, size), count, context) == 0)) {
-                    stopped = true;
-                    break;
-                }
+                if (!more)
+                    return true;
             }
             bufferStart = position;
             const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(capacity, limit - position));
-            held = buffer.Read(file, position, want, 0);
+            held = buffer.Read(buildFile_, position, want, 0);
             shortRead = held < want;
             if (held == 0) {
                 stopped = true;
@@ -280,12 +298,72 @@ void RegExLog::IndexRecords(std::uint64_t start, const BuildStart& begun, IndexP
         }
         position += advance;
     }
-    lock.Lock();
-    if (index_.size() == expected && Append(found, lastOpen, buffer) && !stopped && !shortRead && position >= limit &&
-        size <= kIndexLimit)
-        built_.Take(size, begun.lastWrite, index_.size(), index_.empty() ? 0 : index_.back().offset);
+    take(static_cast<const std::vector<IndexRecord>&>(found), lastOpen, static_cast<const IndexReadWindow&>(buffer),
+         position, true, !stopped && !shortRead && position >= limit);
+    return true;
+}
+
+// Scans from start to the end of the file with the build's own file (kept open between
+// builds), and takes the lock to append each block's records and to read the count for a
+// progress call.
+void RegExLog::IndexRecords(std::uint64_t start, const BuildStart& begun, IndexProgressFn progress, void* context)
+{
+    MmioFile& file = buildFile_;
+    if (!file.Open(buildPath_))
+        return;
+    // The file the build reads, for the mark it leaves.
+    FileIdentity read;
+    const bool identified = file.GetIdentity(read);
+    const std::uint64_t size = begun.size;
+    const std::uint64_t limit = std::min(size, kIndexLimit);
+    if (size > kIndexLimit && !limitNoticeGiven_.exchange(true))
+        PostMessageBox("Only the first 4 GB of this file are indexed:\n" + buildPath_, MB_ICONINFORMATION);
+    // The index as this build last left it: anything else means another hand changed it.
+    std::size_t expected = begun.count;
+    const DWORD began = GetTickCount();
+    ScopedLock lock(section_);
     lock.Unlock();
-    file.Close();
+    ScanRecords(start, limit, begun.window,
+                [&](const std::vector<IndexRecord>& found, bool lastOpen, const IndexReadWindow& buffer,
+                    std::uint64_t position, bool last, bool reachedEnd) {
+                    lock.Lock();
+                    const bool appended = index_.size() == expected && Append(found, lastOpen, buffer);
+                    const auto count = static_cast<unsigned>(index_.size());
+                    expected = index_.size();
+                    if (appended && reachedEnd && identified && size <= kIndexLimit)
+                        built_.Take({size, begun.lastWrite, read.device, read.inode, index_.size(),
+                                     index_.empty() ? 0 : index_.back().offset});
+                    lock.Unlock();
+                    return appended && !last &&
+                           !(progress && GetTickCount() - began > kQuietMs &&
+                             progress(IndexPercent(position, size), count, context) == 0);
+                });
+}
+
+// Whether what a build that went on would scan again (see BuildIndex) finds just what the index
+// holds: the open last record alone, open again, or nothing after the last record. Scanned with
+// the build's own file, buffer and scanner, without the lock; text after the last record that
+// no type matches is scanned again as a build that goes on scans it.
+bool RegExLog::EndAsIndexed(const IndexBuildLook& seen, const EndScan& scan)
+{
+    const std::uint64_t expected = scan.open ? 1 : 0;
+    std::uint64_t records = 0;
+    bool same = true;
+    bool open = false;
+    bool ended = false;
+    const auto take = [&](const std::vector<IndexRecord>& found, bool lastOpen, const IndexReadWindow&, std::uint64_t,
+                          bool, bool reachedEnd) {
+        for (const IndexRecord& r : found) {
+            same = same && ++records <= expected && r.offset == scan.record.offset &&
+                   r.length == scan.record.length && r.type == scan.record.type;
+        }
+        if (!found.empty())
+            open = lastOpen;
+        ended = reachedEnd;
+        return same;
+    };
+    return ScanRecords(scan.start, std::min(seen.size, kIndexLimit), scan.window, take) && same && ended &&
+           records == expected && open == scan.open;
 }
 
 bool RegExLog::Append(const std::vector<IndexRecord>& records, bool lastOpen, const IndexReadWindow& read)

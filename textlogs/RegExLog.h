@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,22 @@ private:
     };
     // Scans from start to the end of the file, without the lock; see the .cpp.
     void IndexRecords(std::uint64_t start, const BuildStart& begun, IndexProgressFn progress, void* context);
+    // Under the lock: where a scan that keeps the first kept records goes on, after them.
+    std::uint64_t ScanResumes(std::size_t kept) const;
+    // The scan itself, handing each block's records to take; see the .cpp.
+    template <class Take>
+    bool ScanRecords(std::uint64_t start, std::uint64_t limit, std::size_t window, Take&& take);
+    // What scanning the end of the file again takes from under the lock: where a build that
+    // went on would begin, whether the last record is open (and so scanned again) and that
+    // record, and the window size.
+    struct EndScan {
+        std::uint64_t start = 0;
+        bool open = false;
+        IndexRecord record{};
+        std::size_t window = 0;
+    };
+    // Whether the file from where a build would go on is as the index holds it; see the .cpp.
+    bool EndAsIndexed(const IndexBuildLook& seen, const EndScan& scan);
     // Appends the records under the lock; false when memory runs out. lastOpen: the last of
     // them reached the end of the data. read: the block they were found in, which the seal
     // notes the bytes before them from.
@@ -164,11 +181,18 @@ private:
     IndexBuildMark built_;
 
     // The build's own, used only while it has its turn and without the lock: the path its file
-    // opens, the file, and the entry types with the hash of the profiles they came from.
+    // opens, the file (kept open between builds), the entry types with the hash of the
+    // profiles they came from, the buffer with its size, the scanner of those types, and the
+    // matches and records of a block.
     std::string buildPath_;
     MmioFile buildFile_;
     std::vector<EntryType> buildTypes_;
     std::string buildTypesHash_;
+    std::unique_ptr<IndexReadWindow> buildBuffer_;
+    std::size_t buildBufferSize_ = 0;
+    std::unique_ptr<WindowScanner> buildScanner_;
+    std::vector<WindowMatch> buildMatches_;
+    std::vector<IndexRecord> buildRecords_;
 };
 
 } // namespace regexlog

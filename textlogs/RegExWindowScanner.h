@@ -10,7 +10,7 @@
 // about one search per type and entry rather than one per type, entry and position.
 // Expressions run over the window only, within Boost's complexity limit; a search that
 // reaches the limit counts as no match, and a type whose searches reach it kMaxComplexityHits
-// times is not searched again by this scanner (one index build).
+// times is not searched again by this scanner until it restarts (one index build).
 
 #include "filterlang/BoyerMooreSearcher.h"
 #include "platform/WinTypes.h"
@@ -18,6 +18,7 @@
 
 #include <boost/regex.hpp>
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -72,6 +73,8 @@ public:
     // starts from this one: after the last match, or half a window when that is further (a
     // match no longer than half a window lies whole in some window); n at the end.
     std::size_t Scan(const char* text, std::size_t n, bool atEnd, std::vector<WindowMatch>& out);
+    // Begins another scan of the file: every type is searched again.
+    void Restart() { std::fill(complexityHits_.begin(), complexityHits_.end(), 0); }
 
 private:
     struct Cached {

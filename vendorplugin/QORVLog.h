@@ -167,6 +167,8 @@ private:
     // Scans from position to the end, a window at a time; the lock is taken once per window.
     bool Scan(std::uint64_t position, std::uint64_t fileSize, std::size_t count, IndexProgressFn progress,
               void* context);
+    // Whether the file from the last indexed line on is as the index holds it; see the .cpp.
+    bool EndAsIndexed(const IndexBuildLook& seen, std::uint64_t first);
 
     const char* OpenFailure(std::string text);
     void ClearState();
@@ -228,7 +230,8 @@ private:
     ImageList typeImages_;
 
     // The build's own, used only while it has its turn and without the lock: the path its files
-    // open, its file, the file the source's reader goes on with, and the last line's body.
+    // open, its file (kept open between builds), the file the source's reader goes on with, and
+    // the last line's body.
     std::string buildPath_;
     platform::PreadFile buildFile_;
     MmioFile spareReader_;

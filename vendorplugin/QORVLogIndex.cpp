@@ -28,16 +28,12 @@ constexpr std::size_t kScanWindow = (1u << 20) + 4096;
 // Line offsets are 32 bits wide: nothing at or beyond 4 GiB is indexed.
 constexpr std::uint64_t kOffsetLimit = 0xFFFFFFFFull;
 
-// Closes the build's files when the build ends: made before the build takes its lock, so that
-// they close without it.
-struct BuildFilesClosed {
-    platform::PreadFile& file;
+// Closes the file the source's reader left when the build ends: made before the build takes
+// its lock, so that it closes without it. The build's own file stays open, for the next build
+// to measure the last line with.
+struct SpareClosed {
     MmioFile& spare;
-    ~BuildFilesClosed()
-    {
-        file.Close();
-        spare.Close();
-    }
+    ~SpareClosed() { spare.Close(); }
 };
 
 } // namespace
@@ -76,26 +72,37 @@ bool QORVLog::BuildIndex(bool incremental, IndexProgressFn progress, void* conte
     // without the lock.
     FileIdentity now;
     const bool looked = !buildPath_.empty() && GetFileIdentity(buildPath_, now);
-    const BuildFilesClosed closed{buildFile_, spareReader_};
+    const SpareClosed closed{spareReader_};
     ScopedLock lock(section_);
     if (!reader_.IsOpen())
         return false;
-    // A log that has not changed since a build read it to its end has nothing to read: the
-    // lock is held only to look.
-    if (incremental && looked && path_ == buildPath_ &&
-        built_.Holds(now.size, now.inode, lineOffsets_.Size(), lineOffsets_.Empty() ? 0 : lineOffsets_.Back()))
-        return true;
+    // A log that has not changed since a build read it to its end has nothing to read: its
+    // last line is measured again without the lock, which is held only to compare.
+    if (incremental && looked) {
+        std::uint64_t first = 0;
+        const auto look = [&](IndexBuildLook& seen) {
+            if (path_ != buildPath_)
+                return false;
+            first = firstLine_;
+            seen = {now.size, now.lastWrite, now.device, now.inode, lineOffsets_.Size(),
+                    lineOffsets_.Empty() ? 0 : lineOffsets_.Back()};
+            return true;
+        };
+        if (built_.Unchanged(lock, now, buildFile_, look,
+                             [&](const IndexBuildLook& seen) { return EndAsIndexed(seen, first); }))
+            return true;
+    }
     if (buildPath_ != path_)
         buildPath_ = path_;
     // The file as the build begins, its size and times, the file the source's reader goes on
     // with and the build's own, all taken without the lock.
     lock.Unlock();
-    FileIdentity begun;
-    const bool known = GetFileIdentity(buildPath_, begun);
     FileInfo info;
     const bool refreshed = GetFileInfo(buildPath_, info);
     const bool fresh = spareReader_.Open(buildPath_);
     const bool opened = buildFile_.Open(buildPath_);
+    FileIdentity begun;
+    const bool known = opened && buildFile_.GetIdentity(begun);
     lock.Lock();
     if (!reader_.IsOpen() || path_ != buildPath_)
         return false;
@@ -176,7 +183,8 @@ bool QORVLog::BuildIndex(bool incremental, IndexProgressFn progress, void* conte
     if (opened && Scan(start, fileSize, count, progress, context) && known) {
         // The end of the file as the build began: a build of the same file finds nothing more.
         lock.Lock();
-        built_.Take(begun.size, begun.inode, lineOffsets_.Size(), lineOffsets_.Empty() ? 0 : lineOffsets_.Back());
+        built_.Take({begun.size, begun.lastWrite, begun.device, begun.inode, lineOffsets_.Size(),
+                     lineOffsets_.Empty() ? 0 : lineOffsets_.Back()});
         lock.Unlock();
     }
 
@@ -189,6 +197,32 @@ bool QORVLog::BuildIndex(bool incremental, IndexProgressFn progress, void* conte
     if (save)
         SaveEmbeddedIndex();
     return true;
+}
+
+// Whether the lines from the last indexed one (from the first when none is) to the end of the
+// file are just those the index holds, as Scan would find them going on: the last line's
+// header, read with the build's own file without the lock, still says where it ends, and what
+// follows it, if anything, is no line a scan takes yet.
+bool QORVLog::EndAsIndexed(const IndexBuildLook& seen, std::uint64_t first)
+{
+    LineHeader h;
+    // The header at offset as the scan takes it: 1 sound, 0 not all there yet, -1 not sound.
+    const auto header = [&](std::uint64_t offset) {
+        std::uint8_t raw[kLineHeaderSize];
+        const std::int64_t got = buildFile_.ReadAt(raw, sizeof raw, offset);
+        return got <= 0 ? -1 : ParseLineHeader(raw, static_cast<std::size_t>(got), h);
+    };
+    std::uint64_t next = first;
+    if (seen.count > 0) {
+        if (header(seen.last) != 1 || h.length < kLineHeaderSize)
+            return false;
+        next = seen.last + h.length;
+    }
+    if (next >= seen.size)
+        return true;
+    // A header not yet whole, or a metadata line not yet whole: the scan ends before it.
+    const int sound = header(next);
+    return sound == 0 || (sound == 1 && h.typeByte <= 3 && next + h.length > seen.size);
 }
 
 // Scans with the build's own file from position, without the lock, which it takes once per

@@ -9,6 +9,7 @@
 // size and its offsets fit the file.
 
 #include "core/ImageList.h"
+#include "core/LogFileDigest.h"
 #include "vendorplugin/RarIviFormat.h"
 #include "vendorplugin/RarIviTextMap.h"
 #include "vendorplugin/RarIviWindow.h"
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -138,6 +140,8 @@ private:
     // The index (RarIviIndex.cpp).
     void ResetIndex();
     bool LoadIndex();
+    // Whether the file from the last indexed line on is as the index holds it; see the .cpp.
+    bool EndAsIndexed(const IndexBuildLook& seen, std::uint64_t first);
 
     bool ReadFileHeader();
     // The header's time-zone bias of the log's origin.
@@ -148,8 +152,13 @@ private:
     // Entries are read where the view asks, forwards or backwards.
     RarIviWindow stream_{kReadWindow, kReadLookBehind};
     std::size_t scanWindow_ = kScanWindow;
-    // The path the build's files open; the build's own, used only while it has its turn.
+    // The build's own, used only while it has its turn and without the lock: the path its
+    // window opens, the window (kept open between builds) with the size it was given, and the
+    // line its headers are read into.
     std::string buildPath_;
+    RarIviWindow buildScan_{kScanWindow, kLogFileDigestBytes};
+    std::size_t buildScanSize_ = kScanWindow;
+    std::unique_ptr<RarIviLine> buildLine_;
     std::uint8_t header_[rarivi::kFileHeaderSize] = {};
     std::uint16_t version_ = 0;
 

@@ -165,11 +165,22 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
     ScopedLock lock(section_);
     if (!stream_.IsOpen())
         return false;
-    // A log that has not changed since a build read it to its end has nothing to read: the
-    // lock is held only to look.
-    if (incremental && looked && path_ == buildPath_ &&
-        built_.Holds(now.size, now.inode, lineOffsets_.Size(), lineOffsets_.Empty() ? 0 : lineOffsets_.Back()))
-        return true;
+    // A log that has not changed since a build read it to its end has nothing to read: its
+    // last line is read again without the lock, which is held only to compare.
+    if (incremental && looked) {
+        std::uint64_t first = 0;
+        const auto look = [&](IndexBuildLook& seen) {
+            if (path_ != buildPath_ || !buildLine_)
+                return false;
+            first = U16(header_);
+            seen = {now.size, now.lastWrite, now.device, now.inode, lineOffsets_.Size(),
+                    lineOffsets_.Empty() ? 0 : lineOffsets_.Back()};
+            return true;
+        };
+        if (built_.Unchanged(lock, now, buildScan_, look,
+                             [&](const IndexBuildLook& seen) { return EndAsIndexed(seen, first); }))
+            return true;
+    }
     if (!incremental) {
         ResetIndex();
         indexHead_ = TakeIndexHead(path_, FirstLineOffset());
@@ -185,16 +196,23 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
     const std::size_t window = scanWindow_;
     const auto last = static_cast<std::uint32_t>(startCount > 0 ? lineOffsets_.Back() : 0);
     lock.Unlock();
-    // The file as the build begins, for the mark it leaves when it reads to the end.
-    FileIdentity begun;
-    const bool known = GetFileIdentity(buildPath_, begun);
 
     // Line headers are parsed out of a large window of the file that moves along with the scan.
     // It keeps the bytes just before each refill's offset, which the seal of the index notes.
-    RarIviWindow scan(window, kLogFileDigestBytes);
+    // It stays open after the build, for the next build to read the last line with.
+    RarIviWindow& scan = buildScan_;
+    if (window != buildScanSize_) {
+        scan.SetSize(window, kLogFileDigestBytes);
+        buildScanSize_ = window;
+    }
     if (!scan.Open(buildPath_))
         return false;
-    RarIviLine line(this);
+    // The file as the build begins, for the mark it leaves when it reads to the end.
+    FileIdentity begun;
+    const bool known = scan.GetIdentity(begun);
+    if (!buildLine_)
+        buildLine_ = std::make_unique<RarIviLine>(this);
+    RarIviLine& line = *buildLine_;
     LineInfo info;
     std::uint64_t position = U16(header_);
     if (startCount > 0) {
@@ -372,14 +390,14 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
             break;
     }
     flush();
-    scan.Close();
     if (prefault.joinable())
         prefault.join();
 
     lock.Lock();
     // The end of the file as it was looked at: a build of the same file finds nothing more.
     if (reachedEnd && !full && known && lineOffsets_.Size() == expected)
-        built_.Take(begun.size, begun.inode, expected, expected ? lineOffsets_.Back() : 0);
+        built_.Take({begun.size, begun.lastWrite, begun.device, begun.inode, expected,
+                     expected ? lineOffsets_.Back() : 0});
     // The reserve made for the scan is given back.
     lineOffsets_.ShrinkToFit();
     const bool save = loadSaveFullIndex_ && lineOffsets_.Size() > startCount + kStreamSaveThreshold;
@@ -387,6 +405,33 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
     if (save)
         SaveIndex();
     return true;
+}
+
+// Whether the lines from the last indexed one (from the first when none is) to the end of the
+// file are just those the index holds, as the scan would find them going on: the last line's
+// header, read with the build's own window and line without the lock, still says where it
+// ends, and what follows it, if anything, is no line the scan takes yet.
+bool RarIvi::EndAsIndexed(const IndexBuildLook& seen, std::uint64_t first)
+{
+    RarIviLine& line = *buildLine_;
+    LineInfo info;
+    const auto end = [&](std::uint64_t offset) {
+        return offset + info.headerLength + info.messageLength + info.trailerLength;
+    };
+    std::uint64_t next = first;
+    if (seen.count > 0) {
+        if (ReadLineHeader(buildScan_, static_cast<std::uint32_t>(seen.last), line, info) != 1)
+            return false;
+        next = end(seen.last);
+    }
+    if (next >= seen.size)
+        return true;
+    // Nothing more to read yet, or a naming line whose name is not all there: the scan ends
+    // before it.
+    const int read =
+        next < kOffsetLimit ? ReadLineHeader(buildScan_, static_cast<std::uint32_t>(next), line, info) : -1;
+    const bool naming = (line.type == 2 || line.type == 12) && info.messageLength < kMaxNameMessage;
+    return read == 0 || (read == 1 && naming && next + info.headerLength + info.messageLength > seen.size);
 }
 
 bool RarIvi::LoadIndex()

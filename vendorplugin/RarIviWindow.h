@@ -27,6 +27,14 @@ public:
     bool Open(const std::string& path);
     void Close();
     bool IsOpen() const { return file_.IsOpen(); }
+    // Which file is open; false when none is or it cannot be looked at.
+    bool GetIdentity(FileIdentity& identity) const { return file_.GetIdentity(identity); }
+    // Forgets the bytes held, which the file may no longer hold.
+    void DropCache()
+    {
+        length_ = 0;
+        file_.DropCache();
+    }
 
     // The bytes at offset, got of them: count, or fewer at the end of the file or on a read
     // error. Valid until the next request. A request the window cannot answer whole reads the

@@ -4,11 +4,15 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <new>
+#include <pthread.h>
+#include <sys/types.h>
 
 namespace {
 
 thread_local bool counting = false;
 thread_local callcount::Counts counts;
+// The mutexes the thread holds now, counted whether a count runs or not.
+thread_local int locksHeld = 0;
 
 void* Allocate(std::size_t size)
 {
@@ -149,4 +153,41 @@ extern "C" int __wrap_open(const char* path, int flags, ...)
         va_end(args);
     }
     return __real_open(path, flags, mode);
+}
+
+// The program's reads of files come here.
+extern "C" ssize_t __real_pread(int fd, void* buffer, size_t count, off_t offset);
+extern "C" ssize_t __wrap_pread(int fd, void* buffer, size_t count, off_t offset)
+{
+    if (counting) {
+        ++counts.reads;
+        if (locksHeld > 0)
+            ++counts.readsUnderLock;
+    }
+    return __real_pread(fd, buffer, count, offset);
+}
+
+// And the program's mutexes (a source's lock among them): which the thread holds.
+extern "C" int __real_pthread_mutex_lock(pthread_mutex_t* mutex);
+extern "C" int __wrap_pthread_mutex_lock(pthread_mutex_t* mutex)
+{
+    const int result = __real_pthread_mutex_lock(mutex);
+    if (result == 0)
+        ++locksHeld;
+    return result;
+}
+extern "C" int __real_pthread_mutex_trylock(pthread_mutex_t* mutex);
+extern "C" int __wrap_pthread_mutex_trylock(pthread_mutex_t* mutex)
+{
+    const int result = __real_pthread_mutex_trylock(mutex);
+    if (result == 0)
+        ++locksHeld;
+    return result;
+}
+extern "C" int __real_pthread_mutex_unlock(pthread_mutex_t* mutex);
+extern "C" int __wrap_pthread_mutex_unlock(pthread_mutex_t* mutex)
+{
+    if (locksHeld > 0)
+        --locksHeld;
+    return __real_pthread_mutex_unlock(mutex);
 }
