@@ -130,6 +130,7 @@ public:
     SendQueue* GetSendQueue() override { return &m_sendQueue; }
     FilterNotifySink* GetFilterSink() override { return this; }
     void ToggleFilter(bool shifted) override;
+    void ReapplyFilter(const std::string& key, const std::string& text) override;
     // Sends the time to the other instances; the broadcast never hands it back to this one.
     void BroadcastTime(EntryTime time) override;
     bool SelectFoundEntries() const override { return m_selectFoundEntries; }

@@ -187,9 +187,17 @@ void PaneFilters::ApplyQuickFilter(const std::wstring& text)
     OnFindAll();
 }
 
+void PaneFilters::ReapplyFilter(const std::string& key, const std::string& text)
+{
+    StartFilter(key, text, false);
+}
+
 void PaneFilters::ClearFilter()
 {
     FilterMgr& filters = FilterMgr::Instance();
+    // Also a filter that waits for a build to end to run again stays off.
+    if (m_view)
+        m_view->DropPausedFilter();
     if (!filters.GetCurrentResultSet())
         return;
     unsigned entry = ViewLogFile::NoEntry;
