@@ -212,7 +212,7 @@ void PaneFilters::ClearFilter()
     if (m_view) {
         m_view->SetItemCountEx(m_view->GetRangeCount(), ListCountNoScroll | ListCountNoInvalidateAll);
         if (entry != ViewLogFile::NoEntry)
-            m_view->GoToEntry(entry, true);
+            m_view->ReselectEntry(entry);
         // However the filter went off (F4, the last box unticked, None), the status no longer
         // counts its result; an indexing still running reports its own progress.
         const ThreadBuildIndex* indexing = m_view->GetIndexThread();

@@ -591,7 +591,8 @@ void ViewLogFile::OnIndexFinished()
     SaveBookmarks();
     if (pausedFilter_)
         RestartPausedFilter();
-    else if (writtenAnew_)
+    else if (writtenAnew_ && !(filtered && FilterMgr::Instance().GetRunId() != finishedRunId_))
+        // Not while a run of the filter is still to end: that one says it.
         ShowWrittenAnew();
 }
 
@@ -767,6 +768,12 @@ int ViewLogFile::GoToEntry(unsigned entry, bool clearSelection)
     if (item >= 0)
         SetFocus();
     return item;
+}
+
+int ViewLogFile::ReselectEntry(unsigned entry)
+{
+    NoteUserMove();
+    return FollowToEntry(entry);
 }
 
 int ViewLogFile::SelectEntry(unsigned entry, bool clearSelection)

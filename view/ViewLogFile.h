@@ -167,6 +167,10 @@ public:
     // Selects the entry's row and gives the list the keyboard focus. The item selected, or a
     // negative value when the entry cannot be shown.
     int GoToEntry(unsigned entry, bool clearSelection);
+    // The entry selected again after its rows changed (a filter switched off): as GoToEntry, but
+    // the keyboard focus comes along only while the window is the active one, since a refresh
+    // switches the filter off also while the user works in another window.
+    int ReselectEntry(unsigned entry);
     // The first entry at or after the time (the last entry when none is), then GoToEntry.
     void GoToTime(EntryTime time);
     // Goes to the entry and marks the text in the Message pane.

@@ -88,7 +88,6 @@ void ViewLogFile::RefreshIndex(bool inBackground)
     if (!indexThread_ || !source_)
         return;
     FollowInsertedRows();
-    writtenAnew_ = false;
     FilterMgr& filters = FilterMgr::Instance();
     const std::shared_ptr<ResultSet> set = filters.GetCurrentResultSet();
     if (!inBackground && set && host_ && host_->GetFilterSink()) {

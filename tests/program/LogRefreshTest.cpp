@@ -388,6 +388,8 @@ TEST_F(LogRefreshTest, AFilteredLogWrittenAnewKeepsItsFilterOverTheNewContents)
         bool rangeBefore = false;
         // Written anew and refreshed before the filter's first run has been handled to its end.
         bool whileFiltering = false;
+        // F5 again at once, while the new contents are indexed.
+        bool twice = false;
     };
     constexpr std::size_t kOld = 5000;
     const Case cases[] = {
@@ -400,6 +402,7 @@ TEST_F(LogRefreshTest, AFilteredLogWrittenAnewKeepsItsFilterOverTheNewContents)
         {"F5, shorter, no line matches", false, Shape::Shorter, 0},
         {"F5, rotated to a longer file, a range set before", false, Shape::RotatedLonger, 3, false, true},
         {"F5 before the filter's run has ended", false, Shape::Shorter, 3, false, false, true},
+        {"F5 twice, the same size", false, Shape::SameSize, 4, false, false, false, true},
     };
     Start({Log("start.txt", 1)});
     int n = 0;
@@ -452,6 +455,8 @@ TEST_F(LogRefreshTest, AFilteredLogWrittenAnewKeepsItsFilterOverTheNewContents)
             refresh();
             break;
         }
+        if (c.twice)
+            refresh();
         std::vector<std::string> expected;
         for (std::size_t i = 0; c.period > 0 && i < lines; ++i) {
             if (i % c.period == c.period - 1) {

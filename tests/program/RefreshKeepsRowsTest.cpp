@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -403,6 +404,8 @@ struct GrowthCase {
     const char* name;
     bool byTimer;
     enum Rows { KeptRows, OnLastRow, PickedDuringTheBuild } rows;
+    // The user works in another window meanwhile: it keeps the keyboard focus.
+    bool elsewhere = false;
 };
 
 void PrintTo(const GrowthCase& c, std::ostream* out)
@@ -425,6 +428,9 @@ TEST_P(RefreshInTheBackground, RunsTheFilterAgainOverTheGrownLog)
         SelectThreeRows();
     uitest::PumpEvents();
     const Seen before = Look();
+    std::optional<programtest::WindowElsewhere> other;
+    if (c.elsewhere)
+        other.emplace();
 
     // More than a megabyte: the source indexes it on its thread.
     constexpr std::size_t grown = 40000;
@@ -442,6 +448,12 @@ TEST_P(RefreshInTheBackground, RunsTheFilterAgainOverTheGrownLog)
     }
     const std::size_t rows = kRows + grown / 5;
     ASSERT_TRUE(WaitForFilterStatus(rows, kLines + grown));
+    if (other) {
+        uitest::PumpEvents();
+        EXPECT_TRUE(other->HasFocus());
+        EXPECT_FALSE(View()->ListHasFocus());
+        EXPECT_FALSE(frame->IsActive());
+    }
     const std::string title = frame->GetTitle().utf8_string();
     EXPECT_NE(title.find(" - Filter [Quick(ad hoc) filter]"), std::string::npos) << title;
     switch (c.rows) {
@@ -475,6 +487,8 @@ INSTANTIATE_TEST_SUITE_P(
                       GrowthCase{"F5OnTheLastRow", false, GrowthCase::OnLastRow},
                       GrowthCase{"TickKeepsTheRows", true, GrowthCase::KeptRows},
                       GrowthCase{"TickOnTheLastRow", true, GrowthCase::OnLastRow},
+                      GrowthCase{"TickKeepsTheRowsWhileTheUserWorksElsewhere", true, GrowthCase::KeptRows, true},
+                      GrowthCase{"TickOnTheLastRowWhileTheUserWorksElsewhere", true, GrowthCase::OnLastRow, true},
                       GrowthCase{"F5WithARowPickedDuringTheBuild", false, GrowthCase::PickedDuringTheBuild}),
     [](const ::testing::TestParamInfo<GrowthCase>& info) { return info.param.name; });
 
@@ -562,6 +576,8 @@ struct AimCase {
     unsigned selected;
     long row;
     enum Refresh { F5, F5Twice, TickOnceTheRunHasReadAll } refresh;
+    // Lines the log gains before the refresh; more than a megabyte is indexed in the background.
+    std::size_t grown = 20;
 };
 
 void PrintTo(const AimCase& c, std::ostream* out)
@@ -587,7 +603,7 @@ TEST_P(RefreshBeforeAFilterRunEnds, KeepsTheEntryTheFilterMeansToSelect)
     frame->GetFiltersPane()->ApplyQuickFilter(L"$Text contains \"ERROR\"");
     // No event is handled from here until the wait: the run's end is not handled before the
     // refresh, which finds the log grown.
-    log.Append(Lines(kLines, 20));
+    log.Append(Lines(kLines, c.grown));
     if (c.refresh == AimCase::TickOnceTheRunHasReadAll) {
         ASSERT_TRUE(WaitUntilTheRunHasReadAll());
         RefreshAlone(true);
@@ -596,7 +612,7 @@ TEST_P(RefreshBeforeAFilterRunEnds, KeepsTheEntryTheFilterMeansToSelect)
         if (c.refresh == AimCase::F5Twice)
             RefreshAlone(false);
     }
-    ASSERT_TRUE(WaitForFilterStatus(kRows + 4, kLines + 20));
+    ASSERT_TRUE(WaitForFilterStatus(kRows + c.grown / 5, kLines + c.grown));
     EXPECT_EQ(View()->GetSelection().Ranges(), (std::map<long, long>{{c.row, c.row}}));
     EXPECT_EQ(View()->GetNextItem(-1, ListNextFocused), c.row);
     const long top = View()->GetTopIndex();
@@ -609,5 +625,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AimCase{"F5OnAMatch", kLines - 10, 398, AimCase::F5},
                       AimCase{"F5OnALineThatDoesNotMatch", kLines - 9, 399, AimCase::F5},
                       AimCase{"F5TwiceOnAMatch", kLines - 10, 398, AimCase::F5Twice},
-                      AimCase{"TickOnAMatch", kLines - 10, 398, AimCase::TickOnceTheRunHasReadAll}),
+                      AimCase{"TickOnAMatch", kLines - 10, 398, AimCase::TickOnceTheRunHasReadAll},
+                      AimCase{"F5AfterABigGrowthOnAMatch", kLines - 10, 398, AimCase::F5, 40000}),
     [](const ::testing::TestParamInfo<AimCase>& info) { return info.param.name; });
