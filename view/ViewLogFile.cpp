@@ -589,10 +589,11 @@ void ViewLogFile::OnIndexFinished()
         host_->ShowEntryInPanes(source_, nullptr);
     ImportSourceBookmarks();
     SaveBookmarks();
+    // A run of the filter still to end says that the log was written anew when it ends.
+    const bool runOpen = filtered && FilterMgr::Instance().GetRunId() != finishedRunId_;
     if (pausedFilter_)
         RestartPausedFilter();
-    else if (writtenAnew_ && !(filtered && FilterMgr::Instance().GetRunId() != finishedRunId_))
-        // Not while a run of the filter is still to end: that one says it.
+    else if (writtenAnew_ && !runOpen)
         ShowWrittenAnew();
 }
 

@@ -290,7 +290,8 @@ void ViewLogFile::RestartPausedFilter()
     pausedFilter_.reset();
     FilterMgr& filters = FilterMgr::Instance();
     const unsigned before = filters.GetRunId();
-    // As the user applied it: the entry selected among the plain rows is selected again.
+    // Applied as the user applies a filter: the entry selected among the plain rows, where the
+    // user may have moved during the build, is the one its run selects again.
     if (host_)
         host_->ReapplyFilter(paused.key, paused.text);
     if (filters.GetRunId() == before || !filters.GetCurrentResultSet()) {
@@ -298,7 +299,8 @@ void ViewLogFile::RestartPausedFilter()
             ShowWrittenAnew();
         return;
     }
-    // Unless the user moved meanwhile: then the move is what the filter selects again.
+    // Without a move of the user's, the rows the refresh kept come back when the run ends, or
+    // the entry that a filter just applied meant to select is aimed at still.
     if (paused.kept) {
         keptRows_ = paused.kept;
         keptRunId_ = filters.GetRunId();
