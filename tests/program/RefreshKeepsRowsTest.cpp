@@ -138,6 +138,15 @@ protected:
         frame->ProcessWindowEvent(tick);
     }
 
+    // A click on the row, which is in sight.
+    void ClickRow(long item)
+    {
+        wxRect row;
+        ASSERT_TRUE(View()->GetItemRect(item, row, ListRectBounds));
+        wxWindow* canvas = View()->GetCanvas();
+        uitest::Click(canvas, wxPoint(40, row.y + row.height / 2 - canvas->GetPosition().y));
+    }
+
     // The filter run has read everything and queued its end, which no event has handled yet.
     static bool WaitUntilTheRunHasReadAll()
     {
@@ -441,9 +450,7 @@ TEST_P(RefreshInTheBackground, RunsTheFilterAgainOverTheGrownLog)
     // sixty-first, meanwhile.
     if (c.rows == GrowthCase::PickedDuringTheBuild) {
         View()->EnsureVisible(60, false);
-        wxRect row;
-        ASSERT_TRUE(View()->GetItemRect(60, row, ListRectBounds));
-        uitest::Click(View()->GetCanvas(), wxPoint(40, row.y + row.height / 2 - View()->GetCanvas()->GetPosition().y));
+        ASSERT_NO_FATAL_FAILURE(ClickRow(60));
         ASSERT_EQ(View()->GetNextItem(-1, ListNextSelected), 60);
     }
     const std::size_t rows = kRows + grown / 5;
@@ -526,16 +533,15 @@ TEST_P(MoveDuringARefreshRun, TheUsersMoveOutlivesTheRun)
 
     log.Append(Lines(kLines, 20));
     RefreshAlone(false);
-    wxWindow* canvas = View()->GetCanvas();
     switch (c.move) {
     case MoveCase::ClickOnRow20:
-        uitest::Click(canvas, wxPoint(40, row.y + row.height / 2 - canvas->GetPosition().y));
+        ASSERT_NO_FATAL_FAILURE(ClickRow(20));
         break;
     case MoveCase::Down:
-        uitest::SendKey(canvas, WXK_DOWN);
+        uitest::SendKey(View()->GetCanvas(), WXK_DOWN);
         break;
     case MoveCase::ShiftDown:
-        uitest::SendKey(canvas, WXK_DOWN, wxMOD_SHIFT);
+        uitest::SendKey(View()->GetCanvas(), WXK_DOWN, wxMOD_SHIFT);
         break;
     }
     const std::map<long, long> moved = c.move == MoveCase::ClickOnRow20 ? std::map<long, long>{{20, 20}}
