@@ -131,6 +131,7 @@ public:
     SendQueue* GetSendQueue() override { return &m_sendQueue; }
     FilterNotifySink* GetFilterSink() override { return this; }
     void ToggleFilter(bool shifted) override;
+    void ReapplyFilter(const std::string& key, const std::string& text) override;
     // Sends the time to the other instances; the broadcast never hands it back to this one.
     void BroadcastTime(EntryTime time) override;
     // Tells the user once when the instances have no folder to meet in.

@@ -276,6 +276,12 @@ void FrameMain::ToggleFilter(bool shifted)
         m_paneFilters->ToggleFilter(shifted);
 }
 
+void FrameMain::ReapplyFilter(const std::string& key, const std::string& text)
+{
+    if (m_paneFilters)
+        m_paneFilters->ReapplyFilter(key, text);
+}
+
 void FrameMain::ApplyQuickFilter(const std::string& text)
 {
     if (m_paneFilters)

@@ -70,6 +70,9 @@ public:
     // ---- What the frame, the view and the tools call
     void ToggleFilter(bool forcePrompt);
     void ClearFilter();
+    // Applies the filter under its key again, reusing its result when it may, without asking
+    // for variable values: a refresh runs the filter it switched off for a build.
+    void ReapplyFilter(const std::string& key, const std::string& text);
     // n: the filter's running number across all groups, from 1.
     void OnSelectFilter(int n);
     void ApplyQuickFilter(const std::wstring& text);

@@ -187,9 +187,17 @@ void PaneFilters::ApplyQuickFilter(const std::wstring& text)
     OnFindAll();
 }
 
+void PaneFilters::ReapplyFilter(const std::string& key, const std::string& text)
+{
+    StartFilter(key, text, false);
+}
+
 void PaneFilters::ClearFilter()
 {
     FilterMgr& filters = FilterMgr::Instance();
+    // Also a filter that waits for a build to end to run again stays off.
+    if (m_view)
+        m_view->DropPausedFilter();
     if (!filters.GetCurrentResultSet())
         return;
     unsigned entry = ViewLogFile::NoEntry;
@@ -204,7 +212,7 @@ void PaneFilters::ClearFilter()
     if (m_view) {
         m_view->SetItemCountEx(m_view->GetRangeCount(), ListCountNoScroll | ListCountNoInvalidateAll);
         if (entry != ViewLogFile::NoEntry)
-            m_view->GoToEntry(entry, true);
+            m_view->ReselectEntry(entry);
         // However the filter went off (F4, the last box unticked, None), the status no longer
         // counts its result; an indexing still running reports its own progress.
         const ThreadBuildIndex* indexing = m_view->GetIndexThread();

@@ -481,6 +481,10 @@ protected:
 
     void HideDataTip();
 
+    // True while the list handles the user's own keys and clicks: the item changes told then
+    // are the user's moves, not the owner's.
+    bool IsHandlingUserInput() const { return m_userInput > 0; }
+
 private:
     friend class listctrlex_detail::ListBody;
     friend class listctrlex_detail::ListHeader;
@@ -608,6 +612,9 @@ private:
     // The list's font, kept: a window without a font of its own makes a new one at every ask.
     wxFont m_listFont;
     bool m_paintFocus = false; // the canvas has the focus during this paint
+
+    // Nesting of the key and mouse handlers running (IsHandlingUserInput).
+    int m_userInput = 0;
 
     // Mouse.
     bool m_dragArmed = false;

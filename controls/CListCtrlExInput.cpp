@@ -16,6 +16,22 @@
 
 using namespace listctrlex_detail;
 
+namespace {
+
+// Counts a handler of the user's input while it runs.
+class UserInputScope {
+public:
+    explicit UserInputScope(int& depth) : depth_(depth) { ++depth_; }
+    ~UserInputScope() { --depth_; }
+    UserInputScope(const UserInputScope&) = delete;
+    UserInputScope& operator=(const UserInputScope&) = delete;
+
+private:
+    int& depth_;
+};
+
+} // namespace
+
 // ---------------------------------------------------------------------------------------------
 // Keyboard, mouse, focus
 
@@ -34,6 +50,7 @@ void CListCtrlEx::SendListEvent(wxEventType type, long item, int column, const w
 
 void CListCtrlEx::HandleKeyDown(wxKeyEvent& event)
 {
+    const UserInputScope input(m_userInput);
     m_hoverTimer.Stop();
     RelayToTip(event);
     HideDataTip();
@@ -161,6 +178,7 @@ void CListCtrlEx::HandleMouse(wxMouseEvent& event)
         return;
     }
 
+    const UserInputScope input(m_userInput);
     // A click ends the rest that shows a tip; the next move starts one again.
     m_hoverTimer.Stop();
     RelayToTip(event);

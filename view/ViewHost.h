@@ -48,6 +48,9 @@ public:
     virtual FilterNotifySink* GetFilterSink() { return nullptr; }
     // Switches the active filter off (and on again) around a refresh.
     virtual void ToggleFilter(bool shifted) {}
+    // Applies the filter again, as the user applied it, without asking for variable values:
+    // after a build that it was switched off for.
+    virtual void ReapplyFilter(const std::string& key, const std::string& text) {}
     // Handles the worker reports posted so far (those of an indexing run on the UI thread).
     virtual void DispatchPendingNotifications() {}
     // The option "Select Found Entries": a search that finds text in the message column marks

@@ -545,6 +545,9 @@ void ViewLogFile::RestorePendingSelection()
 {
     if (pendingEntry_ == NoEntry || GetItemCount() == 0)
         return;
+    // The late progress of a run whose end was handled, or that a refresh stopped for good.
+    if (FilterMgr::Instance().GetRunId() == finishedRunId_)
+        return;
     if (ItemToEntry(static_cast<int>(GetItemCount() - 1)) < pendingEntry_ || GetSelectedCount() > 0)
         return;
     // A bookmarked entry joins a filter's rows only when the run ends: until then the row
@@ -569,13 +572,14 @@ void ViewLogFile::OnIndexFinished()
         return;
     }
     const bool filtered = FilterMgr::Instance().GetCurrentResultSet() != nullptr;
+    // The user moved during the build: the selection stays where they put it.
+    const bool followEnd = pendingEntry_ == NoEntry && !userMoved_;
     if (!filtered) {
         SetCappedItemCount(static_cast<unsigned>(GetRangeCount()));
-        if (pendingEntry_ == NoEntry)
+        if (followEnd)
             FollowToEntry(GetRangeLast());
-        else
-            pendingEntry_ = NoEntry;
-    } else if (pendingEntry_ == NoEntry) {
+        pendingEntry_ = NoEntry;
+    } else if (followEnd) {
         FollowToEntry(GetRangeLast());
     }
     AddNewColumns(true);
@@ -585,12 +589,21 @@ void ViewLogFile::OnIndexFinished()
         host_->ShowEntryInPanes(source_, nullptr);
     ImportSourceBookmarks();
     SaveBookmarks();
+    // A run of the filter still to end says that the log was written anew when it ends.
+    const bool runOpen = filtered && FilterMgr::Instance().GetRunId() != finishedRunId_;
+    if (pausedFilter_)
+        RestartPausedFilter();
+    else if (writtenAnew_ && !runOpen)
+        ShowWrittenAnew();
 }
 
 void ViewLogFile::OnFilterFinished()
 {
     filterBusy_ = false;
     FilterMgr& filters = FilterMgr::Instance();
+    // The end of a run that a refresh stopped for good (the filter runs again after a build).
+    if (filters.GetRunId() == finishedRunId_)
+        return;
     // Every batch of the run is in the set: the rows it gained in front are the list's first.
     FollowInsertedRows();
     // The end is posted once the filter stage has added every batch, so the set is complete
@@ -612,6 +625,8 @@ void ViewLogFile::OnFilterFinished()
         ShowFilterStatus();
     else
         SetCappedItemCount(static_cast<unsigned>(GetRangeCount()));
+    if (writtenAnew_)
+        ShowWrittenAnew();
 }
 
 void ViewLogFile::PostItemCount(unsigned runId, unsigned count)
@@ -642,6 +657,8 @@ void ViewLogFile::OnFilterStarted()
     const std::shared_ptr<ResultSet> set = FilterMgr::Instance().GetCurrentResultSet();
     if (!set)
         return;
+    // The filter the user applied takes the place of one switched off for a build.
+    pausedFilter_.reset();
     // The rows are now the result's: the selected row holds another entry than the panes show.
     // Nothing is selected nor shown until the rows reach the remembered entry (or, when the
     // run ends without it, the entry after it or the last row).
@@ -716,6 +733,9 @@ void ViewLogFile::Reset()
     if (entryCache_.GetSource())
         entryCache_.Reset();
     pendingEntry_ = 0;
+    userMoved_ = false;
+    pausedFilter_.reset();
+    writtenAnew_ = false;
     CListCtrlEx::Refresh();
     Update();
 }
@@ -736,6 +756,7 @@ void ViewLogFile::ResetFilterState()
 
 void ViewLogFile::SelectAllItems()
 {
+    NoteUserMove();
     if (GetItemCount() > 0)
         SetItemState(-1, ListStateSelected, ListStateSelected);
     CListCtrlEx::Refresh();
@@ -743,10 +764,17 @@ void ViewLogFile::SelectAllItems()
 
 int ViewLogFile::GoToEntry(unsigned entry, bool clearSelection)
 {
+    NoteUserMove();
     const int item = SelectEntry(entry, clearSelection);
     if (item >= 0)
         SetFocus();
     return item;
+}
+
+int ViewLogFile::ReselectEntry(unsigned entry)
+{
+    NoteUserMove();
+    return FollowToEntry(entry);
 }
 
 int ViewLogFile::SelectEntry(unsigned entry, bool clearSelection)
@@ -780,11 +808,12 @@ int ViewLogFile::SelectEntry(unsigned entry, bool clearSelection)
 
 int ViewLogFile::FollowToEntry(unsigned entry)
 {
+    const int item = SelectEntry(entry, true);
     // The user works in another window (or a dialog of this one): that one stays active.
     auto* window = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(this));
-    if (window && window->IsActive())
-        return GoToEntry(entry, true);
-    return SelectEntry(entry, true);
+    if (item >= 0 && window && window->IsActive())
+        SetFocus();
+    return item;
 }
 
 unsigned ViewLogFile::EntryAtTime(EntryTime time)
@@ -953,6 +982,8 @@ void ViewLogFile::ShowSelectionStatus()
 void ViewLogFile::OnItemChanged(const ListItemChange& change)
 {
     CListCtrlEx::OnItemChanged(change);
+    if (IsHandlingUserInput())
+        NoteUserMove();
     if (drawingSelectedRow_)
         return;
     if (change.item < 0) {
@@ -1026,6 +1057,8 @@ void ViewLogFile::ShowNoEntry()
 void ViewLogFile::OnStateRangeChanged(long first, long last, unsigned oldState, unsigned newState)
 {
     CListCtrlEx::OnStateRangeChanged(first, last, oldState, newState);
+    if (IsHandlingUserInput())
+        NoteUserMove();
     if (drawingSelectedRow_)
         return;
     ShowSelectionStatus(GetNextItem(-1, ListNextSelected), GetLastSelectedItem());

@@ -139,13 +139,19 @@ public:
     void ShowFilterStatus();
     // Re-indexes what the file gained, keeping the selected entry, filtered or not; a view on
     // its last row goes on to the new last row. In the foreground the work runs at once on this
-    // thread.
+    // thread. In the background an active filter is switched off until the build ends, then
+    // runs again over the grown log and the rows are put back as a filtered refresh does.
     void RefreshIndex(bool inBackground);
     // The file at the source's path was replaced or cut shorter: stops the index thread and
     // drops everything read from the old contents (rows, cached entries, filter results, the
-    // range, the history, the panes' entry); the bookmarks stay. A view that showed the last
-    // entry selects the new last one when the next build ends.
+    // range, the history, the panes' entry); the bookmarks stay, and so does the active filter,
+    // switched off until the next build ends and then run over the new contents. A view that
+    // showed the last row selects the new last one when the rows are read; the status line then
+    // says that the file was written anew.
     void ForgetEntries();
+    // The user switched the filters off (None, a box unticked): a filter switched off until a
+    // build ends stays off.
+    void DropPausedFilter() { pausedFilter_.reset(); }
     // Indexes the (opened) source from its start, as after an open, in the background.
     void BuildIndexFromStart();
     void Reset();
@@ -161,6 +167,10 @@ public:
     // Selects the entry's row and gives the list the keyboard focus. The item selected, or a
     // negative value when the entry cannot be shown.
     int GoToEntry(unsigned entry, bool clearSelection);
+    // The entry selected again after its rows changed (a filter switched off): as GoToEntry, but
+    // the keyboard focus comes along only while the window is the active one, since a refresh
+    // switches the filter off also while the user works in another window.
+    int ReselectEntry(unsigned entry);
     // The first entry at or after the time (the last entry when none is), then GoToEntry.
     void GoToTime(EntryTime time);
     // Goes to the entry and marks the text in the Message pane.
@@ -353,6 +363,20 @@ private:
     // the rows keep their selection by entry; an unchanged log is left as it is.
     void RefreshFiltered();
     void RestoreKeptRows();
+    // The run of a filtered refresh has not been handled to its end: keptRows_ are still to be
+    // put back.
+    bool KeptRowsPending() const;
+    // The selected runs, the focus, the anchor and the top row of the rows shown, by entry.
+    KeptRows RowsShown();
+    // The entry that a filter just applied still means to select again when its run finds it:
+    // its run has not been handled to its end, and nothing is selected. NoEntry when none.
+    unsigned EntryTheRunMeansToSelect() const;
+    // The user moved the selection or the focus (a click, a key, a command that goes to an
+    // entry): what a refresh kept and what a filter or a build meant to select give way.
+    void NoteUserMove();
+    // The build that a filter was switched off for has ended: the filter runs again.
+    void RestartPausedFilter();
+    void ShowWrittenAnew();
     void AddNewColumns(bool narrowBelowTen);
     void InsertSourceColumn(int column, int headerImage);
     void BuildImages();
@@ -447,6 +471,21 @@ private:
     unsigned keptRunId_ = 0;
     // The end of a filtered refresh's build: handled without moving or showing anything.
     bool quietIndexEnd_ = false;
+    // A filter switched off while the log is indexed in the background (grown by much, or
+    // written anew), run again when the build ends: its key and text, the rows a refresh of the
+    // grown log keeps, or the entry the filter meant to select when the refresh came.
+    struct PausedFilter {
+        std::string key;
+        std::string text;
+        std::optional<KeptRows> kept;
+        unsigned pendingEntry = NoEntry;
+    };
+    std::optional<PausedFilter> pausedFilter_;
+    // The user moved since the last refresh took note of the rows: its build's end leaves the
+    // selection where the user put it, and does not follow the log's end.
+    bool userMoved_ = false;
+    // The log was written anew: the status line says so once the new rows are read.
+    bool writtenAnew_ = false;
     FindSettings lastNavigation_;
 
     std::unique_ptr<wxImageList> typeImages_;

@@ -1,10 +1,12 @@
 // Indexing again: a refresh of what the log gained (a filtered log keeps its rows and their
 // selection by entry), and a log whose file was replaced (rotated by renaming) or truncated,
 // whose view forgets what it read from the old contents and indexes the file from its start.
+// A filter switched off for a build in the background runs again when the build ends.
 
 #include "view/ViewLogFile.h"
 
 #include "core/LogGrowthMark.h"
+#include "core/MessageBox.h"
 #include "filters/FilterMgr.h"
 #include "filters/ResultSet.h"
 #include "view/ViewHost.h"
@@ -17,8 +19,20 @@ void ViewLogFile::ForgetEntries()
     const bool followingEnd = focused >= 0 && focused == GetItemCount() - 1;
     StopIndexThread();
     CloseEntryDetails();
+    FilterMgr& filters = FilterMgr::Instance();
+    // The filter is the user's: it runs again over the new contents once they are indexed.
+    // Rows and entries kept of the old contents mean nothing there.
+    if (const std::shared_ptr<ResultSet> set = filters.GetCurrentResultSet())
+        pausedFilter_ = PausedFilter{filters.GetCurrentKey(), set->GetExpressionText(), std::nullopt, NoEntry};
+    else if (pausedFilter_) {
+        pausedFilter_->kept.reset();
+        pausedFilter_->pendingEntry = NoEntry;
+    }
+    keptRows_.reset();
     // Result sets hold entry numbers of the old contents.
     ResetFilterState();
+    // A run stopped there ends nothing the user sees.
+    finishedRunId_ = filters.GetRunId();
     rangeBegin_ = 0;
     rangeEnd_ = NoEntry;
     previousBegins_.clear();
@@ -30,6 +44,8 @@ void ViewLogFile::ForgetEntries()
         entryCache_.Reset();
     // As after an open, the build's end leaves the selection alone, unless the tail was followed.
     pendingEntry_ = followingEnd ? NoEntry : 0;
+    userMoved_ = false;
+    writtenAnew_ = true;
     SetItemCount(0);
     ShowNoEntry();
     CListCtrlEx::Refresh();
@@ -72,7 +88,9 @@ void ViewLogFile::RefreshIndex(bool inBackground)
     if (!indexThread_ || !source_)
         return;
     FollowInsertedRows();
-    if (!inBackground && FilterMgr::Instance().GetCurrentResultSet() && host_ && host_->GetFilterSink()) {
+    FilterMgr& filters = FilterMgr::Instance();
+    const std::shared_ptr<ResultSet> set = filters.GetCurrentResultSet();
+    if (!inBackground && set && host_ && host_->GetFilterSink()) {
         RefreshFiltered();
         return;
     }
@@ -82,14 +100,32 @@ void ViewLogFile::RefreshIndex(bool inBackground)
     const unsigned entry = ItemToEntry(static_cast<int>(item));
     // The last row follows the end; filtered, it holds the last match, not the range's last entry.
     const bool onLastRow = entry == GetRangeLast() || (item >= 0 && item == GetItemCount() - 1);
-    pendingEntry_ = onLastRow ? NoEntry : entry;
 
+    // In the background the filter is off until the build ends, which runs it again: the rows
+    // it shows now are put back by entry when that run ends, unless the filter just applied
+    // has not yet selected the entry it means to.
+    std::optional<PausedFilter> paused;
+    if (inBackground && set && host_) {
+        paused = PausedFilter{filters.GetCurrentKey(), set->GetExpressionText(), std::nullopt,
+                              EntryTheRunMeansToSelect()};
+        if (paused->pendingEntry == NoEntry)
+            paused->kept = KeptRowsPending() ? *keptRows_ : RowsShown();
+    }
+    keptRows_.reset();
     // No event is handled until the filter is on again: a key, a command or a timer handled in
     // between would act on the rows without the filter, or switch the filter on under the build.
     // The stopped run's reports are dropped once the filter runs again.
-    const bool filtered = FilterMgr::Instance().GetCurrentResultSet() != nullptr;
+    const bool filtered = set != nullptr;
     if (filtered && host_)
         host_->ToggleFilter(false);
+    if (paused) {
+        pausedFilter_ = std::move(paused);
+        // The run stopped for the build ends nothing the user sees.
+        finishedRunId_ = filters.GetRunId();
+    }
+    // Taken after the filter went off, which selects the entry again among the plain rows.
+    pendingEntry_ = onLastRow ? NoEntry : entry;
+    userMoved_ = false;
     StopIndexThread();
     rows_.clear();
     // The last line may have been read before its end was written: no entry read before the
@@ -117,16 +153,13 @@ void ViewLogFile::RefreshIndex(bool inBackground)
     }
 }
 
-void ViewLogFile::RefreshFiltered()
+bool ViewLogFile::KeptRowsPending() const
 {
-    FilterMgr& filters = FilterMgr::Instance();
-    const std::shared_ptr<ResultSet> set = filters.GetCurrentResultSet();
-    // A refresh whose run has not been handled to its end yet: its rows are not all back, so
-    // what it kept is kept again, whether this refresh runs the filter or not.
-    const bool runPending = keptRows_ && keptRunId_ == filters.GetRunId() && keptRunId_ != finishedRunId_;
-    // A run still going stops where it got to; the resume below goes on from there. Either way
-    // its end is queued now.
-    filters.StopPipeline();
+    return keptRows_ && keptRunId_ == FilterMgr::Instance().GetRunId() && keptRunId_ != finishedRunId_;
+}
+
+KeptRows ViewLogFile::RowsShown()
+{
     FollowInsertedRows();
     RowState shown;
     for (const auto& [first, last] : GetSelection().Ranges())
@@ -134,11 +167,32 @@ void ViewLogFile::RefreshFiltered()
     shown.focus = GetNextItem(-1, ListNextFocused);
     shown.anchor = GetSelectionMark();
     shown.top = GetTopIndex();
-    const KeptRows kept =
-        runPending ? *keptRows_
-                   : KeepRows(shown, GetItemCount(), [this](long item) { return ItemToEntry(static_cast<int>(item)); });
+    return KeepRows(shown, GetItemCount(), [this](long item) { return ItemToEntry(static_cast<int>(item)); });
+}
+
+unsigned ViewLogFile::EntryTheRunMeansToSelect() const
+{
+    const bool runOpen = FilterMgr::Instance().GetRunId() != finishedRunId_;
+    return runOpen && GetSelectedCount() == 0 ? pendingEntry_ : NoEntry;
+}
+
+void ViewLogFile::RefreshFiltered()
+{
+    FilterMgr& filters = FilterMgr::Instance();
+    const std::shared_ptr<ResultSet> set = filters.GetCurrentResultSet();
+    // A refresh whose run has not been handled to its end yet: its rows are not all back, so
+    // what it kept is kept again, whether this refresh runs the filter or not.
+    const bool runPending = KeptRowsPending();
+    // A filter just applied whose run has not selected its entry yet goes on aiming at it: the
+    // rows shown hold no selection of the user's to keep.
+    const unsigned meant = EntryTheRunMeansToSelect();
+    // A run still going stops where it got to; the resume below goes on from there. Either way
+    // its end is queued now.
+    filters.StopPipeline();
+    const KeptRows kept = runPending ? *keptRows_ : RowsShown();
     if (!runPending)
         keptRows_.reset();
+    userMoved_ = false;
 
     // The filter stays on: the build's reports are held, so that neither its count nor its end
     // acts on the filtered rows as on the plain ones.
@@ -165,8 +219,9 @@ void ViewLogFile::RefreshFiltered()
         rows_.clear();
         if (entryCache_.GetSource())
             entryCache_.Reset();
-        pendingEntry_ = NoEntry;
-        keptRows_ = kept;
+        pendingEntry_ = meant;
+        if (meant == NoEntry)
+            keptRows_ = kept;
         // The stopped run's reports, its end too, are dropped from here on: it may have stopped
         // before it read everything, and its rows are the resumed run's now.
         filters.ResumeFilter(source_, host_->GetFilterSink(), this, rangeBegin_, GetRangeLast());
@@ -216,4 +271,51 @@ void ViewLogFile::RestoreKeptRows()
         });
     }
     SetSelectionState(placed.ranges, placed.focus, placed.anchor, placed.top);
+}
+
+void ViewLogFile::NoteUserMove()
+{
+    keptRows_.reset();
+    if (pausedFilter_) {
+        pausedFilter_->kept.reset();
+        pausedFilter_->pendingEntry = NoEntry;
+    }
+    pendingEntry_ = NoEntry;
+    userMoved_ = true;
+}
+
+void ViewLogFile::RestartPausedFilter()
+{
+    const PausedFilter paused = std::move(*pausedFilter_);
+    pausedFilter_.reset();
+    FilterMgr& filters = FilterMgr::Instance();
+    const unsigned before = filters.GetRunId();
+    // Applied as the user applies a filter: the entry selected among the plain rows, where the
+    // user may have moved during the build, is the one its run selects again.
+    if (host_)
+        host_->ReapplyFilter(paused.key, paused.text);
+    if (filters.GetRunId() == before || !filters.GetCurrentResultSet()) {
+        if (writtenAnew_)
+            ShowWrittenAnew();
+        return;
+    }
+    // Without a move of the user's, the rows the refresh kept come back when the run ends, or
+    // the entry that a filter just applied meant to select is aimed at still.
+    if (paused.kept) {
+        keptRows_ = paused.kept;
+        keptRunId_ = filters.GetRunId();
+        pendingEntry_ = NoEntry;
+    } else if (paused.pendingEntry != NoEntry && GetSelectedCount() == 0) {
+        pendingEntry_ = paused.pendingEntry;
+    }
+}
+
+void ViewLogFile::ShowWrittenAnew()
+{
+    writtenAnew_ = false;
+    if (!host_ || !source_)
+        return;
+    const char* path = source_->GetPath();
+    host_->SetStatusText(std::string("File written anew, indexed from its start: ") + (path ? path : ""), false,
+                         MB_ICONINFORMATION);
 }

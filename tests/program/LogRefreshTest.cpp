@@ -63,6 +63,26 @@ std::string TimedLines(std::size_t first, std::size_t count, std::size_t period)
     return text;
 }
 
+// Lines of one width whatever their level, so that as many lines make as many bytes: every
+// period'th an error (the last of each period), none with period 0.
+std::string LevelLines(const std::string& mark, std::size_t count, std::size_t period)
+{
+    std::string text;
+    char line[80];
+    for (std::size_t i = 0; i < count; ++i) {
+        const bool error = period > 0 && i % period == period - 1;
+        std::snprintf(line, sizeof line, "2024-05-01 10:00:00 %s %s%06zu\n", error ? "ERROR" : "DEBUG", mark.c_str(), i);
+        text += line;
+    }
+    return text;
+}
+
+// What the status line says once the rows of a log written anew are read.
+std::string WrittenAnew(const std::string& path)
+{
+    return "File written anew, indexed from its start: " + path;
+}
+
 std::string Joined(const std::vector<std::string>& lines)
 {
     std::string text;
@@ -106,6 +126,9 @@ protected:
     ViewLogFile* View() { return frame->GetView(); }
     static LogSource* Source() { return PluginMgr::Instance().GetCurrentSource(); }
 
+    // The count the status bar shows (the status line may say more, such as a file written anew).
+    std::string ProgressPane() { return frame->GetStatusBarEx()->GetPaneText(StatusBar::PaneProgress); }
+
     // Waits until an index build ended with n entries, shown as n rows.
     bool WaitForCount(unsigned n)
     {
@@ -114,7 +137,23 @@ protected:
             [&] {
                 ThreadBuildIndex* thread = View()->GetIndexThread();
                 return thread && !thread->IsRunning() && Source()->GetEntryCount() == n &&
-                       View()->GetItemCount() == static_cast<int>(n) && frame->GetStatusText() == done;
+                       View()->GetItemCount() == static_cast<int>(n) && ProgressPane() == done;
+            },
+            kDeadlineMs);
+    }
+
+    // Waits until the filter's run and the index thread have ended with the rows of the
+    // filter's result, and the status bar counts them.
+    bool WaitForFiltered(std::size_t rows, std::size_t entries)
+    {
+        const std::string done = Thousands(rows) + " of " + Thousands(entries) + " entries filtered.";
+        return uitest::PumpUntil(
+            [&] {
+                FilterMgr& filters = FilterMgr::Instance();
+                ThreadBuildIndex* thread = View()->GetIndexThread();
+                return filters.GetCurrentResultSet() && !filters.IsPipelineRunning() && !View()->IsFilterBusy() &&
+                       thread && !thread->IsRunning() && View()->GetItemCount() == static_cast<int>(rows) &&
+                       ProgressPane() == done;
             },
             kDeadlineMs);
     }
@@ -131,7 +170,7 @@ protected:
                 count = Source()->GetEntryCount();
                 return thread && !thread->IsRunning() && count != before &&
                        View()->GetItemCount() == static_cast<int>(count) &&
-                       frame->GetStatusText() == Thousands(count) + " entries indexed.";
+                       ProgressPane() == Thousands(count) + " entries indexed.";
             },
             kDeadlineMs));
         return count;
@@ -214,6 +253,8 @@ TEST_F(LogRefreshTest, AutoRefreshIndexesARotatedOrTruncatedLogFromItsStart)
         ASSERT_TRUE(WaitForCount(static_cast<unsigned>(c.newLines))) << Source()->GetEntryCount();
         EXPECT_EQ(RowTexts(message), after);
         EXPECT_EQ(CurrentPath(), log.Path());
+        // The new rows are not taken for the old ones continued.
+        EXPECT_EQ(frame->GetStatusText(), WrittenAnew(log.Path()));
         if (c.followingEnd) {
             EXPECT_EQ(View()->GetNextItem(-1, ListNextSelected), static_cast<long>(c.newLines - 1));
             EXPECT_EQ(MessagePane(), after.back());
@@ -228,6 +269,7 @@ TEST_F(LogRefreshTest, AutoRefreshIndexesARotatedOrTruncatedLogFromItsStart)
         log.Append(Joined(Numbered("new line ", 3, c.newLines)));
         ASSERT_TRUE(WaitForCount(static_cast<unsigned>(c.newLines + 3)));
         EXPECT_EQ(RowTexts(message), Numbered("new line ", c.newLines + 3));
+        EXPECT_EQ(frame->GetStatusText(), Thousands(c.newLines + 3) + " entries indexed.");
         AutoRefresh(false);
     }
     EXPECT_TRUE(asked.empty());
@@ -312,14 +354,145 @@ TEST_F(LogRefreshTest, FilterResultsOfTheOldContentsAreNeitherShownNorReused)
 
     TruncateAndWrite(log, Joined(Numbered("new line ", 13)));
     Command(ID_VIEW_REFRESH);
-    ASSERT_TRUE(WaitForCount(13));
+    // The filter runs again over the new contents.
+    const std::vector<std::string> matches{"new line 1", "new line 10", "new line 11", "new line 12"};
+    ASSERT_TRUE(WaitForFiltered(4, 13));
+    EXPECT_EQ(RowTexts(message), matches);
+
+    // Off, every new line shows; on again, the result is that of the new contents.
+    pane->ClearFilter();
     EXPECT_EQ(FilterMgr::Instance().GetCurrentResultSet(), nullptr);
     EXPECT_EQ(RowTexts(message), Numbered("new line ", 13));
-
-    // The same filter again is run over the new contents.
     pane->ApplyQuickFilter(L"$Text contains \"line 1\"");
     ASSERT_TRUE(filtered(4));
-    EXPECT_EQ(RowTexts(message), (std::vector<std::string>{"new line 1", "new line 10", "new line 11", "new line 12"}));
+    EXPECT_EQ(RowTexts(message), matches);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+// A filtered log written anew, found by F5 or by the timer: the new contents are indexed from
+// their start and the filter runs again over them. It stays on, its rows are the new matches,
+// and the status line says that the file was written anew, so that the rows are not taken for
+// the old ones continued. Growth is followed from there, filtered.
+TEST_F(LogRefreshTest, AFilteredLogWrittenAnewKeepsItsFilterOverTheNewContents)
+{
+    enum class Shape { Shorter, EmptiedThenAppended, SameSize, RotatedLonger };
+    struct Case {
+        const char* name;
+        bool autoRefresh;
+        Shape shape;
+        // Every period'th new line is an error; 0: none is.
+        std::size_t period;
+        // The last row focused: the new last row is selected; else none is, as after an open.
+        bool onLastRow = false;
+        // A range of the old contents set before.
+        bool rangeBefore = false;
+        // Written anew and refreshed before the filter's first run has been handled to its end.
+        bool whileFiltering = false;
+        // F5 again at once, while the new contents are indexed.
+        bool twice = false;
+    };
+    constexpr std::size_t kOld = 5000;
+    const Case cases[] = {
+        {"F5, shorter", false, Shape::Shorter, 3},
+        {"F5, emptied, then appended to", false, Shape::EmptiedThenAppended, 3},
+        {"F5, the same size, on the last row", false, Shape::SameSize, 4, true},
+        {"timer, shorter, on the last row", true, Shape::Shorter, 3, true},
+        {"timer, emptied, then appended to", true, Shape::EmptiedThenAppended, 3},
+        {"timer, the same size", true, Shape::SameSize, 4},
+        {"F5, shorter, no line matches", false, Shape::Shorter, 0},
+        {"F5, rotated to a longer file, a range set before", false, Shape::RotatedLonger, 3, false, true},
+        {"F5 before the filter's run has ended", false, Shape::Shorter, 3, false, false, true},
+        {"F5 twice, the same size", false, Shape::SameSize, 4, false, false, false, true},
+    };
+    Start({Log("start.txt", 1)});
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogFileWriter log(folder / ("anew" + std::to_string(n++) + ".log"));
+        log.Append(LevelLines("old-", kOld, 5));
+        ASSERT_TRUE(frame->OpenFile(log.Path(), -1, "Text Log"));
+        ASSERT_TRUE(WaitForCount(kOld));
+        if (c.rangeBefore)
+            View()->SetRange(1000, 2999);
+        frame->GetFiltersPane()->ApplyQuickFilter(L"$Text contains \"ERROR\"");
+        if (!c.whileFiltering) {
+            ASSERT_TRUE(c.rangeBefore ? WaitForFiltered(400, 2000) : WaitForFiltered(kOld / 5, kOld));
+            View()->GoToEntry(c.onLastRow ? kOld - 1 : 14, true);
+            uitest::PumpEvents();
+        }
+        if (c.autoRefresh)
+            AutoRefresh(true);
+        // No event is handled between the change and the refresh.
+        const auto refresh = [&] {
+            if (c.autoRefresh) {
+                wxTimer timer(frame, FrameMain::AutoRefreshTimer);
+                wxTimerEvent tick(timer);
+                frame->ProcessWindowEvent(tick);
+            } else {
+                wxCommandEvent command(wxEVT_MENU, ID_VIEW_REFRESH);
+                frame->ProcessWindowEvent(command);
+            }
+        };
+        const std::size_t lines = c.shape == Shape::SameSize ? kOld : c.shape == Shape::RotatedLonger ? 7000 : 300;
+        const std::string contents = LevelLines("new-", lines, c.period);
+        switch (c.shape) {
+        case Shape::EmptiedThenAppended:
+            log.Truncate(0);
+            refresh();
+            ASSERT_TRUE(uitest::PumpUntil(
+                [&] { return View()->GetItemCount() == 0 && frame->GetStatusText().rfind("Error opening", 0) == 0; },
+                kDeadlineMs));
+            log.Append(contents);
+            refresh();
+            break;
+        case Shape::RotatedLonger:
+            log.Replace(contents);
+            refresh();
+            break;
+        default:
+            log.Rewrite(contents);
+            ASSERT_EQ(contents.size() == LevelLines("old-", kOld, 5).size(), c.shape == Shape::SameSize);
+            refresh();
+            break;
+        }
+        if (c.twice)
+            refresh();
+        std::vector<std::string> expected;
+        for (std::size_t i = 0; c.period > 0 && i < lines; ++i) {
+            if (i % c.period == c.period - 1) {
+                char mark[16];
+                std::snprintf(mark, sizeof mark, "new-%06zu", i);
+                expected.push_back(mark);
+            }
+        }
+        ASSERT_TRUE(WaitForFiltered(expected.size(), lines));
+        const std::string title = frame->GetTitle().utf8_string();
+        EXPECT_NE(title.find(" - Filter [Quick(ad hoc) filter]"), std::string::npos) << title;
+        EXPECT_EQ(frame->GetStatusText(), WrittenAnew(log.Path()));
+        for (std::size_t item = 0; item < expected.size(); ++item) {
+            const std::string row = RowText(static_cast<int>(item));
+            ASSERT_NE(row.find(expected[item]), std::string::npos) << item << ": " << row;
+        }
+        const long last = static_cast<long>(expected.size()) - 1;
+        if (c.onLastRow) {
+            EXPECT_EQ(View()->GetSelectedCount(), 1);
+            EXPECT_EQ(View()->GetNextItem(-1, ListNextSelected), last);
+            EXPECT_EQ(View()->GetNextItem(-1, ListNextFocused), last);
+        } else {
+            EXPECT_EQ(View()->GetSelectedCount(), 0);
+        }
+
+        // A match more is followed with the filter on, and counted as usual.
+        log.Append("2024-05-01 10:00:01 ERROR grown\n");
+        refresh();
+        ASSERT_TRUE(WaitForFiltered(expected.size() + 1, lines + 1));
+        EXPECT_NE(frame->GetTitle().utf8_string().find(" - Filter [Quick(ad hoc) filter]"), std::string::npos);
+        EXPECT_EQ(frame->GetStatusText(), ProgressPane());
+        EXPECT_NE(RowText(static_cast<int>(expected.size())).find("grown"), std::string::npos);
+        if (c.autoRefresh)
+            AutoRefresh(false);
+    }
+    EXPECT_TRUE(asked.empty());
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -135,6 +136,15 @@ protected:
         wxTimer timer(frame, FrameMain::AutoRefreshTimer);
         wxTimerEvent tick(timer);
         frame->ProcessWindowEvent(tick);
+    }
+
+    // A click on the row, which is in sight.
+    void ClickRow(long item)
+    {
+        wxRect row;
+        ASSERT_TRUE(View()->GetItemRect(item, row, ListRectBounds));
+        wxWindow* canvas = View()->GetCanvas();
+        uitest::Click(canvas, wxPoint(40, row.y + row.height / 2 - canvas->GetPosition().y));
     }
 
     // The filter run has read everything and queued its end, which no event has handled yet.
@@ -394,3 +404,233 @@ TEST_F(RefreshKeepsRowsTest, ARunStoppedByTheNextRefreshEndsNothingAndTheLastRow
     EXPECT_EQ(back.front(), before) << "stopped while running: " << stoppedWhileRunning;
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
+
+// A filtered log that grows by more than its source follows in the foreground is indexed in the
+// background, its filter switched off meanwhile; when the build ends the filter runs again over
+// the grown log and the rows keep their selection by entry, as in any refresh of a filtered log:
+// a focus on the last row follows the end. A row the user picks during the build is theirs.
+struct GrowthCase {
+    const char* name;
+    bool byTimer;
+    enum Rows { KeptRows, OnLastRow, PickedDuringTheBuild } rows;
+    // The user works in another window meanwhile: it keeps the keyboard focus.
+    bool elsewhere = false;
+};
+
+void PrintTo(const GrowthCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class RefreshInTheBackground : public RefreshKeepsRowsTest, public ::testing::WithParamInterface<GrowthCase> {};
+
+TEST_P(RefreshInTheBackground, RunsTheFilterAgainOverTheGrownLog)
+{
+    const GrowthCase& c = GetParam();
+    LogFileWriter log(folder / "busy.log");
+    OpenFiltered(log);
+    if (c.byTimer)
+        Command(ID_VIEW_AUTO_REFRESH);
+    if (c.rows == GrowthCase::OnLastRow)
+        View()->GoToEntry(static_cast<unsigned>(kLines - 5), true);
+    else
+        SelectThreeRows();
+    uitest::PumpEvents();
+    const Seen before = Look();
+    std::optional<programtest::WindowElsewhere> other;
+    if (c.elsewhere)
+        other.emplace();
+
+    // More than a megabyte: the source indexes it on its thread.
+    constexpr std::size_t grown = 40000;
+    log.Append(Lines(kLines, grown));
+    RefreshAlone(c.byTimer);
+    ASSERT_FALSE(FilterMgr::Instance().GetCurrentResultSet()) << "the build runs without the filter";
+    // The build's end waits for the events; the user picks the row of entry 60, the plain rows'
+    // sixty-first, meanwhile.
+    if (c.rows == GrowthCase::PickedDuringTheBuild) {
+        View()->EnsureVisible(60, false);
+        ASSERT_NO_FATAL_FAILURE(ClickRow(60));
+        ASSERT_EQ(View()->GetNextItem(-1, ListNextSelected), 60);
+    }
+    const std::size_t rows = kRows + grown / 5;
+    ASSERT_TRUE(WaitForFilterStatus(rows, kLines + grown));
+    if (other) {
+        uitest::PumpEvents();
+        EXPECT_TRUE(other->HasFocus());
+        EXPECT_FALSE(View()->ListHasFocus());
+        EXPECT_FALSE(frame->IsActive());
+    }
+    const std::string title = frame->GetTitle().utf8_string();
+    EXPECT_NE(title.find(" - Filter [Quick(ad hoc) filter]"), std::string::npos) << title;
+    switch (c.rows) {
+    case GrowthCase::KeptRows: {
+        Seen expected = before;
+        expected.rows = static_cast<long>(rows);
+        expected.status = frame->GetStatusText();
+        expected.title = title;
+        EXPECT_EQ(Look(), expected);
+        break;
+    }
+    case GrowthCase::OnLastRow: {
+        const long last = static_cast<long>(rows) - 1;
+        EXPECT_EQ(View()->GetSelection().Ranges(), (std::map<long, long>{{last, last}}));
+        EXPECT_EQ(View()->GetNextItem(-1, ListNextFocused), last);
+        EXPECT_EQ(View()->ItemToEntry(static_cast<int>(last)), kLines + grown - 5);
+        break;
+    }
+    case GrowthCase::PickedDuringTheBuild:
+        EXPECT_EQ(View()->GetSelection().Ranges(), (std::map<long, long>{{12, 12}}));
+        EXPECT_EQ(View()->GetNextItem(-1, ListNextFocused), 12);
+        EXPECT_EQ(View()->ItemToEntry(12), 60u);
+        break;
+    }
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refreshes, RefreshInTheBackground,
+    ::testing::Values(GrowthCase{"F5KeepsTheRows", false, GrowthCase::KeptRows},
+                      GrowthCase{"F5OnTheLastRow", false, GrowthCase::OnLastRow},
+                      GrowthCase{"TickKeepsTheRows", true, GrowthCase::KeptRows},
+                      GrowthCase{"TickOnTheLastRow", true, GrowthCase::OnLastRow},
+                      GrowthCase{"TickKeepsTheRowsWhileTheUserWorksElsewhere", true, GrowthCase::KeptRows, true},
+                      GrowthCase{"TickOnTheLastRowWhileTheUserWorksElsewhere", true, GrowthCase::OnLastRow, true},
+                      GrowthCase{"F5WithARowPickedDuringTheBuild", false, GrowthCase::PickedDuringTheBuild}),
+    [](const ::testing::TestParamInfo<GrowthCase>& info) { return info.param.name; });
+
+// The user moves in the list while the run of a refresh has not been handled to its end (a
+// click, a key, a key with Shift): the move is theirs, and neither the run's end nor a refresh
+// that comes before it puts back what the refresh kept.
+struct MoveCase {
+    const char* name;
+    enum Move { ClickOnRow20, Down, ShiftDown } move;
+    // After the move: no refresh, F5 at once, or a tick once the run has read everything.
+    enum Then { Nothing, F5, Tick } then;
+};
+
+void PrintTo(const MoveCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class MoveDuringARefreshRun : public RefreshKeepsRowsTest, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(MoveDuringARefreshRun, TheUsersMoveOutlivesTheRun)
+{
+    const MoveCase& c = GetParam();
+    LogFileWriter log(folder / "moved.log");
+    OpenFiltered(log);
+    if (c.then == MoveCase::Tick)
+        Command(ID_VIEW_AUTO_REFRESH);
+    View()->GoToEntry(10 * 5, true);
+    uitest::PumpEvents();
+    ASSERT_EQ(View()->GetNextItem(-1, ListNextFocused), 10);
+    wxRect row;
+    ASSERT_TRUE(View()->GetItemRect(20, row, ListRectBounds));
+    ASSERT_LT(row.GetBottom(), View()->GetCanvas()->GetPosition().y + View()->GetCanvas()->GetSize().y)
+        << "row 20 is in sight";
+
+    log.Append(Lines(kLines, 20));
+    RefreshAlone(false);
+    switch (c.move) {
+    case MoveCase::ClickOnRow20:
+        ASSERT_NO_FATAL_FAILURE(ClickRow(20));
+        break;
+    case MoveCase::Down:
+        uitest::SendKey(View()->GetCanvas(), WXK_DOWN);
+        break;
+    case MoveCase::ShiftDown:
+        uitest::SendKey(View()->GetCanvas(), WXK_DOWN, wxMOD_SHIFT);
+        break;
+    }
+    const std::map<long, long> moved = c.move == MoveCase::ClickOnRow20 ? std::map<long, long>{{20, 20}}
+                                       : c.move == MoveCase::Down        ? std::map<long, long>{{11, 11}}
+                                                                         : std::map<long, long>{{10, 11}};
+    const long focus = c.move == MoveCase::ClickOnRow20 ? 20 : 11;
+    ASSERT_EQ(View()->GetSelection().Ranges(), moved);
+    if (c.then == MoveCase::F5) {
+        RefreshAlone(false);
+    } else if (c.then == MoveCase::Tick) {
+        ASSERT_TRUE(WaitUntilTheRunHasReadAll());
+        RefreshAlone(true);
+    }
+    ASSERT_TRUE(WaitForFilterStatus(kRows + 4, kLines + 20));
+    EXPECT_EQ(View()->GetSelection().Ranges(), moved);
+    EXPECT_EQ(View()->GetNextItem(-1, ListNextFocused), focus);
+    EXPECT_EQ(View()->GetSelectionMark(), c.move == MoveCase::ShiftDown ? 10 : focus);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, MoveDuringARefreshRun,
+    ::testing::Values(MoveCase{"Click", MoveCase::ClickOnRow20, MoveCase::Nothing},
+                      MoveCase{"ClickThenF5", MoveCase::ClickOnRow20, MoveCase::F5},
+                      MoveCase{"ClickThenTick", MoveCase::ClickOnRow20, MoveCase::Tick},
+                      MoveCase{"Down", MoveCase::Down, MoveCase::Nothing},
+                      MoveCase{"DownThenF5", MoveCase::Down, MoveCase::F5},
+                      MoveCase{"ShiftDown", MoveCase::ShiftDown, MoveCase::Nothing},
+                      MoveCase{"ShiftDownThenTick", MoveCase::ShiftDown, MoveCase::Tick}),
+    [](const ::testing::TestParamInfo<MoveCase>& info) { return info.param.name; });
+
+// A filter just applied selects the entry that was selected before once its run finds it (or
+// the next one its result holds); a refresh that comes before that run has been handled to its
+// end keeps that aim.
+struct AimCase {
+    const char* name;
+    // Selected before the filter: a match (row 398) or the line after it (row 399 follows).
+    unsigned selected;
+    long row;
+    enum Refresh { F5, F5Twice, TickOnceTheRunHasReadAll } refresh;
+    // Lines the log gains before the refresh; more than a megabyte is indexed in the background.
+    std::size_t grown = 20;
+};
+
+void PrintTo(const AimCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class RefreshBeforeAFilterRunEnds : public RefreshKeepsRowsTest, public ::testing::WithParamInterface<AimCase> {};
+
+TEST_P(RefreshBeforeAFilterRunEnds, KeepsTheEntryTheFilterMeansToSelect)
+{
+    const AimCase& c = GetParam();
+    LogFileWriter log(folder / "aim.log");
+    log.Append(Lines(0, kLines));
+    Start({});
+    ASSERT_TRUE(frame->OpenFile(log.Path(), -1, "Text Log"));
+    ASSERT_TRUE(WaitForIndex());
+    if (c.refresh == AimCase::TickOnceTheRunHasReadAll)
+        Command(ID_VIEW_AUTO_REFRESH);
+    View()->GoToEntry(c.selected, true);
+    uitest::PumpEvents();
+
+    frame->GetFiltersPane()->ApplyQuickFilter(L"$Text contains \"ERROR\"");
+    // No event is handled from here until the wait: the run's end is not handled before the
+    // refresh, which finds the log grown.
+    log.Append(Lines(kLines, c.grown));
+    if (c.refresh == AimCase::TickOnceTheRunHasReadAll) {
+        ASSERT_TRUE(WaitUntilTheRunHasReadAll());
+        RefreshAlone(true);
+    } else {
+        RefreshAlone(false);
+        if (c.refresh == AimCase::F5Twice)
+            RefreshAlone(false);
+    }
+    ASSERT_TRUE(WaitForFilterStatus(kRows + c.grown / 5, kLines + c.grown));
+    EXPECT_EQ(View()->GetSelection().Ranges(), (std::map<long, long>{{c.row, c.row}}));
+    EXPECT_EQ(View()->GetNextItem(-1, ListNextFocused), c.row);
+    const long top = View()->GetTopIndex();
+    EXPECT_TRUE(top <= c.row && c.row < top + View()->GetCountPerPage()) << "top " << top;
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refreshes, RefreshBeforeAFilterRunEnds,
+    ::testing::Values(AimCase{"F5OnAMatch", kLines - 10, 398, AimCase::F5},
+                      AimCase{"F5OnALineThatDoesNotMatch", kLines - 9, 399, AimCase::F5},
+                      AimCase{"F5TwiceOnAMatch", kLines - 10, 398, AimCase::F5Twice},
+                      AimCase{"TickOnAMatch", kLines - 10, 398, AimCase::TickOnceTheRunHasReadAll},
+                      AimCase{"F5AfterABigGrowthOnAMatch", kLines - 10, 398, AimCase::F5, 40000}),
+    [](const ::testing::TestParamInfo<AimCase>& info) { return info.param.name; });
