@@ -2,6 +2,7 @@
 // refresh opens the new file (its header included) and indexes it from its start.
 
 #include "app/FrameIds.h"
+#include "controls/StatusBar.h"
 #include "controls/UiText.h"
 #include "helpers/QorvLogWriter.h"
 #include "helpers/RarIviWriter.h"
@@ -31,6 +32,9 @@ protected:
         return log.Bytes();
     }
 
+    // The count the status bar shows; the status line says more of a log written anew.
+    std::string ProgressPane() { return frame->GetStatusBarEx()->GetPaneText(StatusBar::PaneProgress); }
+
     bool WaitForCount(unsigned n)
     {
         return uitest::PumpUntil(
@@ -39,7 +43,7 @@ protected:
                 return thread && !thread->IsRunning() &&
                        PluginMgr::Instance().GetCurrentSource()->GetEntryCount() == n &&
                        frame->GetView()->GetItemCount() == static_cast<int>(n) &&
-                       frame->GetStatusText() == std::to_string(n) + " entries indexed.";
+                       ProgressPane() == std::to_string(n) + " entries indexed.";
             },
             60000);
     }
@@ -67,7 +71,7 @@ protected:
                 count = PluginMgr::Instance().GetCurrentSource()->GetEntryCount();
                 return thread && !thread->IsRunning() && count != before &&
                        frame->GetView()->GetItemCount() == static_cast<int>(count) &&
-                       frame->GetStatusText() == std::to_string(count) + " entries indexed.";
+                       ProgressPane() == std::to_string(count) + " entries indexed.";
             },
             60000));
         return count;
@@ -105,6 +109,8 @@ TEST_F(VendorRefreshUi, ARotatedOrTruncatedVendorLogShowsItsNewEntries)
             log.Truncate(0).Append(next);
         }
         ASSERT_TRUE(WaitForCount(4));
+        // The new rows are not taken for a continuation of the old ones.
+        EXPECT_EQ(frame->GetStatusText(), "File written anew, indexed from its start: " + log.Path());
         for (int item = 0; item < 4; ++item) {
             const std::string row = RowText(item);
             EXPECT_NE(row.find("new-" + std::to_string(item)), std::string::npos) << row;
@@ -197,6 +203,8 @@ TEST_F(VendorRefreshUi, GrowthThatUpdatesTheHeaderInPlaceIsFollowedAsGrowth)
         bytes = grown;
         count = WaitForIndexSettled(count);
         EXPECT_EQ(count, 40u + 6u * static_cast<unsigned>(step + 1));
+        // Growth, not a log written anew.
+        EXPECT_EQ(frame->GetStatusText(), std::to_string(count) + " entries indexed.");
         EXPECT_EQ(frame->GetView()->GetSelectedCount(), 1);
         EXPECT_EQ(frame->GetView()->GetNextItem(-1, ListNextSelected), 2);
         EXPECT_NE(RowText(static_cast<int>(count - 1)).find("grown-" + std::to_string(step) + "-4"), std::string::npos);
