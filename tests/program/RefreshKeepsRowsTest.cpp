@@ -532,30 +532,39 @@ TEST_P(MoveDuringARefreshRun, TheUsersMoveOutlivesTheRun)
         << "row 20 is in sight";
 
     log.Append(Lines(kLines, 20));
-    RefreshAlone(false);
-    switch (c.move) {
-    case MoveCase::ClickOnRow20:
-        ASSERT_NO_FATAL_FAILURE(ClickRow(20));
-        break;
-    case MoveCase::Down:
-        uitest::SendKey(View()->GetCanvas(), WXK_DOWN);
-        break;
-    case MoveCase::ShiftDown:
-        uitest::SendKey(View()->GetCanvas(), WXK_DOWN, wxMOD_SHIFT);
-        break;
-    }
     const std::map<long, long> moved = c.move == MoveCase::ClickOnRow20 ? std::map<long, long>{{20, 20}}
                                        : c.move == MoveCase::Down        ? std::map<long, long>{{11, 11}}
                                                                          : std::map<long, long>{{10, 11}};
     const long focus = c.move == MoveCase::ClickOnRow20 ? 20 : 11;
-    ASSERT_EQ(View()->GetSelection().Ranges(), moved);
+    {
+        // The run adds its matches under the set's lock and ends only after that: held here, the
+        // run cannot end, inside the refresh or before the move, however the threads are
+        // scheduled. It is let go before anything waits for the run.
+        const std::shared_ptr<ResultSet> set = FilterMgr::Instance().GetCurrentResultSet();
+        ASSERT_TRUE(set);
+        ScopedLock hold(set->GetLock());
+        RefreshAlone(false);
+        ASSERT_TRUE(FilterMgr::Instance().IsPipelineRunning()) << "the refresh runs the filter";
+        switch (c.move) {
+        case MoveCase::ClickOnRow20:
+            ASSERT_NO_FATAL_FAILURE(ClickRow(20));
+            break;
+        case MoveCase::Down:
+            uitest::SendKey(View()->GetCanvas(), WXK_DOWN);
+            break;
+        case MoveCase::ShiftDown:
+            uitest::SendKey(View()->GetCanvas(), WXK_DOWN, wxMOD_SHIFT);
+            break;
+        }
+        ASSERT_EQ(View()->GetSelection().Ranges(), moved);
+    }
     if (c.then == MoveCase::F5) {
         RefreshAlone(false);
     } else if (c.then == MoveCase::Tick) {
         ASSERT_TRUE(WaitUntilTheRunHasReadAll());
         RefreshAlone(true);
     }
-    ASSERT_TRUE(WaitForFilterStatus(kRows + 4, kLines + 20));
+    ASSERT_TRUE(WaitForFilterStatus(kRows + 4, kLines + 20)) << Look();
     EXPECT_EQ(View()->GetSelection().Ranges(), moved);
     EXPECT_EQ(View()->GetNextItem(-1, ListNextFocused), focus);
     EXPECT_EQ(View()->GetSelectionMark(), c.move == MoveCase::ShiftDown ? 10 : focus);
