@@ -524,6 +524,10 @@ void CListCtrlEx::OnCacheHint(long, long)
 {
 }
 
+void CListCtrlEx::OnUserScrolled()
+{
+}
+
 // ---------------------------------------------------------------------------------------------
 // Scrolling
 
@@ -642,6 +646,7 @@ void CListCtrlEx::HandleScroll(wxScrollWinEvent& event)
     HideDataTip();
     const wxEventType type = event.GetEventType();
     if (event.GetOrientation() == wxVERTICAL) {
+        const long before = m_top;
         const long page = std::max(1L, GetCountPerPage());
         if (type == wxEVT_SCROLLWIN_TOP)
             SetTop(0);
@@ -657,6 +662,8 @@ void CListCtrlEx::HandleScroll(wxScrollWinEvent& event)
             SetTop(m_top + page);
         else
             SetTop(event.GetPosition());
+        if (m_top != before)
+            OnUserScrolled();
     } else {
         const int page = m_body ? std::max(1, m_body->GetClientSize().x) : 1;
         if (type == wxEVT_SCROLLWIN_TOP)
@@ -686,7 +693,10 @@ void CListCtrlEx::HandleWheel(wxMouseEvent& event)
         return;
     }
     const int lines = event.GetLinesPerAction() > 0 ? event.GetLinesPerAction() : 3;
+    const long before = m_top;
     SetTop(m_top - static_cast<long>(steps) * lines);
+    if (m_top != before)
+        OnUserScrolled();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -42,6 +42,8 @@
 //   does not reach its parent.
 // - OnStateRangeChanged(first, last, old, new): a range of items of a virtual list changed its
 //   selection (Shift with the mouse or the keyboard).
+// - OnUserScrolled(): the user moved the rows in view with the wheel or the scroll bar (the
+//   selection stayed); the top row shown now is theirs.
 // - OnColumnClick(column): a header click; the base sorts by the column's comparer.
 // - OnHeaderItemClick(column): a header click before OnColumnClick; answer true to take it
 //   (then no sorting happens), as the log view does to colour by column.
@@ -454,6 +456,7 @@ protected:
     virtual void OnPaintEmptyArea(wxDC& dc, const wxRect& area);
     virtual void OnItemChanged(const ListItemChange& change);
     virtual void OnStateRangeChanged(long first, long last, unsigned oldState, unsigned newState);
+    virtual void OnUserScrolled();
     virtual void OnColumnClick(int column);
     virtual bool OnHeaderItemClick(int column);
 

@@ -330,6 +330,7 @@ protected:
     void OnGetDispInfo(ListDispInfo& info) override;
     void OnItemChanged(const ListItemChange& change) override;
     void OnStateRangeChanged(long first, long last, unsigned oldState, unsigned newState) override;
+    void OnUserScrolled() override;
     void OnPrePaintItem(wxDC& dc, ListRowPaint& row) override;
     bool OnPaintCell(wxDC& dc, const ListRowPaint& row, ListCellPaint& cell) override;
     void OnPostPaintItem(wxDC& dc, const ListRowPaint& row) override;

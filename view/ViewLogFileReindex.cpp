@@ -284,6 +284,23 @@ void ViewLogFile::NoteUserMove()
     userMoved_ = true;
 }
 
+void ViewLogFile::OnUserScrolled()
+{
+    // The selection a refresh kept comes back, but the rows in view are where the user scrolled.
+    KeptRows* kept = keptRows_ ? &*keptRows_ : nullptr;
+    KeptRows* paused = pausedFilter_ && pausedFilter_->kept ? &*pausedFilter_->kept : nullptr;
+    if (!kept && !paused)
+        return;
+    FollowInsertedRows();
+    const long top = GetTopIndex();
+    if (top < 0 || top >= GetItemCount())
+        return;
+    const unsigned entry = ItemToEntry(static_cast<int>(top));
+    for (KeptRows* rows : {kept, paused})
+        if (rows)
+            rows->top = entry;
+}
+
 void ViewLogFile::RestartPausedFilter()
 {
     const PausedFilter paused = std::move(*pausedFilter_);

@@ -64,6 +64,9 @@ public:
         ranges.emplace_back(first, last);
     }
     std::string GetItemTipText(int) override { return iconTip; }
+    // The top row after each scroll of the user's.
+    std::vector<long> userScrolls;
+    void OnUserScrolled() override { userScrolls.push_back(GetTopIndex()); }
     void ShowPopupMenu(wxMenu& menu, const wxPoint&) override
     {
         menuShown = true;
@@ -933,6 +936,45 @@ TEST_F(ListTest, TheWheelOverTheTipScrollsTheList)
     PumpEvents();
     EXPECT_FALSE(tip.IsShown());
     EXPECT_EQ(list->GetTopIndex(), 3);
+}
+
+// The owner hears of the scrolls the user makes, and only of those that moved the rows: not of
+// the list's own scrolling to an item, nor of a horizontal scroll.
+TEST_F(ListTest, TheOwnerIsToldOfTheUsersVerticalScrollsOnly)
+{
+    MakeList(wxLC_VIRTUAL, {{"Name", 40}, {"Text", 3000}});
+    list->SetItemCount(1000);
+    wxWindow* canvas = list->GetCanvas();
+    const auto wheel = [&](int rotation, wxMouseWheelAxis axis = wxMOUSE_WHEEL_VERTICAL) {
+        wxMouseEvent event(wxEVT_MOUSEWHEEL);
+        event.SetEventObject(canvas);
+        event.m_wheelRotation = rotation;
+        event.m_wheelDelta = 120;
+        event.m_linesPerAction = 3;
+        event.m_wheelAxis = axis;
+        canvas->HandleWindowEvent(event);
+    };
+    const auto scroll = [&](wxEventType type, int position, int orientation = wxVERTICAL) {
+        wxScrollWinEvent event(type, position, orientation);
+        event.SetEventObject(canvas);
+        canvas->HandleWindowEvent(event);
+    };
+    list->EnsureVisible(500, false);
+    list->SetItemState(3, ListStateSelected | ListStateFocused, ListStateSelected | ListStateFocused);
+    uitest::SendKey(canvas, WXK_DOWN);
+    list->EnsureVisible(0, false);
+    wheel(120); // already at the top
+    wheel(-120, wxMOUSE_WHEEL_HORIZONTAL);
+    scroll(wxEVT_SCROLLWIN_LINEDOWN, 0, wxHORIZONTAL);
+    EXPECT_TRUE(list->userScrolls.empty());
+
+    wheel(-120);
+    scroll(wxEVT_SCROLLWIN_THUMBTRACK, 200);
+    scroll(wxEVT_SCROLLWIN_LINEUP, 0);
+    scroll(wxEVT_SCROLLWIN_TOP, 0);
+    scroll(wxEVT_SCROLLWIN_PAGEUP, 0); // already at the top
+    EXPECT_EQ(list->userScrolls, (std::vector<long>{3, 200, 199, 0}));
+    EXPECT_EQ(list->GetNextItem(-1, ListNextSelected), 4) << "a scroll selects nothing";
 }
 
 TEST_F(ListTest, AModeSetBeforeCreationTakesEffectWithTheWindow)

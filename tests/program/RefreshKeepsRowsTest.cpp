@@ -582,6 +582,89 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{"ShiftDownThenTick", MoveCase::ShiftDown, MoveCase::Tick}),
     [](const ::testing::TestParamInfo<MoveCase>& info) { return info.param.name; });
 
+// The user scrolls, with the wheel or the scroll bar, while a refresh has not given back what it
+// kept (the filter's run of F5, or a build in the background with the filter off): the selection
+// comes back, and the rows in view stay where the user scrolled.
+struct ScrollCase {
+    const char* name;
+    // Four notches of the wheel (12 rows), or the scroll bar's thumb dragged to row 100.
+    enum Scroll { WheelDown, ThumbTo100 } scroll;
+    enum During { RunOfF5, RunOfF5ThenF5, BuildInTheBackground } during;
+};
+
+void PrintTo(const ScrollCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ScrollDuringARefresh : public RefreshKeepsRowsTest, public ::testing::WithParamInterface<ScrollCase> {};
+
+TEST_P(ScrollDuringARefresh, TheRowsInViewStayWhereTheUserScrolled)
+{
+    const ScrollCase& c = GetParam();
+    LogFileWriter log(folder / "scrolled.log");
+    OpenFiltered(log);
+    SelectThreeRows();
+    const Seen before = Look();
+    ASSERT_EQ(before.top, 8);
+
+    const bool background = c.during == ScrollCase::BuildInTheBackground;
+    // More than a megabyte is indexed on the source's thread.
+    const std::size_t grown = background ? 40000 : 20;
+    log.Append(Lines(kLines, grown));
+    wxWindow* canvas = View()->GetCanvas();
+    unsigned topEntry = 0;
+    {
+        // Held, the set keeps the run from ending before the scroll (see MoveDuringARefreshRun);
+        // the build in the background ends only when its events are handled.
+        const std::shared_ptr<ResultSet> set = FilterMgr::Instance().GetCurrentResultSet();
+        ASSERT_TRUE(set);
+        ScopedLock hold(set->GetLock());
+        RefreshAlone(false);
+        ASSERT_EQ(FilterMgr::Instance().GetCurrentResultSet() == nullptr, background);
+        const unsigned seenBefore = View()->ItemToEntry(static_cast<int>(View()->GetTopIndex()));
+        if (c.scroll == ScrollCase::WheelDown) {
+            wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+            wheel.SetEventObject(canvas);
+            wheel.m_wheelRotation = -4 * 120;
+            wheel.m_wheelDelta = 120;
+            wheel.m_linesPerAction = 3;
+            canvas->HandleWindowEvent(wheel);
+        } else {
+            wxScrollWinEvent thumb(wxEVT_SCROLLWIN_THUMBTRACK, 100, wxVERTICAL);
+            thumb.SetEventObject(canvas);
+            canvas->HandleWindowEvent(thumb);
+        }
+        topEntry = View()->ItemToEntry(static_cast<int>(View()->GetTopIndex()));
+        ASSERT_GT(topEntry, seenBefore) << "the scroll moved the rows";
+        EXPECT_EQ(View()->GetSelectedCount(), background ? 1 : 3) << "a scroll selects nothing";
+    }
+    if (c.during == ScrollCase::RunOfF5ThenF5)
+        RefreshAlone(false);
+    const std::size_t rows = kRows + grown / 5;
+    ASSERT_TRUE(WaitForFilterStatus(rows, kLines + grown)) << Look();
+    Seen expected = before;
+    // The first row at or after the entry the user scrolled to: every fifth entry is a row.
+    expected.top = static_cast<long>((topEntry + 4) / 5);
+    expected.rows = static_cast<long>(rows);
+    expected.status = frame->GetStatusText();
+    expected.title = frame->GetTitle().utf8_string();
+    EXPECT_EQ(Look(), expected);
+    EXPECT_NE(expected.top, before.top);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scrolls, ScrollDuringARefresh,
+    ::testing::Values(ScrollCase{"WheelDuringTheRunOfF5", ScrollCase::WheelDown, ScrollCase::RunOfF5},
+                      ScrollCase{"ScrollBarDuringTheRunOfF5", ScrollCase::ThumbTo100, ScrollCase::RunOfF5},
+                      ScrollCase{"WheelDuringTheRunOfF5ThenF5", ScrollCase::WheelDown, ScrollCase::RunOfF5ThenF5},
+                      ScrollCase{"WheelDuringABuildInTheBackground", ScrollCase::WheelDown,
+                                 ScrollCase::BuildInTheBackground},
+                      ScrollCase{"ScrollBarDuringABuildInTheBackground", ScrollCase::ThumbTo100,
+                                 ScrollCase::BuildInTheBackground}),
+    [](const ::testing::TestParamInfo<ScrollCase>& info) { return info.param.name; });
+
 // A filter just applied selects the entry that was selected before once its run finds it (or
 // the next one its result holds); a refresh that comes before that run has been handled to its
 // end keeps that aim.
