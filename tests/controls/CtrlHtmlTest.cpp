@@ -293,20 +293,12 @@ TEST_F(CtrlHtmlTest, TheWheelAndTheScrollBarsStepsScrollByLines)
     const int line = html->PositionOf(text.find(L"line 2")).y - html->PositionOf(0).y;
     ASSERT_GT(line, 5);
     // A notch down scrolls the lines a notch takes, a notch up back.
-    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
-    wheel.SetEventObject(html);
-    wheel.m_wheelRotation = -120;
-    wheel.m_wheelDelta = 120;
-    wheel.m_linesPerAction = 3;
-    html->HandleWindowEvent(wheel);
+    uitest::SendWheel(html, -120);
     EXPECT_EQ(html->GetScrollOffsetY(), 3 * line);
-    wheel.m_wheelRotation = 120;
-    html->HandleWindowEvent(wheel);
+    uitest::SendWheel(html, 120);
     EXPECT_EQ(html->GetScrollOffsetY(), 0);
     // A step of the vertical scroll bar is a line.
-    wxScrollWinEvent step(wxEVT_SCROLLWIN_LINEDOWN, 0, wxVERTICAL);
-    step.SetEventObject(html);
-    html->HandleWindowEvent(step);
+    uitest::SendScroll(html, wxEVT_SCROLLWIN_LINEDOWN, 0);
     EXPECT_EQ(html->GetScrollOffsetY(), line);
     // So are the arrow keys.
     uitest::SendKey(html, WXK_DOWN);

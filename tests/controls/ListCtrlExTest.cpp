@@ -926,13 +926,7 @@ TEST_F(ListTest, TheWheelOverTheTipScrollsTheList)
     list->OnMouseHover(wxPoint(10, header + RowPoint(2).y));
     CtrlDataTip& tip = list->GetDataTip();
     ASSERT_TRUE(tip.IsShown());
-    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
-    wheel.SetEventObject(&tip);
-    wheel.SetPosition(wxPoint(5, 3));
-    wheel.m_wheelRotation = -120;
-    wheel.m_wheelDelta = 120;
-    wheel.m_linesPerAction = 3;
-    tip.HandleWindowEvent(wheel);
+    uitest::SendWheel(&tip, -120);
     PumpEvents();
     EXPECT_FALSE(tip.IsShown());
     EXPECT_EQ(list->GetTopIndex(), 3);
@@ -945,34 +939,20 @@ TEST_F(ListTest, TheOwnerIsToldOfTheUsersVerticalScrollsOnly)
     MakeList(wxLC_VIRTUAL, {{"Name", 40}, {"Text", 3000}});
     list->SetItemCount(1000);
     wxWindow* canvas = list->GetCanvas();
-    const auto wheel = [&](int rotation, wxMouseWheelAxis axis = wxMOUSE_WHEEL_VERTICAL) {
-        wxMouseEvent event(wxEVT_MOUSEWHEEL);
-        event.SetEventObject(canvas);
-        event.m_wheelRotation = rotation;
-        event.m_wheelDelta = 120;
-        event.m_linesPerAction = 3;
-        event.m_wheelAxis = axis;
-        canvas->HandleWindowEvent(event);
-    };
-    const auto scroll = [&](wxEventType type, int position, int orientation = wxVERTICAL) {
-        wxScrollWinEvent event(type, position, orientation);
-        event.SetEventObject(canvas);
-        canvas->HandleWindowEvent(event);
-    };
     list->EnsureVisible(500, false);
     list->SetItemState(3, ListStateSelected | ListStateFocused, ListStateSelected | ListStateFocused);
     uitest::SendKey(canvas, WXK_DOWN);
     list->EnsureVisible(0, false);
-    wheel(120); // already at the top
-    wheel(-120, wxMOUSE_WHEEL_HORIZONTAL);
-    scroll(wxEVT_SCROLLWIN_LINEDOWN, 0, wxHORIZONTAL);
+    uitest::SendWheel(canvas, 120); // already at the top
+    uitest::SendWheel(canvas, -120, wxMOUSE_WHEEL_HORIZONTAL);
+    uitest::SendScroll(canvas, wxEVT_SCROLLWIN_LINEDOWN, 0, wxHORIZONTAL);
     EXPECT_TRUE(list->userScrolls.empty());
 
-    wheel(-120);
-    scroll(wxEVT_SCROLLWIN_THUMBTRACK, 200);
-    scroll(wxEVT_SCROLLWIN_LINEUP, 0);
-    scroll(wxEVT_SCROLLWIN_TOP, 0);
-    scroll(wxEVT_SCROLLWIN_PAGEUP, 0); // already at the top
+    uitest::SendWheel(canvas, -120);
+    uitest::SendScroll(canvas, wxEVT_SCROLLWIN_THUMBTRACK, 200);
+    uitest::SendScroll(canvas, wxEVT_SCROLLWIN_LINEUP, 0);
+    uitest::SendScroll(canvas, wxEVT_SCROLLWIN_TOP, 0);
+    uitest::SendScroll(canvas, wxEVT_SCROLLWIN_PAGEUP, 0); // already at the top
     EXPECT_EQ(list->userScrolls, (std::vector<long>{3, 200, 199, 0}));
     EXPECT_EQ(list->GetNextItem(-1, ListNextSelected), 4) << "a scroll selects nothing";
 }

@@ -413,14 +413,7 @@ TEST_F(TokenTextTest, WheelScrollsOneLinePerWholeNotch)
     view->SetText(text.c_str());
     PumpEvents();
     ASSERT_EQ(view->GetFirstVisibleLine(), 0);
-    auto wheel = [this](int rotation) {
-        wxMouseEvent event(wxEVT_MOUSEWHEEL);
-        event.SetEventObject(view);
-        event.m_wheelRotation = rotation;
-        event.m_wheelDelta = 120;
-        event.m_linesPerAction = 3;
-        view->HandleWindowEvent(event);
-    };
+    auto wheel = [this](int rotation) { uitest::SendWheel(view, rotation); };
     wheel(-120);
     EXPECT_EQ(view->GetFirstVisibleLine(), 1);
     wheel(-60); // half a notch: nothing yet

@@ -623,18 +623,10 @@ TEST_P(ScrollDuringARefresh, TheRowsInViewStayWhereTheUserScrolled)
         RefreshAlone(false);
         ASSERT_EQ(FilterMgr::Instance().GetCurrentResultSet() == nullptr, background);
         const unsigned seenBefore = View()->ItemToEntry(static_cast<int>(View()->GetTopIndex()));
-        if (c.scroll == ScrollCase::WheelDown) {
-            wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
-            wheel.SetEventObject(canvas);
-            wheel.m_wheelRotation = -4 * 120;
-            wheel.m_wheelDelta = 120;
-            wheel.m_linesPerAction = 3;
-            canvas->HandleWindowEvent(wheel);
-        } else {
-            wxScrollWinEvent thumb(wxEVT_SCROLLWIN_THUMBTRACK, 100, wxVERTICAL);
-            thumb.SetEventObject(canvas);
-            canvas->HandleWindowEvent(thumb);
-        }
+        if (c.scroll == ScrollCase::WheelDown)
+            uitest::SendWheel(canvas, -4 * 120);
+        else
+            uitest::SendScroll(canvas, wxEVT_SCROLLWIN_THUMBTRACK, 100);
         topEntry = View()->ItemToEntry(static_cast<int>(View()->GetTopIndex()));
         ASSERT_GT(topEntry, seenBefore) << "the scroll moved the rows";
         EXPECT_EQ(View()->GetSelectedCount(), background ? 1 : 3) << "a scroll selects nothing";

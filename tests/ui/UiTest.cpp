@@ -85,6 +85,25 @@ void DoubleClick(wxWindow* window, const wxPoint& point, int modifiers)
     SendMouse(window, wxEVT_LEFT_UP, point, modifiers);
 }
 
+void SendWheel(wxWindow* window, int rotation, wxMouseWheelAxis axis, const wxPoint& point)
+{
+    wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+    wheel.SetEventObject(window);
+    wheel.SetPosition(point);
+    wheel.m_wheelRotation = rotation;
+    wheel.m_wheelDelta = 120;
+    wheel.m_linesPerAction = 3;
+    wheel.m_wheelAxis = axis;
+    window->HandleWindowEvent(wheel);
+}
+
+void SendScroll(wxWindow* window, wxEventType type, int position, int orientation)
+{
+    wxScrollWinEvent scroll(type, position, orientation);
+    scroll.SetEventObject(window);
+    window->HandleWindowEvent(scroll);
+}
+
 void SendKey(wxWindow* window, int keyCode, int modifiers)
 {
     wxKeyEvent down(wxEVT_KEY_DOWN);

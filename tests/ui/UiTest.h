@@ -51,6 +51,13 @@ void SendMouse(wxWindow* window, wxEventType type, const wxPoint& point, int mod
 void Click(wxWindow* window, const wxPoint& point, int modifiers = 0);
 void DoubleClick(wxWindow* window, const wxPoint& point, int modifiers = 0);
 
+// Turns the mouse wheel over the window by a rotation in the window system's units (120 a
+// notch, negative downwards), 3 lines a notch, at a point in its client coordinates.
+void SendWheel(wxWindow* window, int rotation, wxMouseWheelAxis axis = wxMOUSE_WHEEL_VERTICAL,
+               const wxPoint& point = wxPoint(5, 3));
+// A scroll bar's event (wxEVT_SCROLLWIN_*) to the window, as a click or drag on the bar sends it.
+void SendScroll(wxWindow* window, wxEventType type, int position, int orientation = wxVERTICAL);
+
 // Sends key down (and, for printable keys, char) events to the window.
 void SendKey(wxWindow* window, int keyCode, int modifiers = 0);
 void SendChar(wxWindow* window, wxChar ch);
