@@ -33,6 +33,9 @@ void ThreadBuildIndex::Send(WorkerNotifyCode code, long value)
 
 bool ThreadBuildIndex::Start()
 {
+    // The build that runs goes on: its end is its own to tell.
+    if (IsRunning())
+        return false;
     growth_->Begin();
     if (Thread::Start())
         return true;
