@@ -125,7 +125,8 @@ void FrameMain::OnWorkerNotify(int code, long value)
             m_view->RestorePendingSelection();
         break;
     case IndexDone:
-        if (m_statusBar)
+        // A filter's run that followed the build reads its last entries still.
+        if (m_statusBar && !FilterMgr::Instance().IsPipelineRunning())
             m_statusBar->ShowProgress(false);
         if (m_view)
             m_view->OnIndexFinished();

@@ -113,14 +113,17 @@ void PaneFilters::StartFilter(const std::string& key, const std::string& text, b
         const std::size_t size = cached->Size();
         const long count = size > ViewLogFile::MaxDisplayEntry ? long(ViewLogFile::MaxItemCount) : long(size);
         m_view->SetItemCountEx(count, ListCountNoScroll | ListCountNoInvalidateAll);
-        filters.ResumeFilter(source, m_sink, m_view, m_view->GetRangeBegin(), m_view->GetRangeLast());
+        filters.ResumeFilter(source, m_sink, m_view, m_view->GetRangeBegin(), m_view->GetRangeLast(),
+                             m_view->BuildToFollow());
         // After the resume, which may have cut the result to the range.
         m_view->OnFilterStarted();
         return;
     }
     // An expression that does not compile starts nothing and leaves the rows as they are.
     const unsigned run = filters.GetRunId();
-    filters.ApplyFilter(key, text, source, m_sink, m_view, m_view->GetRangeBegin(), m_view->GetRangeLast());
+    // Applied while the log is indexed, the run goes on over what the build adds.
+    filters.ApplyFilter(key, text, source, m_sink, m_view, m_view->GetRangeBegin(), m_view->GetRangeLast(),
+                        m_view->BuildToFollow());
     if (filters.GetRunId() != run)
         m_view->OnFilterStarted();
     if (m_host)

@@ -24,7 +24,7 @@ public:
     Thread& operator=(const Thread&) = delete;
 
     // False when a thread is already running or none can be made.
-    bool Start();
+    virtual bool Start();
     // Signals the stop event and waits without time-out until the thread has ended; true at
     // once when none runs. serving: the queue through which the thread's sends reach this
     // (the UI) thread; they are served while it waits, so a worker blocked in a send ends.

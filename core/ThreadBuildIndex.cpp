@@ -31,8 +31,21 @@ void ThreadBuildIndex::Send(WorkerNotifyCode code, long value)
         sink->SendNotify(code, value);
 }
 
+bool ThreadBuildIndex::Start()
+{
+    // The build that runs goes on: its end is its own to tell.
+    if (IsRunning())
+        return false;
+    growth_->Begin();
+    if (Thread::Start())
+        return true;
+    growth_->End();
+    return false;
+}
+
 unsigned ThreadBuildIndex::Run()
 {
+    growth_->Begin();
     if (source_) {
         // The path text lives only until the next call into the source.
         const char* current = source_->GetPath();
@@ -43,9 +56,12 @@ unsigned ThreadBuildIndex::Run()
             lastReport_ = Now();
             Post(IndexStarted, 0);
             source_->BuildIndex(incremental_, &ThreadBuildIndex::ProgressThunk, this);
+            // Queued before a reader that follows the build learns of its end, so that the
+            // reader's own end comes after this one.
             Post(IndexDone, 0);
         }
     }
+    growth_->End();
     entryReports_ = false;
     sink_ = nullptr;
     incremental_ = false;
@@ -76,5 +92,8 @@ int ThreadBuildIndex::OnProgress(int percent, unsigned entryCount)
             Post(IndexCount, static_cast<long>(count));
         lastReport_ = Now();
     }
+    growth_->Grew();
+    if (progressHook_)
+        progressHook_(count);
     return IsStopSignalled() ? 0 : 1;
 }

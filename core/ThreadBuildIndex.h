@@ -2,6 +2,7 @@
 // The background indexer of one source: re-opens it, builds its index and reports start,
 // progress, entry counts, the end and a corrupt entry to the frame's notification sink.
 
+#include "core/IndexGrowth.h"
 #include "core/LogSource.h"
 #include "core/Thread.h"
 #include "core/WorkerNotify.h"
@@ -9,6 +10,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class ThreadBuildIndex : public Thread {
 public:
@@ -37,9 +39,21 @@ public:
     void SetEntryLimit(unsigned limit) { entryLimit_ = limit; }
     unsigned GetEntryLimit() const { return entryLimit_; }
 
+    // The build counts as going on from here, so that a reader told of it at once waits for
+    // its entries.
+    bool Start() override;
     // Runs on the worker thread, or directly on the UI thread for a refresh in the
     // foreground (which cannot be stopped early).
     unsigned Run() override;
+
+    // Tells readers that go on over the entries a build adds when it adds some and when it
+    // ends; shared, so a reader may outlive the thread.
+    std::shared_ptr<IndexGrowth> GetGrowth() const { return growth_; }
+
+    // Called on the worker thread after each report of progress, outside the source's lock,
+    // with the entries indexed so far; a test holds a build there.
+    using ProgressHook = std::function<void(unsigned entryCount)>;
+    void SetProgressHook(ProgressHook hook) { progressHook_ = std::move(hook); }
 
     static int ProgressThunk(int percent, unsigned entryCount, void* context);
     int OnProgress(int percent, unsigned entryCount);
@@ -56,4 +70,6 @@ private:
     std::atomic<bool> incremental_{false};
     std::atomic<unsigned> entryLimit_{NoEntryLimit};
     DWORD lastReport_ = 0;
+    const std::shared_ptr<IndexGrowth> growth_ = std::make_shared<IndexGrowth>();
+    ProgressHook progressHook_;
 };

@@ -79,7 +79,8 @@ void FilterMgr::SetCurrentFilter(const std::string& key)
 }
 
 void FilterMgr::ApplyFilter(const std::string& key, std::string text, LogSource* source, FilterNotifySink* notifyWindow,
-                            ItemCountSink* listWindow, std::uint32_t first, std::uint32_t last)
+                            ItemCountSink* listWindow, std::uint32_t first, std::uint32_t last,
+                            std::shared_ptr<IndexGrowth> followed)
 {
     if (!source || !source->IsOpen() || !notifyWindow)
         return;
@@ -119,11 +120,11 @@ void FilterMgr::ApplyFilter(const std::string& key, std::string text, LogSource*
 
     SetCurrentFilter(key);
     StopPipeline();
-    StartPipeline(source, notifyWindow, listWindow, first, last, set, expression, symbolTable);
+    StartPipeline(source, notifyWindow, listWindow, first, last, set, expression, symbolTable, std::move(followed));
 }
 
 void FilterMgr::ResumeFilter(LogSource* source, FilterNotifySink* notifyWindow, ItemCountSink* listWindow,
-                             std::uint32_t first, std::uint32_t last)
+                             std::uint32_t first, std::uint32_t last, std::shared_ptr<IndexGrowth> followed)
 {
     if (!currentResultSet || !source)
         return;
@@ -134,13 +135,15 @@ void FilterMgr::ResumeFilter(LogSource* source, FilterNotifySink* notifyWindow, 
     if (!symbolTable)
         return;
     StopPipeline();
-    StartPipeline(source, notifyWindow, listWindow, first, last, currentResultSet, expression, symbolTable);
+    StartPipeline(source, notifyWindow, listWindow, first, last, currentResultSet, expression, symbolTable,
+                  std::move(followed));
 }
 
 void FilterMgr::StartPipeline(LogSource* source, FilterNotifySink* notifyWindow, ItemCountSink* listWindow,
                               std::uint32_t first, std::uint32_t last, const std::shared_ptr<ResultSet>& set,
                               const std::shared_ptr<bel::BoolExp>& expression,
-                              const std::shared_ptr<bel::LogEntrySymbolTable>& symbolTable)
+                              const std::shared_ptr<bel::LogEntrySymbolTable>& symbolTable,
+                              std::shared_ptr<IndexGrowth> followed)
 {
     const ResultSet::ResumePlan plan = set->PrepareResume(first, last, TakeGrowthMark(*source));
     ++runId;
@@ -153,6 +156,8 @@ void FilterMgr::StartPipeline(LogSource* source, FilterNotifySink* notifyWindow,
     filterStage->SetHelperCount(FilterStage::DefaultHelperCount());
     if (plan.hole.first != ResultSet::None)
         loadStage->SetHole(plan.hole.first, plan.hole.last);
+    if (followed)
+        loadStage->SetFollowedBuild(std::move(followed));
     loadStage->SetReturns(&filterStage->GetOutput());
     filterStage->SetInput(&loadStage->GetOutput());
     // The filter stage waits for batches, so it goes first: a load stage that cannot start
@@ -170,6 +175,9 @@ void FilterMgr::StopPipeline()
 {
     if (!filterStage)
         return;
+    // A run waiting for a build's entries would not see the stop order.
+    if (loadStage)
+        loadStage->StopFollowing();
     FilterStage::Cancel(filterStage.get(), stopOrdered);
     if (loadStage)
         loadStage->wait();

@@ -5,6 +5,7 @@
 // Everything here runs on the UI thread; the result sets are the only objects the pipeline's
 // threads also touch.
 
+#include "core/IndexGrowth.h"
 #include "core/LogSource.h"
 #include "core/LruCache.h"
 #include "core/XmlElement.h"
@@ -92,11 +93,14 @@ public:
     // Compiles the text and starts filtering the entries from first to last (inclusive) of the
     // source. notifyWindow receives the start, progress and end of the run, listWindow the
     // result's item count. Parse errors are shown in a message box and change nothing.
+    // followed: an index build of the source that goes on; the run then also takes the entries
+    // it adds after last, and ends only after the build.
     void ApplyFilter(const std::string& key, std::string text, LogSource* source, FilterNotifySink* notifyWindow,
-                     ItemCountSink* listWindow, std::uint32_t first, std::uint32_t last);
+                     ItemCountSink* listWindow, std::uint32_t first, std::uint32_t last,
+                     std::shared_ptr<IndexGrowth> followed = nullptr);
     // Continues the active set over the range from first to last.
     void ResumeFilter(LogSource* source, FilterNotifySink* notifyWindow, ItemCountSink* listWindow, std::uint32_t first,
-                      std::uint32_t last);
+                      std::uint32_t last, std::shared_ptr<IndexGrowth> followed = nullptr);
     // Stops a run and deletes both agents; returns when both have finished.
     void StopPipeline();
     // Called by StopPipeline on its thread once the stop order is out, before it waits for the
@@ -204,7 +208,8 @@ private:
     void StartPipeline(LogSource* source, FilterNotifySink* notifyWindow, ItemCountSink* listWindow,
                        std::uint32_t first, std::uint32_t last, const std::shared_ptr<ResultSet>& set,
                        const std::shared_ptr<bel::BoolExp>& expression,
-                       const std::shared_ptr<bel::LogEntrySymbolTable>& symbolTable);
+                       const std::shared_ptr<bel::LogEntrySymbolTable>& symbolTable,
+                       std::shared_ptr<IndexGrowth> followed);
     // Every cached set, most recent first, and the active one when it has left the cache.
     std::vector<std::shared_ptr<ResultSet>> AllResultSets();
     // A file name for the label that no other group's file and no foreign file has.

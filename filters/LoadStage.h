@@ -3,8 +3,10 @@
 // to the filter stage; at most two batches exist, so reading the next one overlaps with
 // filtering the last while memory stays bounded. It reports start, progress and end. A source
 // that gives the bytes of a run of entries (LogSourceRunRead) is read so: the stage then only
-// copies bytes, and the filter stage's threads make the entries they need.
+// copies bytes, and the filter stage's threads make the entries they need. A run that follows
+// an index build goes on over the entries the build adds until it ends.
 
+#include "core/IndexGrowth.h"
 #include "filters/EntryList.h"
 #include "filters/Stopwatch.h"
 #include "platform/Agent.h"
@@ -35,6 +37,12 @@ public:
     void SetRunId(unsigned id) { runId = id; }
     // Entries in front of start to read before it (a result set's hole).
     void SetHole(std::uint32_t holeFirst, std::uint32_t holeLast);
+    // The build that adds entries after last: the run reads them too, until the build ends.
+    // Set before start.
+    void SetFollowedBuild(std::shared_ptr<IndexGrowth> growth) { followed = std::move(growth); }
+    // A run waiting for the build's entries stops waiting; the stop order itself comes as
+    // ever, through the returns.
+    void StopFollowing();
 
     std::uint32_t GetFirst() const { return first; }
     std::uint32_t GetStart() const { return startEntry; }
@@ -51,6 +59,11 @@ protected:
 private:
     // Reads one segment; false when the stop order came.
     bool ReadSegment(std::uint32_t from, std::uint32_t to, bool lastSegment);
+    // Reads what the followed build adds after last until it ends; false when the stop order
+    // came.
+    bool FollowBuild();
+    // Sends the batch on; takes a free one back unless it was the run's last.
+    bool SendBatch(std::uint32_t end, bool lastOfRun);
 
     EntryListBuffer* returns = nullptr;
     EntryListBuffer output;
@@ -63,6 +76,8 @@ private:
     std::uint32_t last;
     std::uint32_t holeFirst = 0xFFFFFFFFu;
     std::uint32_t holeLast = 0xFFFFFFFFu;
+    std::shared_ptr<IndexGrowth> followed;
+    std::atomic<bool> followingStopped{false};
     Stopwatch stopwatch;
     unsigned runId = 0;
 
@@ -70,6 +85,8 @@ private:
     int lastPercent = 0;
     unsigned batchesMade = 0;
     unsigned batchesSent = 0;
+    // Sent and not yet back.
+    unsigned batchesOut = 0;
     std::shared_ptr<EntryList> held;
     std::atomic<std::uint64_t> entriesRead{0};
 };

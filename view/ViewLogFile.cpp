@@ -149,6 +149,21 @@ void ViewLogFile::StopIndexThread()
         indexThread_->Stop(host_ ? host_->GetSendQueue() : nullptr);
 }
 
+std::shared_ptr<IndexGrowth> ViewLogFile::BuildToFollow() const
+{
+    // A set range end is indexed already: the build adds nothing the filter must cover.
+    if (!indexThread_ || rangeEnd_ != NoEntry || !indexThread_->IsRunning())
+        return nullptr;
+    return indexThread_->GetGrowth();
+}
+
+void ViewLogFile::SetIndexProgressHook(ThreadBuildIndex::ProgressHook hook)
+{
+    indexProgressHook_ = std::move(hook);
+    if (indexThread_)
+        indexThread_->SetProgressHook(indexProgressHook_);
+}
+
 bool ViewLogFile::InitForSource()
 {
     rows_.clear();
@@ -180,8 +195,10 @@ bool ViewLogFile::InitForSource()
     // The caller has stopped the thread of the previous source; it is replaced unstarted.
     StopIndexThread();
     indexThread_.reset();
-    if (source_)
+    if (source_) {
         indexThread_ = std::make_unique<ThreadBuildIndex>(source_);
+        indexThread_->SetProgressHook(indexProgressHook_);
+    }
 
     ReadFontsAndSettings();
     sourceBookmarksImported_ = false;
@@ -572,6 +589,9 @@ void ViewLogFile::OnIndexFinished()
         return;
     }
     const bool filtered = FilterMgr::Instance().GetCurrentResultSet() != nullptr;
+    // A filter applied during the build has its run still going over the last entries: its end
+    // selects as a filter applied selects, and counts the rows.
+    const bool runOpen = filtered && FilterMgr::Instance().GetRunId() != finishedRunId_;
     // The user moved during the build: the selection stays where they put it.
     const bool followEnd = pendingEntry_ == NoEntry && !userMoved_;
     if (!filtered) {
@@ -579,18 +599,21 @@ void ViewLogFile::OnIndexFinished()
         if (followEnd)
             FollowToEntry(GetRangeLast());
         pendingEntry_ = NoEntry;
-    } else if (followEnd) {
+    } else if (followEnd && !runOpen) {
         FollowToEntry(GetRangeLast());
     }
     AddNewColumns(true);
     UpdateHeaderImages();
-    ShowIndexStatus();
+    // With a filter on, the count is the filter's, shown when its run has ended.
+    if (!filtered)
+        ShowIndexStatus();
+    else if (!runOpen)
+        ShowFilterStatus();
     if (host_)
         host_->ShowEntryInPanes(source_, nullptr);
     ImportSourceBookmarks();
     SaveBookmarks();
     // A run of the filter still to end says that the log was written anew when it ends.
-    const bool runOpen = filtered && FilterMgr::Instance().GetRunId() != finishedRunId_;
     if (pausedFilter_)
         RestartPausedFilter();
     else if (writtenAnew_ && !runOpen)

@@ -87,6 +87,11 @@ public:
     ThreadBuildIndex* GetIndexThread() const { return indexThread_.get(); }
     // Stops the index thread when it runs, serving its sends meanwhile.
     void StopIndexThread();
+    // The build a filter applied now must follow to cover the log: the index thread's while it
+    // runs and the range is open at the end; null otherwise.
+    std::shared_ptr<IndexGrowth> BuildToFollow() const;
+    // Given to every index thread the view makes (see ThreadBuildIndex::SetProgressHook).
+    void SetIndexProgressHook(ThreadBuildIndex::ProgressHook hook);
     // Before the source is destroyed: closes the entry details, gives every cached entry back
     // and forgets the source (SetSource with null afterwards touches no source).
     void ReleaseSource();
@@ -422,6 +427,7 @@ private:
     LogSource* source_ = nullptr;
     LogEntryCache entryCache_;
     std::unique_ptr<ThreadBuildIndex> indexThread_;
+    ThreadBuildIndex::ProgressHook indexProgressHook_;
     unsigned columnCount_ = 0;
 
     wxFont bookmarkFont_;

@@ -38,7 +38,7 @@ void ViewLogFile::SetRange(unsigned first, unsigned last)
     FilterNotifySink* sink = host_ ? host_->GetFilterSink() : nullptr;
     auto resume = [&] {
         pendingEntry_ = f;
-        filters.ResumeFilter(source_, sink, this, rangeBegin_, GetRangeLast());
+        filters.ResumeFilter(source_, sink, this, rangeBegin_, GetRangeLast(), BuildToFollow());
     };
     auto withoutSet = [&] {
         SetCappedItemCount(static_cast<unsigned>(GetRangeCount()));

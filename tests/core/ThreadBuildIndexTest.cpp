@@ -262,3 +262,43 @@ TEST_F(IndexFixture, ReadersOnAnotherThreadSeeWholeEntriesWhileIndexingRuns)
     EXPECT_EQ(sink.Notes().front(), (Note{IndexStarted, 0, false}));
     EXPECT_EQ(sink.Notes().back(), (Note{IndexDone, 0, false}));
 }
+
+// A reader that follows the build learns that it goes on from the moment Start returns, is
+// woken at each report with the entries it added, and learns of its end, however it ends.
+TEST_F(IndexFixture, TheGrowthTellsAFollowerOfEachReportAndOfTheEnd)
+{
+    Event reached(true);
+    Event release(true);
+    source.onBatch = [&](unsigned count) {
+        if (count == 300) {
+            reached.Set();
+            release.Wait();
+        }
+    };
+    ThreadBuildIndex thread(&source);
+    std::vector<unsigned> hooked;
+    thread.SetProgressHook([&](unsigned count) { hooked.push_back(count); });
+    const std::shared_ptr<IndexGrowth> growth = thread.GetGrowth();
+    EXPECT_FALSE(growth->Now().building);
+    Prime(thread);
+    ASSERT_TRUE(thread.Start());
+    const IndexGrowth::State started = growth->Now();
+    EXPECT_TRUE(started.building);
+    reached.Wait();
+    release.Set();
+    const IndexGrowth::State woken = growth->WaitForChange(started, [] { return false; });
+    EXPECT_NE(woken.changes, started.changes);
+    EXPECT_TRUE(thread.Wait(&sink.queue));
+    const IndexGrowth::State ended = growth->Now();
+    EXPECT_FALSE(ended.building);
+    // Each batch of the fake source is a report.
+    EXPECT_EQ(hooked, (std::vector<unsigned>{100, 200, 300, 400, 500, 600, 700, 800, 900, 1000}));
+
+    // A build in the foreground, and one whose reopen fails, end too.
+    thread.Run();
+    EXPECT_FALSE(growth->Now().building);
+    source.reopenError = "gone";
+    ASSERT_TRUE(thread.Start());
+    EXPECT_TRUE(thread.Wait(&sink.queue));
+    EXPECT_FALSE(growth->Now().building);
+}
