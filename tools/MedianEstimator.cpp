@@ -2,6 +2,23 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
+
+namespace {
+
+// The first samples sorted by insertion: std::sort over a count the compiler cannot bound
+// draws a false out-of-bounds warning.
+template <class T>
+std::array<T, 4> SortedFirst(const std::array<T, 4>& first, std::size_t count)
+{
+    std::array<T, 4> sorted = first;
+    for (std::size_t i = 1; i < count; ++i)
+        for (std::size_t j = i; j > 0 && sorted[j] < sorted[j - 1]; --j)
+            std::swap(sorted[j], sorted[j - 1]);
+    return sorted;
+}
+
+} // namespace
 
 void PSquareMarkers::Start(const std::array<long double, 5>& sorted)
 {
@@ -76,8 +93,7 @@ double MedianEstimator<T>::Value() const
         return static_cast<double>(m_markers.Middle());
     if (m_count == 0)
         return 0;
-    std::array<T, 4> sorted = m_first;
-    std::sort(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(m_count));
+    const std::array<T, 4> sorted = SortedFirst(m_first, m_count);
     const std::size_t half = m_count / 2;
     if (m_count % 2 != 0)
         return static_cast<double>(sorted[half]);
@@ -99,8 +115,7 @@ T MedianEstimator<T>::WholeValue() const requires std::is_integral_v<T>
         return static_cast<T>(m_markers.Middle());
     if (m_count == 0)
         return 0;
-    std::array<T, 4> sorted = m_first;
-    std::sort(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(m_count));
+    const std::array<T, 4> sorted = SortedFirst(m_first, m_count);
     const std::size_t half = m_count / 2;
     if (m_count % 2 != 0)
         return sorted[half];
