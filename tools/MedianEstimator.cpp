@@ -101,7 +101,8 @@ double MedianEstimator<T>::Value() const
         // Rounded once, and halved before adding where the sum would overflow.
         return std::midpoint(sorted[half - 1], sorted[half]);
     } else {
-        // Two 64-bit integers sum within 2^65; a long double holds the signed sums exactly.
+        // A long double holds the sum of two signed 64-bit integers exactly; that of two unsigned
+        // ones it may round by a unit, well below a double's precision there.
         return static_cast<double>(static_cast<long double>(static_cast<__int128>(sorted[half - 1]) + sorted[half]) /
                                    2);
     }

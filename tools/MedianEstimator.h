@@ -33,11 +33,10 @@ class MedianEstimator {
 
 public:
     void Add(T x);
-    std::uint64_t Count() const { return m_count; }
     // 0 without samples.
     double Value() const;
-    // Integer samples: the median cut toward zero to a whole number; exact also where the mean
-    // of two middle samples is too large for a double to keep its half.
+    // Integer samples: the median cut toward zero to a whole number, exact also where the mean
+    // of two middle samples lies beyond 2^63, whose half no long double keeps.
     T WholeValue() const requires std::is_integral_v<T>;
 
 private:
