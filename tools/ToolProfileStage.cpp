@@ -16,6 +16,7 @@ void ProfileRecord::Add(std::uint64_t duration, std::uint32_t endEntry)
     maximum = std::max(maximum, duration);
     minimum = std::min(minimum, duration);
     estimators(double(duration));
+    median.Add(duration);
     // Equal durations keep the earlier pair.
     if (duration > longest.duration)
         longest = {duration, endEntry};
@@ -30,8 +31,7 @@ std::uint64_t ProfileRecord::Average() const
 
 std::uint64_t ProfileRecord::Median() const
 {
-    const double value = acc::median(estimators);
-    return value > 0 ? std::uint64_t(value) : 0;
+    return median.WholeValue();
 }
 
 std::uint64_t ProfileRecord::StdDev() const

@@ -2,12 +2,12 @@
 // The profiler's consumer agent: pairs every end entry with the oldest open begin entry of the
 // same identifier and context and keeps, per identifier, the statistics of the durations.
 
+#include "tools/MedianEstimator.h"
 #include "tools/PairQueues.h"
 #include "tools/TextHashMap.h"
 #include "tools/ToolConsumerStage.h"
 
 #include <boost/accumulators/accumulators.hpp>
-#include <boost/accumulators/statistics/median.hpp>
 #include <boost/accumulators/statistics/stats.hpp>
 #include <boost/accumulators/statistics/variance.hpp>
 
@@ -24,16 +24,15 @@ struct ProfileRecord {
         std::uint64_t duration = 0;
         std::uint32_t entry = 0;
     };
-    using Estimators = boost::accumulators::accumulator_set<
-        double,
-        boost::accumulators::stats<boost::accumulators::tag::median(boost::accumulators::with_p_square_quantile),
-                                   boost::accumulators::tag::variance>>;
+    using Estimators =
+        boost::accumulators::accumulator_set<double, boost::accumulators::stats<boost::accumulators::tag::variance>>;
 
     std::uint64_t count = 0;
     std::uint64_t sum = 0;
     std::uint64_t maximum = 0;
     std::uint64_t minimum = std::numeric_limits<std::uint64_t>::max();
     Estimators estimators;
+    MedianEstimator<std::uint64_t> median;
     Pair longest;
     Pair shortest{std::numeric_limits<std::uint64_t>::max(), 0};
 
@@ -45,7 +44,7 @@ struct ProfileRecord {
     }
     void Add(std::uint64_t duration, std::uint32_t endEntry);
 
-    // Whole ticks: the average, the P-square median and the population standard deviation.
+    // Whole ticks: the average, the median and the population standard deviation.
     std::uint64_t Average() const;
     std::uint64_t Median() const;
     std::uint64_t StdDev() const;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
 
 namespace {
@@ -77,7 +78,7 @@ TEST(Profiler, PairsTheOldestOpenBeginAndShowsTheRecordsStatistics)
     const ProfileRecord& foo = table.at("Foo");
     const auto texts = ProfileRowTexts("Foo", foo, ProfileTotal(table));
     const std::array<std::string, 8> expected = {"Foo",      "2",        "100.00",   "5.000000",
-                                                 "3.000000", "4.000000", "0.000000", "1.000000"};
+                                                 "3.000000", "4.000000", "4.000000", "1.000000"};
     EXPECT_EQ(texts, expected);
     EXPECT_EQ(foo.longest.entry, 3u);
     EXPECT_EQ(foo.shortest.entry, 2u);
@@ -158,16 +159,24 @@ TEST(Profiler, EqualLongestDurationsKeepTheEarlierPair)
     EXPECT_EQ(table.at("a").shortest.entry, 1u);
 }
 
-TEST(Profiler, MedianFollowsTheEstimatorForFewDurations)
+TEST(Profiler, MedianOfFewDurationsIsTheMiddleOfTheSortedDurations)
 {
-    // Fewer than three: 0; three or four: the third received, unsorted.
-    const std::vector<std::pair<std::vector<double>, double>> cases = {
-        {{5}, 0}, {{5, 1}, 0}, {{5, 1, 9}, 9}, {{5, 1, 9, 2}, 9}};
+    // Below five: the middle one sorted, or the mean of the two middle ones cut to whole ticks.
+    const std::uint64_t top = std::numeric_limits<std::uint64_t>::max();
+    const std::vector<std::pair<std::vector<std::uint64_t>, std::uint64_t>> cases = {
+        {{Seconds(5)}, Seconds(5)},
+        {{Seconds(5), Seconds(1)}, Seconds(3)},
+        {{Seconds(5), Seconds(1), Seconds(9)}, Seconds(5)},
+        {{Seconds(5), Seconds(1), Seconds(9), Seconds(2)}, Seconds(3.5)},
+        {{1, 2}, 1},
+        {{top, top - 2}, top - 1},
+        {{top - 2, top - 3}, top - 3},
+    };
     for (const auto& [durations, median] : cases) {
         ProfileRecord record(0);
-        for (double d : durations)
-            record.Add(Seconds(d), 0);
-        EXPECT_EQ(record.Median(), Seconds(median));
+        for (std::uint64_t d : durations)
+            record.Add(d, 0);
+        EXPECT_EQ(record.Median(), median) << durations.size() << " durations";
     }
 }
 

@@ -297,39 +297,52 @@ TEST(NumericStatisticsTest, HugeRealsKeepTheirAverageSumAndSpread)
     EXPECT_EQ(lowest.Average(), -9223372036854775808.0);
 }
 
-TEST(NumericStatisticsTest, MedianOfFewSamplesIsTheMiddleMarker)
+// The median line of the results: the middle of the sorted samples below five samples, integer
+// and real; the estimate of samples at both ends of the double range stays a number.
+TEST(NumericStatisticsTest, MedianLineOfFewAndOfHugeSamples)
 {
+    const auto medianLine = [](const StatisticsAccumulator& acc) {
+        const std::string text = StatisticsResultText(acc, "C", false);
+        const std::size_t at = text.find("\n    median = ") + 14;
+        return text.substr(at, text.find('\n', at) - at);
+    };
     struct Case {
-        std::vector<double> samples;
-        double median;
+        std::vector<std::int64_t> samples;
+        const char* median;
     };
     const Case cases[] = {
-        {{}, 0},
-        {{7}, 0},
-        {{7, 1}, 0},
-        {{7, 1, 9}, 9}, // the third stored, unsorted
-        {{7, 1, 9, -4}, 9},
-        {{7, 1, 9, -4, 3}, 3}, // sorted at the fifth: -4 1 3 7 9
+        {{7}, "7.000"},
+        {{5, 7}, "6.000"},
+        {{9, 5, 1}, "5.000"},
+        {{5, 10, 40}, "10.000"},
+        {{4, 1, 3, 2}, "2.500"},
+        {{-3, 4}, "0.500"},
+        {{std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max() - 2},
+         "9,223,372,036,854,775,808.000"},
     };
     for (const Case& c : cases) {
-        PSquareMedian m;
-        for (double x : c.samples)
-            m.Add(x);
-        EXPECT_DOUBLE_EQ(m.Value(), c.median) << c.samples.size();
+        StatisticsAccumulator integers(false), reals(true);
+        for (std::int64_t x : c.samples) {
+            integers.AddInteger(x);
+            reals.AddReal(static_cast<double>(x));
+        }
+        EXPECT_EQ(medianLine(integers), c.median) << c.samples.size() << " samples";
+        EXPECT_EQ(medianLine(reals), c.median) << c.samples.size() << " samples";
     }
-    // The sixth sample moves the markers: 10 falls in the top cell, the middle marker's desired
-    // position becomes 3.5, which is not a whole step away, so it stays.
-    PSquareMedian m;
-    for (double x : {7.0, 1.0, 9.0, -4.0, 3.0, 10.0})
-        m.Add(x);
-    EXPECT_DOUBLE_EQ(m.Value(), 3);
-    // The seventh moves only the fourth marker (the third is one position from the fourth);
-    // the eighth moves the middle marker a step by the parabolic formula:
-    // 3 + 1/3 * ((2 - 1 + 1) * (29/3 - 3) / 2 + (3 - 2 - 1 + 1) * (3 - 1) / 1) = 3 + 26/9.
-    m.Add(11);
-    EXPECT_DOUBLE_EQ(m.Value(), 3);
-    m.Add(12);
-    EXPECT_NEAR(m.Value(), 3 + 26.0 / 9, 1e-12);
+
+    StatisticsAccumulator twoHuge(true);
+    twoHuge.AddReal(1.7e308);
+    twoHuge.AddReal(1.7e308);
+    std::ostringstream huge;
+    WriteRealThousands(1.7e308, huge, 3);
+    EXPECT_EQ(medianLine(twoHuge), huge.str());
+
+    // Five at each end: the estimator's value in exact arithmetic is -107/162 of 1.7e308.
+    StatisticsAccumulator ends(true);
+    for (double x : {-1.7e308, -1.7e308, -1.7e308, -1.7e308, -1.7e308, 1.7e308, 1.7e308, 1.7e308, 1.7e308, 1.7e308})
+        ends.AddReal(x);
+    EXPECT_NEAR(ends.Median(), -107.0 / 162 * 1.7e308, 1e-15 * 1.7e308);
+    EXPECT_EQ(medianLine(ends).rfind("-112,283,950,617,283,9", 0), 0u) << medianLine(ends);
 }
 
 TEST(NumericStatisticsTest, CapturedTextConvertsAsTheCLibraryDoes)
@@ -413,7 +426,7 @@ TEST(NumericStatisticsTest, ResultTexts)
     const std::string text = StatisticsResultText(three, "Size", false);
     EXPECT_EQ(text.substr(0, text.find("\n    median")), "Results of column \"Size\":\n    count = 3\n    sum = 55\n"
                                                          "    min = 5(0x5)\n    max = 40(0x28)\n    average = 18.333");
-    EXPECT_NE(text.find("\n    median = 40.000\n"), std::string::npos);
+    EXPECT_NE(text.find("\n    median = 10.000\n"), std::string::npos);
 
     StatisticsAccumulator one(false);
     one.AddInteger(-5);
@@ -421,7 +434,7 @@ TEST(NumericStatisticsTest, ResultTexts)
     EXPECT_EQ(single.rfind("Calculation interrupted\nResults of column \"A\":", 0), 0u);
     EXPECT_NE(single.find("min = -5(0xfffffffffffffffb)"), std::string::npos);
     EXPECT_NE(single.find("standard deviation = 0.000"), std::string::npos);
-    EXPECT_NE(single.find("median = 0.000"), std::string::npos);
+    EXPECT_NE(single.find("median = -5.000"), std::string::npos);
 
     // The exact sum of large values, grouped.
     StatisticsAccumulator big(false);

@@ -69,53 +69,6 @@ double ConvertCapturedReal(std::string_view text)
     return strtod_l(copy.c_str(), nullptr, CLocale());
 }
 
-void PSquareMedian::Add(double x)
-{
-    constexpr double p = 0.5;
-    constexpr std::array<double, 5> increments{0, p / 2, p, (1 + p) / 2, 1};
-    ++m_count;
-    if (m_count <= 5) {
-        m_heights[m_count - 1] = x;
-        if (m_count == 5) {
-            std::sort(m_heights.begin(), m_heights.end());
-            m_desired = {1, 1 + 2 * p, 1 + 4 * p, 3 + 2 * p, 5};
-        }
-        return;
-    }
-    std::size_t cell = 1;
-    if (x < m_heights[0]) {
-        m_heights[0] = x;
-    } else if (x >= m_heights[4]) {
-        m_heights[4] = x;
-        cell = 4;
-    } else {
-        cell = static_cast<std::size_t>(std::upper_bound(m_heights.begin(), m_heights.end(), x) - m_heights.begin());
-    }
-    for (std::size_t i = cell; i < 5; ++i)
-        m_positions[i] += 1;
-    for (std::size_t i = 0; i < 5; ++i)
-        m_desired[i] += increments[i];
-    for (std::size_t i = 1; i <= 3; ++i) {
-        const double d = m_desired[i] - m_positions[i];
-        const double toNext = m_positions[i + 1] - m_positions[i];
-        const double toPrev = m_positions[i - 1] - m_positions[i];
-        if ((d >= 1 && toNext > 1) || (d <= -1 && toPrev < -1)) {
-            const double s = d > 0 ? 1 : -1;
-            const double parabolic = m_heights[i] + s / (m_positions[i + 1] - m_positions[i - 1]) *
-                                                        ((m_positions[i] - m_positions[i - 1] + s) *
-                                                             (m_heights[i + 1] - m_heights[i]) / toNext +
-                                                         (toNext - s) * (m_heights[i] - m_heights[i - 1]) / (-toPrev));
-            if (m_heights[i - 1] < parabolic && parabolic < m_heights[i + 1]) {
-                m_heights[i] = parabolic;
-            } else {
-                const std::size_t j = s > 0 ? i + 1 : i - 1;
-                m_heights[i] += s * (m_heights[j] - m_heights[i]) / (m_positions[j] - m_positions[i]);
-            }
-            m_positions[i] += s;
-        }
-    }
-}
-
 void StatisticsAccumulator::AddMoments(long double offset)
 {
     // The per-sample update of the central moments (Welford's, carried to the 4th moment): every
@@ -141,7 +94,7 @@ void StatisticsAccumulator::AddInteger(std::int64_t x)
     }
     ++m_count;
     m_intSum += x;
-    m_median.Add(static_cast<double>(x));
+    m_intMedian.Add(x);
     // Two 64-bit values differ by less than 2^64, which a long double holds exactly.
     AddMoments(static_cast<long double>(static_cast<__int128>(x) - m_intFirst));
 }
@@ -161,7 +114,7 @@ void StatisticsAccumulator::AddReal(double x)
     if (std::isfinite(sum))
         m_realSumError += std::abs(m_realSum) >= std::abs(x) ? (m_realSum - sum) + x : (x - sum) + m_realSum;
     m_realSum = sum;
-    m_median.Add(x);
+    m_realMedian.Add(x);
     AddMoments(static_cast<long double>(x) - m_realFirst);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Statistics of numbers captured from a column: count, sum, minimum, maximum, average, median
-// (the P-square estimator), standard deviation, skewness and kurtosis, and the result text.
+// (MedianEstimator), standard deviation, skewness and kurtosis, and the result text.
 // Integer samples keep their minimum and maximum in 64 bits and their sum exact in 128 bits; real
 // samples sum with a compensation term in long double, whose range no sum of doubles leaves, so
 // that the average of huge values and a sum that comes back within range stay finite. The
@@ -10,7 +10,8 @@
 // for integers and for reals of one magnitude, so shifting every sample by the same amount
 // changes none of the three.
 
-#include <array>
+#include "tools/MedianEstimator.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,20 +23,6 @@ enum class NumberType : int { AutoBase = 0, Decimal = 1, Hexadecimal = 2, Real =
 // 64-bit limit beyond the range.
 std::int64_t ConvertCapturedInteger(std::string_view text, NumberType type);
 double ConvertCapturedReal(std::string_view text);
-
-// The P-square estimate of the median: five markers moved as samples arrive. With fewer than
-// five samples the middle marker is the third sample stored (0 with fewer than three).
-class PSquareMedian {
-public:
-    void Add(double x);
-    double Value() const { return m_heights[2]; }
-
-private:
-    std::uint64_t m_count = 0;
-    std::array<double, 5> m_heights{};
-    std::array<double, 5> m_positions{1, 2, 3, 4, 5};
-    std::array<double, 5> m_desired{1, 2, 3, 4, 5};
-};
 
 // One run's accumulator; integer or real samples, fixed at construction.
 class StatisticsAccumulator {
@@ -54,7 +41,7 @@ public:
     double RealMin() const { return m_realMin; }
     double RealMax() const { return m_realMax; }
     double Average() const;
-    double Median() const { return m_median.Value(); }
+    double Median() const { return m_real ? m_realMedian.Value() : m_intMedian.Value(); }
     // The population variance and its square root (taken before narrowing to double, so that a
     // spread beyond 1e154 keeps its deviation).
     double Variance() const;
@@ -88,7 +75,8 @@ private:
     long double m_central2 = 0;
     long double m_central3 = 0;
     long double m_central4 = 0;
-    PSquareMedian m_median;
+    MedianEstimator<double> m_realMedian;
+    MedianEstimator<std::int64_t> m_intMedian;
 };
 
 // The text of the results box for a column, "Calculation interrupted" first when the scan

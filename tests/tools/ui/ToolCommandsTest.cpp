@@ -415,7 +415,7 @@ TEST_F(ToolUiFixture, StatisticsSampleTheCaptureGroupOfEachRowAndShowTheResult)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Numeric Statistics");
     EXPECT_EQ(boxes[0].text.rfind("Results of column \"Message\":\n    count = 4\n    sum = 55\n    min = 0(0)\n"
-                                  "    max = 40(0x28)\n    average = 13.750\n    median = 40.000\n",
+                                  "    max = 40(0x28)\n    average = 13.750\n    median = 7.500\n",
                                   0),
               0u)
         << boxes[0].text;
