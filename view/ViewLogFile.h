@@ -375,6 +375,23 @@ private:
     // The user moved the selection or the focus (a click, a key, a command that goes to an
     // entry): what a refresh kept and what a filter or a build meant to select give way.
     void NoteUserMove();
+    // Whether a change of a row's state is a move of the user's: made while the list handles
+    // their keys and clicks, or the focus put on a row by anything but the view's own moves (a
+    // command that goes to an entry, a bookmark, a tool's result, or a time received from
+    // another window).
+    bool IsUsersMove(const ListItemChange& change) const;
+    // Held while the view moves the selection by itself: following the log's end, putting the
+    // rows of a refresh back, keeping the selected entry where a bookmark joined the rows.
+    class OwnMove {
+    public:
+        explicit OwnMove(ViewLogFile& view) : depth_(view.ownMoves_) { ++depth_; }
+        ~OwnMove() { --depth_; }
+        OwnMove(const OwnMove&) = delete;
+        OwnMove& operator=(const OwnMove&) = delete;
+
+    private:
+        int& depth_;
+    };
     // The build that a filter was switched off for has ended: the filter runs again.
     void RestartPausedFilter();
     void ShowWrittenAnew();
@@ -485,6 +502,8 @@ private:
     // The user moved since the last refresh took note of the rows: its build's end leaves the
     // selection where the user put it, and does not follow the log's end.
     bool userMoved_ = false;
+    // Nesting of OwnMove.
+    int ownMoves_ = 0;
     // The log was written anew: the status line says so once the new rows are read.
     bool writtenAnew_ = false;
     FindSettings lastNavigation_;
