@@ -1042,7 +1042,8 @@ bool ViewLogFile::IsUsersMove(const ListItemChange& change) const
         return true;
     // Every move the user asks for ends with the focus on the row gone to; the view's own moves
     // are marked.
-    const bool focusGained = change.item >= 0 && (change.changed & ListStateFocused) && (change.newState & ListStateFocused);
+    const bool focusGained =
+        change.item >= 0 && (change.changed & ListStateFocused) && (change.newState & ListStateFocused);
     return focusGained && ownMoves_ == 0;
 }
 

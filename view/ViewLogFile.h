@@ -140,8 +140,9 @@ public:
     // Re-indexes what the file gained, keeping the selected entry, filtered or not; a view on
     // its last row, with no other row selected, goes on to the new last row, and several rows
     // selected stay as they are. A build that read nothing moves nothing. In the foreground the
-    // work runs at once on this thread. In the background an active filter is switched off until the build ends, then
-    // runs again over the grown log and the rows are put back as a filtered refresh does.
+    // work runs at once on this thread. In the background an active filter is switched off
+    // until the build ends, then runs again over the grown log and the rows are put back as a
+    // filtered refresh does.
     void RefreshIndex(bool inBackground);
     // The file at the source's path was replaced or cut shorter: stops the index thread and
     // drops everything read from the old contents (rows, cached entries, filter results, the

@@ -659,12 +659,11 @@ std::string TimedLines(std::size_t first, std::size_t count)
 {
     std::string bytes;
     for (std::size_t n = first; n < first + count; ++n)
-        bytes += "2024-05-01 " + Clock(n) + " /request/" + (n % 5 == 0 ? "ERROR/" : "info/") + std::to_string(n) +
-                 "\n";
+        bytes += "2024-05-01 " + Clock(n) + " /request/" + (n % 5 == 0 ? "ERROR/" : "info/") + std::to_string(n) + "\n";
     return bytes;
 }
 
-// Picks the rows of the entries in the Bookmarks dialog and presses its Go To.
+// Picks the rows of the entries in the Bookmarks dialog and goes to them, as its Go To button does.
 class BookmarksGoTo : public wxModalDialogHook {
 public:
     explicit BookmarksGoTo(std::vector<unsigned> entries) : entries(std::move(entries)) { Register(); }
