@@ -787,7 +787,6 @@ void ViewLogFile::SelectAllItems()
 
 int ViewLogFile::GoToEntry(unsigned entry, bool clearSelection)
 {
-    NoteUserMove();
     const int item = SelectEntry(entry, clearSelection);
     if (item >= 0)
         SetFocus();
@@ -831,6 +830,7 @@ int ViewLogFile::SelectEntry(unsigned entry, bool clearSelection)
 
 int ViewLogFile::FollowToEntry(unsigned entry)
 {
+    const OwnMove own(*this);
     const int item = SelectEntry(entry, true);
     // The user works in another window (or a dialog of this one): that one stays active.
     auto* window = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(this));
@@ -899,7 +899,8 @@ void ViewLogFile::SetSynchronize(bool on)
     const long first = GetNextItem(-1, ListNextSelected);
     if (!on || first < 0)
         return;
-    // Losing and regaining the state broadcasts the entry's time at once.
+    // Losing and regaining the state broadcasts the entry's time at once; the selection stays.
+    const OwnMove own(*this);
     const unsigned both = ListStateSelected | ListStateFocused;
     SetItemState(first, 0, both);
     SetItemState(first, both, both);
@@ -1005,7 +1006,7 @@ void ViewLogFile::ShowSelectionStatus()
 void ViewLogFile::OnItemChanged(const ListItemChange& change)
 {
     CListCtrlEx::OnItemChanged(change);
-    if (IsHandlingUserInput())
+    if (IsUsersMove(change))
         NoteUserMove();
     if (drawingSelectedRow_)
         return;
@@ -1056,6 +1057,17 @@ void ViewLogFile::OnItemChanged(const ListItemChange& change)
         host_->BroadcastTime(entry->GetTime());
     ShowSelectionStatus(first, last);
     history_.Record(number);
+}
+
+bool ViewLogFile::IsUsersMove(const ListItemChange& change) const
+{
+    if (IsHandlingUserInput())
+        return true;
+    // Every move the user asks for ends with the focus on the row gone to; the view's own moves
+    // are marked.
+    const bool focusGained =
+        change.item >= 0 && (change.changed & ListStateFocused) && (change.newState & ListStateFocused);
+    return focusGained && ownMoves_ == 0;
 }
 
 void ViewLogFile::ClearEntryPanes()

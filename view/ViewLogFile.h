@@ -143,9 +143,11 @@ public:
     void ShowIndexStatus();
     void ShowFilterStatus();
     // Re-indexes what the file gained, keeping the selected entry, filtered or not; a view on
-    // its last row goes on to the new last row. In the foreground the work runs at once on this
-    // thread. In the background an active filter is switched off until the build ends, then
-    // runs again over the grown log and the rows are put back as a filtered refresh does.
+    // its last row, with no other row selected, goes on to the new last row, and several rows
+    // selected stay as they are. A build that read nothing moves nothing. In the foreground the
+    // work runs at once on this thread. In the background an active filter is switched off
+    // until the build ends, then runs again over the grown log and the rows are put back as a
+    // filtered refresh does.
     void RefreshIndex(bool inBackground);
     // The file at the source's path was replaced or cut shorter: stops the index thread and
     // drops everything read from the old contents (rows, cached entries, filter results, the
@@ -380,6 +382,23 @@ private:
     // The user moved the selection or the focus (a click, a key, a command that goes to an
     // entry): what a refresh kept and what a filter or a build meant to select give way.
     void NoteUserMove();
+    // Whether a change of a row's state is a move of the user's: made while the list handles
+    // their keys and clicks, or the focus put on a row by anything but the view's own moves (a
+    // command that goes to an entry, a bookmark, a tool's result, or a time received from
+    // another window).
+    bool IsUsersMove(const ListItemChange& change) const;
+    // Held while the view moves the selection by itself: following the log's end, putting the
+    // rows of a refresh back, keeping the selected entry where a bookmark joined the rows.
+    class OwnMove {
+    public:
+        explicit OwnMove(ViewLogFile& view) : depth_(view.ownMoves_) { ++depth_; }
+        ~OwnMove() { --depth_; }
+        OwnMove(const OwnMove&) = delete;
+        OwnMove& operator=(const OwnMove&) = delete;
+
+    private:
+        int& depth_;
+    };
     // The build that a filter was switched off for has ended: the filter runs again.
     void RestartPausedFilter();
     void ShowWrittenAnew();
@@ -491,6 +510,8 @@ private:
     // The user moved since the last refresh took note of the rows: its build's end leaves the
     // selection where the user put it, and does not follow the log's end.
     bool userMoved_ = false;
+    // Nesting of OwnMove.
+    int ownMoves_ = 0;
     // The log was written anew: the status line says so once the new rows are read.
     bool writtenAnew_ = false;
     FindSettings lastNavigation_;

@@ -310,6 +310,7 @@ void ViewLogFile::MergeBookmarksIntoResult()
     const int item = EntryToItem(entry, true);
     if (item < 0 || item == focused)
         return;
+    const OwnMove own(*this);
     ClearSelection();
     SetItemState(item, ListStateSelected | ListStateFocused, ListStateSelected | ListStateFocused);
     SetSelectionMark(item);

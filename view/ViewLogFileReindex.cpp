@@ -99,7 +99,9 @@ void ViewLogFile::RefreshIndex(bool inBackground)
         item = GetTopIndex();
     const unsigned entry = ItemToEntry(static_cast<int>(item));
     // The last row follows the end; filtered, it holds the last match, not the range's last entry.
-    const bool onLastRow = entry == GetRangeLast() || (item >= 0 && item == GetItemCount() - 1);
+    // Only a lone one: several rows selected stay as they are.
+    const bool othersSelected = GetSelectedCount() > (item >= 0 && GetItemState(item, ListStateSelected) ? 1 : 0);
+    const bool onLastRow = (entry == GetRangeLast() || (item >= 0 && item == GetItemCount() - 1)) && !othersSelected;
 
     // In the background the filter is off until the build ends, which runs it again: the rows
     // it shows now are put back by entry when that run ends, unless the filter just applied
@@ -142,7 +144,11 @@ void ViewLogFile::RefreshIndex(bool inBackground)
         indexThread_->Start();
         return;
     }
+    const unsigned lastBefore = GetRangeLast();
     indexThread_->Run();
+    // A build that read nothing moves nothing, not even a view on the last row.
+    if (GetRangeLast() == lastBefore)
+        pendingEntry_ = entry;
     if (filtered && host_) {
         // The end of the indexing is handled on the plain rows first, as without a filter: it
         // keeps the entry or goes to the new last one, which the filter then selects again.
@@ -258,7 +264,7 @@ void ViewLogFile::RestoreKeptRows()
     const long count = GetItemCount();
     if (count == 0)
         return;
-    if (kept.focusOnLastRow) {
+    if (kept.followsEnd) {
         FollowToEntry(ItemToEntry(static_cast<int>(count - 1)));
         return;
     }

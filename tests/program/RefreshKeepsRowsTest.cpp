@@ -1,19 +1,27 @@
-// A refresh of a filtered log, by F5 or by the Auto Refresh timer: every selected row, the
+// A refresh, by F5 or by the Auto Refresh timer: on a filtered log every selected row, the
 // focus, the Shift-selection anchor and the top row stay with their entries; a log that did not
-// change leaves everything the user sees as it was; a focus on the last row follows the end.
+// change leaves everything the user sees as it was; a lone selected last row follows the end,
+// filtered or not, and several rows stay as they are. What the user moves while a refresh has
+// not given back what it kept is theirs.
 
 #include "ProgramTestSupport.h"
 
 #include "app/FrameIds.h"
 #include "app/PaneFilters.h"
+#include "core/LogEntryPtr.h"
 #include "filters/ResultSet.h"
+#include "view/DlgBookmarks.h"
 
+#include <wx/modalhook.h>
 #include <wx/timer.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -243,6 +251,114 @@ TEST_F(RefreshKeepsRowsTest, SelectAllHoldsUnderAutoRefreshAndAFocusOnTheLastRow
     EXPECT_EQ(View()->GetNextItem(-1, ListNextFocused), last);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
+
+// The user selected rows up to the last one (End, then Ctrl+A; a run from row 10 by Shift+End;
+// End alone) and turned the wheel up, then a refresh comes, by F5 or by a tick of Auto Refresh,
+// on a log that grew or did not, filtered or not. A lone selected last row follows the end to
+// the new last row; a selection of several rows stays as it is; a refresh that read nothing
+// moves nothing, not even the rows in view.
+struct EndCase {
+    bool filtered;
+    bool byTimer;
+    bool grown;
+    enum Selection { SelectAll, ShiftEndFromRow10, LoneLastRow } selection;
+};
+
+void PrintTo(const EndCase& c, std::ostream* out)
+{
+    static const char* const selections[] = {"SelectAll", "ShiftEndFromRow10", "LoneLastRow"};
+    *out << (c.filtered ? "Filtered" : "Plain") << (c.byTimer ? "Tick" : "F5") << (c.grown ? "Grown" : "Unchanged")
+         << selections[c.selection];
+}
+
+std::vector<EndCase> EndCases()
+{
+    std::vector<EndCase> cases;
+    for (const bool filtered : {false, true})
+        for (const bool byTimer : {false, true})
+            for (const bool grown : {false, true})
+                for (const auto selection : {EndCase::SelectAll, EndCase::ShiftEndFromRow10, EndCase::LoneLastRow})
+                    // A filtered refresh of an unchanged log changes nothing anyway.
+                    if (grown || !filtered)
+                        cases.push_back(EndCase{filtered, byTimer, grown, selection});
+    return cases;
+}
+
+class RefreshWithTheLastRowSelected : public RefreshKeepsRowsTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(RefreshWithTheLastRowSelected, OnlyALoneLastRowFollowsTheEnd)
+{
+    const EndCase& c = GetParam();
+    LogFileWriter log(folder / "end.log");
+    if (c.filtered) {
+        OpenFiltered(log);
+    } else {
+        log.Append(Lines(0, kLines));
+        Start({});
+        ASSERT_TRUE(frame->OpenFile(log.Path(), -1, "Text Log"));
+        ASSERT_TRUE(WaitForIndex());
+    }
+    if (c.byTimer)
+        Command(ID_VIEW_AUTO_REFRESH);
+    wxWindow* canvas = View()->GetCanvas();
+    const long last = View()->GetItemCount() - 1;
+    std::map<long, long> selected{{last, last}};
+    switch (c.selection) {
+    case EndCase::SelectAll:
+        uitest::SendKey(canvas, WXK_END);
+        Command(ID_EDIT_SELECT_ALL);
+        selected = {{0, last}};
+        break;
+    case EndCase::ShiftEndFromRow10:
+        View()->GoToEntry(View()->ItemToEntry(10), true);
+        uitest::SendKey(canvas, WXK_END, wxMOD_SHIFT);
+        selected = {{10, last}};
+        break;
+    case EndCase::LoneLastRow:
+        uitest::SendKey(canvas, WXK_END);
+        break;
+    }
+    uitest::SendWheel(canvas, 4 * 120);
+    uitest::PumpEvents();
+    const Seen before = Look();
+    ASSERT_EQ(before.selected, selected);
+    ASSERT_EQ(before.focus, last);
+    ASSERT_LT(before.top + View()->GetCountPerPage(), last) << "the last row is out of sight";
+
+    // Four of the lines match.
+    const std::size_t added = c.grown ? 20 : 0;
+    log.Append(Lines(kLines, added));
+    const std::size_t entries = kLines + added;
+    RefreshAlone(c.byTimer);
+    if (c.filtered) {
+        ASSERT_TRUE(WaitForFilterStatus(kRows + added / 5, entries));
+    } else {
+        const std::string status = Thousands(entries) + " entries indexed.";
+        ASSERT_TRUE(uitest::PumpUntil([&] { return frame->GetStatusText() == status; })) << frame->GetStatusText();
+    }
+    uitest::PumpEvents();
+    Seen expected = before;
+    expected.rows = View()->GetItemCount();
+    expected.status = frame->GetStatusText();
+    expected.title = frame->GetTitle().utf8_string();
+    if (c.grown && c.selection == EndCase::LoneLastRow) {
+        const long newLast = expected.rows - 1;
+        ASSERT_GT(newLast, last);
+        expected.selected = {{newLast, newLast}};
+        expected.focus = newLast;
+        expected.anchor = newLast;
+        expected.top = newLast + 1 - View()->GetCountPerPage();
+    }
+    EXPECT_EQ(Look(), expected);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Refreshes, RefreshWithTheLastRowSelected, ::testing::ValuesIn(EndCases()),
+                         [](const ::testing::TestParamInfo<EndCase>& info) {
+                             std::ostringstream name;
+                             PrintTo(info.param, &name);
+                             return name.str();
+                         });
 
 TEST_F(RefreshKeepsRowsTest, ARefreshOfAnUnchangedLogShowsNoSpeedReport)
 {
@@ -499,12 +615,28 @@ INSTANTIATE_TEST_SUITE_P(
                       GrowthCase{"F5WithARowPickedDuringTheBuild", false, GrowthCase::PickedDuringTheBuild}),
     [](const ::testing::TestParamInfo<GrowthCase>& info) { return info.param.name; });
 
-// The user moves in the list while the run of a refresh has not been handled to its end (a
-// click, a key, a key with Shift): the move is theirs, and neither the run's end nor a refresh
-// that comes before it puts back what the refresh kept.
+// The user moves the view while the run of a refresh has not been handled to its end: with the
+// keys or the mouse, through a command (a bookmark, the Bookmarks dialog's Go To, a find, Go To
+// Time, Backward) or through Synchronize, by a time received from another window. The move is
+// theirs, and neither the run's end nor a refresh that comes before it puts back what the
+// refresh kept. The log is a W3C log whose entries are a second apart, so every entry has a
+// time of its own; every fifth entry matches, bookmarks mark the rows 5 and 30, and the user was
+// on row 40 before row 10.
 struct MoveCase {
     const char* name;
-    enum Move { ClickOnRow20, Down, ShiftDown } move;
+    enum Move {
+        ClickOnRow20,
+        Down,
+        ShiftDown,
+        Home,
+        NextBookmark,
+        PreviousBookmark,
+        BookmarksDialogGoTo,
+        ReceivedTime,
+        FindNext,
+        GoToTime,
+        Backward
+    } move;
     // After the move: no refresh, F5 at once, or a tick once the run has read everything.
     enum Then { Nothing, F5, Tick } then;
 };
@@ -514,15 +646,94 @@ void PrintTo(const MoveCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class MoveDuringARefreshRun : public RefreshKeepsRowsTest, public ::testing::WithParamInterface<MoveCase> {};
+namespace {
+
+std::string Clock(std::size_t second)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%02zu:%02zu:%02zu", 10 + second / 3600, second / 60 % 60, second % 60);
+    return text;
+}
+
+std::string TimedLines(std::size_t first, std::size_t count)
+{
+    std::string bytes;
+    for (std::size_t n = first; n < first + count; ++n)
+        bytes += "2024-05-01 " + Clock(n) + " /request/" + (n % 5 == 0 ? "ERROR/" : "info/") + std::to_string(n) + "\n";
+    return bytes;
+}
+
+// Picks the rows of the entries in the Bookmarks dialog and goes to them, as its Go To button does.
+class BookmarksGoTo : public wxModalDialogHook {
+public:
+    explicit BookmarksGoTo(std::vector<unsigned> entries) : entries(std::move(entries)) { Register(); }
+    ~BookmarksGoTo() override { Unregister(); }
+    int shown = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* bookmarks = dynamic_cast<DlgBookmarks*>(dialog);
+        if (!bookmarks)
+            return wxID_NONE;
+        ++shown;
+        bookmarks->CallAfter([this, bookmarks] {
+            CListCtrlEx& list = *bookmarks->GetList();
+            list.ClearSelection();
+            for (long row = 0; row < list.GetItemCount(); ++row)
+                if (std::find(entries.begin(), entries.end(), static_cast<unsigned>(list.GetItemData(row))) !=
+                    entries.end())
+                    list.SetItemState(row, ListStateSelected, ListStateSelected);
+            bookmarks->GoTo();
+        });
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    std::vector<unsigned> entries;
+};
+
+} // namespace
+
+class MoveDuringARefreshRun : public RefreshKeepsRowsTest, public ::testing::WithParamInterface<MoveCase> {
+protected:
+    // A window of another instance may send times to this one.
+    testhelpers::TempFolder runtime;
+    ScopedEnv runtimeEnv{"XDG_RUNTIME_DIR", runtime.Path()};
+
+    // The entry's time as the source reads it.
+    static EntryTime TimeOf(unsigned entry)
+    {
+        LogSource* source = PluginMgr::Instance().GetCurrentSource();
+        LogEntryPtr read(source);
+        EXPECT_TRUE(source->ReadEntry(entry, read.get(), -1));
+        return read->GetTime();
+    }
+};
 
 TEST_P(MoveDuringARefreshRun, TheUsersMoveOutlivesTheRun)
 {
     const MoveCase& c = GetParam();
     LogFileWriter log(folder / "moved.log");
-    OpenFiltered(log);
+    log.Append("#Software: test\n#Version: 1.0\n#Fields: date time cs-uri\n" + TimedLines(0, kLines));
+    Start({});
+    ASSERT_TRUE(frame->OpenFile(log.Path(), -1, "Extended Log Format File"));
+    ASSERT_TRUE(WaitForIndex());
+    LogSource* source = PluginMgr::Instance().GetCurrentSource();
+    const std::string column = source->GetColumnName(source->GetMessageColumn());
+    frame->GetFiltersPane()->ApplyQuickFilter(L"$(" + wxString::FromUTF8(column).ToStdWstring() +
+                                              L") contains \"ERROR\"");
+    ASSERT_TRUE(WaitForFilterStatus(kRows, kLines));
     if (c.then == MoveCase::Tick)
         Command(ID_VIEW_AUTO_REFRESH);
+    if (c.move == MoveCase::ReceivedTime) {
+        Command(ID_VIEW_SYNCHRONIZE);
+        ASSERT_TRUE(View()->GetSynchronize());
+    }
+    View()->GetBookmarks().insert(Bookmark{"five", 5 * 5});
+    View()->GetBookmarks().insert(Bookmark{"thirty", 30 * 5});
+    View()->GoToEntry(40 * 5, true);
     View()->GoToEntry(10 * 5, true);
     uitest::PumpEvents();
     ASSERT_EQ(View()->GetNextItem(-1, ListNextFocused), 10);
@@ -530,12 +741,51 @@ TEST_P(MoveDuringARefreshRun, TheUsersMoveOutlivesTheRun)
     ASSERT_TRUE(View()->GetItemRect(20, row, ListRectBounds));
     ASSERT_LT(row.GetBottom(), View()->GetCanvas()->GetPosition().y + View()->GetCanvas()->GetSize().y)
         << "row 20 is in sight";
+    FindSettings& find = View()->GetFindSettings();
+    find.text = "ERROR/150";
+    find.column = source->GetMessageColumn();
+    find.regularExpression = false;
+    find.booleanExpression = false;
+    std::optional<BookmarksGoTo> goTo;
+    if (c.move == MoveCase::BookmarksDialogGoTo) {
+        // The dialog is the hook's to answer.
+        dialogs.Stop();
+        goTo.emplace(std::vector<unsigned>{30 * 5});
+    }
 
-    log.Append(Lines(kLines, 20));
-    const std::map<long, long> moved = c.move == MoveCase::ClickOnRow20 ? std::map<long, long>{{20, 20}}
-                                       : c.move == MoveCase::Down        ? std::map<long, long>{{11, 11}}
-                                                                         : std::map<long, long>{{10, 11}};
-    const long focus = c.move == MoveCase::ClickOnRow20 ? 20 : 11;
+    log.Append(TimedLines(kLines, 20));
+    long focus = 0;
+    long anchor = -1;
+    switch (c.move) {
+    case MoveCase::ClickOnRow20:
+        focus = 20;
+        break;
+    case MoveCase::Down:
+    case MoveCase::ShiftDown:
+        focus = 11;
+        anchor = c.move == MoveCase::ShiftDown ? 10 : 11;
+        break;
+    case MoveCase::Home:
+        focus = 0;
+        break;
+    case MoveCase::NextBookmark:
+    case MoveCase::BookmarksDialogGoTo:
+    case MoveCase::FindNext:
+        focus = 30;
+        break;
+    case MoveCase::PreviousBookmark:
+        focus = 5;
+        break;
+    case MoveCase::ReceivedTime:
+    case MoveCase::GoToTime:
+    case MoveCase::Backward:
+        focus = 40;
+        break;
+    }
+    if (anchor < 0)
+        anchor = focus;
+    const std::map<long, long> moved =
+        c.move == MoveCase::ShiftDown ? std::map<long, long>{{10, 11}} : std::map<long, long>{{focus, focus}};
     {
         // The run adds its matches under the set's lock and ends only after that: held here, the
         // run cannot end, inside the refresh or before the move, however the threads are
@@ -555,6 +805,33 @@ TEST_P(MoveDuringARefreshRun, TheUsersMoveOutlivesTheRun)
         case MoveCase::ShiftDown:
             uitest::SendKey(View()->GetCanvas(), WXK_DOWN, wxMOD_SHIFT);
             break;
+        case MoveCase::Home:
+            uitest::SendKey(View()->GetCanvas(), WXK_HOME);
+            break;
+        case MoveCase::NextBookmark:
+            Command(ID_BOOKMARK_NEXT);
+            break;
+        case MoveCase::PreviousBookmark:
+            Command(ID_BOOKMARK_PREVIOUS);
+            break;
+        case MoveCase::BookmarksDialogGoTo:
+            Command(ID_BOOKMARK_SETTINGS);
+            ASSERT_EQ(goTo->shown, 1);
+            break;
+        case MoveCase::ReceivedTime: {
+            const EntryTime time = TimeOf(40 * 5);
+            frame->OnViewSync(static_cast<std::uint32_t>(time >> 32), static_cast<std::uint32_t>(time));
+            break;
+        }
+        case MoveCase::FindNext:
+            Command(ID_FIND_NEXT);
+            break;
+        case MoveCase::GoToTime:
+            View()->GoToTime(TimeOf(40 * 5));
+            break;
+        case MoveCase::Backward:
+            Command(ID_GOTO_BACKWARD);
+            break;
         }
         ASSERT_EQ(View()->GetSelection().Ranges(), moved);
     }
@@ -567,7 +844,7 @@ TEST_P(MoveDuringARefreshRun, TheUsersMoveOutlivesTheRun)
     ASSERT_TRUE(WaitForFilterStatus(kRows + 4, kLines + 20)) << Look();
     EXPECT_EQ(View()->GetSelection().Ranges(), moved);
     EXPECT_EQ(View()->GetNextItem(-1, ListNextFocused), focus);
-    EXPECT_EQ(View()->GetSelectionMark(), c.move == MoveCase::ShiftDown ? 10 : focus);
+    EXPECT_EQ(View()->GetSelectionMark(), anchor);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
@@ -579,7 +856,17 @@ INSTANTIATE_TEST_SUITE_P(
                       MoveCase{"Down", MoveCase::Down, MoveCase::Nothing},
                       MoveCase{"DownThenF5", MoveCase::Down, MoveCase::F5},
                       MoveCase{"ShiftDown", MoveCase::ShiftDown, MoveCase::Nothing},
-                      MoveCase{"ShiftDownThenTick", MoveCase::ShiftDown, MoveCase::Tick}),
+                      MoveCase{"ShiftDownThenTick", MoveCase::ShiftDown, MoveCase::Tick},
+                      MoveCase{"Home", MoveCase::Home, MoveCase::Nothing},
+                      MoveCase{"NextBookmark", MoveCase::NextBookmark, MoveCase::Nothing},
+                      MoveCase{"NextBookmarkThenF5", MoveCase::NextBookmark, MoveCase::F5},
+                      MoveCase{"PreviousBookmark", MoveCase::PreviousBookmark, MoveCase::Nothing},
+                      MoveCase{"BookmarksDialogGoTo", MoveCase::BookmarksDialogGoTo, MoveCase::Nothing},
+                      MoveCase{"ReceivedTime", MoveCase::ReceivedTime, MoveCase::Nothing},
+                      MoveCase{"ReceivedTimeThenTick", MoveCase::ReceivedTime, MoveCase::Tick},
+                      MoveCase{"FindNext", MoveCase::FindNext, MoveCase::Nothing},
+                      MoveCase{"GoToTime", MoveCase::GoToTime, MoveCase::Nothing},
+                      MoveCase{"Backward", MoveCase::Backward, MoveCase::Nothing}),
     [](const ::testing::TestParamInfo<MoveCase>& info) { return info.param.name; });
 
 // The user scrolls, with the wheel or the scroll bar, while a refresh has not given back what it

@@ -17,7 +17,11 @@ KeptRows KeepRows(const RowState& rows, long count, const std::function<std::uin
     kept.focus = entry(rows.focus);
     kept.anchor = entry(rows.anchor);
     kept.top = entry(rows.top);
-    kept.focusOnLastRow = rows.focus == count - 1;
+    // A lone last row follows the end; several rows selected stay as they are.
+    const bool othersSelected = std::any_of(rows.ranges.begin(), rows.ranges.end(), [&](const auto& range) {
+        return range.first != rows.focus || range.second != rows.focus;
+    });
+    kept.followsEnd = rows.focus == count - 1 && !othersSelected;
     return kept;
 }
 

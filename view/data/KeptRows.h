@@ -1,8 +1,9 @@
 #pragma once
 // The selection of a list of entries kept by entry number across a rebuild of its rows (a
 // refresh of a filtered log): the selected runs, the focus, the Shift-selection anchor and the
-// top row, and whether the focus was on the last row (the view then follows the end). The rows
-// are placed again once the rebuild is complete; entries that are no rows any more drop out.
+// top row, and whether the view follows the end (the focus on the last row, no other row
+// selected). The rows are placed again once the rebuild is complete; entries that are no rows
+// any more drop out.
 
 #include <cstdint>
 #include <functional>
@@ -17,7 +18,7 @@ struct KeptRows {
     std::uint32_t focus = None;
     std::uint32_t anchor = None;
     std::uint32_t top = None;
-    bool focusOnLastRow = false;
+    bool followsEnd = false;
 };
 
 // The rows of a list, as one of these to keep or to be given back.

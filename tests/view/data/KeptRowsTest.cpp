@@ -47,7 +47,7 @@ TEST(KeptRows, RowsThatGrewAtTheEndKeepEverySelectedRowTheFocusTheAnchorAndTheTo
         EXPECT_EQ(placed.anchor, 11);
         EXPECT_EQ(placed.top, 4);
     }
-    EXPECT_FALSE(kept.focusOnLastRow);
+    EXPECT_FALSE(kept.followsEnd);
 
     // Every row selected stays every row of the old ones; the new rows are not selected.
     state = RowState{{{0, 39}}, 11, 11, 0};
@@ -57,10 +57,11 @@ TEST(KeptRows, RowsThatGrewAtTheEndKeepEverySelectedRowTheFocusTheAnchorAndTheTo
 TEST(KeptRows, TheLastRowsEntryExaminedAgainIsPlacedWhenItsRunEnds)
 {
     // The last entry matched, was taken back for a second look and matched again: the run that
-    // ended on it ends on it again, and the focus that was on it is known as on the last row.
+    // ended on it ends on it again. Two rows selected there stay as they are: only a lone last
+    // row follows the end.
     KeptRows kept;
     RowState placed = KeepAndPlace({0, 5, 10, 15}, RowState{{{2, 3}}, 3, 2, 0}, {0, 5, 10, 15, 20}, &kept);
-    EXPECT_TRUE(kept.focusOnLastRow);
+    EXPECT_FALSE(kept.followsEnd);
     EXPECT_EQ(placed.ranges, (Ranges{{2, 3}}));
     EXPECT_EQ(placed.focus, 3);
     EXPECT_EQ(placed.anchor, 2);
@@ -71,6 +72,24 @@ TEST(KeptRows, TheLastRowsEntryExaminedAgainIsPlacedWhenItsRunEnds)
     EXPECT_EQ(placed.focus, -1);
     EXPECT_EQ(placed.anchor, 2);
     EXPECT_EQ(placed.top, 2);
+}
+
+TEST(KeptRows, OnlyALoneLastRowFollowsTheEnd)
+{
+    const Rows rows = EveryFifth(200);
+    const auto follows = [&](const Ranges& ranges, long focus) {
+        return KeepRows(RowState{ranges, focus, focus, 0}, 40, [&](long row) { return rows[std::size_t(row)]; })
+            .followsEnd;
+    };
+    EXPECT_TRUE(follows({{39, 39}}, 39));
+    // The focus alone on the last row, nothing selected.
+    EXPECT_TRUE(follows({}, 39));
+    // Every row, a run up to the last one, another row beside it, or a lone row elsewhere.
+    EXPECT_FALSE(follows({{0, 39}}, 39));
+    EXPECT_FALSE(follows({{10, 39}}, 39));
+    EXPECT_FALSE(follows({{5, 5}, {39, 39}}, 39));
+    EXPECT_FALSE(follows({{5, 5}}, 39));
+    EXPECT_FALSE(follows({{39, 39}}, 38));
 }
 
 TEST(KeptRows, RowsThatCameBetweenJoinTheRunAroundThemAndMoveTheRowsAfter)
