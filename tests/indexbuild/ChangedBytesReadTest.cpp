@@ -100,6 +100,15 @@ std::string LogEndingIn(const Case& c, char letter)
 enum class Change { Rewritten, FilledOverZeros };
 enum class Time { New, PutBack };
 
+void PrintTo(Change change, std::ostream* os)
+{
+    *os << (change == Change::Rewritten ? "last entry written again" : "last entry filled over zeros");
+}
+void PrintTo(Time time, std::ostream* os)
+{
+    *os << (time == Time::New ? "new write time" : "write time put back");
+}
+
 class SameSizeChange : public indexbuild::FileSourceTest,
                        public ::testing::WithParamInterface<std::tuple<int, Change, Time>> {};
 

@@ -101,6 +101,11 @@ std::vector<std::string> Refreshed(QORVLog& source, const std::string& path)
 
 enum class Time { New, PutBack };
 
+void PrintTo(Time time, std::ostream* os)
+{
+    *os << (time == Time::New ? "new write time" : "write time put back");
+}
+
 class QorvWrittenAgain : public ::testing::TestWithParam<std::tuple<int, Time>> {};
 
 TEST_P(QorvWrittenAgain, ALineReferringToTheLastLineWrittenAgainReadsItsStringsAsTheyAreNow)
