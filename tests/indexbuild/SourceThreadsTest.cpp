@@ -24,7 +24,7 @@ using testhelpers::LogFileWriter;
 
 constexpr int kFirstEntries = 60;
 // Each round appends an entry and writes it again; a bounded number, so the test ends.
-constexpr int kRounds = 8;
+constexpr int kRounds = 16;
 
 int KeepGoing(int, unsigned, void*)
 {
