@@ -6,18 +6,22 @@
 //   build/release/bench/IndexBuildLoopBench [data folder]
 // BENCH_RUNS=<n> sets the rounds (default 3); BENCH_READS=<n> the reads a round (default 400);
 // BENCH_REFRESH=1 has the loop take the file's size and times before each build, as the
-// pipeline's stress test does.
+// pipeline's stress test does; BENCH_REOPEN=1 has it open the source again before each build,
+// as the index thread does; BENCH_SOURCE=vendor reads a vendor log of as many lines instead.
 
 #include "BenchCommon.h"
 
 #include "core/LogEntry.h"
 #include "formats/TxtLog.h"
+#include "helpers/QorvLogWriter.h"
+#include "vendorplugin/QORVLog.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -42,7 +46,7 @@ struct Reads {
 };
 
 // count single reads of entries spread over the log, each timed.
-Reads ReadEntries(TxtLog& source, unsigned count, std::mt19937& rng)
+Reads ReadEntries(LogSource& source, unsigned count, std::mt19937& rng)
 {
     Reads reads;
     LogEntry* entry = source.CreateEntry();
@@ -68,11 +72,33 @@ unsigned EnvNumber(const char* name, unsigned fallback)
 
 } // namespace
 
+// The vendor log of the same lines, each a message of its own with no function name, so that
+// its message column reads the line.
+bool WriteVendorLog(const std::string& path)
+{
+    testqorv::LogFile log(3);
+    for (unsigned i = 0; i < kLines; ++i) {
+        testqorv::Message m;
+        m.message3 = testqorv::S3(Line(i));
+        log.Add(m);
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << log.Bytes();
+    return static_cast<bool>(out);
+}
+
 int main(int argc, char** argv)
 {
     const std::string folder = DataFolder(argc, argv);
-    const std::string path = folder + "/build-loop-20000.log";
-    {
+    const char* sourceName = std::getenv("BENCH_SOURCE");
+    const bool vendor = sourceName && std::string(sourceName) == "vendor";
+    const std::string path = folder + (vendor ? "/build-loop-20000.qorvlog" : "/build-loop-20000.log");
+    if (vendor) {
+        if (!WriteVendorLog(path)) {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            return 1;
+        }
+    } else {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         for (unsigned i = 0; i < kLines; ++i)
             out << Line(i) << '\n';
@@ -84,17 +110,29 @@ int main(int argc, char** argv)
     const unsigned runs = EnvNumber("BENCH_RUNS", 3);
     const unsigned count = EnvNumber("BENCH_READS", 400);
     const bool refresh = EnvNumber("BENCH_REFRESH", 0) != 0;
+    const bool reopen = EnvNumber("BENCH_REOPEN", 0) != 0;
 
-    TxtLog source;
-    source.SetOptionValue(0, "No"); // no index stream
+    std::unique_ptr<LogSource> made;
+    TxtLog* text = nullptr;
+    if (vendor) {
+        made = std::make_unique<QORVLog>();
+        made->SetOptionValue(1, "No"); // no index stream
+    } else {
+        auto txt = std::make_unique<TxtLog>();
+        txt->SetOptionValue(0, "No"); // no index stream
+        text = txt.get();
+        made = std::move(txt);
+    }
+    LogSource& source = *made;
     const char* error = source.Open(path.c_str());
     if ((error && *error) || !source.BuildIndex(false, nullptr, nullptr) || source.GetEntryCount() != kLines) {
         std::fprintf(stderr, "cannot index %s\n", path.c_str());
         return 1;
     }
-    std::printf("IndexBuildLoopBench: %u single reads of a %u-line text log, alone and beside a thread calling "
-                "%sBuildIndex(true) in a tight loop (load %s)\n",
-                count, kLines, refresh ? "RefreshFileInfo and " : "", LoadAverage().c_str());
+    std::printf("IndexBuildLoopBench: %u single reads of a %u-line %s log, alone and beside a thread calling "
+                "%s%sBuildIndex(true) in a tight loop (load %s)\n",
+                count, kLines, vendor ? "vendor" : "text", refresh ? "RefreshFileInfo and " : "",
+                reopen ? "Reopen and " : "", LoadAverage().c_str());
     std::mt19937 rng(11);
     bool wrong = false;
     double worst = 0;
@@ -104,8 +142,14 @@ int main(int argc, char** argv)
         std::atomic<unsigned long> builds{0};
         std::thread loop([&] {
             while (looping.load(std::memory_order_relaxed)) {
-                if (refresh)
-                    source.RefreshFileInfo();
+                if (refresh) {
+                    if (text)
+                        text->RefreshFileInfo();
+                    else
+                        source.CheckFileChange();
+                }
+                if (reopen)
+                    source.Reopen(path.c_str());
                 source.BuildIndex(true, nullptr, nullptr);
                 builds.fetch_add(1, std::memory_order_relaxed);
             }

@@ -84,6 +84,11 @@ function(varnex_test folder)
   else()
     target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gmock_main)
   endif()
+  # ThreadSanitizer does not see how the Boost library hands the regular-expression matchers'
+  # memory from thread to thread (tests/helpers/TsanRegexBlocks.cpp).
+  if(VARNEX_TSAN)
+    target_sources(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/tests/helpers/TsanRegexBlocks.cpp")
+  endif()
   gtest_discover_tests(${exe}
     DISCOVERY_MODE PRE_TEST
     TEST_PREFIX "${folder}."

@@ -26,6 +26,12 @@ public:
     void Reopen(MmioFile& fresh);
     void Close();
     bool IsOpen() const;
+    // Forgets the bytes held of both parts: the file may have been written again in place.
+    void DropCache()
+    {
+        view_.DropCache();
+        mmio_.DropCache();
+    }
     std::string GetError() const { return error_; }
 
     std::uint64_t GetPosition() const { return position_; }

@@ -143,6 +143,12 @@ private:
     void ReadContextValues(qorv::BodyReader& body, QORVLogEntry& entry, unsigned count, bool read, bool nested);
     // A size string into out (a reference through the cache, else from the file).
     void ReadSizeString(qorv::BodyReader& body, StringCache& cache, const char* invalidText, std::string& out);
+    // Keeps a string read at offset for the lines that refer to it, unless it is there already
+    // or lies in the last indexed line or beyond: that line may yet be written again in place,
+    // and a copy kept would outlive the change.
+    void KeepString(StringCache& cache, std::uint32_t offset, std::string_view value);
+    // Forgets every string kept (a build from the start reads the file anew).
+    void ForgetStrings();
     // A string of an earlier message line of a major 2 log, through a nested read that
     // resolves no reference of its own. Empty when the line is not earlier or cannot be read.
     bool ReadNestedLine(std::uint32_t offset, std::uint32_t below, std::uint32_t mask);

@@ -19,12 +19,6 @@ namespace {
 
 constexpr std::uint32_t kReference = 0x80000000u;
 
-void PutIfAbsent(StringCache& cache, std::uint32_t key, std::string_view value)
-{
-    if (!cache.Find(key, false))
-        cache.Put(key, value);
-}
-
 const char* MetadataRoutine(std::uint8_t typeByte)
 {
     static const char* const kNames[4] = {"QORVLog::ReadAddPropertyLine", "QORVLog::ReadAddTopicLineV2",
@@ -304,7 +298,7 @@ void QORVLog::ReadContextValues(BodyReader& r, QORVLogEntry& e, unsigned count, 
                 } else if (ReadNestedLine(ref, e.lineOffset, WantContextValues)) {
                     if (const std::string* v = nestedEntry_->FindContextValue(id)) {
                         value = *v;
-                        cache.Put(ref, value);
+                        KeepString(cache, ref, value);
                     }
                 }
             }
@@ -318,6 +312,22 @@ void QORVLog::ReadContextValues(BodyReader& r, QORVLogEntry& e, unsigned count, 
     }
 }
 
+void QORVLog::KeepString(StringCache& cache, std::uint32_t offset, std::string_view value)
+{
+    if (!lineOffsets_.Empty() && offset < lineOffsets_.Back() && !cache.Find(offset, false))
+        cache.Put(offset, value);
+}
+
+void QORVLog::ForgetStrings()
+{
+    functionNameCache_.Clear();
+    fileNameCache_.Clear();
+    messageCache_.Clear();
+    substitutionValueCache_.Clear();
+    for (const auto& field : contextFields_)
+        field->valueCache.reset();
+}
+
 void QORVLog::ReadSizeString(BodyReader& r, StringCache& cache, const char* invalidText, std::string& out)
 {
     if (!r.Has(4))
@@ -329,7 +339,7 @@ void QORVLog::ReadSizeString(BodyReader& r, StringCache& cache, const char* inva
         if (!r.Has(length))
             throw LineTextError{invalidText};
         const std::string_view bytes = r.Bytes(length);
-        PutIfAbsent(cache, wordOffset, bytes);
+        KeepString(cache, wordOffset, bytes);
         out.assign(bytes);
         return;
     }
@@ -346,7 +356,7 @@ void QORVLog::ReadSizeString(BodyReader& r, StringCache& cache, const char* inva
         if (reader_.Read(out.data(), out.size()) != out.size())
             out.clear();
     }
-    cache.Put(ref, out);
+    KeepString(cache, ref, out);
 }
 
 bool QORVLog::ReadNestedLine(std::uint32_t offset, std::uint32_t below, std::uint32_t mask)
@@ -403,7 +413,7 @@ void QORVLog::DecodeMessageV2(QORVLogEntry& e, const std::uint8_t* body, std::ui
         if (!ReadNestedLine(ref, e.lineOffset, kind))
             return std::string();
         std::string value = (*nestedEntry_).*member;
-        PutIfAbsent(cache, ref, value);
+        KeepString(cache, ref, value);
         return value;
     };
 
@@ -425,7 +435,7 @@ void QORVLog::DecodeMessageV2(QORVLogEntry& e, const std::uint8_t* body, std::ui
             const std::string_view name = r.Bytes(fileField);
             if (mask & WantFileName) {
                 e.fileName = name;
-                PutIfAbsent(fileNameCache_, e.lineOffset, name);
+                KeepString(fileNameCache_, e.lineOffset, name);
             }
         }
     } else if ((mask & WantFileName) && !nested) {

@@ -76,6 +76,9 @@ bool QORVLog::BuildIndex(bool incremental, IndexProgressFn progress, void* conte
     ScopedLock lock(section_);
     if (!reader_.IsOpen())
         return false;
+    // What the source's reader holds may have been written over in place, with the file's size
+    // and time put back as they were, which no look tells: its next reads take the file anew.
+    reader_.DropCache();
     // A log that has not changed since a build read it to its end has nothing to read: its
     // last line is measured again without the lock, which is held only to compare.
     if (incremental && looked) {
@@ -114,6 +117,8 @@ bool QORVLog::BuildIndex(bool incremental, IndexProgressFn progress, void* conte
     std::uint64_t start = firstLine_;
 
     if (!incremental) {
+        // Strings kept of the file before may not be its strings now (a log replaced at its path).
+        ForgetStrings();
         indexHead_ = TakeIndexHead(path_, firstLine_);
         indexSeal_.Reset(firstLine_);
         std::uint32_t metadataOffset = 0;

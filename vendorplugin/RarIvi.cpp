@@ -77,25 +77,25 @@ std::int32_t RarIvi::LogBias() const
     return static_cast<std::int16_t>(U16(header_ + 10));
 }
 
-bool RarIvi::ReadFileHeader()
+bool RarIvi::ReadFileHeader(const std::string& path, FileInfo& info, std::uint8_t (&header)[kFileHeaderSize])
 {
-    FileInfo info;
     platform::PreadFile file;
-    if (!GetFileInfo(path_, info) || !file.Open(path_))
+    if (!GetFileInfo(path, info) || !file.Open(path))
         return false;
+    // A file shorter than the header reads as far as it goes, the rest as zeros: the cookie and
+    // version checks then judge it.
+    std::fill(std::begin(header), std::end(header), std::uint8_t{0});
+    return file.ReadAt(header, sizeof header, 0) >= 0;
+}
+
+void RarIvi::UseFileHeader(const FileInfo& info, const std::uint8_t (&header)[kFileHeaderSize])
+{
     fullFileSize_ = info.size;
     fileSize_ = static_cast<std::uint32_t>(info.size);
     lastWriteTime_ = info.lastWrite;
     creationTime_ = info.created;
-    // A file shorter than the header reads as far as it goes, the rest as zeros: the cookie and
-    // version checks then judge it. Read aside first: a running build reads the header unlocked,
-    // and sees only whole headers.
-    std::uint8_t header[sizeof header_] = {};
-    if (file.ReadAt(header, sizeof header, 0) < 0)
-        return false;
     std::copy(std::begin(header), std::end(header), std::begin(header_));
     version_ = U16(header_ + 2);
-    return true;
 }
 
 const char* RarIvi::Open(const char* path)
@@ -103,11 +103,14 @@ const char* RarIvi::Open(const char* path)
     ScopedLock lock(section_);
     Close();
     path_ = path ? path : "";
-    if (!ReadFileHeader()) {
+    FileInfo info;
+    std::uint8_t header[kFileHeaderSize];
+    if (!ReadFileHeader(path_, info, header)) {
         char code[16];
         std::snprintf(code, sizeof code, "%x", static_cast<unsigned>(errno));
         return ReturnText("Error opening log file: " + path_ + "\n 0x" + code + ", " + std::strerror(errno));
     }
+    UseFileHeader(info, header);
     if (!stream_.Open(path_))
         return ReturnText("Unknown error opening log file: " + path_);
     auto fail = [this](std::string text) {
@@ -315,8 +318,20 @@ int RarIvi::CountEntriesOfType(int t)
 int RarIvi::CheckFileChange()
 {
     ScopedLock lock(section_);
+    const std::string path = path_;
     const std::uint64_t oldSize = fullFileSize_;
-    return ReadFileHeader() ? vendor::GrowthAnswer(oldSize, fullFileSize_, kGrowthThreshold) : -1;
+    // The file is opened and read without the lock.
+    lock.Unlock();
+    FileInfo info;
+    std::uint8_t header[kFileHeaderSize];
+    const bool read = ReadFileHeader(path, info, header);
+    lock.Lock();
+    if (!read)
+        return -1;
+    // An open of another file meanwhile keeps what it read.
+    if (path_ == path)
+        UseFileHeader(info, header);
+    return vendor::GrowthAnswer(oldSize, info.size, kGrowthThreshold);
 }
 
 std::string RarIvi::GetTopicText(std::uint16_t topicId)

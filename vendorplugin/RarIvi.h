@@ -10,6 +10,7 @@
 
 #include "core/ImageList.h"
 #include "core/LogFileDigest.h"
+#include "platform/FileInfo.h"
 #include "vendorplugin/RarIviFormat.h"
 #include "vendorplugin/RarIviTextMap.h"
 #include "vendorplugin/RarIviWindow.h"
@@ -124,8 +125,10 @@ protected:
     std::uint64_t FirstLineOffset() override { return rarivi::kFileHeaderSize; }
 
 private:
-    // Line headers (RarIviRead.cpp). 1 read, 0 nothing (more) to read, -1 corrupt.
-    int ReadLineHeader(RarIviWindow& file, std::uint32_t offset, RarIviLine& line, LineInfo& info);
+    // Line headers (RarIviRead.cpp) of a file of the version given. 1 read, 0 nothing (more) to
+    // read, -1 corrupt. The build passes its own copy of the version, taken under the lock.
+    int ReadLineHeader(std::uint16_t version, RarIviWindow& file, std::uint32_t offset, RarIviLine& line,
+                       LineInfo& info);
     int ReadLineHeaderV8(RarIviWindow& file, std::uint32_t offset, RarIviLine& line, LineInfo& info);
     int ReadLineHeaderV9(RarIviWindow& file, std::uint32_t offset, RarIviLine& line, LineInfo& info);
     int ReadLineHeaderV10(RarIviWindow& file, std::uint32_t offset, RarIviLine& line, LineInfo& info);
@@ -141,9 +144,13 @@ private:
     void ResetIndex();
     bool LoadIndex();
     // Whether the file from the last indexed line on is as the index holds it; see the .cpp.
-    bool EndAsIndexed(const IndexBuildLook& seen, std::uint64_t first);
+    bool EndAsIndexed(const IndexBuildLook& seen, std::uint64_t first, std::uint16_t version);
 
-    bool ReadFileHeader();
+    // The size and times of the file at path and its header (zeros past a short file), read
+    // without the lock; UseFileHeader keeps them, under it.
+    static bool ReadFileHeader(const std::string& path, FileInfo& info,
+                               std::uint8_t (&header)[rarivi::kFileHeaderSize]);
+    void UseFileHeader(const FileInfo& info, const std::uint8_t (&header)[rarivi::kFileHeaderSize]);
     // The header's time-zone bias of the log's origin.
     std::int32_t LogBias() const;
     void SetTimeZone(const char* text);
@@ -159,6 +166,7 @@ private:
     RarIviWindow buildScan_{kScanWindow, kLogFileDigestBytes};
     std::size_t buildScanSize_ = kScanWindow;
     std::unique_ptr<RarIviLine> buildLine_;
+    // Under the lock: CheckFileChange reads them again. A build takes copies of what it needs.
     std::uint8_t header_[rarivi::kFileHeaderSize] = {};
     std::uint16_t version_ = 0;
 

@@ -169,16 +169,18 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
     // last line is read again without the lock, which is held only to compare.
     if (incremental && looked) {
         std::uint64_t first = 0;
+        std::uint16_t version = 0;
         const auto look = [&](IndexBuildLook& seen) {
             if (path_ != buildPath_ || !buildLine_)
                 return false;
             first = U16(header_);
+            version = version_;
             seen = {now.size, now.lastWrite, now.device, now.inode, lineOffsets_.Size(),
                     lineOffsets_.Empty() ? 0 : lineOffsets_.Back()};
             return true;
         };
         if (built_.Unchanged(lock, now, buildScan_, look,
-                             [&](const IndexBuildLook& seen) { return EndAsIndexed(seen, first); }))
+                             [&](const IndexBuildLook& seen) { return EndAsIndexed(seen, first, version); }))
             return true;
     }
     if (!incremental) {
@@ -195,6 +197,11 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
         buildPath_ = path_;
     const std::size_t window = scanWindow_;
     const auto last = static_cast<std::uint32_t>(startCount > 0 ? lineOffsets_.Back() : 0);
+    // What the scan reads of the header and the file's size, copied: CheckFileChange reads them
+    // again under the lock while the scan runs without it.
+    const std::uint32_t firstLine = U16(header_);
+    const std::uint16_t version = version_;
+    const std::uint32_t fileSize = fileSize_;
     lock.Unlock();
 
     // Line headers are parsed out of a large window of the file that moves along with the scan.
@@ -214,11 +221,11 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
         buildLine_ = std::make_unique<RarIviLine>(this);
     RarIviLine& line = *buildLine_;
     LineInfo info;
-    std::uint64_t position = U16(header_);
+    std::uint64_t position = firstLine;
     if (startCount > 0) {
         // The last line, which may have grown since, is read again (as the scan reads lines,
         // without the lock) to learn where the next one begins.
-        if (ReadLineHeader(scan, last, line, info) != 1)
+        if (ReadLineHeader(version, scan, last, line, info) != 1)
             return false;
         position = std::uint64_t{last} + info.headerLength + info.messageLength + info.trailerLength;
     }
@@ -312,7 +319,7 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
     auto next = [&] {
         if (lines % kProgressEvery == 0) {
             const unsigned count = flush();
-            return !progress || progress(MulDiv(100, static_cast<int>(position / 4), static_cast<int>(fileSize_ / 4)),
+            return !progress || progress(MulDiv(100, static_cast<int>(position / 4), static_cast<int>(fileSize / 4)),
                                          count, context) != 0;
         }
         if (batched == kBatch)
@@ -325,7 +332,7 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
         std::size_t held;
         const std::uint8_t* bytes = scan.Held(position, held);
         ScannedLine quick;
-        if (version_ > 9) {
+        if (version > 9) {
             // A run of common lines straight into the batch.
             const std::size_t n = ScanRun(bytes, held, position, batch, batched, counts);
             lines += static_cast<std::uint32_t>(n - batched);
@@ -337,7 +344,7 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
             }
         }
         int read = 1;
-        if (version_ > 9 && ScanLineV10(bytes, held, quick)) {
+        if (version > 9 && ScanLineV10(bytes, held, quick)) {
             info = LineInfo{};
             info.headerLength = quick.headerLength;
             info.messageLength = quick.messageLength;
@@ -346,7 +353,7 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
             line.threadId = quick.threadId;
         } else {
             try {
-                read = ReadLineHeader(scan, static_cast<std::uint32_t>(position), line, info);
+                read = ReadLineHeader(version, scan, static_cast<std::uint32_t>(position), line, info);
             } catch (...) {
                 read = -1;
             }
@@ -411,7 +418,7 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
 // file are just those the index holds, as the scan would find them going on: the last line's
 // header, read with the build's own window and line without the lock, still says where it
 // ends, and what follows it, if anything, is no line the scan takes yet.
-bool RarIvi::EndAsIndexed(const IndexBuildLook& seen, std::uint64_t first)
+bool RarIvi::EndAsIndexed(const IndexBuildLook& seen, std::uint64_t first, std::uint16_t version)
 {
     RarIviLine& line = *buildLine_;
     LineInfo info;
@@ -420,7 +427,7 @@ bool RarIvi::EndAsIndexed(const IndexBuildLook& seen, std::uint64_t first)
     };
     std::uint64_t next = first;
     if (seen.count > 0) {
-        if (ReadLineHeader(buildScan_, static_cast<std::uint32_t>(seen.last), line, info) != 1)
+        if (ReadLineHeader(version, buildScan_, static_cast<std::uint32_t>(seen.last), line, info) != 1)
             return false;
         next = end(seen.last);
     }
@@ -429,7 +436,7 @@ bool RarIvi::EndAsIndexed(const IndexBuildLook& seen, std::uint64_t first)
     // Nothing more to read yet, or a naming line whose name is not all there: the scan ends
     // before it.
     const int read =
-        next < kOffsetLimit ? ReadLineHeader(buildScan_, static_cast<std::uint32_t>(next), line, info) : -1;
+        next < kOffsetLimit ? ReadLineHeader(version, buildScan_, static_cast<std::uint32_t>(next), line, info) : -1;
     const bool naming = (line.type == 2 || line.type == 12) && info.messageLength < kMaxNameMessage;
     return read == 0 || (read == 1 && naming && next + info.headerLength + info.messageLength > seen.size);
 }

@@ -96,15 +96,16 @@ std::string BinaryBlock(const std::uint8_t* data, std::size_t n)
 
 } // namespace
 
-int RarIvi::ReadLineHeader(RarIviWindow& file, std::uint32_t offset, RarIviLine& line, LineInfo& info)
+int RarIvi::ReadLineHeader(std::uint16_t version, RarIviWindow& file, std::uint32_t offset, RarIviLine& line,
+                           LineInfo& info)
 {
     info = LineInfo{};
     line.text.clear();
     line.fileName.clear();
     line.formatId = 0;
-    if (version_ <= 8)
+    if (version <= 8)
         return ReadLineHeaderV8(file, offset, line, info);
-    if (version_ == 9)
+    if (version == 9)
         return ReadLineHeaderV9(file, offset, line, info);
     return ReadLineHeaderV10(file, offset, line, info);
 }
@@ -312,7 +313,7 @@ bool RarIvi::ReadName(std::uint32_t reference, RarIviTextMap& cache, bool file, 
     RarIviLine named(this);
     LineInfo namedInfo;
     errno = 0;
-    if (ReadLineHeader(stream_, reference, named, namedInfo) != 1) {
+    if (ReadLineHeader(version_, stream_, reference, named, namedInfo) != 1) {
         line.text =
             std::string("[Reading ") + kind + " line header failed, error=" + Code() + ", RarIvi::GetLineHeader]";
         line.type = kCorruptMessage;
@@ -341,7 +342,7 @@ bool RarIvi::GetLineHeader(std::uint32_t offset, RarIviLine& line, LineInfo& inf
     line.text.clear();
     // The error codes in the texts are those of the reads that failed.
     errno = 0;
-    if (!stream_.IsOpen() || ReadLineHeader(stream_, offset, line, info) != 1)
+    if (!stream_.IsOpen() || ReadLineHeader(version_, stream_, offset, line, info) != 1)
         return false;
     if (info.fileReference > kMaxInlineName &&
         !ResolveName(info.fileReference, fileNameCache_, true, line, info.fileAscii))
