@@ -259,6 +259,9 @@ private:
     // vanished one when no other file is opened (FrameMainRefresh.cpp).
     LogFileChange CheckOpenLogFile();
     void FollowChangedLogFile(LogFileChange change);
+    // A source's -1 while the file is still the one indexed: refreshed as an unchanged log;
+    // false when the file changed.
+    bool RefreshSameLogFile(LogFileChange file);
     // The source was just opened: the first bytes its index will rest on, so that a rewrite
     // while the first build runs is found.
     void NoteOpenedLogFile();

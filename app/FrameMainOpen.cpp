@@ -235,7 +235,8 @@ void FrameMain::OnRefresh(wxCommandEvent&)
     if (change == -1 || file != LogFileChange::Same) {
         const std::string next = registry.FindNextFileInSeries(m_seriesMask);
         if (next.empty()) {
-            FollowChangedLogFile(file);
+            if (!RefreshSameLogFile(file))
+                FollowChangedLogFile(file);
             return;
         }
         const bool timerOff = m_autoRefreshTimerId == 0;
@@ -257,11 +258,24 @@ void FrameMain::OnRefresh(wxCommandEvent&)
             OpenFile(next, 0, CurrentPluginTypeName());
             return;
         }
-        FollowChangedLogFile(file);
+        if (!RefreshSameLogFile(file))
+            FollowChangedLogFile(file);
         return;
     }
     UpdateTitle(false);
     m_view->RefreshIndex(change == 1);
+}
+
+bool FrameMain::RefreshSameLogFile(LogFileChange file)
+{
+    // The vendor's sources answer -1 for a file of unchanged size too, so that a numbered series
+    // moves on; the file is still the one indexed, and its entries may have been written again
+    // in place: it is refreshed as any log that did not grow.
+    if (file != LogFileChange::Same || !m_view)
+        return false;
+    UpdateTitle(false);
+    m_view->RefreshIndex(false);
+    return true;
 }
 
 void FrameMain::OnAutoRefresh(wxCommandEvent& event)

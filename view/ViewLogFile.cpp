@@ -584,6 +584,7 @@ void ViewLogFile::OnIndexFinished()
         quietIndexEnd_ = false;
         AddNewColumns(true);
         UpdateHeaderImages();
+        ShowFocusedEntryAgain();
         ImportSourceBookmarks();
         SaveBookmarks();
         return;
@@ -611,6 +612,7 @@ void ViewLogFile::OnIndexFinished()
         ShowFilterStatus();
     if (host_)
         host_->ShowEntryInPanes(source_, nullptr);
+    ShowFocusedEntryAgain();
     ImportSourceBookmarks();
     SaveBookmarks();
     // A run of the filter still to end says that the log was written anew when it ends.
@@ -1076,6 +1078,22 @@ void ViewLogFile::ClearEntryPanes()
         return;
     host_->SetEntryNumber(-1, !movedBySyncTime_);
     host_->ShowEntryInPanes(source_, nullptr);
+}
+
+void ViewLogFile::ShowFocusedEntryAgain()
+{
+    // The entry's bytes may have been written again in place: the panes show it as read now.
+    const long item = GetNextItem(-1, ListNextFocused);
+    if (item < 0 || !host_ || host_->IsFullScreen() || !source_)
+        return;
+    LogEntry* entry = nullptr;
+    GetItemEntry(static_cast<int>(item), &entry);
+    const LogEntryCache::Hold held = entryCache_.HoldEntry(entry);
+    if (!entry)
+        return;
+    if (PanePreview* pane = host_->GetMessagePane())
+        pane->SetHtml(ColumnPage(entry, source_->GetMessageColumn(), MsgHtmlFormatter::Instance()).c_str());
+    host_->ShowEntryInPanes(source_, entry);
 }
 
 void ViewLogFile::ShowNoEntry()

@@ -415,6 +415,8 @@ private:
     // No entry to show (no row, none focused, or one that cannot be read): the status bar shows
     // no number, the Message pane the empty page and the Attributes pane no values.
     void ShowNoEntry();
+    // After a build: the panes read the focused row's entry again.
+    void ShowFocusedEntryAgain();
     void BindNavigationCommands();
     void BindBookmarkCommands();
     void BindColorCommands();

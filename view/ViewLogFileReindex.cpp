@@ -241,6 +241,12 @@ void ViewLogFile::RefreshFiltered()
         }
         SetCappedItemCount(startedCount_);
         CListCtrlEx::Refresh();
+    } else {
+        // The entries shown may have been written again in place: their texts are read anew.
+        rows_.clear();
+        if (entryCache_.GetSource())
+            entryCache_.Reset();
+        CListCtrlEx::Refresh();
     }
     // The build's end is handled after the rows are set: the resumed run's reports, which may
     // be handled with it, act on them.

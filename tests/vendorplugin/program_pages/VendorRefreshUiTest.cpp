@@ -3,14 +3,19 @@
 
 #include "app/FrameIds.h"
 #include "controls/StatusBar.h"
+#include "app/PaneFilters.h"
+#include "controls/CtrlHtml.h"
 #include "controls/UiText.h"
 #include "helpers/QorvLogWriter.h"
 #include "helpers/RarIviWriter.h"
 #include "program/ProgramTestSupport.h"
+#include "view/PanePreview.h"
 
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <ostream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using testhelpers::LogFileWriter;
@@ -212,3 +217,105 @@ TEST_F(VendorRefreshUi, GrowthThatUpdatesTheHeaderInPlaceIsFollowedAsGrowth)
     Command(ID_VIEW_AUTO_REFRESH);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
+
+// The last entry's message written again in place in as many bytes: the vendor's sources answer
+// -1 for a file of unchanged size, and the refresh still reads the file anew, whether the write
+// time is new or was put back, by F5 and by the timer.
+struct InPlaceCase {
+    const char* name;
+    bool rarIvi;
+    bool byTimer;
+    bool timePutBack;
+    // A filter that every entry passes is on.
+    bool filtered = false;
+};
+
+void PrintTo(const InPlaceCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class VendorLastEntryWrittenAgain : public VendorRefreshUi, public ::testing::WithParamInterface<InPlaceCase> {
+protected:
+    // 40 entries "note-0" .. "note-38" and the last one's mark.
+    static std::string Notes(bool rarIvi, const std::string& last)
+    {
+        std::vector<std::string> texts;
+        for (int i = 0; i + 1 < 40; ++i)
+            texts.push_back("note-" + std::to_string(i));
+        texts.push_back(last);
+        if (rarIvi) {
+            testrarivi::File file(10);
+            for (const std::string& text : texts) {
+                testrarivi::Line line;
+                line.message = text;
+                file.Add(line);
+            }
+            return file.Bytes();
+        }
+        testqorv::LogFile log(3, 0, {{"UUID", "00112233-4455-6677-8899-aabbccddee05"}});
+        for (const std::string& text : texts) {
+            testqorv::Message m;
+            m.message3.text = text;
+            log.Add(m);
+        }
+        return log.Bytes();
+    }
+};
+
+TEST_P(VendorLastEntryWrittenAgain, TheLastRowShowsTheNewText)
+{
+    const InPlaceCase& c = GetParam();
+    LogFileWriter log(folder / (c.rarIvi ? "inplace.RarIvi" : "inplace.qorvlog"));
+    const std::string before = Notes(c.rarIvi, "note-first-text");
+    const std::string after = Notes(c.rarIvi, "note-AGAIN-TEXT");
+    ASSERT_EQ(before.size(), after.size());
+    log.Append(before);
+    Start({});
+    ASSERT_TRUE(frame->OpenFile(log.Path(), -1, {}));
+    ASSERT_TRUE(WaitForCount(40));
+    if (c.filtered) {
+        frame->GetFiltersPane()->ApplyQuickFilter(L"$Message contains \"note\"");
+        ASSERT_TRUE(WaitForFilteredRows(40));
+    }
+    ASSERT_NE(RowText(39).find("note-first-text"), std::string::npos) << RowText(39);
+    frame->GetView()->GoToEntry(39, true);
+    uitest::PumpEvents();
+
+    struct stat seen {};
+    ASSERT_EQ(::stat(log.Path().c_str(), &seen), 0);
+    const int fd = ::open(log.Path().c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, after.data(), after.size(), 0), static_cast<ssize_t>(after.size()));
+    ::close(fd);
+    if (c.timePutBack) {
+        const timespec times[2] = {seen.st_atim, seen.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, log.Path().c_str(), times, 0), 0);
+    }
+    Command(c.byTimer ? ID_VIEW_AUTO_REFRESH : ID_VIEW_REFRESH);
+    EXPECT_TRUE(uitest::PumpUntil([&] { return RowText(39).find("note-AGAIN-TEXT") != std::string::npos; }))
+        << RowText(39);
+    if (c.byTimer)
+        Command(ID_VIEW_AUTO_REFRESH);
+    // The Message pane shows the selected entry as it reads now.
+    const std::string& page = frame->GetMessagePane()->GetHtmlView()->GetHtml();
+    EXPECT_NE(page.find("AGAIN"), std::string::npos) << page;
+    EXPECT_EQ(page.find("first"), std::string::npos) << page;
+    // Nothing else moved: the same entries, the last one still selected.
+    EXPECT_EQ(PluginMgr::Instance().GetCurrentSource()->GetEntryCount(), 40u);
+    EXPECT_EQ(frame->GetView()->GetItemCount(), 40);
+    EXPECT_EQ(frame->GetView()->GetNextItem(-1, ListNextSelected), 39);
+    EXPECT_NE(RowText(38).find("note-38"), std::string::npos) << RowText(38);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refreshes, VendorLastEntryWrittenAgain,
+    ::testing::Values(InPlaceCase{"VendorLogF5TimePutBack", false, false, true},
+                      InPlaceCase{"VendorLogF5NewTime", false, false, false},
+                      InPlaceCase{"VendorLogTickTimePutBack", false, true, true},
+                      InPlaceCase{"RarIviF5TimePutBack", true, false, true},
+                      InPlaceCase{"RarIviTickNewTime", true, true, false},
+                      InPlaceCase{"VendorLogFilteredF5TimePutBack", false, false, true, true},
+                      InPlaceCase{"RarIviFilteredTickNewTime", true, true, false, true}),
+    [](const ::testing::TestParamInfo<InPlaceCase>& info) { return info.param.name; });
