@@ -35,6 +35,20 @@ struct IndexFixture : ::testing::Test {
         thread.SetEntryReports(withView);
         thread.SetNotifySink(&sink);
     }
+
+    // The build waits after its batch that reaches count: held is set, and it goes on once
+    // letGo is.
+    Event held{true};
+    Event letGo{true};
+    void HoldAt(unsigned count)
+    {
+        source.onBatch = [this, count](unsigned indexed) {
+            if (indexed == count) {
+                held.Set();
+                letGo.Wait();
+            }
+        };
+    }
 };
 
 } // namespace
@@ -161,25 +175,18 @@ TEST_F(IndexFixture, AFailedReopenOrANullSourcePostsNothing)
 
 TEST_F(IndexFixture, StoppingDuringIndexingStillPostsTheEnd)
 {
-    Event reached(true);
-    Event release(true);
-    source.onBatch = [&](unsigned count) {
-        if (count == 300) {
-            reached.Set();
-            release.Wait();
-        }
-    };
+    HoldAt(300);
     ThreadBuildIndex thread(&source);
     Prime(thread);
     EXPECT_TRUE(thread.Stop()); // idle
     ASSERT_TRUE(thread.Start());
-    reached.Wait();
+    held.Wait();
     EXPECT_TRUE(thread.IsRunning());
     EXPECT_NE(thread.GetThreadId(), 0u);
     EXPECT_FALSE(thread.Start());
 
     thread.RequestStop();
-    release.Set();
+    letGo.Set();
     EXPECT_TRUE(thread.Stop(&sink.queue));
     EXPECT_FALSE(thread.IsRunning());
     EXPECT_FALSE(thread.HasThreadHandle());
@@ -267,14 +274,7 @@ TEST_F(IndexFixture, ReadersOnAnotherThreadSeeWholeEntriesWhileIndexingRuns)
 // woken at each report with the entries it added, and learns of its end, however it ends.
 TEST_F(IndexFixture, TheGrowthTellsAFollowerOfEachReportAndOfTheEnd)
 {
-    Event reached(true);
-    Event release(true);
-    source.onBatch = [&](unsigned count) {
-        if (count == 300) {
-            reached.Set();
-            release.Wait();
-        }
-    };
+    HoldAt(300);
     ThreadBuildIndex thread(&source);
     std::vector<unsigned> hooked;
     thread.SetProgressHook([&](unsigned count) { hooked.push_back(count); });
@@ -284,8 +284,8 @@ TEST_F(IndexFixture, TheGrowthTellsAFollowerOfEachReportAndOfTheEnd)
     ASSERT_TRUE(thread.Start());
     const IndexGrowth::State started = growth->Now();
     EXPECT_TRUE(started.building);
-    reached.Wait();
-    release.Set();
+    held.Wait();
+    letGo.Set();
     const IndexGrowth::State woken = growth->WaitForChange(started, [] { return false; });
     EXPECT_NE(woken.changes, started.changes);
     EXPECT_TRUE(thread.Wait(&sink.queue));

@@ -6,6 +6,7 @@
 // put back, and a last entry cut anywhere and then written whole.
 
 #include "FileSourceCases.h"
+#include "helpers/SourceRows.h"
 
 #include <gtest/gtest.h>
 
@@ -27,40 +28,8 @@ using testhelpers::LogFileWriter;
 
 constexpr int kEntries = 40;
 
-// Every entry's type and column texts, as the view reads them.
-std::vector<std::string> ReadAll(LogSource& source)
-{
-    std::vector<std::string> rows;
-    LogEntry* entry = source.CreateEntry();
-    const int columns = source.GetColumnCount();
-    for (unsigned i = 0; i < source.GetEntryCount(); ++i) {
-        std::string row = std::to_string(i) + ":";
-        if (source.ReadEntry(i, entry, -1)) {
-            row += " type " + std::to_string(entry->GetEntryType());
-            for (int c = 0; c < columns; ++c) {
-                const char* text = entry->GetColumnText(c);
-                row += std::string(" | ") + (text ? text : "");
-            }
-        } else {
-            row += " not read";
-        }
-        rows.push_back(row);
-    }
-    source.DeleteEntry(entry);
-    return rows;
-}
-
-// The first row that differs, or "" when none does.
-std::string FirstDifference(const std::vector<std::string>& read, const std::vector<std::string>& fresh)
-{
-    for (std::size_t i = 0; i < read.size() || i < fresh.size(); ++i) {
-        const std::string a = i < read.size() ? read[i] : "(no row)";
-        const std::string b = i < fresh.size() ? fresh[i] : "(no row)";
-        if (a != b)
-            return "row " + std::to_string(i) + " reads\n  " + a + "\nwhere a fresh source reads\n  " + b;
-    }
-    return "";
-}
+using testhelpers::FirstDifference;
+using testhelpers::ReadAllRows;
 
 std::vector<std::string> FreshRead(const Case& c, const std::string& path)
 {
@@ -68,7 +37,7 @@ std::vector<std::string> FreshRead(const Case& c, const std::string& path)
     const char* error = source->Open(path.c_str());
     EXPECT_TRUE(!error || !*error) << error;
     EXPECT_TRUE(source->BuildIndex(false, nullptr, nullptr));
-    return ReadAll(*source);
+    return ReadAllRows(*source);
 }
 
 // The index thread's refresh, then the entries as the view reads them.
@@ -77,7 +46,7 @@ std::vector<std::string> Refreshed(LogSource& source, const std::string& path)
     const char* error = source.Reopen(path.c_str());
     EXPECT_TRUE(!error || !*error) << error;
     EXPECT_TRUE(source.BuildIndex(true, nullptr, nullptr));
-    return ReadAll(source);
+    return ReadAllRows(source);
 }
 
 std::unique_ptr<LogSource> OpenBuilt(const Case& c, const std::string& path)
@@ -132,7 +101,7 @@ TEST_P(SameSizeChange, ReadsAsAFreshSourceAfterTheRefresh)
     LogFileWriter writer(folder / c.file);
     writer.Rewrite(before);
     const std::unique_ptr<LogSource> source = OpenBuilt(c, writer.Path());
-    const std::vector<std::string> old = ReadAll(*source);
+    const std::vector<std::string> old = ReadAllRows(*source);
     ASSERT_EQ(FirstDifference(old, FreshRead(c, writer.Path())), "");
     // A refresh of the log unchanged, read again.
     ASSERT_EQ(FirstDifference(Refreshed(*source, writer.Path()), old), "");
@@ -187,9 +156,9 @@ TEST_F(CutLastEntry, WrittenWholeReadsAsAFreshSourceAfterTheRefresh)
             LogFileWriter writer(folder / c.file);
             writer.Rewrite(whole.substr(0, from));
             const std::unique_ptr<LogSource> source = OpenBuilt(c, writer.Path());
-            ReadAll(*source);
+            ReadAllRows(*source);
             writer.Append(whole.substr(from, cut - from));
-            ReadAll(*source);
+            ReadAllRows(*source);
             const std::vector<std::string> cutRead = Refreshed(*source, writer.Path());
             ASSERT_EQ(FirstDifference(cutRead, FreshRead(c, writer.Path())), "");
             writer.Append(whole.substr(cut));

@@ -4,6 +4,7 @@
 // reads its own strings once the source opens it again and builds its index from the start.
 
 #include "QorvTestSupport.h"
+#include "helpers/SourceRows.h"
 
 #include <cerrno>
 #include <cstring>
@@ -53,33 +54,8 @@ std::string Log(int major, char letter, bool refer)
     return log.Bytes();
 }
 
-// Every entry's columns as the view reads them.
-std::vector<std::string> ReadAll(LogSource& source)
-{
-    std::vector<std::string> rows;
-    LogEntry* entry = source.CreateEntry();
-    for (unsigned i = 0; i < source.GetEntryCount(); ++i) {
-        std::string row = std::to_string(i) + ":";
-        source.ReadEntry(i, entry, -1);
-        for (int c = 0; c < source.GetColumnCount(); ++c)
-            row += std::string(" | ") + entry->GetColumnText(c);
-        rows.push_back(row);
-    }
-    source.DeleteEntry(entry);
-    return rows;
-}
-
-// The first row that differs, or "" when none does.
-std::string FirstDifference(const std::vector<std::string>& read, const std::vector<std::string>& fresh)
-{
-    for (std::size_t i = 0; i < read.size() || i < fresh.size(); ++i) {
-        const std::string a = i < read.size() ? read[i] : "(no row)";
-        const std::string b = i < fresh.size() ? fresh[i] : "(no row)";
-        if (a != b)
-            return "row " + std::to_string(i) + " reads\n  " + a + "\nwhere a fresh source reads\n  " + b;
-    }
-    return "";
-}
+using testhelpers::FirstDifference;
+using testhelpers::ReadAllRows;
 
 std::vector<std::string> FreshRead(const std::string& path)
 {
@@ -87,7 +63,7 @@ std::vector<std::string> FreshRead(const std::string& path)
     const char* error = source.Open(path.c_str());
     EXPECT_TRUE(!error || !*error) << error;
     EXPECT_TRUE(source.BuildIndex(false, nullptr, nullptr));
-    return ReadAll(source);
+    return ReadAllRows(source);
 }
 
 // The index thread's refresh, then the entries.
@@ -96,7 +72,7 @@ std::vector<std::string> Refreshed(QORVLog& source, const std::string& path)
     const char* error = source.Reopen(path.c_str());
     EXPECT_TRUE(!error || !*error) << error;
     EXPECT_TRUE(source.BuildIndex(true, nullptr, nullptr));
-    return ReadAll(source);
+    return ReadAllRows(source);
 }
 
 enum class Time { New, PutBack };
@@ -121,7 +97,7 @@ TEST_P(QorvWrittenAgain, ALineReferringToTheLastLineWrittenAgainReadsItsStringsA
     const char* error = source.Open(path.c_str());
     ASSERT_TRUE(!error || !*error) << error;
     ASSERT_TRUE(source.BuildIndex(false, nullptr, nullptr));
-    ASSERT_EQ(FirstDifference(ReadAll(source), FreshRead(path)), "");
+    ASSERT_EQ(FirstDifference(ReadAllRows(source), FreshRead(path)), "");
 
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
@@ -170,7 +146,7 @@ TEST_P(QorvReplacedLog, ReadsItsOwnStringsOnceOpenedAndBuiltAgain)
     const char* error = source.Open(path.c_str());
     ASSERT_TRUE(!error || !*error) << error;
     ASSERT_TRUE(source.BuildIndex(false, nullptr, nullptr));
-    ASSERT_EQ(FirstDifference(ReadAll(source), FreshRead(path)), "");
+    ASSERT_EQ(FirstDifference(ReadAllRows(source), FreshRead(path)), "");
 
     // Another log of the same shape renamed over it, as the program then opens it again.
     testhelpers::TempFolder::Write(path + ".new", Log(major, 'z', true));
@@ -178,7 +154,7 @@ TEST_P(QorvReplacedLog, ReadsItsOwnStringsOnceOpenedAndBuiltAgain)
     error = source.Open(path.c_str());
     ASSERT_TRUE(!error || !*error) << error;
     ASSERT_TRUE(source.BuildIndex(false, nullptr, nullptr));
-    EXPECT_EQ(FirstDifference(ReadAll(source), FreshRead(path)), "");
+    EXPECT_EQ(FirstDifference(ReadAllRows(source), FreshRead(path)), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothMajors, QorvReplacedLog, ::testing::Values(2, 3),
