@@ -99,19 +99,25 @@ void FrameMain::OnWorkerNotify(int code, long value)
         const std::string text = code == IndexStarted ? "Indexing" : "Filtering";
         if (code == FilterStarted && m_view)
             m_view->SetFilterBusy(true);
+        // A refresh's build leaves the status line to what it said (a refresh that reads
+        // nothing changes nothing the user sees); the progress pane shows it.
+        const bool onStatusLine = code == FilterStarted || !m_view || m_view->IndexingShownOnStatusLine();
         if (m_statusBar) {
             m_statusBar->ShowProgress(true);
             m_statusBar->SetProgress(0);
-            m_statusText = text;
-            m_statusIcon = 0;
-            m_statusBar->SetMessage(text, 0);
+            if (onStatusLine) {
+                m_statusText = text;
+                m_statusIcon = 0;
+                m_statusBar->SetMessage(text, 0);
+            }
             m_statusBar->SetPaneText(StatusBar::PaneProgress, text);
         }
         break;
     }
     case IndexProgress:
-        // -1 (stopped at a corrupt entry) and 0 leave the bar where it is.
-        if (value > 0 && m_statusBar)
+        // -1 (stopped at a corrupt entry) and 0 leave the bar where it is. A filter's run that
+        // follows the build shows its own share of the whole log.
+        if (value > 0 && m_statusBar && !FilterMgr::Instance().IsPipelineRunning())
             m_statusBar->SetProgress(static_cast<int>(value));
         break;
     case IndexCount:

@@ -165,6 +165,9 @@ private:
     void OnUpdateEditCommand(wxUpdateUIEvent& event);
     void OnKey(wxKeyEvent& event);
     void StartFilter(const std::string& key, const std::string& text, bool promptWhenComputing);
+    // Whether the filter's text compiles (a cached result of the same text did); shows the
+    // errors when it does not.
+    bool Compiles(const std::string& key, const std::string& text);
     // The prompt as the settings (or a forced prompt) ask, then StartFilter.
     void ApplyWithPrompts(const std::string& key, const std::string& text, bool forcePrompt);
     void RenameSelectedFilter();

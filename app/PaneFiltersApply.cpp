@@ -138,8 +138,24 @@ void PaneFilters::ApplyWithPrompts(const std::string& key, const std::string& te
     StartFilter(key, text, filterapply::PromptWhenComputing(setting, forcePrompt));
 }
 
+bool PaneFilters::Compiles(const std::string& key, const std::string& text)
+{
+    FilterMgr& filters = FilterMgr::Instance();
+    const std::shared_ptr<ResultSet> cached = filters.FindResultSet(key);
+    if (filterapply::CanReuse(cached != nullptr, cached ? cached->GetExpressionText() : std::string(), text,
+                              filters.VariablesChanged()))
+        return true;
+    return filters.CheckExpression(text, m_view ? m_view->GetSource() : nullptr);
+}
+
 void PaneFilters::OnFindAll()
 {
+    // A filter that does not compile shows its errors and changes nothing: the filter that is
+    // on stays, with its rows and its ticks.
+    StoreEditorText(-1);
+    if (m_shown ? !Compiles(m_shown->label, filterapply::WithLineFeed(m_shown->text))
+                : !Compiles(filterapply::QuickFilterKey, filterapply::WithLineFeed(m_quickText)))
+        return;
     FilterMgr::Instance().StopPipeline();
     std::string key;
     std::string text;
@@ -170,8 +186,13 @@ void PaneFilters::ToggleFilter(bool forcePrompt)
 void PaneFilters::OnSelectFilter(int n)
 {
     FilterMgr& filters = FilterMgr::Instance();
-    filters.StopPipeline();
     const std::shared_ptr<FilterMgr::FilterExpressionInfo> filter = filters.FindFilterByNumber(n);
+    // The editor's text is the filter's before it is checked; one that does not compile changes
+    // nothing.
+    StoreEditorText(-1);
+    if (filter && !Compiles(filter->label, filterapply::WithLineFeed(filter->text)))
+        return;
+    filters.StopPipeline();
     CheckOnlyFilter(filter);
     // A number that no filter has clears the boxes and applies nothing.
     if (!filter)
@@ -182,6 +203,8 @@ void PaneFilters::OnSelectFilter(int n)
 void PaneFilters::ApplyQuickFilter(const std::wstring& text)
 {
     if (text.empty())
+        return;
+    if (!Compiles(filterapply::QuickFilterKey, filterapply::WithLineFeed(WideToUtf8(text))))
         return;
     UncheckAllFilters();
     SelectRow(-1);
@@ -200,7 +223,7 @@ void PaneFilters::ClearFilter()
     FilterMgr& filters = FilterMgr::Instance();
     // Also a filter that waits for a build to end to run again stays off.
     if (m_view)
-        m_view->DropPausedFilter();
+        m_view->FilterSwitchedOff();
     if (!filters.GetCurrentResultSet())
         return;
     unsigned entry = ViewLogFile::NoEntry;

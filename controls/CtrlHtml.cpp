@@ -125,6 +125,24 @@ void CtrlHtml::SetHtml(const std::string& html)
     Refresh();
 }
 
+void CtrlHtml::ShowPageAgain(const std::string& html)
+{
+    static constexpr std::string_view Bom = "\xEF\xBB\xBF";
+    std::string_view bytes(html);
+    if (bytes.substr(0, Bom.size()) == Bom)
+        bytes.remove_prefix(Bom.size());
+    if (bytes == html_)
+        return;
+    const wxPoint start = GetViewStart();
+    const std::size_t anchor = anchor_;
+    const std::size_t caret = caret_;
+    SetHtml(std::string(bytes));
+    // The reader's place wins over the page's marked line.
+    pendingAnchor_.clear();
+    Select(anchor, caret);
+    Scroll(start.x, start.y);
+}
+
 void CtrlHtml::EnsureFonts()
 {
     // Fonts are loaded and measured when the first page with text comes, not at start-up.

@@ -42,6 +42,10 @@ public:
 
     // Replaces the page by these bytes (UTF-8; a leading byte-order mark is dropped).
     void SetHtml(const std::string& html);
+    // The page of the entry shown again (after its log was read again): the same page changes
+    // nothing; another keeps the reader's place as far as it reaches, the scroll position and
+    // the selected text.
+    void ShowPageAgain(const std::string& html);
     // Selects the first occurrence of the text in the page and scrolls it into view; nothing
     // when it is not found.
     void FindText(const std::wstring& text, bool matchCase, bool wholeWord);

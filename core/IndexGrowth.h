@@ -13,6 +13,8 @@ public:
         // Counts every report of growth and every end.
         std::uint64_t changes = 0;
         bool building = false;
+        // The build's last report of how far it got through the log, in percent.
+        int percent = 0;
     };
 
     void Begin()
@@ -20,15 +22,17 @@ public:
         {
             std::lock_guard lock(mutex_);
             state_.building = true;
+            state_.percent = 0;
             ++state_.changes;
         }
         changed_.notify_all();
     }
 
-    void Grew()
+    void Grew(int percent = 0)
     {
         {
             std::lock_guard lock(mutex_);
+            state_.percent = percent;
             ++state_.changes;
         }
         changed_.notify_all();

@@ -92,7 +92,7 @@ int ThreadBuildIndex::OnProgress(int percent, unsigned entryCount)
             Post(IndexCount, static_cast<long>(count));
         lastReport_ = Now();
     }
-    growth_->Grew();
+    growth_->Grew(percent);
     if (progressHook_)
         progressHook_(count);
     return IsStopSignalled() ? 0 : 1;

@@ -47,6 +47,26 @@ XmlElement* FilterMgr::FilterGroupInfo::OnChildElement(const char* name)
     return nullptr;
 }
 
+namespace {
+
+// Parses the text into the expression; errors go to the user in one box.
+bool ParseShowingErrors(bel::BoolExp& expression, const std::string& text)
+{
+    try {
+        bel::ParseErrors errors;
+        if (!expression.Parse(text, errors)) {
+            ShowMessageBox(bel::FormatParseErrors(errors), MB_ICONERROR);
+            return false;
+        }
+    } catch (const std::exception& e) {
+        ShowMessageBox(std::string("Boolean expression parsing error:\n") + e.what(), MB_ICONERROR);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 // --- The manager.
 
 FilterMgr::FilterMgr() = default;
@@ -94,16 +114,8 @@ void FilterMgr::ApplyFilter(const std::string& key, std::string text, LogSource*
         text += '\n';
 
     auto expression = std::make_shared<bel::BoolExp>(symbolTable);
-    try {
-        bel::ParseErrors errors;
-        if (!expression->Parse(text, errors)) {
-            ShowMessageBox(bel::FormatParseErrors(errors), MB_ICONERROR);
-            return;
-        }
-    } catch (const std::exception& e) {
-        ShowMessageBox(std::string("Boolean expression parsing error:\n") + e.what(), MB_ICONERROR);
+    if (!ParseShowingErrors(*expression, text))
         return;
-    }
 
     std::shared_ptr<ResultSet> set;
     auto cached = resultSets.Find(key, true);
@@ -121,6 +133,16 @@ void FilterMgr::ApplyFilter(const std::string& key, std::string text, LogSource*
     SetCurrentFilter(key);
     StopPipeline();
     StartPipeline(source, notifyWindow, listWindow, first, last, set, expression, symbolTable, std::move(followed));
+}
+
+bool FilterMgr::CheckExpression(std::string text, LogSource* source)
+{
+    if (!source || !source->IsOpen())
+        return true;
+    if (!text.empty() && text.back() != '\n')
+        text += '\n';
+    bel::BoolExp expression(bel::MakeLogEntrySymbolTable(source, userVariables));
+    return ParseShowingErrors(expression, text);
 }
 
 void FilterMgr::ResumeFilter(LogSource* source, FilterNotifySink* notifyWindow, ItemCountSink* listWindow,

@@ -98,6 +98,9 @@ public:
     void ApplyFilter(const std::string& key, std::string text, LogSource* source, FilterNotifySink* notifyWindow,
                      ItemCountSink* listWindow, std::uint32_t first, std::uint32_t last,
                      std::shared_ptr<IndexGrowth> followed = nullptr);
+    // Whether the text compiles over the source's columns and the user variables; when it does
+    // not, its errors are shown as ApplyFilter shows them. Nothing else changes.
+    bool CheckExpression(std::string text, LogSource* source);
     // Continues the active set over the range from first to last.
     void ResumeFilter(LogSource* source, FilterNotifySink* notifyWindow, ItemCountSink* listWindow, std::uint32_t first,
                       std::uint32_t last, std::shared_ptr<IndexGrowth> followed = nullptr);

@@ -61,17 +61,21 @@ bool LoadStage::ReadSegment(std::uint32_t from, std::uint32_t to, bool lastSegme
 {
     std::uint64_t off = from;
     while (off <= to) {
-        // While the followed build goes on, the bar is the build's: the run's share of a range
-        // that keeps growing says nothing.
-        if (!followed || !followed->Now().building) {
-            // MulDiv(100, done, total), in 64 bits so that any range of 32-bit numbers fits.
-            const std::uint64_t total = std::uint64_t(last) - first + 1;
-            const int percent = int((100 * (off - first + 1) + total / 2) / total);
-            if (percent != lastPercent) {
-                if (notifyWindow)
-                    notifyWindow->PostFilterNotify(runId, FilterProgress, percent);
-                lastPercent = percent;
-            }
+        // MulDiv(100, done, total), in 64 bits so that any range of 32-bit numbers fits.
+        const std::uint64_t total = std::uint64_t(last) - first + 1;
+        int percent = int((100 * (off - first + 1) + total / 2) / total);
+        // While the followed build goes on, the range read so far is the build's share of the
+        // log: the run's share of the whole log is its share of that range of it, so the bar
+        // goes on where the build's end leaves it and never back.
+        if (followed) {
+            const IndexGrowth::State build = followed->Now();
+            if (build.building)
+                percent = int((std::uint64_t(percent) * std::uint64_t(std::clamp(build.percent, 0, 100)) + 50) / 100);
+        }
+        if (percent != lastPercent) {
+            if (notifyWindow)
+                notifyWindow->PostFilterNotify(runId, FilterProgress, percent);
+            lastPercent = percent;
         }
         if (!held) {
             held = std::make_shared<EntryList>();

@@ -42,3 +42,10 @@ void PanePreview::SetHtml(const char* html)
         return;
     html_->SetHtml(std::string("\xEF\xBB\xBF") + html);
 }
+
+void PanePreview::ShowPageAgain(const char* html)
+{
+    if (!html || !html_)
+        return;
+    html_->ShowPageAgain(std::string("\xEF\xBB\xBF") + html);
+}

@@ -14,6 +14,8 @@ public:
 
     // Shows the UTF-8 page; null does nothing.
     void SetHtml(const char* html);
+    // The focused entry's page again: the same page changes nothing, another keeps the place read.
+    void ShowPageAgain(const char* html);
     CtrlHtml* GetHtmlView() const { return html_; }
 
 private:

@@ -554,34 +554,72 @@ void ViewLogFile::OnIndexProgress(unsigned indexedCount)
     AddNewColumns(false);
     // While a filter is on, the rows are its result's and its run counts them: a row past the
     // result would show entry 0.
-    if (!FilterMgr::Instance().GetCurrentResultSet())
-        SetCappedItemCount(indexedCount);
+    if (FilterMgr::Instance().GetCurrentResultSet())
+        return;
+    SetCappedItemCount(indexedCount);
+    // An entry the user went to before it was indexed is selected once it is.
+    if (const std::optional<ViewState::Move> move = state_.MoveOnGrowth(RowsNow())) {
+        state_.AimTaken();
+        MakeMove(*move);
+    }
+}
+
+ViewState::Rows ViewLogFile::RowsNow()
+{
+    ViewState::Rows rows;
+    rows.count = GetItemCount();
+    rows.lastEntry = rows.count > 0 ? ItemToEntry(static_cast<int>(rows.count - 1)) : ViewState::NoEntry;
+    rows.selected = GetSelectedCount();
+    rows.filtered = FilterMgr::Instance().GetCurrentResultSet() != nullptr;
+    rows.runId = FilterMgr::Instance().GetRunId();
+    return rows;
+}
+
+unsigned ViewLogFile::GetPendingEntry() const
+{
+    const ViewState::Aim& aim = state_.GetAim();
+    return aim.kind == ViewState::AimKind::Entry ? aim.entry : NoEntry;
+}
+
+void ViewLogFile::MakeMove(const ViewState::Move& move)
+{
+    if (move.lastRow) {
+        FollowToEntry(GetRangeLast());
+        return;
+    }
+    if (!move.users) {
+        FollowToEntry(move.entry);
+        return;
+    }
+    // The user's Go To, completed: as Go To, but the keyboard focus comes along only while the
+    // window is the active one (the user may work elsewhere meanwhile).
+    const int item = SelectEntry(move.entry, true);
+    auto* window = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(this));
+    if (item >= 0 && window && window->IsActive())
+        SetFocus();
 }
 
 void ViewLogFile::RestorePendingSelection()
 {
-    if (pendingEntry_ == NoEntry || GetItemCount() == 0)
-        return;
-    // The late progress of a run whose end was handled, or that a refresh stopped for good.
-    if (FilterMgr::Instance().GetRunId() == finishedRunId_)
-        return;
-    if (ItemToEntry(static_cast<int>(GetItemCount() - 1)) < pendingEntry_ || GetSelectedCount() > 0)
+    const std::optional<ViewState::Move> move = state_.MoveOnGrowth(RowsNow());
+    if (!move)
         return;
     // A bookmarked entry joins a filter's rows only when the run ends: until then the row
     // after it would stand in for it and keep the selection when it comes.
-    if (FilterMgr::Instance().GetCurrentResultSet() && JoinsFilterResult(pendingEntry_) &&
-        EntryToItem(pendingEntry_, true) < 0)
+    if (FilterMgr::Instance().GetCurrentResultSet() && JoinsFilterResult(move->entry) &&
+        EntryToItem(move->entry, true) < 0)
         return;
-    FollowToEntry(pendingEntry_);
-    pendingEntry_ = NoEntry;
+    state_.AimTaken();
+    MakeMove(*move);
 }
 
 void ViewLogFile::OnIndexFinished()
 {
     StopIndexThread();
-    if (quietIndexEnd_) {
+    const unsigned count = source_ ? source_->GetEntryCount() : 0;
+    const ViewState::IndexEnd end = state_.IndexEnded(RowsNow(), count);
+    if (end.quiet) {
         // A filtered refresh keeps the rows, the status and the panes as they are.
-        quietIndexEnd_ = false;
         AddNewColumns(true);
         UpdateHeaderImages();
         ShowFocusedEntryAgain();
@@ -589,45 +627,50 @@ void ViewLogFile::OnIndexFinished()
         SaveBookmarks();
         return;
     }
-    const bool filtered = FilterMgr::Instance().GetCurrentResultSet() != nullptr;
-    // A filter applied during the build has its run still going over the last entries: its end
-    // selects as a filter applied selects, and counts the rows.
-    const bool runOpen = filtered && FilterMgr::Instance().GetRunId() != finishedRunId_;
-    // The user moved during the build: the selection stays where they put it.
-    const bool followEnd = pendingEntry_ == NoEntry && !userMoved_;
-    if (!filtered) {
+    if (end.plainCount)
         SetCappedItemCount(static_cast<unsigned>(GetRangeCount()));
-        if (followEnd)
-            FollowToEntry(GetRangeLast());
-        pendingEntry_ = NoEntry;
-    } else if (followEnd && !runOpen) {
-        FollowToEntry(GetRangeLast());
-    }
+    if (end.move)
+        MakeMove(*end.move);
     AddNewColumns(true);
     UpdateHeaderImages();
-    // With a filter on, the count is the filter's, shown when its run has ended.
-    if (!filtered)
-        ShowIndexStatus();
-    else if (!runOpen)
-        ShowFilterStatus();
+    // The note that the log was written anew waits for the paused filter's run.
+    ShowStatus(end.restartPaused && end.status == ViewState::Status::WrittenAnew ? ViewState::Status::Count
+                                                                                  : end.status);
     if (host_)
         host_->ShowEntryInPanes(source_, nullptr);
     ShowFocusedEntryAgain();
     ImportSourceBookmarks();
     SaveBookmarks();
-    // A run of the filter still to end says that the log was written anew when it ends.
-    if (pausedFilter_)
+    if (end.restartPaused)
         RestartPausedFilter();
-    else if (writtenAnew_ && !runOpen)
+}
+
+void ViewLogFile::ShowStatus(ViewState::Status status)
+{
+    if (status == ViewState::Status::Leave)
+        return;
+    const bool filtered = FilterMgr::Instance().GetCurrentResultSet() != nullptr;
+    if (status == ViewState::Status::ProgressCount) {
+        // The pane that said what ran says the count again; the status line stays as it was.
+        if (host_)
+            host_->SetStatusText(filtered ? FilterStatusText() : IndexStatusText(), true, 0);
+        return;
+    }
+    if (filtered)
+        ShowFilterStatus();
+    else
+        ShowIndexStatus();
+    if (status == ViewState::Status::WrittenAnew)
         ShowWrittenAnew();
 }
 
 void ViewLogFile::OnFilterFinished()
 {
-    filterBusy_ = false;
+    state_.SetFilterBusy(false);
     FilterMgr& filters = FilterMgr::Instance();
+    const unsigned runId = filters.GetRunId();
     // The end of a run that a refresh stopped for good (the filter runs again after a build).
-    if (filters.GetRunId() == finishedRunId_)
+    if (!state_.RunOpen(runId))
         return;
     // Every batch of the run is in the set: the rows it gained in front are the list's first.
     FollowInsertedRows();
@@ -635,36 +678,30 @@ void ViewLogFile::OnFilterFinished()
     // here. The stage's counts reach this view through another queue than the end, and wx may
     // hand them over after it: those are older than the set and must not shrink the rows (and
     // drop the selection restored below), so the run's later counts are ignored.
-    finishedRunId_ = filters.GetRunId();
+    state_.RunClosed(runId);
     const std::shared_ptr<ResultSet> set = filters.GetCurrentResultSet();
     if (set) {
         MergeBookmarksIntoResult();
         SetCappedItemCount(static_cast<unsigned>(set->Size()));
-        RestoreKeptRows();
-    }
-    if (pendingEntry_ != NoEntry && GetSelectedCount() == 0) {
-        FollowToEntry(pendingEntry_);
-        pendingEntry_ = NoEntry;
-    }
-    if (set)
-        ShowFilterStatus();
-    else
+        if (const std::optional<KeptRows> kept = state_.TakeKeptRows(runId))
+            RestoreKeptRows(*kept);
+    } else {
         SetCappedItemCount(static_cast<unsigned>(GetRangeCount()));
-    if (writtenAnew_)
-        ShowWrittenAnew();
+    }
+    if (const std::optional<ViewState::Move> move = state_.MoveAtRunEnd(RowsNow()))
+        MakeMove(*move);
+    ShowStatus(state_.StatusAtRunEnd(set != nullptr));
 }
 
 void ViewLogFile::PostItemCount(unsigned runId, unsigned count)
 {
     // From the filter stage's thread: the list is touched on the UI thread only.
     CallAfter([this, runId, count] {
-        if (!FilterMgr::Instance().IsCurrentRun(runId) || runId == finishedRunId_ ||
-            !FilterMgr::Instance().GetCurrentResultSet())
+        if (!FilterMgr::Instance().IsCurrentRun(runId) || !FilterMgr::Instance().GetCurrentResultSet() ||
+            !state_.RunOpen(runId))
             return;
         FollowInsertedRows();
-        // A count the stage posted before the rows were set from its set would shrink them and
-        // drop the selection restored there.
-        if (runId != startedRunId_ || count >= startedCount_)
+        if (state_.TakesCount(runId, count))
             SetCappedItemCount(count);
         RestorePendingSelection();
     });
@@ -674,7 +711,8 @@ void ViewLogFile::RememberSelection()
 {
     FollowInsertedRows();
     const long first = GetNextItem(-1, ListNextSelected);
-    pendingEntry_ = first < 0 ? NoEntry : ItemToEntry(static_cast<int>(first));
+    state_.FilterApplied(first < 0 ? NoEntry : ItemToEntry(static_cast<int>(first)),
+                         indexThread_ && indexThread_->IsRunning());
 }
 
 void ViewLogFile::OnFilterStarted()
@@ -682,19 +720,18 @@ void ViewLogFile::OnFilterStarted()
     const std::shared_ptr<ResultSet> set = FilterMgr::Instance().GetCurrentResultSet();
     if (!set)
         return;
-    // The filter the user applied takes the place of one switched off for a build.
-    pausedFilter_.reset();
     // The rows are now the result's: the selected row holds another entry than the panes show.
     // Nothing is selected nor shown until the rows reach the remembered entry (or, when the
     // run ends without it, the entry after it or the last row).
-    startedRunId_ = FilterMgr::Instance().GetRunId();
+    unsigned rows = 0;
     {
         // The rows come from the set as it is now, with whatever it gained in front so far.
         ScopedLock hold(set->GetLock());
         set->TakeInsertions();
-        startedCount_ = static_cast<unsigned>(set->Size());
+        rows = static_cast<unsigned>(set->Size());
     }
-    SetCappedItemCount(startedCount_);
+    state_.RunStarted(FilterMgr::Instance().GetRunId(), rows);
+    SetCappedItemCount(rows);
     ClearSelection();
     ShowNoEntry();
     RestorePendingSelection();
@@ -716,8 +753,19 @@ void ViewLogFile::FollowInsertedRows()
     if (GetItemCount() > static_cast<long>(MaxItemCount))
         SetCappedItemCount(static_cast<unsigned>(GetItemCount()));
     // A count the stage posted before these rows were taken is older than them.
-    startedRunId_ = FilterMgr::Instance().GetRunId();
-    startedCount_ = static_cast<unsigned>(GetItemCount());
+    state_.RowsInserted(FilterMgr::Instance().GetRunId(), static_cast<unsigned>(GetItemCount()));
+}
+
+std::string ViewLogFile::IndexStatusText() const
+{
+    return Thousands(source_ ? source_->GetEntryCount() : 0) + " entries indexed.";
+}
+
+std::string ViewLogFile::FilterStatusText() const
+{
+    const std::shared_ptr<ResultSet> set = FilterMgr::Instance().GetCurrentResultSet();
+    return Thousands(static_cast<std::uint32_t>(set ? set->Size() : 0)) + " of " +
+           Thousands(static_cast<std::uint32_t>(GetRangeCount())) + " entries filtered.";
 }
 
 void ViewLogFile::ShowIndexStatus()
@@ -725,18 +773,16 @@ void ViewLogFile::ShowIndexStatus()
     if (!host_)
         return;
     host_->SetStatusText("Indexing finished", false, 0);
-    const std::string text = Thousands(source_ ? source_->GetEntryCount() : 0) + " entries indexed.";
+    const std::string text = IndexStatusText();
     host_->SetStatusText(text, true, 0);
     host_->SetStatusText(text, false, 0);
 }
 
 void ViewLogFile::ShowFilterStatus()
 {
-    const std::shared_ptr<ResultSet> set = FilterMgr::Instance().GetCurrentResultSet();
-    if (!set || !host_)
+    if (!FilterMgr::Instance().GetCurrentResultSet() || !host_)
         return;
-    const std::string text = Thousands(static_cast<std::uint32_t>(set->Size())) + " of " +
-                             Thousands(static_cast<std::uint32_t>(GetRangeCount())) + " entries filtered.";
+    const std::string text = FilterStatusText();
     host_->SetStatusText(text, true, 0);
     host_->SetStatusText(text, false, 0);
 }
@@ -757,10 +803,7 @@ void ViewLogFile::Reset()
     previousEnds_.clear();
     if (entryCache_.GetSource())
         entryCache_.Reset();
-    pendingEntry_ = 0;
-    userMoved_ = false;
-    pausedFilter_.reset();
-    writtenAnew_ = false;
+    state_.Reset();
     CListCtrlEx::Refresh();
     Update();
 }
@@ -792,7 +835,23 @@ int ViewLogFile::GoToEntry(unsigned entry, bool clearSelection)
     const int item = SelectEntry(entry, clearSelection);
     if (item >= 0)
         SetFocus();
+    // An entry past the last row while the rows still grow (an indexing, a filter's run): the
+    // last row stands in for it until the rows reach it, then it is selected.
+    if (clearSelection && RowsGrow()) {
+        const ViewState::Rows rows = RowsNow();
+        if (rows.count == 0 || entry > rows.lastEntry) {
+            state_.UserMoved();
+            state_.UserAimed(entry);
+        }
+    }
     return item;
+}
+
+bool ViewLogFile::RowsGrow() const
+{
+    if (FilterMgr::Instance().GetCurrentResultSet())
+        return state_.RunOpen(FilterMgr::Instance().GetRunId());
+    return indexThread_ && indexThread_->IsRunning() && rangeEnd_ == NoEntry;
 }
 
 int ViewLogFile::ReselectEntry(unsigned entry)
@@ -1069,7 +1128,7 @@ bool ViewLogFile::IsUsersMove(const ListItemChange& change) const
     // are marked.
     const bool focusGained =
         change.item >= 0 && (change.changed & ListStateFocused) && (change.newState & ListStateFocused);
-    return focusGained && ownMoves_ == 0;
+    return focusGained && !state_.InOwnMove();
 }
 
 void ViewLogFile::ClearEntryPanes()
@@ -1091,8 +1150,10 @@ void ViewLogFile::ShowFocusedEntryAgain()
     const LogEntryCache::Hold held = entryCache_.HoldEntry(entry);
     if (!entry)
         return;
+    // Refreshes come every second under Auto Refresh: a page that did not change stays where the
+    // user scrolled it and with the text they selected.
     if (PanePreview* pane = host_->GetMessagePane())
-        pane->SetHtml(ColumnPage(entry, source_->GetMessageColumn(), MsgHtmlFormatter::Instance()).c_str());
+        pane->ShowPageAgain(ColumnPage(entry, source_->GetMessageColumn(), MsgHtmlFormatter::Instance()).c_str());
     host_->ShowEntryInPanes(source_, entry);
 }
 

@@ -23,6 +23,7 @@
 #include "view/data/FindSettings.h"
 #include "view/data/KeptRows.h"
 #include "view/data/NavigationHistory.h"
+#include "view/data/ViewState.h"
 
 #include <wx/font.h>
 
@@ -138,8 +139,8 @@ public:
     // the top row move on with their entries. Done before the list's rows are mapped to
     // entries or entries to rows for the selection, as the filter stage adds them at any time.
     void FollowInsertedRows();
-    unsigned GetPendingEntry() const { return pendingEntry_; }
-    void SetPendingEntry(unsigned entry) { pendingEntry_ = entry; }
+    // The entry the view means to select once its rows reach it; NoEntry when none.
+    unsigned GetPendingEntry() const;
     void ShowIndexStatus();
     void ShowFilterStatus();
     // Re-indexes what the file gained, keeping the selected entry, filtered or not; a view on
@@ -157,15 +158,18 @@ public:
     // says that the file was written anew.
     void ForgetEntries();
     // The user switched the filters off (None, a box unticked): a filter switched off until a
-    // build ends stays off.
-    void DropPausedFilter() { pausedFilter_.reset(); }
+    // build ends stays off, and the progress pane says what still runs.
+    void FilterSwitchedOff();
     // Indexes the (opened) source from its start, as after an open, in the background.
     void BuildIndexFromStart();
     void Reset();
     void ResetFilterState();
     // Set by the frame when a filter run starts; cleared when it finishes.
-    void SetFilterBusy(bool busy) { filterBusy_ = busy; }
-    bool IsFilterBusy() const { return filterBusy_; }
+    void SetFilterBusy(bool busy) { state_.SetFilterBusy(busy); }
+    bool IsFilterBusy() const { return state_.FilterBusy(); }
+    // Whether the status line says "Indexing" while the index thread runs: a build from the
+    // log's start; a refresh's build shows in the progress pane only.
+    bool IndexingShownOnStatusLine() const { return state_.BuildShowsOnStatusLine(); }
     // ItemCountSink: posted by a filter run from its own thread.
     void PostItemCount(unsigned runId, unsigned count) override;
 
@@ -370,15 +374,19 @@ private:
     // A foreground refresh of a filtered log (ViewLogFileReindex.cpp): the filter stays on and
     // the rows keep their selection by entry; an unchanged log is left as it is.
     void RefreshFiltered();
-    void RestoreKeptRows();
-    // The run of a filtered refresh has not been handled to its end: keptRows_ are still to be
-    // put back.
-    bool KeptRowsPending() const;
+    void RestoreKeptRows(const KeptRows& kept);
     // The selected runs, the focus, the anchor and the top row of the rows shown, by entry.
     KeptRows RowsShown();
-    // The entry that a filter just applied still means to select again when its run finds it:
-    // its run has not been handled to its end, and nothing is selected. NoEntry when none.
-    unsigned EntryTheRunMeansToSelect() const;
+    // The rows as the view's state needs to know them.
+    ViewState::Rows RowsNow();
+    // Rows still come: the index thread's while no filter is on, else the filter's run.
+    bool RowsGrow() const;
+    std::string IndexStatusText() const;
+    std::string FilterStatusText() const;
+    // A move the state decided: to the last row, or to an entry (the user's goes as Go To does).
+    void MakeMove(const ViewState::Move& move);
+    // The status the state decided.
+    void ShowStatus(ViewState::Status status);
     // The user moved the selection or the focus (a click, a key, a command that goes to an
     // entry): what a refresh kept and what a filter or a build meant to select give way.
     void NoteUserMove();
@@ -391,13 +399,13 @@ private:
     // rows of a refresh back, keeping the selected entry where a bookmark joined the rows.
     class OwnMove {
     public:
-        explicit OwnMove(ViewLogFile& view) : depth_(view.ownMoves_) { ++depth_; }
-        ~OwnMove() { --depth_; }
+        explicit OwnMove(ViewLogFile& view) : state_(view.state_) { state_.BeginOwnMove(); }
+        ~OwnMove() { state_.EndOwnMove(); }
         OwnMove(const OwnMove&) = delete;
         OwnMove& operator=(const OwnMove&) = delete;
 
     private:
-        int& depth_;
+        ViewState& state_;
     };
     // The build that a filter was switched off for has ended: the filter runs again.
     void RestartPausedFilter();
@@ -477,8 +485,6 @@ private:
     int timeColorUnit_ = 1;
     std::deque<unsigned> previousBegins_;
     std::deque<unsigned> previousEnds_;
-    // As after Reset: the end of the first indexing leaves the selection alone.
-    unsigned pendingEntry_ = 0;
     BookmarkSet bookmarks_;
     bool sourceBookmarksImported_ = false;
     NavigationHistory history_;
@@ -487,35 +493,8 @@ private:
     bool movedBySyncTime_ = false;
     std::regex colorRegex_;
     bool colorRegexMatchCase_ = true;
-    bool filterBusy_ = false;
-    // The filter run whose end this view has handled (run ids start at 1).
-    unsigned finishedRunId_ = 0;
-    // The run whose rows OnFilterStarted set, and how many: its earlier counts, still queued,
-    // are older than those rows.
-    unsigned startedRunId_ = 0;
-    unsigned startedCount_ = 0;
-    // The rows a filtered refresh keeps, put back when run keptRunId_ ends.
-    std::optional<KeptRows> keptRows_;
-    unsigned keptRunId_ = 0;
-    // The end of a filtered refresh's build: handled without moving or showing anything.
-    bool quietIndexEnd_ = false;
-    // A filter switched off while the log is indexed in the background (grown by much, or
-    // written anew), run again when the build ends: its key and text, the rows a refresh of the
-    // grown log keeps, or the entry the filter meant to select when the refresh came.
-    struct PausedFilter {
-        std::string key;
-        std::string text;
-        std::optional<KeptRows> kept;
-        unsigned pendingEntry = NoEntry;
-    };
-    std::optional<PausedFilter> pausedFilter_;
-    // The user moved since the last refresh took note of the rows: its build's end leaves the
-    // selection where the user put it, and does not follow the log's end.
-    bool userMoved_ = false;
-    // Nesting of OwnMove.
-    int ownMoves_ = 0;
-    // The log was written anew: the status line says so once the new rows are read.
-    bool writtenAnew_ = false;
+    // What the view keeps across builds, runs, refreshes and the user's moves.
+    ViewState state_;
     FindSettings lastNavigation_;
 
     std::unique_ptr<wxImageList> typeImages_;

@@ -37,7 +37,7 @@ void ViewLogFile::SetRange(unsigned first, unsigned last)
     const std::shared_ptr<ResultSet> set = filters.GetCurrentResultSet();
     FilterNotifySink* sink = host_ ? host_->GetFilterSink() : nullptr;
     auto resume = [&] {
-        pendingEntry_ = f;
+        state_.FilterApplied(f, indexThread_ && indexThread_->IsRunning());
         filters.ResumeFilter(source_, sink, this, rangeBegin_, GetRangeLast(), BuildToFollow());
     };
     auto withoutSet = [&] {
@@ -150,7 +150,7 @@ void ViewLogFile::SetRangeEndCommand(bool shift)
     if (item < 0)
         return;
     const unsigned e = ItemToEntry(static_cast<int>(item));
-    pendingEntry_ = e;
+    state_.SetAim({ViewState::AimKind::Entry, e});
     // Indexing stops: entries it would add lie behind the new end.
     OnIndexFinished();
     const unsigned last = GetRangeLast();

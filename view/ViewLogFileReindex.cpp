@@ -20,19 +20,12 @@ void ViewLogFile::ForgetEntries()
     StopIndexThread();
     CloseEntryDetails();
     FilterMgr& filters = FilterMgr::Instance();
-    // The filter is the user's: it runs again over the new contents once they are indexed.
-    // Rows and entries kept of the old contents mean nothing there.
+    std::optional<ViewState::PausedFilter> active;
     if (const std::shared_ptr<ResultSet> set = filters.GetCurrentResultSet())
-        pausedFilter_ = PausedFilter{filters.GetCurrentKey(), set->GetExpressionText(), std::nullopt, NoEntry};
-    else if (pausedFilter_) {
-        pausedFilter_->kept.reset();
-        pausedFilter_->pendingEntry = NoEntry;
-    }
-    keptRows_.reset();
+        active = ViewState::PausedFilter{filters.GetCurrentKey(), set->GetExpressionText(), std::nullopt, {}};
     // Result sets hold entry numbers of the old contents.
     ResetFilterState();
-    // A run stopped there ends nothing the user sees.
-    finishedRunId_ = filters.GetRunId();
+    state_.WrittenAnew(filters.GetRunId(), followingEnd, active);
     rangeBegin_ = 0;
     rangeEnd_ = NoEntry;
     previousBegins_.clear();
@@ -42,10 +35,6 @@ void ViewLogFile::ForgetEntries()
     rowColors_.clear();
     if (entryCache_.GetSource())
         entryCache_.Reset();
-    // As after an open, the build's end leaves the selection alone, unless the tail was followed.
-    pendingEntry_ = followingEnd ? NoEntry : 0;
-    userMoved_ = false;
-    writtenAnew_ = true;
     SetItemCount(0);
     ShowNoEntry();
     CListCtrlEx::Refresh();
@@ -106,28 +95,23 @@ void ViewLogFile::RefreshIndex(bool inBackground)
     // In the background the filter is off until the build ends, which runs it again: the rows
     // it shows now are put back by entry when that run ends, unless the filter just applied
     // has not yet selected the entry it means to.
-    std::optional<PausedFilter> paused;
+    std::optional<ViewState::PausedFilter> paused;
     if (inBackground && set && host_) {
-        paused = PausedFilter{filters.GetCurrentKey(), set->GetExpressionText(), std::nullopt,
-                              EntryTheRunMeansToSelect()};
-        if (paused->pendingEntry == NoEntry)
-            paused->kept = KeptRowsPending() ? *keptRows_ : RowsShown();
+        const ViewState::Rows rows = RowsNow();
+        paused = ViewState::PausedFilter{filters.GetCurrentKey(), set->GetExpressionText(), std::nullopt,
+                                         state_.WhatTheRunMeansToSelect(rows)};
+        if (paused->aim.kind == ViewState::AimKind::None)
+            paused->kept = state_.KeptRowsPending(rows.runId) ? *state_.GetKeptRows() : RowsShown();
     }
-    keptRows_.reset();
     // No event is handled until the filter is on again: a key, a command or a timer handled in
     // between would act on the rows without the filter, or switch the filter on under the build.
     // The stopped run's reports are dropped once the filter runs again.
     const bool filtered = set != nullptr;
     if (filtered && host_)
         host_->ToggleFilter(false);
-    if (paused) {
-        pausedFilter_ = std::move(paused);
-        // The run stopped for the build ends nothing the user sees.
-        finishedRunId_ = filters.GetRunId();
-    }
     // Taken after the filter went off, which selects the entry again among the plain rows.
-    pendingEntry_ = onLastRow ? NoEntry : entry;
-    userMoved_ = false;
+    const unsigned countBefore = source_->GetEntryCount();
+    state_.RefreshStarted(entry, onLastRow, countBefore, std::move(paused), filters.GetRunId());
     StopIndexThread();
     rows_.clear();
     // The last line may have been read before its end was written: no entry read before the
@@ -144,11 +128,10 @@ void ViewLogFile::RefreshIndex(bool inBackground)
         indexThread_->Start();
         return;
     }
-    const unsigned lastBefore = GetRangeLast();
     indexThread_->Run();
     // A build that read nothing moves nothing, not even a view on the last row.
-    if (GetRangeLast() == lastBefore)
-        pendingEntry_ = entry;
+    if (source_->GetEntryCount() == countBefore)
+        state_.RefreshReadNothing(entry);
     if (filtered && host_) {
         // The end of the indexing is handled on the plain rows first, as without a filter: it
         // keeps the entry or goes to the new last one, which the filter then selects again.
@@ -157,11 +140,6 @@ void ViewLogFile::RefreshIndex(bool inBackground)
         host_->DispatchPendingNotifications();
         host_->ToggleFilter(false);
     }
-}
-
-bool ViewLogFile::KeptRowsPending() const
-{
-    return keptRows_ && keptRunId_ == FilterMgr::Instance().GetRunId() && keptRunId_ != finishedRunId_;
 }
 
 KeptRows ViewLogFile::RowsShown()
@@ -176,29 +154,15 @@ KeptRows ViewLogFile::RowsShown()
     return KeepRows(shown, GetItemCount(), [this](long item) { return ItemToEntry(static_cast<int>(item)); });
 }
 
-unsigned ViewLogFile::EntryTheRunMeansToSelect() const
-{
-    const bool runOpen = FilterMgr::Instance().GetRunId() != finishedRunId_;
-    return runOpen && GetSelectedCount() == 0 ? pendingEntry_ : NoEntry;
-}
-
 void ViewLogFile::RefreshFiltered()
 {
     FilterMgr& filters = FilterMgr::Instance();
     const std::shared_ptr<ResultSet> set = filters.GetCurrentResultSet();
-    // A refresh whose run has not been handled to its end yet: its rows are not all back, so
-    // what it kept is kept again, whether this refresh runs the filter or not.
-    const bool runPending = KeptRowsPending();
-    // A filter just applied whose run has not selected its entry yet goes on aiming at it: the
-    // rows shown hold no selection of the user's to keep.
-    const unsigned meant = EntryTheRunMeansToSelect();
     // A run still going stops where it got to; the resume below goes on from there. Either way
     // its end is queued now.
     filters.StopPipeline();
-    const KeptRows kept = runPending ? *keptRows_ : RowsShown();
-    if (!runPending)
-        keptRows_.reset();
-    userMoved_ = false;
+    const ViewState::FilteredRefresh refresh =
+        state_.FilteredRefreshStarted(RowsNow(), RowsShown(), source_->GetEntryCount());
 
     // The filter stays on: the build's reports are held, so that neither its count nor its end
     // acts on the filtered rows as on the plain ones.
@@ -225,21 +189,18 @@ void ViewLogFile::RefreshFiltered()
         rows_.clear();
         if (entryCache_.GetSource())
             entryCache_.Reset();
-        pendingEntry_ = meant;
-        if (meant == NoEntry)
-            keptRows_ = kept;
         // The stopped run's reports, its end too, are dropped from here on: it may have stopped
         // before it read everything, and its rows are the resumed run's now.
         filters.ResumeFilter(source_, host_->GetFilterSink(), this, rangeBegin_, GetRangeLast());
-        keptRunId_ = filters.GetRunId();
+        unsigned rows = 0;
         {
             // The rows until the run ends; an entry examined again leaves them until then.
             ScopedLock hold(set->GetLock());
             set->TakeInsertions();
-            startedRunId_ = keptRunId_;
-            startedCount_ = static_cast<unsigned>(set->Size());
+            rows = static_cast<unsigned>(set->Size());
         }
-        SetCappedItemCount(startedCount_);
+        state_.ResumedRun(refresh, filters.GetRunId(), rows);
+        SetCappedItemCount(rows);
         CListCtrlEx::Refresh();
     } else {
         // The entries shown may have been written again in place: their texts are read anew.
@@ -251,21 +212,16 @@ void ViewLogFile::RefreshFiltered()
     // The build's end is handled after the rows are set: the resumed run's reports, which may
     // be handled with it, act on them.
     if (sink && held.done) {
-        quietIndexEnd_ = true;
+        state_.SetQuietIndexEnd(true);
         host_->DispatchPendingNotifications();
-        quietIndexEnd_ = false;
+        state_.SetQuietIndexEnd(false);
     }
 }
 
-void ViewLogFile::RestoreKeptRows()
+void ViewLogFile::RestoreKeptRows(const KeptRows& kept)
 {
-    if (!keptRows_)
-        return;
-    const KeptRows kept = *keptRows_;
-    keptRows_.reset();
-    // Another run took the refresh's place: the rows are its.
     const std::shared_ptr<ResultSet> set = FilterMgr::Instance().GetCurrentResultSet();
-    if (keptRunId_ != finishedRunId_ || !set)
+    if (!set)
         return;
     const long count = GetItemCount();
     if (count == 0)
@@ -287,61 +243,51 @@ void ViewLogFile::RestoreKeptRows()
 
 void ViewLogFile::NoteUserMove()
 {
-    keptRows_.reset();
-    if (pausedFilter_) {
-        pausedFilter_->kept.reset();
-        pausedFilter_->pendingEntry = NoEntry;
-    }
-    pendingEntry_ = NoEntry;
-    userMoved_ = true;
+    state_.UserMoved();
 }
 
 void ViewLogFile::OnUserScrolled()
 {
     // The selection a refresh kept comes back, but the rows in view are where the user scrolled.
-    KeptRows* kept = keptRows_ ? &*keptRows_ : nullptr;
-    KeptRows* paused = pausedFilter_ && pausedFilter_->kept ? &*pausedFilter_->kept : nullptr;
-    if (!kept && !paused)
+    const bool pausedKept = state_.GetPaused() && state_.GetPaused()->kept;
+    if (!state_.GetKeptRows() && !pausedKept)
         return;
     FollowInsertedRows();
     const long top = GetTopIndex();
     if (top < 0 || top >= GetItemCount())
         return;
-    const unsigned entry = ItemToEntry(static_cast<int>(top));
-    for (KeptRows* rows : {kept, paused})
-        if (rows)
-            rows->top = entry;
+    state_.UserScrolled(ItemToEntry(static_cast<int>(top)));
+}
+
+void ViewLogFile::FilterSwitchedOff()
+{
+    state_.FilterSwitchedOff();
+    // An indexing still going on reports its own progress, where the filter's said "Filtering".
+    const bool indexing = indexThread_ && indexThread_->IsRunning();
+    if (host_ && indexing) {
+        host_->SetStatusText("Indexing", true, 0);
+        host_->SetStatusText("Indexing", false, 0);
+    }
 }
 
 void ViewLogFile::RestartPausedFilter()
 {
-    const PausedFilter paused = std::move(*pausedFilter_);
-    pausedFilter_.reset();
+    const std::optional<ViewState::PausedFilter> paused = state_.TakePaused();
+    if (!paused)
+        return;
     FilterMgr& filters = FilterMgr::Instance();
     const unsigned before = filters.GetRunId();
     // Applied as the user applies a filter: the entry selected among the plain rows, where the
     // user may have moved during the build, is the one its run selects again.
     if (host_)
-        host_->ReapplyFilter(paused.key, paused.text);
-    if (filters.GetRunId() == before || !filters.GetCurrentResultSet()) {
-        if (writtenAnew_)
-            ShowWrittenAnew();
-        return;
-    }
-    // Without a move of the user's, the rows the refresh kept come back when the run ends, or
-    // the entry that a filter just applied meant to select is aimed at still.
-    if (paused.kept) {
-        keptRows_ = paused.kept;
-        keptRunId_ = filters.GetRunId();
-        pendingEntry_ = NoEntry;
-    } else if (paused.pendingEntry != NoEntry && GetSelectedCount() == 0) {
-        pendingEntry_ = paused.pendingEntry;
-    }
+        host_->ReapplyFilter(paused->key, paused->text);
+    const bool started = filters.GetRunId() != before && filters.GetCurrentResultSet();
+    ShowStatus(state_.PausedRestarted(*paused, started, filters.GetRunId(), GetSelectedCount()));
 }
 
 void ViewLogFile::ShowWrittenAnew()
 {
-    writtenAnew_ = false;
+    state_.WrittenAnewShown();
     if (!host_ || !source_)
         return;
     const char* path = source_->GetPath();

@@ -8,6 +8,7 @@
 
 #include "app/FrameIds.h"
 #include "app/PaneFilters.h"
+#include "controls/StatusBar.h"
 #include "core/LogEntryPtr.h"
 #include "filters/ResultSet.h"
 #include "view/DlgBookmarks.h"
@@ -330,11 +331,18 @@ TEST_P(RefreshWithTheLastRowSelected, OnlyALoneLastRowFollowsTheEnd)
     log.Append(Lines(kLines, added));
     const std::size_t entries = kLines + added;
     RefreshAlone(c.byTimer);
+    const std::string indexed = Thousands(entries) + " entries indexed.";
     if (c.filtered) {
         ASSERT_TRUE(WaitForFilterStatus(kRows + added / 5, entries));
+    } else if (c.grown) {
+        ASSERT_TRUE(uitest::PumpUntil([&] { return frame->GetStatusText() == indexed; })) << frame->GetStatusText();
     } else {
-        const std::string status = Thousands(entries) + " entries indexed.";
-        ASSERT_TRUE(uitest::PumpUntil([&] { return frame->GetStatusText() == status; })) << frame->GetStatusText();
+        // The refresh's build ran at once; its reports wait in the queue.
+        uitest::PumpEvents();
+        ASSERT_TRUE(uitest::PumpUntil([&] { return !View()->GetIndexThread()->IsRunning(); }));
+        // The status line still says what the selection is; the progress pane counts.
+        EXPECT_EQ(frame->GetStatusText(), before.status);
+        EXPECT_EQ(frame->GetStatusBarEx()->GetPaneText(StatusBar::PaneProgress), indexed);
     }
     uitest::PumpEvents();
     Seen expected = before;

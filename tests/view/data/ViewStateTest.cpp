@@ -1,0 +1,395 @@
+// What the view keeps and decides across builds, runs, refreshes and the user's moves: for each
+// event, the selection, the status and the counts it answers, as tables of short histories.
+
+#include "view/data/ViewState.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Move = ViewState::Move;
+using Status = ViewState::Status;
+using Aim = ViewState::Aim;
+using AimKind = ViewState::AimKind;
+constexpr std::uint32_t None = ViewState::NoEntry;
+
+ViewState::Rows Plain(long count, long selected = 0)
+{
+    return {count, count > 0 ? std::uint32_t(count - 1) : None, selected, false, 0};
+}
+
+// Filtered rows whose last row shows lastEntry, while run runId is the current one.
+ViewState::Rows Filtered(long count, std::uint32_t lastEntry, unsigned runId, long selected = 0)
+{
+    return {count, lastEntry, selected, true, runId};
+}
+
+const Move LastRow{None, true, false};
+Move ToEntry(std::uint32_t entry, bool users = false)
+{
+    return Move{entry, false, users};
+}
+
+KeptRows Kept(std::uint32_t focus)
+{
+    KeptRows kept;
+    kept.runs = {{focus, focus}};
+    kept.focus = kept.anchor = kept.top = focus;
+    return kept;
+}
+
+std::string Describe(const std::optional<Move>& move)
+{
+    if (!move)
+        return "no move";
+    if (move->lastRow)
+        return "the last row";
+    return "entry " + std::to_string(move->entry) + (move->users ? " (the user's)" : "");
+}
+
+const char* Name(Status status)
+{
+    switch (status) {
+    case Status::Leave:
+        return "Leave";
+    case Status::Count:
+        return "Count";
+    case Status::ProgressCount:
+        return "ProgressCount";
+    case Status::WrittenAnew:
+        return "WrittenAnew";
+    }
+    return "?";
+}
+
+// ---- The end of a build
+
+struct IndexEndCase {
+    const char* name;
+    std::function<void(ViewState&)> before;
+    ViewState::Rows rows;
+    std::uint32_t countNow;
+    std::optional<Move> move;
+    Status status;
+    bool plainCount = true;
+    bool restartPaused = false;
+    bool quiet = false;
+};
+
+void PrintTo(const IndexEndCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class IndexEnd : public ::testing::TestWithParam<IndexEndCase> {};
+
+TEST_P(IndexEnd, SelectsShowsAndCountsAsTheRulesSay)
+{
+    const IndexEndCase& c = GetParam();
+    ViewState state;
+    state.Reset();
+    c.before(state);
+    const ViewState::IndexEnd end = state.IndexEnded(c.rows, c.countNow);
+    EXPECT_EQ(end.quiet, c.quiet);
+    if (c.quiet)
+        return;
+    EXPECT_EQ(end.move, c.move) << "got " << Describe(end.move) << ", wanted " << Describe(c.move);
+    EXPECT_EQ(Name(end.status), std::string(Name(c.status)));
+    EXPECT_EQ(end.plainCount, c.plainCount);
+    EXPECT_EQ(end.restartPaused, c.restartPaused);
+}
+
+const auto Nothing = [](ViewState&) {};
+
+INSTANTIATE_TEST_SUITE_P(
+    ViewState, IndexEnd,
+    ::testing::Values(
+        IndexEndCase{"AFirstIndexingLeavesTheSelection", Nothing, Plain(100), 100, std::nullopt, Status::Count},
+        IndexEndCase{"ARefreshOnALoneLastRowFollowsTheEnd",
+                     [](ViewState& s) { s.RefreshStarted(99, true, 100, std::nullopt, 0); }, Plain(120), 120, LastRow,
+                     Status::Count},
+        IndexEndCase{"ARefreshOffTheLastRowMovesNothing",
+                     [](ViewState& s) { s.RefreshStarted(50, false, 100, std::nullopt, 0); }, Plain(120), 120,
+                     std::nullopt, Status::Count},
+        IndexEndCase{"ARefreshThatReadNothingLeavesTheSelectionAndTheStatusLine",
+                     [](ViewState& s) {
+                         s.RefreshStarted(99, true, 100, std::nullopt, 0);
+                         s.RefreshReadNothing(99);
+                     },
+                     Plain(100), 100, std::nullopt, Status::ProgressCount},
+        IndexEndCase{"TheUsersMoveDuringTheBuildWins",
+                     [](ViewState& s) {
+                         s.RefreshStarted(99, true, 100, std::nullopt, 0);
+                         s.UserMoved();
+                     },
+                     Plain(120), 120, std::nullopt, Status::Count},
+        IndexEndCase{"AGoToPastTheRowsDuringIndexingEndsThereOrOnTheLastRow",
+                     [](ViewState& s) {
+                         s.UserMoved();
+                         s.UserAimed(500);
+                     },
+                     Plain(450), 450, ToEntry(500, true), Status::Count},
+        IndexEndCase{"AFilterAppliedDuringTheBuildLeavesTheEndToItsRun",
+                     [](ViewState& s) {
+                         s.FilterApplied(None, true);
+                         s.RunStarted(1, 0);
+                     },
+                     Filtered(10, 45, 1), 100, std::nullopt, Status::Leave, false},
+        IndexEndCase{"AFilterWhoseRunEndedBeforeTheBuildSelectsTheLastRow",
+                     [](ViewState& s) {
+                         s.FilterApplied(None, true);
+                         s.RunStarted(1, 0);
+                         s.RunClosed(1);
+                     },
+                     Filtered(10, 45, 1), 100, LastRow, Status::Count, false},
+        IndexEndCase{"AFilteredRefreshInTheForegroundEndsQuietly",
+                     [](ViewState& s) {
+                         s.FilteredRefreshStarted(Filtered(10, 45, 1), Kept(40), 100);
+                         s.SetQuietIndexEnd(true);
+                     },
+                     Filtered(10, 45, 1), 120, std::nullopt, Status::Leave, false, false, true},
+        IndexEndCase{"ALogWrittenAnewOnItsLastRowSelectsTheNewLastRow",
+                     [](ViewState& s) { s.WrittenAnew(1, true, std::nullopt); }, Plain(30), 30, LastRow,
+                     Status::WrittenAnew},
+        IndexEndCase{"ALogWrittenAnewElsewhereSelectsNothing",
+                     [](ViewState& s) { s.WrittenAnew(1, false, std::nullopt); }, Plain(30), 30, std::nullopt,
+                     Status::WrittenAnew},
+        IndexEndCase{"ALogWrittenAnewWithAFilterOnRunsItAgain",
+                     [](ViewState& s) {
+                         s.WrittenAnew(1, false, ViewState::PausedFilter{"key", "text\n", std::nullopt, {}});
+                     },
+                     Plain(30), 30, std::nullopt, Status::Count, true, true},
+        IndexEndCase{"AFilterSwitchedOffDuringTheBuildStaysOff",
+                     [](ViewState& s) {
+                         s.RefreshStarted(5, false, 100,
+                                          ViewState::PausedFilter{"key", "text\n", Kept(5), {}}, 1);
+                         s.FilterSwitchedOff();
+                     },
+                     Plain(300), 300, std::nullopt, Status::Count},
+        IndexEndCase{"ABackgroundRefreshRunsThePausedFilterAgain",
+                     [](ViewState& s) {
+                         s.RefreshStarted(5, false, 100,
+                                          ViewState::PausedFilter{"key", "text\n", Kept(5), {}}, 1);
+                     },
+                     Plain(300), 300, std::nullopt, Status::Count, true, true}),
+    [](const ::testing::TestParamInfo<IndexEndCase>& info) { return std::string(info.param.name); });
+
+// ---- The end of a filter's run
+
+struct RunEndCase {
+    const char* name;
+    std::function<void(ViewState&)> before;
+    unsigned runId;
+    ViewState::Rows rows;
+    std::optional<Move> move;
+    bool keptBack = false;
+};
+
+void PrintTo(const RunEndCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class RunEnd : public ::testing::TestWithParam<RunEndCase> {};
+
+TEST_P(RunEnd, PutsKeptRowsBackAndSelectsAsTheRulesSay)
+{
+    const RunEndCase& c = GetParam();
+    ViewState state;
+    state.Reset();
+    c.before(state);
+    ASSERT_TRUE(state.RunOpen(c.runId));
+    state.RunClosed(c.runId);
+    EXPECT_EQ(state.TakeKeptRows(c.runId).has_value(), c.keptBack);
+    const std::optional<Move> move = state.MoveAtRunEnd(c.rows);
+    EXPECT_EQ(move, c.move) << "got " << Describe(move) << ", wanted " << Describe(c.move);
+    // Taken once: the run's end is handled once.
+    EXPECT_EQ(state.MoveAtRunEnd(c.rows), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ViewState, RunEnd,
+    ::testing::Values(
+        RunEndCase{"TheSelectedEntryComesBack",
+                   [](ViewState& s) {
+                       s.FilterApplied(5, false);
+                       s.RunStarted(1, 0);
+                   },
+                   1, Filtered(10, 45, 1), ToEntry(5)},
+        RunEndCase{"ButNotOverTheUsersSelection",
+                   [](ViewState& s) {
+                       s.FilterApplied(5, false);
+                       s.RunStarted(1, 0);
+                   },
+                   1, Filtered(10, 45, 1, 1), std::nullopt},
+        RunEndCase{"NothingSelectedAfterTheBuildSelectsNothing",
+                   [](ViewState& s) {
+                       s.FilterApplied(None, false);
+                       s.RunStarted(1, 0);
+                   },
+                   1, Filtered(10, 45, 1), std::nullopt},
+        RunEndCase{"NothingSelectedDuringAFirstIndexingEndsOnTheLastRow",
+                   [](ViewState& s) {
+                       s.FilterApplied(None, true);
+                       s.RunStarted(1, 0);
+                       s.IndexEnded(Filtered(4, 15, 1), 100);
+                   },
+                   1, Filtered(20, 95, 1), LastRow},
+        RunEndCase{"UnlessTheUserMovedMeanwhile",
+                   [](ViewState& s) {
+                       s.FilterApplied(None, true);
+                       s.RunStarted(1, 0);
+                       s.IndexEnded(Filtered(4, 15, 1), 100);
+                       s.UserMoved();
+                   },
+                   1, Filtered(20, 95, 1, 1), std::nullopt},
+        RunEndCase{"AGoToPastTheRowsWinsOverTheRunsSelection",
+                   [](ViewState& s) {
+                       s.FilterApplied(5, false);
+                       s.RunStarted(1, 0);
+                       s.UserMoved();
+                       s.UserAimed(900);
+                   },
+                   1, Filtered(20, 95, 1, 1), ToEntry(900, true)},
+        RunEndCase{"AFilteredRefreshPutsItsRowsBack",
+                   [](ViewState& s) {
+                       const ViewState::FilteredRefresh refresh =
+                           s.FilteredRefreshStarted(Filtered(10, 45, 1), Kept(40), 100);
+                       s.ResumedRun(refresh, 2, 10);
+                   },
+                   2, Filtered(12, 55, 2, 0), std::nullopt, true},
+        RunEndCase{"UnlessTheUserMoved",
+                   [](ViewState& s) {
+                       const ViewState::FilteredRefresh refresh =
+                           s.FilteredRefreshStarted(Filtered(10, 45, 1), Kept(40), 100);
+                       s.ResumedRun(refresh, 2, 10);
+                       s.UserMoved();
+                   },
+                   2, Filtered(12, 55, 2, 1), std::nullopt},
+        RunEndCase{"OrAnotherRunTookItsPlace",
+                   [](ViewState& s) {
+                       const ViewState::FilteredRefresh refresh =
+                           s.FilteredRefreshStarted(Filtered(10, 45, 1), Kept(40), 100);
+                       s.ResumedRun(refresh, 2, 10);
+                       s.FilterApplied(None, false);
+                       s.RunStarted(3, 0);
+                   },
+                   3, Filtered(12, 55, 3), std::nullopt},
+        RunEndCase{"ARefreshBeforeTheRunSelectedItsEntryStillAimsAtIt",
+                   [](ViewState& s) {
+                       s.FilterApplied(30, false);
+                       s.RunStarted(1, 0);
+                       const ViewState::FilteredRefresh refresh =
+                           s.FilteredRefreshStarted(Filtered(3, 14, 1), Kept(14), 100);
+                       s.ResumedRun(refresh, 2, 3);
+                   },
+                   2, Filtered(12, 55, 2), ToEntry(30)},
+        RunEndCase{"APausedFilterRunAgainPutsTheKeptRowsBack",
+                   [](ViewState& s) {
+                       s.RefreshStarted(5, false, 100, ViewState::PausedFilter{"key", "t\n", Kept(40), {}}, 1);
+                       s.IndexEnded(Plain(300), 300);
+                       const std::optional<ViewState::PausedFilter> paused = s.TakePaused();
+                       ASSERT_TRUE(paused);
+                       s.FilterApplied(40, false);
+                       s.RunStarted(2, 0);
+                       s.PausedRestarted(*paused, true, 2, 0);
+                   },
+                   2, Filtered(12, 55, 2), std::nullopt, true}),
+    [](const ::testing::TestParamInfo<RunEndCase>& info) { return std::string(info.param.name); });
+
+// ---- Rows that grow
+
+TEST(ViewState, AnEntryTheRowsDoNotReachYetIsSelectedWhenTheyDo)
+{
+    ViewState state;
+    state.Reset();
+    // A filter applied on entry 50: its run selects it once a row at or after it comes.
+    state.FilterApplied(50, false);
+    state.RunStarted(1, 0);
+    EXPECT_EQ(state.MoveOnGrowth(Filtered(3, 14, 1)), std::nullopt);
+    EXPECT_EQ(state.MoveOnGrowth(Filtered(11, 55, 1)), ToEntry(50));
+    // Not over a selection, nor after the run's end was handled.
+    EXPECT_EQ(state.MoveOnGrowth(Filtered(11, 55, 1, 1)), std::nullopt);
+    state.RunClosed(1);
+    EXPECT_EQ(state.MoveOnGrowth(Filtered(11, 55, 1)), std::nullopt);
+
+    // The user's Go To past the rows: over the selection, filtered or not.
+    state.UserMoved();
+    state.UserAimed(2000);
+    EXPECT_EQ(state.MoveOnGrowth(Plain(1500, 1)), std::nullopt);
+    EXPECT_EQ(state.MoveOnGrowth(Plain(2500, 1)), ToEntry(2000, true));
+    state.AimTaken();
+    EXPECT_EQ(state.MoveOnGrowth(Plain(3000, 1)), std::nullopt);
+
+    // A refresh's entry on plain rows needs no move: the rows are entries.
+    state.RefreshStarted(40, false, 100, std::nullopt, 1);
+    EXPECT_EQ(state.MoveOnGrowth(Plain(200)), std::nullopt);
+}
+
+TEST(ViewState, CountsOlderThanTheRowsOrAfterTheRunsEndAreDropped)
+{
+    ViewState state;
+    state.RunStarted(2, 100);
+    EXPECT_FALSE(state.TakesCount(2, 50));
+    EXPECT_TRUE(state.TakesCount(2, 100));
+    state.RowsInserted(2, 130);
+    EXPECT_FALSE(state.TakesCount(2, 120));
+    EXPECT_TRUE(state.TakesCount(2, 140));
+    state.RunClosed(2);
+    EXPECT_FALSE(state.TakesCount(2, 200));
+}
+
+TEST(ViewState, WhatARefreshKeepsForARunNotYetEndedIsKeptAgain)
+{
+    ViewState state;
+    state.Reset();
+    const ViewState::FilteredRefresh first = state.FilteredRefreshStarted(Filtered(10, 45, 1), Kept(40), 100);
+    state.ResumedRun(first, 2, 10);
+    EXPECT_TRUE(state.KeptRowsPending(2));
+    // A second refresh before the first one's run ended keeps the first one's rows, not those
+    // shown while the run put them back.
+    const ViewState::FilteredRefresh second = state.FilteredRefreshStarted(Filtered(3, 14, 2), Kept(14), 100);
+    EXPECT_EQ(second.kept.focus, 40u);
+    EXPECT_EQ(second.meant, Aim{});
+}
+
+TEST(ViewState, TheWrittenAnewNoteWaitsForThePausedFiltersRunAndIsShownOnce)
+{
+    ViewState state;
+    state.Reset();
+    state.WrittenAnew(1, false, ViewState::PausedFilter{"key", "t\n", std::nullopt, {}});
+    const ViewState::IndexEnd end = state.IndexEnded(Plain(30), 30);
+    ASSERT_TRUE(end.restartPaused);
+    EXPECT_EQ(Name(end.status), std::string("Count"));
+    const std::optional<ViewState::PausedFilter> paused = state.TakePaused();
+    ASSERT_TRUE(paused);
+    // A filter that no longer compiles over the new contents starts no run: the note comes now.
+    {
+        ViewState failed = state;
+        EXPECT_EQ(Name(failed.PausedRestarted(*paused, false, 1, 0)), std::string("WrittenAnew"));
+    }
+    EXPECT_EQ(Name(state.PausedRestarted(*paused, true, 2, 0)), std::string("Leave"));
+    EXPECT_EQ(Name(state.StatusAtRunEnd(true)), std::string("WrittenAnew"));
+    state.WrittenAnewShown();
+    EXPECT_EQ(Name(state.StatusAtRunEnd(true)), std::string("Count"));
+}
+
+TEST(ViewState, OnlyABuildFromTheStartShowsOnTheStatusLine)
+{
+    ViewState state;
+    state.Reset();
+    EXPECT_TRUE(state.BuildShowsOnStatusLine());
+    state.IndexEnded(Plain(10), 10);
+    state.RefreshStarted(9, true, 10, std::nullopt, 0);
+    EXPECT_FALSE(state.BuildShowsOnStatusLine());
+    state.WrittenAnew(0, false, std::nullopt);
+    EXPECT_TRUE(state.BuildShowsOnStatusLine());
+}
+
+} // namespace

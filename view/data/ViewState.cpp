@@ -1,0 +1,268 @@
+#include "view/data/ViewState.h"
+
+#include <utility>
+
+void ViewState::Reset()
+{
+    aim_ = Aim{};
+    userMoved_ = false;
+    endAfterRun_ = false;
+    kept_.reset();
+    paused_.reset();
+    writtenAnew_ = false;
+    build_ = Build::FromStart;
+    countBefore_ = 0;
+}
+
+void ViewState::UserMoved()
+{
+    kept_.reset();
+    if (paused_) {
+        paused_->kept.reset();
+        paused_->aim = Aim{};
+    }
+    aim_ = Aim{};
+    userMoved_ = true;
+    endAfterRun_ = false;
+}
+
+void ViewState::UserAimed(std::uint32_t entry)
+{
+    aim_ = Aim{AimKind::Entry, entry, true};
+}
+
+void ViewState::UserScrolled(std::uint32_t topEntry)
+{
+    if (kept_)
+        kept_->top = topEntry;
+    if (paused_ && paused_->kept)
+        paused_->kept->top = topEntry;
+}
+
+void ViewState::FilterApplied(std::uint32_t selected, bool duringBuild)
+{
+    // With nothing selected, the end of a build the filter is applied during selects the last
+    // row; after the build (also from within its end, where a paused filter runs again), nothing.
+    if (selected != NoEntry)
+        aim_ = Aim{AimKind::Entry, selected};
+    else
+        aim_ = duringBuild ? Aim{AimKind::End} : Aim{};
+    endAfterRun_ = false;
+}
+
+void ViewState::RunStarted(unsigned runId, unsigned rows)
+{
+    // The filter the user applied takes the place of one switched off for a build.
+    paused_.reset();
+    startedRunId_ = runId;
+    startedCount_ = rows;
+}
+
+void ViewState::RowsInserted(unsigned runId, unsigned rows)
+{
+    startedRunId_ = runId;
+    startedCount_ = rows;
+}
+
+bool ViewState::TakesCount(unsigned runId, unsigned count) const
+{
+    // A count the stage posted before the rows were set from its set would shrink them and drop
+    // the selection restored there.
+    return runId != finishedRunId_ && (runId != startedRunId_ || count >= startedCount_);
+}
+
+ViewState::Aim ViewState::WhatTheRunMeansToSelect(const Rows& rows) const
+{
+    if (aim_.kind != AimKind::Entry || !RunOpen(rows.runId))
+        return Aim{};
+    return aim_.users || rows.selected == 0 ? aim_ : Aim{};
+}
+
+std::optional<ViewState::Move> ViewState::MoveOnGrowth(const Rows& rows) const
+{
+    if (aim_.kind != AimKind::Entry || rows.count == 0)
+        return std::nullopt;
+    if (!aim_.users) {
+        // Plain rows are entries: the selection is where it was. A filter's: the late progress of
+        // a run whose end was handled, or that a refresh stopped for good, selects nothing.
+        if (!rows.filtered || !RunOpen(rows.runId) || rows.selected > 0)
+            return std::nullopt;
+    }
+    if (rows.lastEntry < aim_.entry)
+        return std::nullopt;
+    return Move{aim_.entry, false, aim_.users};
+}
+
+void ViewState::BuildStarted(Build build, std::uint32_t countBefore)
+{
+    build_ = build;
+    countBefore_ = countBefore;
+}
+
+ViewState::IndexEnd ViewState::IndexEnded(const Rows& rows, std::uint32_t countNow)
+{
+    IndexEnd end;
+    if (quietIndexEnd_) {
+        quietIndexEnd_ = false;
+        end.quiet = true;
+        return end;
+    }
+    // A refresh that read nothing leaves the status line as it was, as it moves nothing.
+    const bool read = build_ == Build::FromStart || countNow != countBefore_;
+    build_ = Build::Refresh;
+    countBefore_ = countNow;
+    // A filter applied during the build has its run still going over the last entries: its end
+    // selects as the build's would have, and counts the rows.
+    const bool runOpen = rows.filtered && RunOpen(rows.runId);
+    const bool followEnd = aim_.kind == AimKind::End && !userMoved_;
+    if (!rows.filtered) {
+        end.plainCount = true;
+        if (followEnd)
+            end.move = Move{NoEntry, true, false};
+        else if (aim_.kind == AimKind::Entry && aim_.users)
+            end.move = Move{aim_.entry, false, true};
+        aim_ = Aim{};
+    } else if (followEnd) {
+        if (runOpen)
+            endAfterRun_ = true;
+        else
+            end.move = Move{NoEntry, true, false};
+        aim_ = Aim{};
+    }
+    if (!runOpen)
+        end.status = read ? Status::Count : Status::ProgressCount;
+    if (paused_)
+        end.restartPaused = true;
+    else if (writtenAnew_ && !runOpen)
+        end.status = Status::WrittenAnew;
+    return end;
+}
+
+std::optional<KeptRows> ViewState::TakeKeptRows(unsigned runId)
+{
+    if (!kept_)
+        return std::nullopt;
+    std::optional<KeptRows> kept = std::move(kept_);
+    kept_.reset();
+    // Another run took the refresh's place: the rows are its.
+    if (keptRunId_ != runId)
+        return std::nullopt;
+    return kept;
+}
+
+std::optional<ViewState::Move> ViewState::MoveAtRunEnd(const Rows& rows)
+{
+    if (endAfterRun_) {
+        endAfterRun_ = false;
+        if (!userMoved_ && rows.count > 0)
+            return Move{NoEntry, true, false};
+    }
+    if (aim_.kind == AimKind::Entry && (aim_.users || rows.selected == 0)) {
+        const Move move{aim_.entry, false, aim_.users};
+        aim_ = Aim{};
+        return move;
+    }
+    return std::nullopt;
+}
+
+ViewState::Status ViewState::StatusAtRunEnd(bool filtered)
+{
+    if (writtenAnew_)
+        return Status::WrittenAnew;
+    return filtered ? Status::Count : Status::Leave;
+}
+
+void ViewState::RefreshStarted(std::uint32_t entry, bool onLastRow, std::uint32_t countBefore,
+                               std::optional<PausedFilter> pausing, unsigned runId)
+{
+    kept_.reset();
+    if (pausing) {
+        paused_ = std::move(pausing);
+        // The run stopped for the build ends nothing the user sees.
+        finishedRunId_ = runId;
+    }
+    aim_ = onLastRow ? Aim{AimKind::End} : Aim{AimKind::Entry, entry};
+    userMoved_ = false;
+    endAfterRun_ = false;
+    BuildStarted(Build::Refresh, countBefore);
+}
+
+void ViewState::RefreshReadNothing(std::uint32_t entry)
+{
+    aim_ = Aim{AimKind::Entry, entry};
+}
+
+ViewState::FilteredRefresh ViewState::FilteredRefreshStarted(const Rows& rows, const KeptRows& shown,
+                                                             std::uint32_t countBefore)
+{
+    // A refresh whose run has not been handled to its end yet: its rows are not all back, so
+    // what it kept is kept again. A filter just applied whose run has not selected its entry yet
+    // goes on aiming at it: the rows shown hold no selection of the user's to keep.
+    const bool runPending = KeptRowsPending(rows.runId);
+    FilteredRefresh refresh{runPending ? *kept_ : shown, WhatTheRunMeansToSelect(rows)};
+    if (!runPending)
+        kept_.reset();
+    userMoved_ = false;
+    endAfterRun_ = false;
+    BuildStarted(Build::Refresh, countBefore);
+    return refresh;
+}
+
+void ViewState::ResumedRun(const FilteredRefresh& refresh, unsigned runId, unsigned rows)
+{
+    aim_ = refresh.meant;
+    if (refresh.meant.kind == AimKind::None)
+        kept_ = refresh.kept;
+    keptRunId_ = runId;
+    startedRunId_ = runId;
+    startedCount_ = rows;
+}
+
+void ViewState::WrittenAnew(unsigned runId, bool followingEnd, const std::optional<PausedFilter>& active)
+{
+    // The filter is the user's: it runs again over the new contents once they are indexed. Rows
+    // and entries kept of the old contents mean nothing there.
+    if (active)
+        paused_ = PausedFilter{active->key, active->text, std::nullopt, Aim{}};
+    else if (paused_) {
+        paused_->kept.reset();
+        paused_->aim = Aim{};
+    }
+    kept_.reset();
+    // A run stopped there ends nothing the user sees.
+    finishedRunId_ = runId;
+    // As after an open, the build's end leaves the selection alone, unless the tail was followed.
+    aim_ = followingEnd ? Aim{AimKind::End} : Aim{};
+    userMoved_ = false;
+    endAfterRun_ = false;
+    writtenAnew_ = true;
+    BuildStarted(Build::FromStart, 0);
+}
+
+std::optional<ViewState::PausedFilter> ViewState::TakePaused()
+{
+    std::optional<PausedFilter> paused = std::move(paused_);
+    paused_.reset();
+    return paused;
+}
+
+ViewState::Status ViewState::PausedRestarted(const PausedFilter& paused, bool runStarted, unsigned runId, long selected)
+{
+    if (!runStarted)
+        return writtenAnew_ ? Status::WrittenAnew : Status::Leave;
+    // Without a move of the user's, the rows the refresh kept come back when the run ends, or
+    // the entry that a filter just applied meant to select is aimed at still.
+    if (paused.kept) {
+        kept_ = paused.kept;
+        keptRunId_ = runId;
+        aim_ = Aim{};
+    } else if (paused.aim.kind == AimKind::Entry && (paused.aim.users || selected == 0)) {
+        aim_ = paused.aim;
+    }
+    return Status::Leave;
+}
+
+bool ViewState::KeptRowsPending(unsigned runId) const
+{
+    return kept_ && keptRunId_ == runId && RunOpen(keptRunId_);
+}

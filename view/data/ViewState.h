@@ -1,0 +1,232 @@
+#pragma once
+// What the log view keeps across index builds, filter runs, refreshes and the user's moves, and
+// what it decides from them: which entry or rows to select once the rows allow it, whose counts
+// of a filter run still count, which filter waits for a build to end, and what the status panes
+// say when a build or a run ends. The view tells it each event with the facts of its rows, asks
+// it, and applies the answer; it keeps no flag of its own for these.
+//
+// Entries are numbers of the source; run ids are the filter manager's (0 before the first run).
+
+#include "view/data/KeptRows.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class ViewState {
+public:
+    static constexpr std::uint32_t NoEntry = 0xFFFFFFFFu;
+
+    // The rows as they stand when the view asks.
+    struct Rows {
+        long count = 0;
+        // The entry of the last row; NoEntry without rows.
+        std::uint32_t lastEntry = NoEntry;
+        long selected = 0;
+        // A filter's result is the rows.
+        bool filtered = false;
+        // The filter manager's current run.
+        unsigned runId = 0;
+    };
+
+    // What the view means to select once its rows allow it.
+    enum class AimKind {
+        // Nothing: the selection stays as it is.
+        None,
+        // The last row, when the build ends (and the run of a filter applied during it).
+        End,
+        // An entry's row, or the next row, or the last one, once the rows reach the entry.
+        Entry,
+    };
+    struct Aim {
+        AimKind kind = AimKind::None;
+        std::uint32_t entry = NoEntry;
+        // The user asked for the entry (a Go To while the rows still grow): selected over
+        // whatever is selected when the rows reach it.
+        bool users = false;
+        bool operator==(const Aim&) const = default;
+    };
+
+    // A move the view makes: to the entry's row (as Go To finds it), or to the last row.
+    struct Move {
+        std::uint32_t entry = NoEntry;
+        bool lastRow = false;
+        bool users = false;
+        bool operator==(const Move&) const = default;
+    };
+
+    // What the status panes say: left as they are, the count of the rows (entries indexed, or
+    // the filter's result) in the progress pane and the status line, the count in the progress
+    // pane alone, or that the log was written anew.
+    enum class Status { Leave, Count, ProgressCount, WrittenAnew };
+
+    // A filter switched off while the log is indexed in the background, run again when the
+    // build ends: its key and text, the rows a refresh of the grown log keeps, or the entry the
+    // filter meant to select when the refresh came.
+    struct PausedFilter {
+        std::string key;
+        std::string text;
+        std::optional<KeptRows> kept;
+        Aim aim;
+    };
+
+    enum class Build {
+        // An open, or a log written anew: everything is read again.
+        FromStart,
+        // A refresh of what the log gained.
+        Refresh,
+    };
+
+    // ---- Opening and closing
+
+    // A source opened or closed: the end of its first indexing leaves the selection as it is.
+    void Reset();
+
+    // ---- The user's moves
+
+    // A click, a key, a command that goes to an entry: what a refresh kept and what a filter or
+    // a build meant to select give way.
+    void UserMoved();
+    // The user went to an entry the rows do not reach yet while they grow: it is selected when
+    // they do (after UserMoved, which the move itself caused).
+    void UserAimed(std::uint32_t entry);
+    // The user scrolled: the rows a refresh gives back show the entry at their top.
+    void UserScrolled(std::uint32_t topEntry);
+
+    // The view moves the selection by itself (Begin/End nest): such moves are not the user's.
+    void BeginOwnMove() { ++ownMoves_; }
+    void EndOwnMove() { --ownMoves_; }
+    bool InOwnMove() const { return ownMoves_ > 0; }
+
+    // ---- Filters
+
+    // A filter is applied: the first selected entry, NoEntry with none; and whether a build
+    // goes on, whose end then selects the last row when nothing was selected.
+    void FilterApplied(std::uint32_t selected, bool duringBuild);
+    // The rows were set from the result of the run as it stands, with that many rows.
+    void RunStarted(unsigned runId, unsigned rows);
+    // The rows the result gained in front were put in: the list has that many rows now, and a
+    // count the stage posted before is older.
+    void RowsInserted(unsigned runId, unsigned rows);
+    // A count the filter stage posted for its run: false when it is older than the rows, or
+    // comes after the run's end was handled.
+    bool TakesCount(unsigned runId, unsigned count) const;
+    // The run has not been handled to its end.
+    bool RunOpen(unsigned runId) const { return runId != finishedRunId_; }
+    // The end of the run, which is not handled again (a run stopped for good ends nothing).
+    void RunClosed(unsigned runId) { finishedRunId_ = runId; }
+    // The frame says that a run started, and the view that its end was handled.
+    void SetFilterBusy(bool busy) { filterBusy_ = busy; }
+    bool FilterBusy() const { return filterBusy_; }
+    // The user switched the filters off: a filter switched off until a build ends stays off.
+    void FilterSwitchedOff() { paused_.reset(); }
+
+    // ---- What the view means to select
+
+    const Aim& GetAim() const { return aim_; }
+    void SetAim(const Aim& aim) { aim_ = aim; }
+    // The entry a filter's run still means to select (an Entry aim), or no aim: its run has not
+    // been handled to its end and nothing is selected, or the user asked for the entry.
+    Aim WhatTheRunMeansToSelect(const Rows& rows) const;
+    // The entry to select now that the rows grew, if they reach what the view aims at. The view
+    // then moves there and calls AimTaken.
+    std::optional<Move> MoveOnGrowth(const Rows& rows) const;
+    void AimTaken() { aim_ = Aim{}; }
+
+    // ---- Builds
+
+    // A build starts over rows of the count given (that of the source's entries).
+    void BuildStarted(Build build, std::uint32_t countBefore);
+    // Indexing shows on the status line: the build reads the log from its start.
+    bool BuildShowsOnStatusLine() const { return build_ == Build::FromStart; }
+
+    // The end of a build. The view first sets the plain count when told, then moves, then shows
+    // the status, re-reads the focused entry, and restarts the paused filter when told.
+    struct IndexEnd {
+        // A filtered refresh in the foreground: the rows, their status and their selection stay;
+        // only the focused entry is read again.
+        bool quiet = false;
+        // The rows are the range's (no filter).
+        bool plainCount = false;
+        std::optional<Move> move;
+        Status status = Status::Leave;
+        // The filter paused for the build runs again (RestartPaused).
+        bool restartPaused = false;
+    };
+    IndexEnd IndexEnded(const Rows& rows, std::uint32_t countNow);
+
+    // ---- Filter runs ending
+
+    // The rows a filtered refresh kept, to be put back now that run runId ended.
+    std::optional<KeptRows> TakeKeptRows(unsigned runId);
+    // What the end of a run selects once the rows are complete (and kept rows are back).
+    std::optional<Move> MoveAtRunEnd(const Rows& rows);
+    // The status the end of a run shows.
+    Status StatusAtRunEnd(bool filtered);
+
+    // ---- Refreshes
+
+    // A refresh of what the log gained, in the foreground without a filter or in the
+    // background: the entry focused (or at the top), and whether it is a lone last row. Filtered
+    // in the background, the filter is paused (`pausing`, with the rows shown or what its run
+    // means to select) and its run, current until then, ends nothing the user sees.
+    void RefreshStarted(std::uint32_t entry, bool onLastRow, std::uint32_t countBefore,
+                        std::optional<PausedFilter> pausing, unsigned runId);
+    // After a build in the foreground: one that read nothing moves nothing, not even a view on the
+    // last row.
+    void RefreshReadNothing(std::uint32_t entry);
+
+    // A filtered refresh in the foreground. Before its build: the rows it keeps (those of a refresh
+    // whose run has not ended yet, or those shown). After the build, when the filter runs again
+    // over the grown log: ResumedRun with the new run, its rows and what was kept.
+    struct FilteredRefresh {
+        KeptRows kept;
+        Aim meant;
+    };
+    FilteredRefresh FilteredRefreshStarted(const Rows& rows, const KeptRows& shown, std::uint32_t countBefore);
+    void ResumedRun(const FilteredRefresh& refresh, unsigned runId, unsigned rows);
+    // The build's end is handled with its rows set: quietly.
+    void SetQuietIndexEnd(bool quiet) { quietIndexEnd_ = quiet; }
+
+    // The log was written anew: everything read of the old contents goes; an active filter (its
+    // key and text) is paused until the new contents are indexed, a paused one stays paused
+    // without what it kept. A view that showed the last row selects the new last row.
+    void WrittenAnew(unsigned runId, bool followingEnd, const std::optional<PausedFilter>& active);
+
+    // The paused filter, taken to run again; the view applies it and says whether a run started.
+    std::optional<PausedFilter> TakePaused();
+    // Whether a run started (a filter that no longer compiles starts none), and the status to
+    // show then.
+    Status PausedRestarted(const PausedFilter& paused, bool runStarted, unsigned runId, long selected);
+    const std::optional<PausedFilter>& GetPaused() const { return paused_; }
+    // The rows kept for a run not yet handled to its end (runId the current run).
+    bool KeptRowsPending(unsigned runId) const;
+    const std::optional<KeptRows>& GetKeptRows() const { return kept_; }
+    // The note that the log was written anew is still to be shown.
+    bool WrittenAnewPending() const { return writtenAnew_; }
+    void WrittenAnewShown() { writtenAnew_ = false; }
+
+private:
+    Aim aim_;
+    // The user moved since the last refresh took note of the rows: its build's end leaves the
+    // selection where the user put it.
+    bool userMoved_ = false;
+    // The end of a build with a filter on came while the filter's run still read: the run's end
+    // selects the last row in its place.
+    bool endAfterRun_ = false;
+    int ownMoves_ = 0;
+    bool filterBusy_ = false;
+    // The run whose end was handled, and the run whose rows were set and how many: its earlier
+    // counts, still queued, are older than those rows.
+    unsigned finishedRunId_ = 0;
+    unsigned startedRunId_ = 0;
+    unsigned startedCount_ = 0;
+    // The rows a filtered refresh keeps, put back when run keptRunId_ ends.
+    std::optional<KeptRows> kept_;
+    unsigned keptRunId_ = 0;
+    bool quietIndexEnd_ = false;
+    std::optional<PausedFilter> paused_;
+    bool writtenAnew_ = false;
+    Build build_ = Build::FromStart;
+    std::uint32_t countBefore_ = 0;
+};
