@@ -10,14 +10,13 @@
 #include "controls/StatusBar.h"
 #include "filters/ResultSet.h"
 
-#include <condition_variable>
-#include <mutex>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace {
 
+using programtest::BuildGate;
 using testhelpers::LogFileWriter;
 
 // A line of a tab-separated log: the level is "ERROR" on every fifth entry; each generation of
@@ -46,47 +45,6 @@ std::string Thousands(std::size_t n)
         digits.insert(static_cast<std::size_t>(at), ",");
     return digits;
 }
-
-// Holds the index thread in its next report once armed, until let go.
-class BuildGate {
-public:
-    void Arm()
-    {
-        std::lock_guard lock(mutex_);
-        armed_ = true;
-        held_ = false;
-    }
-    // The index thread's report.
-    void Report()
-    {
-        std::unique_lock lock(mutex_);
-        if (!armed_)
-            return;
-        armed_ = false;
-        held_ = true;
-        changed_.wait(lock, [this] { return !held_; });
-    }
-    bool Holding()
-    {
-        std::lock_guard lock(mutex_);
-        return held_;
-    }
-    void Release()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            armed_ = false;
-            held_ = false;
-        }
-        changed_.notify_all();
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool armed_ = false;
-    bool held_ = false;
-};
 
 struct DuringCase {
     const char* name;

@@ -28,6 +28,8 @@
 #include <wx/timer.h>
 #include <wx/weakref.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -175,6 +177,47 @@ protected:
         frame->ProcessWindowEvent(event);
         uitest::PumpEvents();
     }
+};
+
+// Holds the index thread in its next report once armed, until let go.
+class BuildGate {
+public:
+    void Arm()
+    {
+        std::lock_guard lock(mutex_);
+        armed_ = true;
+        held_ = false;
+    }
+    // The index thread's report.
+    void Report()
+    {
+        std::unique_lock lock(mutex_);
+        if (!armed_)
+            return;
+        armed_ = false;
+        held_ = true;
+        changed_.wait(lock, [this] { return !held_; });
+    }
+    bool Holding()
+    {
+        std::lock_guard lock(mutex_);
+        return held_;
+    }
+    void Release()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            armed_ = false;
+            held_ = false;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool armed_ = false;
+    bool held_ = false;
 };
 
 } // namespace programtest

@@ -1,0 +1,407 @@
+// What the user sees where an index build, a filter run, a refresh and the user's own moves
+// meet: the Message pane keeps the place read through refreshes, a filter that does not compile
+// changes nothing, a Go To past the rows that still grow ends on its entry, a filter applied
+// during a first indexing with nothing selected ends on its last row, the panes say what runs,
+// and the note that a log was written anew outlives refreshes that read nothing.
+
+#include "ProgramTestSupport.h"
+
+#include "app/FrameIds.h"
+#include "app/PaneFilters.h"
+#include "controls/CtrlHtml.h"
+#include "controls/StatusBar.h"
+#include "filters/ResultSet.h"
+#include "view/PanePreview.h"
+
+#include <wx/menu.h>
+
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using programtest::BuildGate;
+using testhelpers::LogFileWriter;
+
+// Every fifth line is an error; the line of longEntry, when given, holds a message long
+// enough to scroll in the Message pane.
+std::string Lines(std::size_t first, std::size_t count, std::size_t longEntry = std::size_t(-1))
+{
+    std::string bytes;
+    for (std::size_t n = first; n < first + count; ++n) {
+        bytes += "2024-05-01 10:" + std::to_string(10 + n / 60 % 50) + ":" + std::to_string(10 + n % 50) +
+                 (n % 5 == 0 ? " [ERROR]" : " [info]") + " request " + std::to_string(n);
+        if (n == longEntry)
+            for (int word = 0; word < 600; ++word)
+                bytes += " word" + std::to_string(word);
+        bytes += "\n";
+    }
+    return bytes;
+}
+
+std::string Thousands(std::size_t n)
+{
+    std::string digits = std::to_string(n);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+        digits.insert(static_cast<std::size_t>(at), ",");
+    return digits;
+}
+
+const wchar_t* const Errors = L"$Text contains \"ERROR\"";
+
+class ViewRules : public programtest::ProgramFixture {
+protected:
+    ViewLogFile* View() { return frame->GetView(); }
+    static LogSource* Source() { return PluginMgr::Instance().GetCurrentSource(); }
+    std::string ProgressPane() { return frame->GetStatusBarEx()->GetPaneText(StatusBar::PaneProgress); }
+
+    void TearDown() override
+    {
+        gate.Release();
+        FilterMgr::Instance().SetAutosave(false);
+        ProgramFixture::TearDown();
+    }
+
+    // The filters of the Filters menu: 1 the errors, 2 one that does not compile in a text log
+    // (a text log has no Message column).
+    void AddNumberedFilters()
+    {
+        FilterMgr& filters = FilterMgr::Instance();
+        filters.SetAutosave(false);
+        filters.GetGroups().clear();
+        const int group = filters.AddGroup("Levels");
+        filters.AddFilter(group, "Errors", "$Text contains \"ERROR\"");
+        filters.AddFilter(group, "Messages", "$Message contains \"request\"");
+        frame->GetFiltersPane()->FillFilterList();
+        uitest::PumpEvents();
+    }
+
+    void Open(LogFileWriter& log)
+    {
+        Start({});
+        AddNumberedFilters();
+        ASSERT_TRUE(frame->OpenFile(log.Path(), -1, "Text Log"));
+        ASSERT_TRUE(WaitForIndex());
+    }
+
+    bool WaitForFilterEnd(std::size_t rows)
+    {
+        return WaitForFilteredRows(rows) && uitest::PumpUntil([this] { return !View()->IsFilterBusy(); });
+    }
+
+    // The first build is held after its first report, with rows shown.
+    void OpenHeld(LogFileWriter& log)
+    {
+        Start({});
+        AddNumberedFilters();
+        View()->SetIndexProgressHook([this](unsigned) { gate.Report(); });
+        gate.Arm();
+        ASSERT_TRUE(frame->OpenFile(log.Path(), -1, "Text Log"));
+        ASSERT_TRUE(uitest::PumpUntil([this] { return gate.Holding(); }));
+        frame->PostNotify(IndexCount, static_cast<long>(Source()->GetEntryCount()));
+        ASSERT_TRUE(uitest::PumpUntil([this] { return View()->GetItemCount() > 10; }));
+    }
+
+    void Tick()
+    {
+        wxTimer timer(frame, FrameMain::AutoRefreshTimer);
+        wxTimerEvent tick(timer);
+        frame->ProcessWindowEvent(tick);
+        uitest::PumpEvents();
+    }
+
+    std::vector<unsigned> SelectedEntries()
+    {
+        std::vector<unsigned> entries;
+        for (long item = View()->GetNextItem(-1, ListNextSelected); item >= 0;
+             item = View()->GetNextItem(item, ListNextSelected))
+            entries.push_back(View()->ItemToEntry(static_cast<int>(item)));
+        return entries;
+    }
+
+    unsigned FocusedEntry()
+    {
+        const long item = View()->GetNextItem(-1, ListNextFocused);
+        return item < 0 ? ViewLogFile::NoEntry : View()->ItemToEntry(static_cast<int>(item));
+    }
+
+    BuildGate gate;
+};
+
+// ---- The Message pane through refreshes
+
+struct PaneCase {
+    const char* name;
+    bool filtered;
+    bool byTimer;
+};
+
+void PrintTo(const PaneCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class MessagePaneThroughRefreshes : public ViewRules, public ::testing::WithParamInterface<PaneCase> {};
+
+TEST_P(MessagePaneThroughRefreshes, KeepsWhereTheUserScrolledAndWhatTheySelected)
+{
+    const PaneCase& c = GetParam();
+    LogFileWriter log(folder / "pane.log");
+    log.Append(Lines(0, 200, 100));
+    ASSERT_NO_FATAL_FAILURE(Open(log));
+    if (c.filtered) {
+        frame->GetFiltersPane()->ApplyQuickFilter(Errors);
+        ASSERT_TRUE(WaitForFilterEnd(40));
+    }
+    if (c.byTimer)
+        Command(ID_VIEW_AUTO_REFRESH);
+    View()->GoToEntry(100, true);
+    uitest::PumpEvents();
+    CtrlHtml* html = frame->GetMessagePane()->GetHtmlView();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return html->GetLineCount() > 20; })) << html->GetLineCount();
+    html->Scroll(-1, 5 * html->GetCharHeight());
+    html->Select(40, 120);
+    uitest::PumpEvents();
+    const int offset = html->GetScrollOffsetY();
+    ASSERT_GT(offset, 0);
+    const std::string selected = html->GetText(true);
+    ASSERT_FALSE(selected.empty());
+
+    // Nothing was written: the refresh reads nothing.
+    if (c.byTimer)
+        Tick();
+    else
+        Command(ID_VIEW_REFRESH);
+    ASSERT_TRUE(uitest::PumpUntil(
+        [&] { return !View()->GetIndexThread()->IsRunning() && !FilterMgr::Instance().IsPipelineRunning(); }));
+    uitest::PumpEvents();
+    EXPECT_EQ(FocusedEntry(), 100u);
+    EXPECT_EQ(html->GetScrollOffsetY(), offset);
+    EXPECT_EQ(html->GetText(true), selected);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Refreshes, MessagePaneThroughRefreshes,
+                         ::testing::Values(PaneCase{"PlainF5", false, false}, PaneCase{"PlainTick", false, true},
+                                           PaneCase{"FilteredF5", true, false}, PaneCase{"FilteredTick", true, true}),
+                         [](const ::testing::TestParamInfo<PaneCase>& info) { return std::string(info.param.name); });
+
+// ---- A filter that does not compile
+
+enum class Way { NumberedFilter, QuickFilter, FindAll };
+
+void PrintTo(Way way, std::ostream* out)
+{
+    *out << (way == Way::NumberedFilter ? "NumberedFilter" : way == Way::QuickFilter ? "QuickFilter" : "FindAll");
+}
+
+class FilterThatDoesNotCompile : public ViewRules, public ::testing::WithParamInterface<Way> {};
+
+TEST_P(FilterThatDoesNotCompile, ShowsItsErrorAndChangesNothing)
+{
+    LogFileWriter log(folder / "compile.log");
+    log.Append(Lines(0, 500));
+    ASSERT_NO_FATAL_FAILURE(Open(log));
+    Command(ID_FILTER_FIRST);
+    ASSERT_TRUE(WaitForFilterEnd(100));
+    View()->GoToEntry(50, true);
+    uitest::PumpEvents();
+    PaneFilters* pane = frame->GetFiltersPane();
+    const auto look = [&] {
+        frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        std::ostringstream seen;
+        seen << "rows " << View()->GetItemCount() << ", selected";
+        for (const unsigned entry : SelectedEntries())
+            seen << " " << entry;
+        seen << ", title \"" << frame->GetTitle().utf8_string() << "\", status \"" << frame->GetStatusText()
+             << "\", progress \"" << ProgressPane() << "\", ticks " << pane->IsRowChecked(0) << pane->IsRowChecked(1)
+             << ", Toggle Filter ticked " << frame->GetMenuBar()->IsChecked(ID_FILTER_TOGGLE) << ", key "
+             << FilterMgr::Instance().GetCurrentKey();
+        return seen.str();
+    };
+    const std::string before = look();
+    ASSERT_NE(before.find("Filter [Errors]"), std::string::npos) << before;
+    ASSERT_NE(before.find("ticked 1"), std::string::npos) << before;
+
+    switch (GetParam()) {
+    case Way::NumberedFilter:
+        Command(ID_FILTER_FIRST + 1);
+        break;
+    case Way::QuickFilter:
+        pane->ApplyQuickFilter(L"$Message contains \"request\"");
+        break;
+    case Way::FindAll: {
+        // The filter is shown in the pane's editor, as a click on its row shows it.
+        pane->SelectRow(1);
+        wxCommandEvent findAll(wxEVT_MENU, PaneFilters::ID_FIND_ALL);
+        pane->GetEventHandler()->ProcessEvent(findAll);
+        break;
+    }
+    }
+    uitest::PumpEvents();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.front().rfind("Boolean expression parsing error:\n", 0), 0u) << boxes.front();
+    EXPECT_EQ(look(), before);
+    EXPECT_TRUE(FilterMgr::Instance().GetCurrentResultSet());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, FilterThatDoesNotCompile,
+                         ::testing::Values(Way::NumberedFilter, Way::QuickFilter, Way::FindAll),
+                         [](const ::testing::TestParamInfo<Way>& info) {
+                             std::ostringstream name;
+                             PrintTo(info.param, &name);
+                             return name.str();
+                         });
+
+// ---- Moves and selections while rows still come
+
+constexpr std::size_t kLongLog = 60000;
+
+struct GoToCase {
+    const char* name;
+    bool filtered;
+    unsigned target;
+    unsigned selected;
+};
+
+void PrintTo(const GoToCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class GoToPastTheRows : public ViewRules, public ::testing::WithParamInterface<GoToCase> {};
+
+TEST_P(GoToPastTheRows, EndsOnTheEntryOnceTheRowsReachIt)
+{
+    const GoToCase& c = GetParam();
+    LogFileWriter log(folder / "goto.log");
+    log.Append(Lines(0, kLongLog));
+    ASSERT_NO_FATAL_FAILURE(OpenHeld(log));
+    ASSERT_LT(Source()->GetEntryCount(), c.target) << "the build is held before the entry";
+    if (c.filtered) {
+        frame->GetFiltersPane()->ApplyQuickFilter(Errors);
+        uitest::PumpEvents();
+    }
+    // What the Go To dialog's OK does.
+    View()->GoToEntry(c.target, true);
+    uitest::PumpEvents();
+    gate.Release();
+    if (c.filtered)
+        ASSERT_TRUE(WaitForFilterEnd(kLongLog / 5));
+    else
+        ASSERT_TRUE(WaitForIndex());
+    uitest::PumpEvents();
+    EXPECT_EQ(SelectedEntries(), std::vector<unsigned>{c.selected});
+    EXPECT_EQ(FocusedEntry(), c.selected);
+    EXPECT_EQ(frame->GetStatusBarEx()->GetPaneText(StatusBar::PaneEntry), "Entry " + Thousands(c.selected));
+}
+
+INSTANTIATE_TEST_SUITE_P(DuringAFirstIndexing, GoToPastTheRows,
+                         ::testing::Values(GoToCase{"Plain", false, 50000, 50000},
+                                           GoToCase{"FilteredOnAMatch", true, 50000, 50000},
+                                           GoToCase{"FilteredBetweenMatches", true, 50001, 50005}),
+                         [](const ::testing::TestParamInfo<GoToCase>& info) { return std::string(info.param.name); });
+
+class FilterDuringAFirstIndexing : public ViewRules, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(FilterDuringAFirstIndexing, WithNothingSelectedEndsOnItsLastRow)
+{
+    LogFileWriter log(folder / "first.log");
+    log.Append(Lines(0, kLongLog));
+    ASSERT_NO_FATAL_FAILURE(OpenHeld(log));
+    ASSERT_EQ(View()->GetSelectedCount(), 0);
+    if (GetParam())
+        Command(ID_FILTER_FIRST);
+    else
+        frame->GetFiltersPane()->ApplyQuickFilter(Errors);
+    uitest::PumpEvents();
+    gate.Release();
+    ASSERT_TRUE(WaitForFilterEnd(kLongLog / 5));
+    uitest::PumpEvents();
+    const long last = static_cast<long>(kLongLog / 5) - 1;
+    EXPECT_EQ(View()->GetSelectedCount(), 1);
+    EXPECT_EQ(View()->GetNextItem(-1, ListNextSelected), last);
+    EXPECT_EQ(View()->GetNextItem(-1, ListNextFocused), last);
+
+    // Applied once the log is indexed, with nothing selected, a filter selects nothing.
+    Command(ID_FILTER_NONE);
+    View()->ClearSelection();
+    uitest::PumpEvents();
+    frame->GetFiltersPane()->ApplyQuickFilter(L"$Text contains \"request 1\"");
+    ASSERT_TRUE(uitest::PumpUntil([this] { return !View()->IsFilterBusy() && !FilterMgr::Instance().IsPipelineRunning(); }));
+    uitest::PumpEvents();
+    EXPECT_EQ(View()->GetSelectedCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, FilterDuringAFirstIndexing, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "NumberedFilter" : "QuickFilter");
+                         });
+
+class FilterOffDuringIndexing : public ViewRules, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FilterOffDuringIndexing, ThePanesSayThatTheLogIsIndexed)
+{
+    LogFileWriter log(folder / "off.log");
+    log.Append(Lines(0, kLongLog));
+    ASSERT_NO_FATAL_FAILURE(OpenHeld(log));
+    frame->GetFiltersPane()->ApplyQuickFilter(Errors);
+    uitest::PumpEvents();
+    ASSERT_EQ(ProgressPane(), "Filtering");
+    Command(GetParam());
+    uitest::PumpEvents();
+    EXPECT_FALSE(FilterMgr::Instance().GetCurrentResultSet());
+    EXPECT_EQ(ProgressPane(), "Indexing");
+    EXPECT_EQ(frame->GetStatusText(), "Indexing");
+    gate.Release();
+    ASSERT_TRUE(WaitForIndex());
+    uitest::PumpEvents();
+    EXPECT_EQ(ProgressPane(), Thousands(kLongLog) + " entries indexed.");
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, FilterOffDuringIndexing, ::testing::Values(ID_FILTER_NONE, ID_FILTER_TOGGLE),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == ID_FILTER_NONE ? "None" : "ToggleFilter");
+                         });
+
+// ---- The note that the log was written anew
+
+class WrittenAnewNote : public ViewRules, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WrittenAnewNote, StaysThroughTicksThatReadNothing)
+{
+    const bool filtered = GetParam();
+    LogFileWriter log(folder / "anew.log");
+    log.Append(Lines(0, 300));
+    ASSERT_NO_FATAL_FAILURE(Open(log));
+    if (filtered) {
+        frame->GetFiltersPane()->ApplyQuickFilter(Errors);
+        ASSERT_TRUE(WaitForFilterEnd(60));
+    }
+    Command(ID_VIEW_AUTO_REFRESH);
+    log.Rewrite(Lines(1000, 100));
+    const std::string note = "File written anew, indexed from its start: " + log.Path();
+    Tick();
+    ASSERT_TRUE(uitest::PumpUntil([&] {
+        return frame->GetStatusText() == note && !View()->GetIndexThread()->IsRunning() &&
+               !FilterMgr::Instance().IsPipelineRunning();
+    })) << frame->GetStatusText();
+    const long rows = View()->GetItemCount();
+    EXPECT_EQ(rows, filtered ? 20 : 100);
+    for (int tick = 0; tick < 3; ++tick) {
+        Tick();
+        ASSERT_TRUE(uitest::PumpUntil([&] { return !View()->GetIndexThread()->IsRunning(); }));
+        uitest::PumpEvents();
+        EXPECT_EQ(frame->GetStatusText(), note) << "tick " << tick;
+        EXPECT_EQ(View()->GetItemCount(), rows);
+    }
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ticks, WrittenAnewNote, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+    return std::string(info.param ? "Filtered" : "Plain");
+});
+
+} // namespace
