@@ -980,7 +980,8 @@ void ViewLogFile::FormatEntryLabel(std::string& out, unsigned entry, int& image)
         read->Clear();
         const char* current = source_->GetPath();
         const std::string path = current ? current : "";
-        const char* error = source_->Open(path.c_str());
+        // Reopen keeps the index; an open would start the source afresh.
+        const char* error = source_->Reopen(path.c_str());
         if (!error || !*error)
             source_->ReadEntry(entry, read.get(), -1);
     }

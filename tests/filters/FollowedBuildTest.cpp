@@ -85,6 +85,9 @@ TEST_P(FollowedBuild, TheRunTakesEveryEntryTheBuildAddsAndEndsAfterIt)
     source.indexed = c.atStart;
     auto growth = std::make_shared<IndexGrowth>();
     growth->Begin();
+    // The build reports how far through the log it got.
+    const auto share = [&](unsigned indexed) { return int(100 * std::uint64_t(indexed) / c.steps.back()); };
+    growth->Grew(share(c.atStart));
     RecordingFilterSink sink;
     FilterMgr mgr;
     mgr.ApplyFilter("k", "Error", &source, &sink, &sink, 0, c.atStart - 1, growth);
@@ -101,7 +104,7 @@ TEST_P(FollowedBuild, TheRunTakesEveryEntryTheBuildAddsAndEndsAfterIt)
         EXPECT_TRUE(mgr.IsPipelineRunning());
         EXPECT_FALSE(HasEnded(sink, run));
         source.indexed = indexed;
-        growth->Grew();
+        growth->Grew(share(indexed));
     }
     growth->End();
     ASSERT_TRUE(sink.WaitForDone(run));
@@ -111,8 +114,8 @@ TEST_P(FollowedBuild, TheRunTakesEveryEntryTheBuildAddsAndEndsAfterIt)
     ASSERT_FALSE(notes.empty());
     EXPECT_EQ(notes.front(), (Note{run, FilterStarted, 0}));
     EXPECT_EQ(notes.back(), (Note{run, FilterDone, 0}));
-    // The bar is the build's while it goes on: the run's share of a range that keeps growing
-    // would go back.
+    // The bar never goes back: while the build goes on, the run's share of the whole log is its
+    // share of what is indexed times the build's share, and its share of the range once it ended.
     long percent = 0;
     for (const Note& note : notes)
         if (note.code == FilterProgress) {
