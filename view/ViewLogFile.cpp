@@ -633,9 +633,7 @@ void ViewLogFile::OnIndexFinished()
         MakeMove(*end.move);
     AddNewColumns(true);
     UpdateHeaderImages();
-    // The note that the log was written anew waits for the paused filter's run.
-    ShowStatus(end.restartPaused && end.status == ViewState::Status::WrittenAnew ? ViewState::Status::Count
-                                                                                  : end.status);
+    ShowStatus(end.status);
     if (host_)
         host_->ShowEntryInPanes(source_, nullptr);
     ShowFocusedEntryAgain();

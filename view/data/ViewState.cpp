@@ -131,6 +131,8 @@ ViewState::IndexEnd ViewState::IndexEnded(const Rows& rows, std::uint32_t countN
     }
     if (!runOpen)
         end.status = read ? Status::Count : Status::ProgressCount;
+    // The note that the log was written anew waits for the run of a paused filter, or of one
+    // applied during the build.
     if (paused_)
         end.restartPaused = true;
     else if (writtenAnew_ && !runOpen)
