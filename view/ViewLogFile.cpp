@@ -919,9 +919,10 @@ void ViewLogFile::FormatEntryLabel(std::string& out, unsigned entry, int& image)
         return;
     if (!source_->ReadEntry(entry, read.get(), -1)) {
         read->Clear();
+        // The source keeps its index through a Reopen (an Open starts it afresh).
         const char* current = source_->GetPath();
         const std::string path = current ? current : "";
-        const char* error = source_->Open(path.c_str());
+        const char* error = source_->Reopen(path.c_str());
         if (!error || !*error)
             source_->ReadEntry(entry, read.get(), -1);
     }
