@@ -10,11 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <memory>
 #include <ostream>
 #include <random>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -22,20 +24,24 @@ namespace {
 
 using indexbuild::Case;
 using testhelpers::DescribeAndRead;
+using testhelpers::DescribeSource;
 using testhelpers::FirstDifference;
 using testhelpers::LogFileWriter;
+using testhelpers::ReadRows;
 
 constexpr int kEntries = 40;
 
-// The usual messages of count entries with every letter and digit made the letter: logs of the
-// same count and other letters have the same size.
-std::string Log(const Case& c, int count, char letter)
+// The usual messages of count entries with every letter and digit made the letter, and longer by
+// extra letters: logs of the same count, extra and other letters have the same size.
+std::string Log(const Case& c, int count, char letter, int extra = 0)
 {
     std::vector<std::string> messages = indexbuild::Messages(c, 0, count);
-    for (std::string& message : messages)
+    for (std::string& message : messages) {
         std::replace_if(
             message.begin(), message.end(), [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)); },
             letter);
+        message.append(static_cast<std::size_t>(extra), letter);
+    }
     return c.log(messages);
 }
 
@@ -119,6 +125,92 @@ INSTANTIATE_TEST_SUITE_P(EverySource, OpenedAgain,
                                             ::testing::Values(Replace::RenamedOver, Replace::WrittenShorter,
                                                               Replace::WrittenSameSize)),
                          OpenedAgainName);
+
+// A reader on another thread while the source opens the log that was renamed over its own (the
+// index thread stopped, as the program opens it), then builds its index from the start: while
+// the log is opened each entry it reads is the old log's as the source read it, or what a fresh
+// source of the new log reads right after its open; once the open has returned, only the latter
+// until the build, and then that or what the fresh source reads after its build (or nothing,
+// past the entries indexed so far). The ThreadSanitizer tree runs it, where a race ends it.
+using OpenedUnderAReader = indexbuild::FileSourceTest;
+
+TEST_F(OpenedUnderAReader, ReadsTheOldLogOrTheNewOneNeverAMix)
+{
+    const TextLogProfile profile = indexbuild::FieldProfile();
+    for (const Case& c : indexbuild::Cases(profile)) {
+        SCOPED_TRACE(c.name);
+        LogFileWriter writer(folder / c.file);
+        writer.Rewrite(Log(c, kEntries, 'a'));
+        const std::unique_ptr<LogSource> source = Opened(c, writer.Path());
+        ASSERT_TRUE(source->BuildIndex(false, nullptr, nullptr));
+        const std::vector<std::string> old = ReadRows(*source, kEntries);
+        // Entries that begin elsewhere: the old offsets read pieces of them.
+        writer.Replace(Log(c, kEntries - 10, 'z', 3));
+        const std::unique_ptr<LogSource> fresh = Opened(c, writer.Path());
+        const std::vector<std::string> opened = ReadRows(*fresh, kEntries);
+        ASSERT_TRUE(fresh->BuildIndex(false, nullptr, nullptr));
+        const std::vector<std::string> built = ReadRows(*fresh, kEntries);
+
+        // 0 before the open, 1 while it runs, 2 once it has returned, 3 from the build on.
+        std::atomic<int> phase{0};
+        std::atomic<int> passes{0};
+        std::atomic<bool> stop{false};
+        std::atomic<bool> ended{false};
+        std::string fault;
+        std::jthread reader([&] {
+            while (!stop.load() && fault.empty()) {
+                const int began = phase.load();
+                const std::vector<std::string> rows = ReadRows(*source, kEntries);
+                const bool beforeTheBuild = phase.load() < 3;
+                for (unsigned i = 0; i < rows.size() && fault.empty(); ++i) {
+                    const std::string& row = rows[i];
+                    if (began < 2) {
+                        if (row != old[i] && row != opened[i])
+                            fault = row + " while the log was opened";
+                    } else if (beforeTheBuild) {
+                        if (row != opened[i])
+                            fault = row + " once the open returned";
+                    } else if (row != opened[i] && row != built[i] && row != std::to_string(i) + ": not read") {
+                        fault = row + " while the index was built";
+                    }
+                }
+                DescribeSource(*source);
+                passes.fetch_add(1);
+                passes.notify_all();
+            }
+            ended.store(true);
+            passes.fetch_add(1);
+            passes.notify_all();
+        });
+        // However the test ends, the reader does.
+        const struct Stop {
+            std::atomic<bool>& stop;
+            ~Stop() { stop.store(true); }
+        } stopReader{stop};
+        const auto awaitPasses = [&](int more) {
+            const int target = passes.load() + more;
+            for (int seen = passes.load(); seen < target && !ended.load(); seen = passes.load())
+                passes.wait(seen);
+        };
+        awaitPasses(1);
+        phase.store(1);
+        const char* error = source->Open(writer.Path().c_str());
+        phase.store(2);
+        ASSERT_TRUE(!error || !*error) << error;
+        // At least one whole pass between the open and the build.
+        awaitPasses(2);
+        phase.store(3);
+        // The index thread's build from the start.
+        error = source->Reopen(writer.Path().c_str());
+        ASSERT_TRUE(!error || !*error) << error;
+        ASSERT_TRUE(source->BuildIndex(false, nullptr, nullptr));
+        awaitPasses(2);
+        stop.store(true);
+        reader.join();
+        EXPECT_EQ(fault, "");
+        EXPECT_EQ(FirstDifference(ReadRows(*source, kEntries), built), "");
+    }
+}
 
 // DescribeAndRead but for the properties: some tell what the source holds for its log (the
 // index's reserve, the strings it keeps of what was read), which depends on how the log grew
