@@ -143,7 +143,8 @@ private:
     bool GetEntry(std::uint32_t n, RarIviLine& line);
     void FormatMsgPrefix(RarIviLine& line);
 
-    // Under the lock: opens the log at path and checks its header; the index stays.
+    // Under the lock: opens the log at path and checks its header; the index stays unless the
+    // header is not one of a log read here.
     const char* OpenFile(const char* path);
 
     // The index (RarIviIndex.cpp).
