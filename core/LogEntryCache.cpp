@@ -102,11 +102,12 @@ LogEntry* LogEntryCache::LoadEntry(unsigned index, int column)
         return nullptr;
     if (source_->ReadEntry(index, spare_, column))
         return spare_;
-    // One re-open and one read of every column; whatever that leaves in the entry is shown.
+    // One re-open and one read of every column; whatever that leaves in the entry is shown. The
+    // source keeps its index through a Reopen (an Open starts it afresh).
     spare_->Clear();
     const char* current = source_->GetPath();
     const std::string path = current ? current : "";
-    const char* error = source_->Open(path.c_str());
+    const char* error = source_->Reopen(path.c_str());
     if (!error || !*error)
         source_->ReadEntry(index, spare_, -1);
     return spare_;

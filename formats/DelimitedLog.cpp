@@ -27,7 +27,7 @@ DelimitedLog::DelimitedLog(std::uint64_t growthThreshold, const char* noRowText,
 {
 }
 
-const char* DelimitedLog::Open(const char* path)
+const char* DelimitedLog::OpenHead(const char* path)
 {
     ScopedLock lock(section_);
     if (const char* failure = OpenFile(path))
@@ -51,6 +51,14 @@ const char* DelimitedLog::Open(const char* path)
     messageColumn_.store(messageColumn);
     ColumnsChanged();
     return nullptr;
+}
+
+void DelimitedLog::ForgetHead()
+{
+    columns_.clear();
+    headerLength_ = 0;
+    messageColumn_.store(0);
+    ColumnsChanged();
 }
 
 // The title row begins at start and must end with a line end; headerLength is where it ends.

@@ -13,9 +13,6 @@
 
 class DelimitedLog : public RowIndexedLog {
 public:
-    // Reads the title row and the row after it: the column names and the message column.
-    const char* Open(const char* path) override;
-
     // Properties 0 to 5 of the file sources; the title row is not counted in the average.
     int GetPropertyCount() override { return 6; }
     const char* GetPropertyName(int i) override;
@@ -64,9 +61,12 @@ protected:
     virtual bool ReadAllFields(const char* data, std::size_t size, std::vector<std::string>& fields) = 0;
     // Fills the count fields of an entry from a row's bytes.
     virtual void ReadFields(const char* data, std::size_t size, std::string* fields, std::size_t count) = 0;
-    // Called under the lock after Open has set the column names.
+    // Called under the lock whenever the column names change (read or forgotten by an open).
     virtual void ColumnsChanged() {}
 
+    // Reads the title row and the row after it: the column names and the message column.
+    const char* OpenHead(const char* path) override;
+    void ForgetHead() override;
     std::uint64_t DataStart() override { return headerLength_; }
     // The first row, and the qualifier and delimiter of the comma-separated source, decide
     // where rows start too.

@@ -95,6 +95,17 @@ int IndexedFileLog::CheckFileChange()
     return FileGrowthAnswer(oldSize, file_.size, growthThreshold_);
 }
 
+void IndexedFileLog::ForgetIndex(OffsetIndex& spare)
+{
+    index_.Swap(spare);
+    seal_ = IndexSeal{};
+    built_.Forget();
+    indexHead_ = LogFileDigest{};
+    indexOptions_.clear();
+    mixedOptions_ = false;
+    optionsCompared_ = false;
+}
+
 void IndexedFileLog::StartIndex()
 {
     index_.Clear();

@@ -69,6 +69,10 @@ public:
 protected:
     explicit IndexedFileLog(std::uint64_t growthThreshold) : growthThreshold_(growthThreshold) {}
 
+    // Under the lock, when the source opens a file afresh: forgets the index and what its
+    // builds learnt of the file they read, as a source that never read it. The index's memory
+    // goes to spare (an empty index), which the caller frees once it has let the lock go.
+    void ForgetIndex(OffsetIndex& spare);
     // Under the lock, when a full build begins: empties the index, takes the first bytes it
     // will rest on, which its save checks again, and the options it is built under.
     void StartIndex();

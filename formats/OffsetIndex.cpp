@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <sys/mman.h>
+#include <utility>
 
 namespace {
 
@@ -68,6 +69,15 @@ void OffsetIndex::ShrinkToFit()
         return;
     bytes_ = bytes;
     capacity_ = std::min(bytes / sizeof(std::uint32_t), kMaxEntries);
+}
+
+void OffsetIndex::Swap(OffsetIndex& other) noexcept
+{
+    std::swap(low_, other.low_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+    std::swap(bytes_, other.bytes_);
+    crossings_.swap(other.crossings_);
 }
 
 bool OffsetIndex::Grow(std::size_t needed)

@@ -41,6 +41,9 @@ public:
     // Gives back the memory beyond the entries held (to the page). An empty index frees all
     // of it.
     void ShrinkToFit();
+    // Exchanges the entries and the memory of two indexes: a source hands its index to one that
+    // frees it after the source's lock is let go.
+    void Swap(OffsetIndex& other) noexcept;
     // Offsets must not decrease. False when memory runs out or the index is full.
     bool PushBack(std::uint64_t offset)
     {

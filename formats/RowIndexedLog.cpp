@@ -35,6 +35,22 @@ const char* UnsupportedByteOrderMark(const unsigned char* bytes, std::size_t siz
     return nullptr;
 }
 
+const char* RowIndexedLog::Open(const char* path)
+{
+    // Freed once the lock is let go.
+    OffsetIndex old;
+    ScopedLock lock(section_);
+    ForgetIndex(old);
+    ForgetHead();
+    return OpenHead(path);
+}
+
+const char* RowIndexedLog::Reopen(const char* path)
+{
+    ScopedLock lock(section_);
+    return OpenHead(path);
+}
+
 const char* RowIndexedLog::OpenFile(const char* path)
 {
     ScopedLock lock(section_);

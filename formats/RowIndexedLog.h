@@ -26,7 +26,11 @@ const char* UnsupportedByteOrderMark(const unsigned char* bytes, std::size_t siz
 
 class RowIndexedLog : public IndexedFileLog, public LogSourceBatchRead {
 public:
-    const char* Reopen(const char* path) override { return Open(path); }
+    // Opens the file as a fresh source would: forgets the index and what was read of the file
+    // before (the file at the path may be another one now), then reads its head (OpenHead).
+    const char* Open(const char* path) final;
+    // Opens the file again for a build that goes on with the index: reads its head again.
+    const char* Reopen(const char* path) override;
     bool IsOpen() override;
     // Closes the reader and clears the file state; the index and the columns stay.
     void Close() override;
@@ -46,6 +50,12 @@ protected:
     explicit RowIndexedLog(std::uint64_t growthThreshold) : IndexedFileLog(growthThreshold) {}
 
     // The hooks of each source, called with the lock held.
+
+    // Opens the file at path (OpenFile) and reads what stands before the rows (the title row,
+    // the directives); answers the failure text, or null.
+    virtual const char* OpenHead(const char* path) = 0;
+    // Forgets what OpenHead read, as a source that never opened a file.
+    virtual void ForgetHead() = 0;
 
     // A scanner of the rows with the current options.
     virtual std::unique_ptr<RowScanner> MakeScanner() = 0;

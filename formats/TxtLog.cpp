@@ -235,14 +235,15 @@ TxtLog::~TxtLog()
 
 const char* TxtLog::Open(const char* path)
 {
+    // Freed once the lock is let go.
+    OffsetIndex old;
     ScopedLock lock(section_);
-    const TxtEncoding encoding = encoding_;
-    const unsigned markLength = markLength_;
-    const char* result = OpenFile(path);
-    // The encoding and the mark decide where lines start.
-    if (encoding_ != encoding || markLength_ != markLength)
-        OptionsChanged();
-    return result;
+    // The file at the path may be another one now: nothing read of the one before stays.
+    ForgetIndex(old);
+    encoding_ = TxtEncodingUnknown;
+    markLength_ = 0;
+    ChooseLineFunctions();
+    return OpenFile(path);
 }
 
 const char* TxtLog::OpenFile(const char* path)
@@ -319,11 +320,15 @@ const char* TxtLog::Reopen(const char* path)
     ScopedLock lock(section_);
     const TxtEncoding encoding = encoding_;
     const unsigned markLength = markLength_;
-    const char* result = Open(path);
-    // Lines found under another encoding (a file that was too short for its mark when it was
-    // opened) start in the wrong places: the next build starts over.
-    if (!result && (encoding_ != encoding || markLength_ != markLength))
-        index_.Clear();
+    const char* result = OpenFile(path);
+    // The encoding and the mark decide where lines start: lines found under another (a file
+    // that was too short for its mark when it was opened) start in the wrong places, and the
+    // next build starts over.
+    if (encoding_ != encoding || markLength_ != markLength) {
+        OptionsChanged();
+        if (!result)
+            index_.Clear();
+    }
     return result;
 }
 

@@ -50,7 +50,10 @@ public:
     static TxtLog* Current() { return current_.load(); }
 
     const char* GetTypeName() override { return "Text File"; }
+    // Opens the file as a fresh source would: nothing read of a file before stays (the file at
+    // the path may be another one now).
     const char* Open(const char* path) override;
+    // Opens the file again for a build that goes on with the index.
     const char* Reopen(const char* path) override;
     bool IsOpen() override;
     void Close() override;
@@ -105,7 +108,7 @@ private:
     using LineScanner = bool (TxtLog::*)(std::uint64_t offset, std::uint64_t& length);
     using LineReader = bool (TxtLog::*)(std::uint64_t offset, std::uint64_t length, std::string& text);
 
-    // Open under the lock.
+    // Under the lock: opens the file at path and reads its encoding; the index stays.
     const char* OpenFile(const char* path);
     bool ScanLineBytes(std::uint64_t offset, std::uint64_t& length);
     bool ScanLineUtf16(std::uint64_t offset, std::uint64_t& length);

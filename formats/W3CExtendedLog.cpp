@@ -34,7 +34,7 @@ W3CExtendedLog::~W3CExtendedLog()
     LeaveCurrentSource(current_, this);
 }
 
-const char* W3CExtendedLog::Open(const char* path)
+const char* W3CExtendedLog::OpenHead(const char* path)
 {
     ScopedLock lock(section_);
     if (const char* failure = OpenFile(path))
@@ -79,6 +79,18 @@ const char* W3CExtendedLog::Open(const char* path)
     directives_ = std::move(directives);
     dataOffset_ = dataOffset;
     return nullptr;
+}
+
+void W3CExtendedLog::ForgetHead()
+{
+    directives_.clear();
+    fieldNames_.clear();
+    fieldRows_.clear();
+    dataOffset_ = 0;
+    messageColumn_.store(0);
+    contextColumn_.store(-1);
+    dateColumn_.store(-1);
+    timeColumn_.store(-1);
 }
 
 std::unique_ptr<RowScanner> W3CExtendedLog::MakeScanner()

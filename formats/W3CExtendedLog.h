@@ -25,7 +25,6 @@ public:
     static W3CExtendedLog* Current() { return current_.load(); }
 
     const char* GetTypeName() override { return "W3C Extended Log File"; }
-    const char* Open(const char* path) override;
 
     // Properties 0 to 5 of the file sources, then one per directive (its name and its text).
     int GetPropertyCount() override;
@@ -69,6 +68,9 @@ public:
     std::uint64_t GetDataOffset();
 
 protected:
+    // Reads the directives: the fields, which are the columns, and where the data begins.
+    const char* OpenHead(const char* path) override;
+    void ForgetHead() override;
     std::unique_ptr<RowScanner> MakeScanner() override;
     std::uint64_t DataStart() override { return dataOffset_; }
     bool FindDataStart(std::uint64_t& offset) override;

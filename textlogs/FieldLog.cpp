@@ -98,7 +98,22 @@ void FieldLog::BuildColumns()
 
 const char* FieldLog::Open(const char* path)
 {
+    // Freed once the lock is let go.
+    OffsetIndex old;
     ScopedLock lock(section_);
+    ForgetIndex(old);
+    dataStart_ = 0;
+    return OpenFile(path);
+}
+
+const char* FieldLog::Reopen(const char* path)
+{
+    ScopedLock lock(section_);
+    return OpenFile(path);
+}
+
+const char* FieldLog::OpenFile(const char* path)
+{
     Close();
     path_ = path ? path : "";
     if (!ReadFileInfo())
@@ -227,7 +242,8 @@ bool FieldLog::BuildIndex(bool incremental, IndexProgressFn progress, void* cont
     lock.Lock();
     if ((index_.Capacity() - index_.Size()) * 4 > kSpareLimitBytes)
         index_.ShrinkToFit();
-    const bool save = loadSaveIndex_ && index_.Size() - startCount > kSaveThreshold;
+    // An index emptied meanwhile (the file opened afresh) is not saved.
+    const bool save = loadSaveIndex_ && index_.Size() > startCount && index_.Size() - startCount > kSaveThreshold;
     lock.Unlock();
     if (save)
         SaveIndexStream();

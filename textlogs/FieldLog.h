@@ -34,8 +34,11 @@ public:
     ~FieldLog() override;
 
     const char* GetTypeName() override { return "Text Log File"; }
+    // Opens the file as a fresh source would: nothing read of a file before stays (the file at
+    // the path may be another one now).
     const char* Open(const char* path) override;
-    const char* Reopen(const char* path) override { return Open(path); }
+    // Opens the file again for a build that goes on with the index.
+    const char* Reopen(const char* path) override;
     bool IsOpen() override;
     void Close() override;
     bool BuildIndex(bool incremental, IndexProgressFn progress, void* context) override;
@@ -83,6 +86,8 @@ public:
     std::uint64_t GetDataStart();
 
 private:
+    // Under the lock: opens the file at path and finds where its entries begin; the index stays.
+    const char* OpenFile(const char* path);
     bool ReadFileInfo();
     void BuildColumns();
     // What a build takes when it begins: the file's size as taken last, the file as the build

@@ -90,7 +90,36 @@ std::string RegExLog::LoadProfiles()
 
 const char* RegExLog::Open(const char* path)
 {
+    // Freed once the lock is let go.
+    std::vector<IndexRecord> old;
     ScopedLock lock(section_);
+    ForgetIndex(old);
+    return OpenFile(path);
+}
+
+const char* RegExLog::Reopen(const char* path)
+{
+    ScopedLock lock(section_);
+    return OpenFile(path);
+}
+
+void RegExLog::ForgetIndex(std::vector<IndexRecord>& spare)
+{
+    index_.swap(spare);
+    indexHead_ = LogFileDigest{};
+    indexSeal_ = IndexSeal{};
+    indexOptions_.clear();
+    mixedOptions_ = false;
+    lastRecordOpen_ = false;
+    replaceLastRecord_ = false;
+    optionsCompared_ = false;
+    built_.Forget();
+    // Another file over 4 GiB is told of again.
+    limitNoticeGiven_ = false;
+}
+
+const char* RegExLog::OpenFile(const char* path)
+{
     Close();
     path_ = path ? path : "";
     const std::string error = LoadProfiles();
@@ -211,7 +240,8 @@ bool RegExLog::BuildIndex(bool incremental, IndexProgressFn progress, void* cont
     if ((index_.capacity() - index_.size()) * sizeof(IndexRecord) >
         static_cast<std::size_t>(std::max(reserveKB_, 0)) * 1024)
         index_.shrink_to_fit();
-    const bool save = loadSaveIndex_ && index_.size() - startCount > kSaveThreshold;
+    // An index emptied meanwhile (the file opened afresh) is not saved.
+    const bool save = loadSaveIndex_ && index_.size() > startCount && index_.size() - startCount > kSaveThreshold;
     lock.Unlock();
     if (save)
         SaveIndex();

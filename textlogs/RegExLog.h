@@ -55,8 +55,11 @@ public:
     ~RegExLog() override;
 
     const char* GetTypeName() override { return "Regular Expression Parsed Logs"; }
+    // Opens the file as a fresh source would: nothing read of a file before stays (the file at
+    // the path may be another one now).
     const char* Open(const char* path) override;
-    const char* Reopen(const char* path) override { return Open(path); }
+    // Opens the file again for a build that goes on with the index.
+    const char* Reopen(const char* path) override;
     bool IsOpen() override;
     void Close() override;
     bool BuildIndex(bool incremental, IndexProgressFn progress, void* context) override;
@@ -111,6 +114,12 @@ public:
     void ClearIndex();
 
 private:
+    // Under the lock: reads the profiles again and opens the file at path; the index stays.
+    const char* OpenFile(const char* path);
+    // Under the lock: forgets the index and what the builds learnt of the file they read, as a
+    // source that never read it. The records go to spare, which the caller frees once it has
+    // let the lock go.
+    void ForgetIndex(std::vector<IndexRecord>& spare);
     // Under the lock: the options that decide where records are found, as a text.
     std::string IndexOptions() const;
     // Reads the profiles again; an empty text on success, else the open's error.

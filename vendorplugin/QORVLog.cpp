@@ -105,6 +105,24 @@ void QORVLog::ClearState()
     lineOffsets_.Clear();
 }
 
+void QORVLog::ForgetLog()
+{
+    ClearState();
+    securityContexts_.clear();
+    countedWindowStarts_.clear();
+    indexStride_ = 0;
+    indexFromVendorFile_ = false;
+    std::fill(std::begin(header_), std::end(header_), std::uint8_t{0});
+    firstLine_ = 0;
+    major_ = 0;
+    minor_ = 0;
+    metadataHead_ = 0;
+    headerBias_ = 0;
+    SetTimeZone(TimeZoneChoiceText(timeZoneChoice_).c_str());
+    bookmarksLoaded_ = false;
+    bookmarks_.clear();
+}
+
 bool QORVLog::RefreshFileInfo()
 {
     FileInfo info;
@@ -124,8 +142,12 @@ void QORVLog::UseFileInfo(const FileInfo& info)
 
 const char* QORVLog::Open(const char* path)
 {
+    // Freed once the lock is let go.
+    OffsetIndex old;
     ScopedLock lock(section_);
     Close();
+    ForgetLines(old);
+    ForgetLog();
     path_ = path ? path : "";
 
     if (!RefreshFileInfo()) {
@@ -176,8 +198,8 @@ const char* QORVLog::Open(const char* path)
             headerProperties_.emplace_back(key, value);
     }
 
-    // A source opened again on the same file keeps what it learnt before.
-    if (contextFields_.empty() && metadataHead_ != 0)
+    // The names and fields the metadata lines define, the newest first.
+    if (metadataHead_ != 0)
         FollowMetadataChain(metadataHead_);
     SetTimeZone(TimeZoneChoiceText(timeZoneChoice_).c_str());
 

@@ -49,7 +49,10 @@ public:
     ~QORVLog() override;
 
     const char* GetTypeName() override { return kTypeName; }
+    // Opens the log as a fresh source would: nothing read of a log before stays (the file at the
+    // path may be another one now).
     const char* Open(const char* path) override;
+    // Opens the reader again when it is closed, for a build that goes on with the index.
     const char* Reopen(const char* path) override;
     const char* GetDescription() override;
     bool BuildIndex(bool incremental, IndexProgressFn progress, void* context) override;
@@ -178,6 +181,9 @@ private:
 
     const char* OpenFailure(std::string text);
     void ClearState();
+    // Under the lock: forgets all the source read of a log (its header, names, strings, counts
+    // and bookmarks), as a source that never opened one; the options stay.
+    void ForgetLog();
     bool RefreshFileInfo();
     // Under the lock: keeps the size and times read of the file.
     void UseFileInfo(const FileInfo& info);

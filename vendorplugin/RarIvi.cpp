@@ -100,7 +100,27 @@ void RarIvi::UseFileHeader(const FileInfo& info, const std::uint8_t (&header)[kF
 
 const char* RarIvi::Open(const char* path)
 {
+    // Freed once the lock is let go.
+    OffsetIndex old;
     ScopedLock lock(section_);
+    Close();
+    ForgetLines(old);
+    // The names, format texts and counts of the log before, and its header.
+    ResetIndex();
+    std::fill(std::begin(header_), std::end(header_), std::uint8_t{0});
+    version_ = 0;
+    SetTimeZone(TimeZoneChoiceText(timeZoneChoice_).c_str());
+    return OpenFile(path);
+}
+
+const char* RarIvi::Reopen(const char* path)
+{
+    ScopedLock lock(section_);
+    return OpenFile(path);
+}
+
+const char* RarIvi::OpenFile(const char* path)
+{
     Close();
     path_ = path ? path : "";
     FileInfo info;

@@ -57,8 +57,11 @@ public:
     ~RarIvi() override;
 
     const char* GetTypeName() override { return kTypeName; }
+    // Opens the log as a fresh source would: nothing read of a log before stays (the file at the
+    // path may be another one now).
     const char* Open(const char* path) override;
-    const char* Reopen(const char* path) override { return Open(path); }
+    // Opens the log again for a build that goes on with the index: reads its header again.
+    const char* Reopen(const char* path) override;
     const char* GetDescription() override;
     bool BuildIndex(bool incremental, IndexProgressFn progress, void* context) override;
 
@@ -139,6 +142,10 @@ private:
     bool ReadName(std::uint32_t reference, RarIviTextMap& cache, bool file, RarIviLine& line);
     bool GetEntry(std::uint32_t n, RarIviLine& line);
     void FormatMsgPrefix(RarIviLine& line);
+
+    // Under the lock: opens the log at path and checks its header; the index stays unless the
+    // header is not one of a log read here.
+    const char* OpenFile(const char* path);
 
     // The index (RarIviIndex.cpp).
     void ResetIndex();

@@ -20,6 +20,14 @@ void VendorFileSource::Close()
     creationTime_ = FILETIME{};
 }
 
+void VendorFileSource::ForgetLines(OffsetIndex& spare)
+{
+    lineOffsets_.Swap(spare);
+    built_.Forget();
+    indexHead_ = LogFileDigest{};
+    indexSeal_ = IndexSeal{};
+}
+
 const char* VendorFileSource::GetPath()
 {
     ScopedLock lock(section_);

@@ -38,6 +38,10 @@ protected:
     virtual void CloseFile() = 0;
     // Under the lock: where the first line begins, the end of what the index does not cover.
     virtual std::uint64_t FirstLineOffset() = 0;
+    // Under the lock, when the source opens a file afresh: forgets the line offsets and what the
+    // builds learnt of the file they read, as a source that never read it. The offsets' memory
+    // goes to spare (an empty index), which the caller frees once it has let the lock go.
+    void ForgetLines(OffsetIndex& spare);
 
     CriticalSection section_;
     // Set while a build runs (IndexBuildTurn); its own members are used without the lock.

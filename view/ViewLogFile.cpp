@@ -976,6 +976,7 @@ void ViewLogFile::FormatEntryLabel(std::string& out, unsigned entry, int& image)
         return;
     if (!source_->ReadEntry(entry, read.get(), -1)) {
         read->Clear();
+        // The source keeps its index through a Reopen (an Open starts it afresh).
         const char* current = source_->GetPath();
         const std::string path = current ? current : "";
         // Reopen keeps the index; an open would start the source afresh.

@@ -58,7 +58,7 @@ public:
     // The entry count at which indexing meets a corrupt entry; none when above the total.
     unsigned corruptAt = ~0u;
     const char* reopenError = nullptr;
-    // Reads fail from now until the next Open.
+    // Reads fail from now until the file is opened again (Open or Reopen).
     std::atomic<bool> readsBroken{false};
     const char* openError = nullptr;
 
@@ -90,6 +90,7 @@ public:
             return reopenError;
         path_ = path ? path : "";
         open_ = true;
+        readsBroken = false;
         return "";
     }
     bool IsOpen() override

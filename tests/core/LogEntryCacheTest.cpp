@@ -77,7 +77,9 @@ TEST_F(CacheFixture, AFailedReadReopensOnceAndReadsEveryColumn)
 {
     source.readsBroken = true;
     LogEntry* entry = cache.GetEntry(7, true, 0);
-    EXPECT_EQ(source.opens, 2);
+    // Opened again as the index thread does, which keeps the index; an Open would start afresh.
+    EXPECT_EQ(source.reopens, 1);
+    EXPECT_EQ(source.opens, 1);
     EXPECT_EQ(Fake(entry)->index, 7u);
     EXPECT_EQ(Fake(entry)->columnRead, -1);
     EXPECT_EQ(Fake(entry)->message, "entry 7");
@@ -87,11 +89,11 @@ TEST_F(CacheFixture, AFailedReadReopensOnceAndReadsEveryColumn)
 TEST_F(CacheFixture, AFailedReopenSkipsTheSecondReadAndLeavesTheEntryCleared)
 {
     source.readsBroken = true;
-    source.openError = "Error opening log file: /logs/fake.log";
+    source.reopenError = "Error opening log file: /logs/fake.log";
     const int readsBefore = source.reads;
     LogEntry* entry = cache.GetEntry(7, false, -1);
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(source.opens, 2);
+    EXPECT_EQ(source.reopens, 1);
     EXPECT_EQ(source.reads, readsBefore + 1);
     EXPECT_EQ(Fake(entry)->columnRead, -2);
     EXPECT_STREQ(entry->GetColumnText(1), "");

@@ -205,7 +205,7 @@ TEST_F(IndexStreamTest, SmallGainsLeaveTheStreamAsItWas)
     EXPECT_TRUE(StreamWords(writer.Path()).empty()) << "exactly 102,400 new entries are not saved";
 
     writer.AppendLines(0x19001, "more ");
-    ASSERT_EQ(log.Open(writer.Path().c_str()), nullptr);
+    ASSERT_EQ(log.Reopen(writer.Path().c_str()), nullptr);
     ASSERT_TRUE(log.BuildIndex(true, nullptr, nullptr));
     EXPECT_EQ(StreamWords(writer.Path()).size(), 2u + 2 * 0x19000 + 1) << "an incremental build saves too";
 

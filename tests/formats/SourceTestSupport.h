@@ -25,6 +25,13 @@ inline std::string OpenResult(LogSource& source, const std::string& path)
     return result ? result : "";
 }
 
+// The file opened again as the index thread does before a build that goes on with the index.
+inline std::string ReopenResult(LogSource& source, const std::string& path)
+{
+    const char* result = source.Reopen(path.c_str());
+    return result ? result : "";
+}
+
 // Every indexed entry with all its columns; an entry that cannot be read is {"<unreadable>"}.
 inline Rows ReadRows(LogSource& source)
 {

@@ -233,7 +233,7 @@ TEST_F(TsvLogTest, IncrementalBuildsGoOnAfterTheLastRow)
     EXPECT_EQ(Load("a\tb\n1\t2\n3"), (Rows{{"1", "2"}, {"3", ""}}));
     // The last row was still being written.
     writer.Append("\t4\n5\t6\n");
-    ASSERT_EQ(OpenResult(log, writer.Path()), "");
+    ASSERT_EQ(ReopenResult(log, writer.Path()), "");
     ASSERT_TRUE(log.BuildIndex(true, nullptr, nullptr));
     EXPECT_EQ(ReadRows(log), (Rows{{"1", "2"}, {"3", "4"}, {"5", "6"}}));
 

@@ -52,6 +52,13 @@ std::string OpenResult(TxtLog& log, const std::string& path)
     return result ? result : "";
 }
 
+// The file opened again as the index thread does before a build that goes on with the index.
+std::string ReopenResult(TxtLog& log, const std::string& path)
+{
+    const char* result = log.Reopen(path.c_str());
+    return result ? result : "";
+}
+
 class TxtLogTest : public ::testing::Test {
 protected:
     TempFolder folder;
@@ -341,7 +348,7 @@ TEST_F(TxtLogTest, GrowthTestAndIncrementalBuildFollowAGrowingLog)
 
     writer.Append(" now whole\nthird\n");
     EXPECT_EQ(log.CheckFileChange(), 0) << "grown by less than 1 MiB";
-    ASSERT_EQ(OpenResult(log, log.GetPath()), ""); // what the index thread does first
+    ASSERT_EQ(ReopenResult(log, log.GetPath()), ""); // what the index thread does first
     ASSERT_TRUE(log.BuildIndex(true, nullptr, nullptr));
     EXPECT_EQ(Lines(log), (Strings{"first", "second, partial now whole", "third"}));
     ASSERT_TRUE(log.GetIndexedBytes(begin, end));

@@ -205,7 +205,7 @@ TEST_F(W3CExtendedLogTest, AnEntryThatCannotBeReadKeepsNoFieldsOfAnother)
     ASSERT_TRUE(log.ReadEntry(1, entry, -1));
     // Rewritten in place: the bytes of entry 0 are now the start of a comment line.
     writer.Rewrite("#Fields: a b\n#xx3 4\n5 6\n");
-    ASSERT_EQ(OpenResult(log, writer.Path()), "");
+    ASSERT_EQ(ReopenResult(log, writer.Path()), "");
     EXPECT_FALSE(log.ReadEntry(0, entry, -1));
     EXPECT_STRNE(entry->GetColumnText(0), "3");
     EXPECT_STRNE(entry->GetColumnText(1), "4");
@@ -334,7 +334,7 @@ TEST_F(W3CExtendedLogTest, IncrementalBuildsAndPropertiesWithoutEntries)
     ASSERT_TRUE(log.BuildIndex(true, nullptr, nullptr));
     EXPECT_EQ(ReadRows(log), (Rows{{"1", "2"}, {"3", ""}}));
     writer.Append(" 4\n#Remark: x\n5 6\n");
-    ASSERT_EQ(OpenResult(log, writer.Path()), "");
+    ASSERT_EQ(ReopenResult(log, writer.Path()), "");
     ASSERT_TRUE(log.BuildIndex(true, nullptr, nullptr));
     EXPECT_EQ(ReadRows(log), (Rows{{"1", "2"}, {"3", "4"}, {"5", "6"}}));
     EXPECT_EQ(log.CountEntriesOfType(0), 3);

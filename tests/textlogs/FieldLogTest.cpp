@@ -96,7 +96,7 @@ TEST_F(FieldLogTest, EntriesColumnsAndTheLastLine)
 
     // The last line joins once it ends; an incremental run goes on after the last entry.
     writer.Append("\n2024-03-05 10:11:15 [INFO] main,more\n");
-    ASSERT_EQ(OpenResult(log, writer.Path()), "");
+    ASSERT_EQ(ReopenResult(log, writer.Path()), "");
     ASSERT_TRUE(log.BuildIndex(true, nullptr, nullptr));
     EXPECT_EQ(log.GetEntryCount(), 4u);
     EXPECT_EQ(ReadRows(log)[3], (Row{"2024-03-05 10:11:15", "INFO", " main", "more"}));

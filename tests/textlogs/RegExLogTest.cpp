@@ -166,11 +166,11 @@ TEST_F(RegExLogTest, IncrementalRuns)
     std::uint64_t end = 0;
     EXPECT_FALSE(log.GetIndexedBytes(begin, end));
     writer.Append("\nL1\nL2\n");
-    ASSERT_EQ(OpenResult(log, writer.Path()), "");
+    ASSERT_EQ(ReopenResult(log, writer.Path()), "");
     ASSERT_TRUE(log.BuildIndex(true, nullptr, nullptr));
     EXPECT_EQ(log.GetEntryCount(), 2u);
     writer.Append("L3\n");
-    ASSERT_EQ(OpenResult(log, writer.Path()), "");
+    ASSERT_EQ(ReopenResult(log, writer.Path()), "");
     ASSERT_TRUE(log.BuildIndex(true, nullptr, nullptr));
     EXPECT_EQ(ReadRows(log).back()[3], "L3\n");
     // The index rests on the bytes before its last record.
@@ -217,7 +217,7 @@ TEST_F(RegExLogTest, AnEntryCutByTheEndOfAGrowingFileIsScannedAgain)
         ASSERT_EQ(std::rename(away.c_str(), writer.Path().c_str()), 0);
 
         writer.Append(c.rest);
-        ASSERT_EQ(OpenResult(grown, writer.Path()), "");
+        ASSERT_EQ(ReopenResult(grown, writer.Path()), "");
         ASSERT_TRUE(grown.BuildIndex(true, nullptr, nullptr));
         const Rows after = ReadRows(grown);
         RegExLog fresh;
@@ -326,7 +326,7 @@ TEST_F(RegExLogTest, AnEntryOfATypeNoLongerInTheProfilesReadsAsAMarker)
     Load("aaa bbb", log);
     ASSERT_EQ(log.GetEntryCount(), 2u);
     UseProfiles({Type("A", "a+")});
-    ASSERT_EQ(OpenResult(log, writer.Path()), ""); // the index stays
+    ASSERT_EQ(ReopenResult(log, writer.Path()), ""); // the index stays
     const Rows rows = ReadRows(log);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1][3], "[ERROR: Entry type 1 is not in the profiles]");
@@ -338,11 +338,11 @@ TEST_F(RegExLogTest, AnEntryThatNoLongerMatchesSaysSo)
     Load("aaa", log);
     writer.Replace("xyz");
     LogEntry* entry = log.CreateEntry();
-    ASSERT_EQ(OpenResult(log, writer.Path()), "");
+    ASSERT_EQ(ReopenResult(log, writer.Path()), "");
     ASSERT_TRUE(log.ReadEntry(0, entry, -1));
     EXPECT_STREQ(entry->GetColumnText(3), "[ERROR: No regex match found in entry]");
     writer.Truncate(0);
-    ASSERT_EQ(OpenResult(log, writer.Path()), "");
+    ASSERT_EQ(ReopenResult(log, writer.Path()), "");
     EXPECT_FALSE(log.ReadEntry(0, entry, -1));
     EXPECT_STREQ(entry->GetColumnText(3), "[EOF reached while reading raw message.]");
     log.DeleteEntry(entry);

@@ -2,8 +2,10 @@
 // substitution, the recovery from corrupt headers, the source's options, index and columns.
 
 #include "vendorplugin/RarIvi.h"
+#include "helpers/LogFileWriter.h"
 #include "helpers/RarIviWriter.h"
 #include "helpers/ScopedEnv.h"
+#include "helpers/SourceRows.h"
 #include "helpers/TempFolder.h"
 #include "platform/StreamStore.h"
 #include "vendorplugin/RarIviLine.h"
@@ -374,6 +376,95 @@ TEST(RarIviSource, TopicsThreadNamesAndColumns)
         EXPECT_EQ(e.GetTime(), e.time - shift);
     }
     ::tzset();
+}
+
+namespace {
+
+// A version 10 log whose names are made of the letter: the machine in its header, a topic with
+// its subsystem, a thread name, and notes of that topic and thread with a format text, a
+// function and a file name of their own, and then notes that name those by reference.
+std::string NamedLog(char letter)
+{
+    const std::string five(5, letter);
+    File file(10);
+    file.Mutable().replace(0, rarivi::kFileHeaderSize, FileHeader(10, 0, "host-" + five));
+    Line topic = Note("subsystem-" + five + "|topic-" + five);
+    topic.typeCode = kAddTopic;
+    topic.topic = 5;
+    file.Add(topic);
+    Line name = Note("thread-" + five);
+    name.typeCode = kAddThreadName;
+    name.threadId = 0x2A;
+    file.Add(name);
+    std::vector<std::uint32_t> named;
+    for (int i = 0; i < 10; ++i) {
+        Line l = Formatted(std::string("1\0", 2), "format-" + five + " {}", "function_" + five);
+        l.fileName = "file-" + five + ".cpp";
+        l.threadId = 0x2A;
+        l.topic = 5;
+        named.push_back(file.Add(l));
+    }
+    for (const std::uint32_t at : named) {
+        Line again = Note(std::string("2\0", 2));
+        again.namesFormat = true;
+        again.formatA = 0;
+        again.formatB = at;
+        again.functionReference = at;
+        again.fileReference = at;
+        again.threadId = 0x2A;
+        again.topic = 5;
+        file.Add(again);
+    }
+    return file.Bytes();
+}
+
+} // namespace
+
+// The program's refresh of a log found replaced opens it again on the same source and builds its
+// index from the start: from the open on, the source answers as a fresh one, with the names and
+// texts of the new log, none of the old one's.
+TEST(RarIviSource, AReplacedLogReadsItsOwnNamesOnceOpenedAgain)
+{
+    for (const bool renamed : {true, false}) {
+        SCOPED_TRACE(renamed ? "another log renamed over it" : "written again in place");
+        OpenFile open(NamedLog('a'));
+        std::vector<std::string> rows = testhelpers::ReadAllRows(*open.source);
+        ASSERT_EQ(rows.size(), 22u);
+        ASSERT_NE(rows[2].find("| topic-aaaaa |"), std::string::npos) << rows[2];
+        const std::string other = NamedLog('z');
+        ASSERT_EQ(other.size(), NamedLog('a').size());
+        if (renamed) {
+            testhelpers::TempFolder::Write(open.path + ".new", other);
+            ASSERT_EQ(std::rename((open.path + ".new").c_str(), open.path.c_str()), 0);
+        } else {
+            testhelpers::LogFileWriter(open.path).Overwrite(other);
+        }
+        const char* error = open.source->Open(open.path.c_str());
+        ASSERT_EQ(error, nullptr) << error;
+        RarIvi fresh;
+        error = fresh.Open(open.path.c_str());
+        ASSERT_EQ(error, nullptr) << error;
+        EXPECT_EQ(testhelpers::FirstDifference(testhelpers::DescribeAndRead(*open.source, 22),
+                                               testhelpers::DescribeAndRead(fresh, 22)),
+                  "")
+            << "right after the open";
+
+        ASSERT_TRUE(open.source->BuildIndex(false, nullptr, nullptr));
+        ASSERT_TRUE(fresh.BuildIndex(false, nullptr, nullptr));
+        EXPECT_EQ(testhelpers::FirstDifference(testhelpers::DescribeAndRead(*open.source, 22),
+                                               testhelpers::DescribeAndRead(fresh, 22)),
+                  "");
+        rows = testhelpers::ReadAllRows(*open.source);
+        ASSERT_EQ(rows.size(), 22u);
+        for (std::size_t i = 2; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].find("aaaaa"), std::string::npos) << rows[i];
+            for (const char* text : {"| topic-zzzzz |", "| subsystem-zzzzz", "thread-zzzzz", "format-zzzzz",
+                                     "function_zzzzz", "file-zzzzz.cpp"})
+                EXPECT_NE(rows[i].find(text), std::string::npos) << text << " in " << rows[i];
+        }
+        for (const std::string& line : testhelpers::DescribeSource(*open.source))
+            EXPECT_EQ(line.find("aaaaa"), std::string::npos) << line;
+    }
 }
 
 TEST(RarIviSource, OptionsAndGrowth)
