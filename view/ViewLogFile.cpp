@@ -979,7 +979,6 @@ void ViewLogFile::FormatEntryLabel(std::string& out, unsigned entry, int& image)
         // The source keeps its index through a Reopen (an Open starts it afresh).
         const char* current = source_->GetPath();
         const std::string path = current ? current : "";
-        // Reopen keeps the index; an open would start the source afresh.
         const char* error = source_->Reopen(path.c_str());
         if (!error || !*error)
             source_->ReadEntry(entry, read.get(), -1);
