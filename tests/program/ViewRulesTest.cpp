@@ -18,6 +18,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -26,12 +27,13 @@ using programtest::BuildGate;
 using testhelpers::LogFileWriter;
 
 // Every fifth line is an error; the line of longEntry, when given, holds a message long
-// enough to scroll in the Message pane.
-std::string Lines(std::size_t first, std::size_t count, std::size_t longEntry = std::size_t(-1))
+// enough to scroll in the Message pane. Another day begins another log.
+std::string Lines(std::size_t first, std::size_t count, std::size_t longEntry = std::size_t(-1), int day = 1)
 {
     std::string bytes;
+    const std::string date = "2024-05-0" + std::to_string(day) + " 10:";
     for (std::size_t n = first; n < first + count; ++n) {
-        bytes += "2024-05-01 10:" + std::to_string(10 + n / 60 % 50) + ":" + std::to_string(10 + n % 50) +
+        bytes += date + std::to_string(10 + n / 60 % 50) + ":" + std::to_string(10 + n % 50) +
                  (n % 5 == 0 ? " [ERROR]" : " [info]") + " request " + std::to_string(n);
         if (n == longEntry)
             for (int word = 0; word < 600; ++word)
@@ -364,6 +366,57 @@ TEST_P(FilterOffDuringIndexing, ThePanesSayThatTheLogIsIndexed)
 INSTANTIATE_TEST_SUITE_P(Commands, FilterOffDuringIndexing, ::testing::Values(ID_FILTER_NONE, ID_FILTER_TOGGLE),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(info.param == ID_FILTER_NONE ? "None" : "ToggleFilter");
+                         });
+
+// ---- A filter applied at once after a refresh found the log written anew
+
+class FilterRightAfterARewrite : public ViewRules, public ::testing::WithParamInterface<std::tuple<bool, bool>> {};
+
+TEST_P(FilterRightAfterARewrite, CoversTheNewContentsFromTheirStart)
+{
+    const auto [byTimer, numbered] = GetParam();
+    LogFileWriter log(folder / "anew.log");
+    log.Append(Lines(0, 5000));
+    ASSERT_NO_FATAL_FAILURE(Open(log));
+    frame->GetFiltersPane()->ApplyQuickFilter(Errors);
+    ASSERT_TRUE(WaitForFilterEnd(1000));
+    if (byTimer)
+        Command(ID_VIEW_AUTO_REFRESH);
+    constexpr std::size_t kNew = 200000;
+    log.Rewrite(Lines(0, kNew, std::size_t(-1), 2));
+    // The refresh, and the filter with no event handled between (a key queued behind it).
+    if (byTimer) {
+        wxTimer timer(frame, FrameMain::AutoRefreshTimer);
+        wxTimerEvent tick(timer);
+        frame->ProcessWindowEvent(tick);
+    } else {
+        wxCommandEvent refresh(wxEVT_MENU, ID_VIEW_REFRESH);
+        frame->ProcessWindowEvent(refresh);
+    }
+    if (numbered) {
+        wxCommandEvent filter(wxEVT_MENU, ID_FILTER_FIRST);
+        frame->ProcessWindowEvent(filter);
+    } else {
+        frame->GetFiltersPane()->ApplyQuickFilter(Errors);
+    }
+    ASSERT_TRUE(WaitForFilterEnd(kNew / 5)) << View()->GetItemCount();
+    uitest::PumpEvents();
+    const std::shared_ptr<ResultSet> set = FilterMgr::Instance().GetCurrentResultSet();
+    ASSERT_TRUE(set);
+    std::vector<std::uint32_t> errors;
+    for (std::uint32_t entry = 0; entry < kNew; entry += 5)
+        errors.push_back(entry);
+    EXPECT_EQ(set->CopyEntries(), errors);
+    EXPECT_EQ(View()->ItemToEntry(0), 0u);
+    EXPECT_NE(View()->GetItemText(0, 0).utf8_string().find("2024-05-02"), std::string::npos);
+    EXPECT_EQ(ProgressPane(), Thousands(kNew / 5) + " of " + Thousands(kNew) + " entries filtered.");
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Refreshes, FilterRightAfterARewrite, ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<bool, bool>>& info) {
+                             return std::string(std::get<0>(info.param) ? "Tick" : "F5") +
+                                    (std::get<1>(info.param) ? "NumberedFilter" : "QuickFilter");
                          });
 
 // ---- The note that the log was written anew
