@@ -81,8 +81,12 @@ void FrameMain::DispatchPendingNotifications()
 
 void FrameMain::HandleNotice(const WorkerNotice& notice)
 {
-    // A stopped run's reports that arrive late belong to no run the user sees.
+    // A stopped run's reports that arrive late belong to no run the user sees; nor do those of a
+    // run whose filter was switched off (its end still hides the bar).
     if (notice.fromFilterRun && !FilterMgr::Instance().IsCurrentRun(notice.runId))
+        return;
+    if (notice.fromFilterRun && (notice.code == FilterStarted || notice.code == FilterProgress) &&
+        !FilterMgr::Instance().GetCurrentResultSet())
         return;
     if (notice.isFilterError) {
         SetStatusText(notice.errorText, false, MB_ICONERROR);
@@ -138,13 +142,16 @@ void FrameMain::OnWorkerNotify(int code, long value)
             m_view->OnIndexFinished();
         NoteIndexedLogFile();
         break;
-    case FilterDone:
-        if (m_statusBar)
+    case FilterDone: {
+        // An index build still going on (the filter was switched off during it) keeps its bar.
+        const ThreadBuildIndex* indexing = m_view ? m_view->GetIndexThread() : nullptr;
+        if (m_statusBar && !(indexing && indexing->IsRunning()))
             m_statusBar->ShowProgress(false);
         if (m_view)
             m_view->OnFilterFinished();
         FilterMgr::Instance().FormatSpeedReport();
         break;
+    }
     case IndexCorrupt:
         ShowMessageBox("Corrupt entry found in log file.  Indexing stopped.", MB_OK | MB_ICONERROR);
         break;

@@ -226,25 +226,11 @@ void PaneFilters::ClearFilter()
         m_view->FilterSwitchedOff();
     if (!filters.GetCurrentResultSet())
         return;
-    unsigned entry = ViewLogFile::NoEntry;
-    if (m_view) {
-        m_view->FollowInsertedRows();
-        const long item = m_view->GetNextItem(-1, ListNextSelected);
-        if (item >= 0)
-            entry = m_view->ItemToEntry(static_cast<int>(item));
-    }
+    const unsigned entry = m_view ? m_view->EntryToKeepWithoutFilter() : ViewLogFile::NoEntry;
     filters.StopPipeline();
     filters.ClearCurrentResultSet();
-    if (m_view) {
-        m_view->SetItemCountEx(m_view->GetRangeCount(), ListCountNoScroll | ListCountNoInvalidateAll);
-        if (entry != ViewLogFile::NoEntry)
-            m_view->ReselectEntry(entry);
-        // However the filter went off (F4, the last box unticked, None), the status no longer
-        // counts its result; an indexing still running reports its own progress.
-        const ThreadBuildIndex* indexing = m_view->GetIndexThread();
-        if (!indexing || !indexing->IsRunning())
-            m_view->ShowIndexStatus();
-    }
+    if (m_view)
+        m_view->OnFilterCleared(entry);
     if (m_host)
         m_host->UpdateTitle(false);
 }

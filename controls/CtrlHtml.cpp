@@ -133,14 +133,17 @@ void CtrlHtml::ShowPageAgain(const std::string& html)
         bytes.remove_prefix(Bom.size());
     if (bytes == html_)
         return;
-    const wxPoint start = GetViewStart();
-    const std::size_t anchor = anchor_;
-    const std::size_t caret = caret_;
+    const Place place = GetPlace();
     SetHtml(std::string(bytes));
+    RestorePlace(place);
+}
+
+void CtrlHtml::RestorePlace(const Place& place)
+{
     // The reader's place wins over the page's marked line.
     pendingAnchor_.clear();
-    Select(anchor, caret);
-    Scroll(start.x, start.y);
+    Select(place.anchor, place.caret);
+    Scroll(place.start.x, place.start.y);
 }
 
 void CtrlHtml::EnsureFonts()

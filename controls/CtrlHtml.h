@@ -46,6 +46,15 @@ public:
     // nothing; another keeps the reader's place as far as it reaches, the scroll position and
     // the selected text.
     void ShowPageAgain(const std::string& html);
+    // Where the reader is in the page: the scroll position and the selected text.
+    struct Place {
+        wxPoint start;
+        std::size_t anchor = 0;
+        std::size_t caret = 0;
+    };
+    Place GetPlace() const { return Place{GetViewStart(), anchor_, caret_}; }
+    // As far as the page reaches; the page's marked line is no longer waited for.
+    void RestorePlace(const Place& place);
     // Selects the first occurrence of the text in the page and scrolls it into view; nothing
     // when it is not found.
     void FindText(const std::wstring& text, bool matchCase, bool wholeWord);

@@ -2,6 +2,7 @@
 
 #include "controls/CtrlHtml.h"
 #include "controls/ToolkitMinimum.h"
+#include "view/EntryText.h"
 
 #include <algorithm>
 #include <string>
@@ -40,7 +41,31 @@ void PanePreview::SetHtml(const char* html)
 {
     if (!html || !html_)
         return;
+    asideHtml_.clear();
     html_->SetHtml(std::string("\xEF\xBB\xBF") + html);
+}
+
+void PanePreview::ShowNoEntry()
+{
+    if (!html_)
+        return;
+    static const std::string Empty = std::string("\xEF\xBB\xBF") + EmptyPage;
+    if (html_->GetHtml() != EmptyPage) {
+        asideHtml_ = html_->GetHtml();
+        asidePlace_ = html_->GetPlace();
+    }
+    html_->SetHtml(Empty);
+}
+
+void PanePreview::ShowEntryPage(const char* html)
+{
+    if (!html || !html_)
+        return;
+    const bool aside = !asideHtml_.empty() && asideHtml_ == html;
+    asideHtml_.clear();
+    html_->SetHtml(std::string("\xEF\xBB\xBF") + html);
+    if (aside)
+        html_->RestorePlace(asidePlace_);
 }
 
 void PanePreview::ShowPageAgain(const char* html)

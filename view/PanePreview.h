@@ -2,9 +2,12 @@
 // The "Message" pane: the HTML page of the focused entry's message in a CtrlHtml that fills
 // the pane. The frame docks it; the view feeds it.
 
+#include "controls/CtrlHtml.h"
+
 #include <wx/panel.h>
 
-class CtrlHtml;
+#include <string>
+
 
 class PanePreview : public wxPanel {
 public:
@@ -16,8 +19,15 @@ public:
     void SetHtml(const char* html);
     // The focused entry's page again: the same page changes nothing, another keeps the place read.
     void ShowPageAgain(const char* html);
+    // No entry is focused for a while (a filter's run has not selected it again yet): the empty
+    // page, with the page shown and the reader's place in it set aside.
+    void ShowNoEntry();
+    // The focused entry's page: the one set aside comes back where the reader left it.
+    void ShowEntryPage(const char* html);
     CtrlHtml* GetHtmlView() const { return html_; }
 
 private:
     CtrlHtml* html_ = nullptr;
+    std::string asideHtml_;
+    CtrlHtml::Place asidePlace_;
 };

@@ -709,8 +709,7 @@ void ViewLogFile::RememberSelection()
 {
     FollowInsertedRows();
     const long first = GetNextItem(-1, ListNextSelected);
-    state_.FilterApplied(first < 0 ? NoEntry : ItemToEntry(static_cast<int>(first)),
-                         indexThread_ && indexThread_->IsRunning());
+    state_.FilterApplied(first < 0 ? NoEntry : ItemToEntry(static_cast<int>(first)), BuildGoesOn());
 }
 
 void ViewLogFile::OnFilterStarted()
@@ -849,7 +848,14 @@ bool ViewLogFile::RowsGrow() const
 {
     if (FilterMgr::Instance().GetCurrentResultSet())
         return state_.RunOpen(FilterMgr::Instance().GetRunId());
-    return indexThread_ && indexThread_->IsRunning() && rangeEnd_ == NoEntry;
+    return BuildGoesOn() && rangeEnd_ == NoEntry;
+}
+
+bool ViewLogFile::BuildGoesOn() const
+{
+    // Its end may be queued still, after the thread ended.
+    return source_ && source_->IsOpen() &&
+           ((indexThread_ && indexThread_->IsRunning()) || state_.Building());
 }
 
 int ViewLogFile::ReselectEntry(unsigned entry)
@@ -1107,7 +1113,7 @@ void ViewLogFile::OnItemChanged(const ListItemChange& change)
     }
     if (host_ && !host_->IsFullScreen()) {
         if (PanePreview* pane = host_->GetMessagePane())
-            pane->SetHtml(ColumnPage(entry, source_->GetMessageColumn(), MsgHtmlFormatter::Instance()).c_str());
+            pane->ShowEntryPage(ColumnPage(entry, source_->GetMessageColumn(), MsgHtmlFormatter::Instance()).c_str());
         host_->ShowEntryInPanes(source_, entry);
         // A window that follows a stream of received times paints when the window system asks.
         host_->SetEntryNumber(static_cast<int>(number), !movedBySyncTime_);
@@ -1161,7 +1167,7 @@ void ViewLogFile::ShowNoEntry()
     if (!host_)
         return;
     if (PanePreview* pane = host_->GetMessagePane())
-        pane->SetHtml(EmptyPage);
+        pane->ShowNoEntry();
     ClearEntryPanes();
     if (PaneAttributes* pane = host_->GetAttributesPane())
         pane->ClearValues();

@@ -158,8 +158,15 @@ public:
     // says that the file was written anew.
     void ForgetEntries();
     // The user switched the filters off (None, a box unticked): a filter switched off until a
-    // build ends stays off, and the progress pane says what still runs.
-    void FilterSwitchedOff();
+    // build ends stays off.
+    void FilterSwitchedOff() { state_.FilterSwitchedOff(); }
+    // The entry selected again once the filter goes: the first selected one, else the one the
+    // filter's run still means to select; NoEntry when none.
+    unsigned EntryToKeepWithoutFilter();
+    // The filter went off (its set is no longer the rows): the rows are the range's again, with
+    // the entry given selected; the run ends nothing the user sees, and the panes say what still
+    // runs, or the count.
+    void OnFilterCleared(unsigned entry);
     // Indexes the (opened) source from its start, as after an open, in the background.
     void BuildIndexFromStart();
     void Reset();
@@ -381,6 +388,8 @@ private:
     ViewState::Rows RowsNow();
     // Rows still come: the index thread's while no filter is on, else the filter's run.
     bool RowsGrow() const;
+    // An index build goes on, or its end is still to be handled.
+    bool BuildGoesOn() const;
     std::string IndexStatusText() const;
     std::string FilterStatusText() const;
     // A move the state decided: to the last row, or to an entry (the user's goes as Go To does).

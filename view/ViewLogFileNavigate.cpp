@@ -37,7 +37,7 @@ void ViewLogFile::SetRange(unsigned first, unsigned last)
     const std::shared_ptr<ResultSet> set = filters.GetCurrentResultSet();
     FilterNotifySink* sink = host_ ? host_->GetFilterSink() : nullptr;
     auto resume = [&] {
-        state_.FilterApplied(f, indexThread_ && indexThread_->IsRunning());
+        state_.FilterApplied(f, BuildGoesOn());
         filters.ResumeFilter(source_, sink, this, rangeBegin_, GetRangeLast(), BuildToFollow());
     };
     auto withoutSet = [&] {

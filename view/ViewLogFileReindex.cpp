@@ -259,14 +259,35 @@ void ViewLogFile::OnUserScrolled()
     state_.UserScrolled(ItemToEntry(static_cast<int>(top)));
 }
 
-void ViewLogFile::FilterSwitchedOff()
+unsigned ViewLogFile::EntryToKeepWithoutFilter()
 {
-    state_.FilterSwitchedOff();
-    // An indexing still going on reports its own progress, where the filter's said "Filtering".
-    const bool indexing = indexThread_ && indexThread_->IsRunning();
-    if (host_ && indexing) {
+    FollowInsertedRows();
+    const long item = GetNextItem(-1, ListNextSelected);
+    if (item >= 0)
+        return ItemToEntry(static_cast<int>(item));
+    const ViewState::Aim aim = state_.GetAim();
+    return aim.kind == ViewState::AimKind::Entry ? aim.entry : NoEntry;
+}
+
+void ViewLogFile::OnFilterCleared(unsigned entry)
+{
+    // Its late reports and its end are no run's the user sees.
+    state_.RunClosed(FilterMgr::Instance().GetRunId());
+    state_.SetFilterBusy(false);
+    SetItemCountEx(GetRangeCount(), ListCountNoScroll | ListCountNoInvalidateAll);
+    if (entry != NoEntry)
+        ReselectEntry(entry);
+    if (!host_)
+        return;
+    // However the filter went off (F4, the last box unticked, None), the status no longer counts
+    // its result; an indexing still running reports its own progress where the filter's said
+    // "Filtering".
+    if (indexThread_ && indexThread_->IsRunning()) {
         host_->SetStatusText("Indexing", true, 0);
-        host_->SetStatusText("Indexing", false, 0);
+        if (GetSelectedCount() == 0)
+            host_->SetStatusText("Indexing", false, 0);
+    } else {
+        ShowIndexStatus();
     }
 }
 

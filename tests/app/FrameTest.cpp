@@ -395,19 +395,18 @@ TEST_F(FrameFixture, EveryWorkerNotificationCode)
     uitest::PumpEvents();
     EXPECT_FALSE(status->IsPaneProgressEnabled(StatusBar::PaneProgress));
 
-    // Filter runs: only the current run's reports count.
+    // Filter runs: only the current run's reports count, and the start and progress of a run
+    // only while its filter is on (see FrameWithSources).
     const unsigned run = FilterMgr::Instance().GetRunId();
     const std::string afterIndexing = frame->GetStatusText();
     frame->PostFilterNotify(run + 1, FilterStarted, 0);
     uitest::PumpEvents();
     EXPECT_EQ(frame->GetStatusText(), afterIndexing) << "a report of another run is dropped";
     frame->PostFilterNotify(run, FilterStarted, 0);
-    uitest::PumpEvents();
-    EXPECT_EQ(frame->GetStatusText(), "Filtering");
-    EXPECT_TRUE(frame->GetView()->IsFilterBusy());
     frame->PostFilterNotify(run, FilterProgress, 55);
     uitest::PumpEvents();
-    EXPECT_EQ(status->GetPaneProgress(StatusBar::PaneProgress), 55);
+    EXPECT_EQ(frame->GetStatusText(), afterIndexing) << "no filter is on";
+    EXPECT_FALSE(frame->GetView()->IsFilterBusy());
     frame->PostFilterError(run, "Error: unknown column \"Bogus\"");
     frame->PostFilterNotify(run, FilterDone, 0);
     uitest::PumpEvents();
@@ -687,6 +686,20 @@ TEST_F(FrameWithSources, TitleAndImagesFollowTheSourceAndTheFilter)
     uitest::PumpUntil([&] { return !filters.IsPipelineRunning(); });
     filters.StopPipeline();
     uitest::PumpEvents();
+    // With the filter on, its run's start and progress show.
+    const unsigned run = filters.GetRunId();
+    ASSERT_TRUE(filters.GetCurrentResultSet());
+    frame->PostFilterNotify(run, FilterStarted, 0);
+    uitest::PumpEvents();
+    EXPECT_EQ(frame->GetStatusText(), "Filtering");
+    EXPECT_TRUE(frame->GetView()->IsFilterBusy());
+    frame->PostFilterNotify(run, FilterProgress, 55);
+    uitest::PumpEvents();
+    EXPECT_EQ(status->GetPaneProgress(StatusBar::PaneProgress), 55);
+    frame->PostFilterNotify(run, FilterDone, 0);
+    uitest::PumpEvents();
+    EXPECT_FALSE(status->IsPaneProgressEnabled(StatusBar::PaneProgress));
+    EXPECT_FALSE(frame->GetView()->IsFilterBusy());
     frame->UpdateTitle(true);
     EXPECT_EQ(ToUtf8(frame->GetTitle()), "Varnex - " + description + " - Filter [Errors]");
     EXPECT_EQ(status->GetTipText(StatusBar::PaneFilter), "Errors");

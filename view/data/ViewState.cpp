@@ -10,7 +10,9 @@ void ViewState::Reset()
     kept_.reset();
     paused_.reset();
     writtenAnew_ = false;
+    // The open that follows builds the index from the start.
     build_ = Build::FromStart;
+    building_ = true;
     countBefore_ = 0;
 }
 
@@ -95,16 +97,28 @@ std::optional<ViewState::Move> ViewState::MoveOnGrowth(const Rows& rows) const
 
 void ViewState::BuildStarted(Build build, std::uint32_t countBefore)
 {
+    // A build from the start whose end is still to be handled goes on in this one.
+    if (building_ && build_ == Build::FromStart)
+        return;
     build_ = build;
+    building_ = true;
     countBefore_ = countBefore;
 }
 
 ViewState::IndexEnd ViewState::IndexEnded(const Rows& rows, std::uint32_t countNow)
 {
     IndexEnd end;
+    building_ = false;
+    const bool runOpen = rows.filtered && RunOpen(rows.runId);
+    const bool followEnd = aim_.kind == AimKind::End && !userMoved_;
     if (quietIndexEnd_) {
         quietIndexEnd_ = false;
         end.quiet = true;
+        // A filter applied during the build with nothing selected: its run ends on the last row.
+        if (followEnd && runOpen) {
+            endAfterRun_ = true;
+            aim_ = Aim{};
+        }
         return end;
     }
     // A refresh that read nothing leaves the status line as it was, as it moves nothing.
@@ -113,8 +127,6 @@ ViewState::IndexEnd ViewState::IndexEnded(const Rows& rows, std::uint32_t countN
     countBefore_ = countNow;
     // A filter applied during the build has its run still going over the last entries: its end
     // selects as the build's would have, and counts the rows.
-    const bool runOpen = rows.filtered && RunOpen(rows.runId);
-    const bool followEnd = aim_.kind == AimKind::End && !userMoved_;
     if (!rows.filtered) {
         end.plainCount = true;
         if (followEnd)
@@ -183,9 +195,13 @@ void ViewState::RefreshStarted(std::uint32_t entry, bool onLastRow, std::uint32_
         // The run stopped for the build ends nothing the user sees.
         finishedRunId_ = runId;
     }
-    aim_ = onLastRow ? Aim{AimKind::End} : Aim{AimKind::Entry, entry};
-    userMoved_ = false;
-    endAfterRun_ = false;
+    // Before the end of the build before it was handled, the rows are not all read: what that
+    // build means to select holds.
+    if (!building_) {
+        aim_ = onLastRow ? Aim{AimKind::End} : Aim{AimKind::Entry, entry};
+        userMoved_ = false;
+        endAfterRun_ = false;
+    }
     BuildStarted(Build::Refresh, countBefore);
 }
 
@@ -205,16 +221,20 @@ ViewState::FilteredRefresh ViewState::FilteredRefreshStarted(const Rows& rows, c
     if (!runPending)
         kept_.reset();
     userMoved_ = false;
-    endAfterRun_ = false;
     BuildStarted(Build::Refresh, countBefore);
     return refresh;
 }
 
 void ViewState::ResumedRun(const FilteredRefresh& refresh, unsigned runId, unsigned rows)
 {
-    aim_ = refresh.meant;
-    if (refresh.meant.kind == AimKind::None)
+    // A filter applied during a build that has not ended, with nothing selected, still ends on
+    // the last row; else the rows shown come back, or the entry the run means to select.
+    if (refresh.meant.kind != AimKind::None) {
+        aim_ = refresh.meant;
+    } else if (aim_.kind != AimKind::End) {
+        aim_ = Aim{};
         kept_ = refresh.kept;
+    }
     keptRunId_ = runId;
     startedRunId_ = runId;
     startedCount_ = rows;

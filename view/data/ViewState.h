@@ -139,6 +139,9 @@ public:
     void BuildStarted(Build build, std::uint32_t countBefore);
     // Indexing shows on the status line: the build reads the log from its start.
     bool BuildShowsOnStatusLine() const { return build_ == Build::FromStart; }
+    // A build started whose end has not been handled yet (it may have ended on its thread, with
+    // its last reports still queued): the rows grow still.
+    bool Building() const { return building_; }
 
     // The end of a build. The view first sets the plain count when told, then moves, then shows
     // the status, re-reads the focused entry, and restarts the paused filter when told.
@@ -211,6 +214,7 @@ private:
     // The user moved since the last refresh took note of the rows: its build's end leaves the
     // selection where the user put it.
     bool userMoved_ = false;
+    bool building_ = true;
     // The end of a build with a filter on came while the filter's run still read: the run's end
     // selects the last row in its place.
     bool endAfterRun_ = false;

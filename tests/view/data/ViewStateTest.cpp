@@ -107,24 +107,38 @@ TEST_P(IndexEnd, SelectsShowsAndCountsAsTheRulesSay)
 
 const auto Nothing = [](ViewState&) {};
 
+// The log opened and its first indexing's end handled.
+void Opened(ViewState& s)
+{
+    s.IndexEnded(Plain(100), 100);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     ViewState, IndexEnd,
     ::testing::Values(
         IndexEndCase{"AFirstIndexingLeavesTheSelection", Nothing, Plain(100), 100, std::nullopt, Status::Count},
         IndexEndCase{"ARefreshOnALoneLastRowFollowsTheEnd",
-                     [](ViewState& s) { s.RefreshStarted(99, true, 100, std::nullopt, 0); }, Plain(120), 120, LastRow,
-                     Status::Count},
+                     [](ViewState& s) {
+                         Opened(s);
+                         s.RefreshStarted(99, true, 100, std::nullopt, 0);
+                     },
+                     Plain(120), 120, LastRow, Status::Count},
         IndexEndCase{"ARefreshOffTheLastRowMovesNothing",
-                     [](ViewState& s) { s.RefreshStarted(50, false, 100, std::nullopt, 0); }, Plain(120), 120,
-                     std::nullopt, Status::Count},
+                     [](ViewState& s) {
+                         Opened(s);
+                         s.RefreshStarted(50, false, 100, std::nullopt, 0);
+                     },
+                     Plain(120), 120, std::nullopt, Status::Count},
         IndexEndCase{"ARefreshThatReadNothingLeavesTheSelectionAndTheStatusLine",
                      [](ViewState& s) {
+                         Opened(s);
                          s.RefreshStarted(99, true, 100, std::nullopt, 0);
                          s.RefreshReadNothing(99);
                      },
                      Plain(100), 100, std::nullopt, Status::ProgressCount},
         IndexEndCase{"TheUsersMoveDuringTheBuildWins",
                      [](ViewState& s) {
+                         Opened(s);
                          s.RefreshStarted(99, true, 100, std::nullopt, 0);
                          s.UserMoved();
                      },
@@ -154,6 +168,13 @@ INSTANTIATE_TEST_SUITE_P(
                          s.SetQuietIndexEnd(true);
                      },
                      Filtered(10, 45, 1), 120, std::nullopt, Status::Leave, false, false, true},
+        IndexEndCase{"ARefreshBeforeTheBuildsEndWasHandledKeepsWhatItMeantToSelect",
+                     [](ViewState& s) {
+                         Opened(s);
+                         s.WrittenAnew(1, true, std::nullopt);
+                         s.RefreshStarted(0, false, 0, std::nullopt, 1);
+                     },
+                     Plain(50), 50, LastRow, Status::WrittenAnew},
         IndexEndCase{"ALogWrittenAnewOnItsLastRowSelectsTheNewLastRow",
                      [](ViewState& s) { s.WrittenAnew(1, true, std::nullopt); }, Plain(30), 30, LastRow,
                      Status::WrittenAnew},
@@ -167,15 +188,15 @@ INSTANTIATE_TEST_SUITE_P(
                      Plain(30), 30, std::nullopt, Status::Count, true, true},
         IndexEndCase{"AFilterSwitchedOffDuringTheBuildStaysOff",
                      [](ViewState& s) {
-                         s.RefreshStarted(5, false, 100,
-                                          ViewState::PausedFilter{"key", "text\n", Kept(5), {}}, 1);
+                         Opened(s);
+                         s.RefreshStarted(5, false, 100, ViewState::PausedFilter{"key", "text\n", Kept(5), {}}, 1);
                          s.FilterSwitchedOff();
                      },
                      Plain(300), 300, std::nullopt, Status::Count},
         IndexEndCase{"ABackgroundRefreshRunsThePausedFilterAgain",
                      [](ViewState& s) {
-                         s.RefreshStarted(5, false, 100,
-                                          ViewState::PausedFilter{"key", "text\n", Kept(5), {}}, 1);
+                         Opened(s);
+                         s.RefreshStarted(5, false, 100, ViewState::PausedFilter{"key", "text\n", Kept(5), {}}, 1);
                      },
                      Plain(300), 300, std::nullopt, Status::Count, true, true}),
     [](const ::testing::TestParamInfo<IndexEndCase>& info) { return std::string(info.param.name); });
@@ -215,92 +236,103 @@ TEST_P(RunEnd, PutsKeptRowsBackAndSelectsAsTheRulesSay)
 
 INSTANTIATE_TEST_SUITE_P(
     ViewState, RunEnd,
-    ::testing::Values(
-        RunEndCase{"TheSelectedEntryComesBack",
-                   [](ViewState& s) {
-                       s.FilterApplied(5, false);
-                       s.RunStarted(1, 0);
-                   },
-                   1, Filtered(10, 45, 1), ToEntry(5)},
-        RunEndCase{"ButNotOverTheUsersSelection",
-                   [](ViewState& s) {
-                       s.FilterApplied(5, false);
-                       s.RunStarted(1, 0);
-                   },
-                   1, Filtered(10, 45, 1, 1), std::nullopt},
-        RunEndCase{"NothingSelectedAfterTheBuildSelectsNothing",
-                   [](ViewState& s) {
-                       s.FilterApplied(None, false);
-                       s.RunStarted(1, 0);
-                   },
-                   1, Filtered(10, 45, 1), std::nullopt},
-        RunEndCase{"NothingSelectedDuringAFirstIndexingEndsOnTheLastRow",
-                   [](ViewState& s) {
-                       s.FilterApplied(None, true);
-                       s.RunStarted(1, 0);
-                       s.IndexEnded(Filtered(4, 15, 1), 100);
-                   },
-                   1, Filtered(20, 95, 1), LastRow},
-        RunEndCase{"UnlessTheUserMovedMeanwhile",
-                   [](ViewState& s) {
-                       s.FilterApplied(None, true);
-                       s.RunStarted(1, 0);
-                       s.IndexEnded(Filtered(4, 15, 1), 100);
-                       s.UserMoved();
-                   },
-                   1, Filtered(20, 95, 1, 1), std::nullopt},
-        RunEndCase{"AGoToPastTheRowsWinsOverTheRunsSelection",
-                   [](ViewState& s) {
-                       s.FilterApplied(5, false);
-                       s.RunStarted(1, 0);
-                       s.UserMoved();
-                       s.UserAimed(900);
-                   },
-                   1, Filtered(20, 95, 1, 1), ToEntry(900, true)},
-        RunEndCase{"AFilteredRefreshPutsItsRowsBack",
-                   [](ViewState& s) {
-                       const ViewState::FilteredRefresh refresh =
-                           s.FilteredRefreshStarted(Filtered(10, 45, 1), Kept(40), 100);
-                       s.ResumedRun(refresh, 2, 10);
-                   },
-                   2, Filtered(12, 55, 2, 0), std::nullopt, true},
-        RunEndCase{"UnlessTheUserMoved",
-                   [](ViewState& s) {
-                       const ViewState::FilteredRefresh refresh =
-                           s.FilteredRefreshStarted(Filtered(10, 45, 1), Kept(40), 100);
-                       s.ResumedRun(refresh, 2, 10);
-                       s.UserMoved();
-                   },
-                   2, Filtered(12, 55, 2, 1), std::nullopt},
-        RunEndCase{"OrAnotherRunTookItsPlace",
-                   [](ViewState& s) {
-                       const ViewState::FilteredRefresh refresh =
-                           s.FilteredRefreshStarted(Filtered(10, 45, 1), Kept(40), 100);
-                       s.ResumedRun(refresh, 2, 10);
-                       s.FilterApplied(None, false);
-                       s.RunStarted(3, 0);
-                   },
-                   3, Filtered(12, 55, 3), std::nullopt},
-        RunEndCase{"ARefreshBeforeTheRunSelectedItsEntryStillAimsAtIt",
-                   [](ViewState& s) {
-                       s.FilterApplied(30, false);
-                       s.RunStarted(1, 0);
-                       const ViewState::FilteredRefresh refresh =
-                           s.FilteredRefreshStarted(Filtered(3, 14, 1), Kept(14), 100);
-                       s.ResumedRun(refresh, 2, 3);
-                   },
-                   2, Filtered(12, 55, 2), ToEntry(30)},
-        RunEndCase{"APausedFilterRunAgainPutsTheKeptRowsBack",
-                   [](ViewState& s) {
-                       s.RefreshStarted(5, false, 100, ViewState::PausedFilter{"key", "t\n", Kept(40), {}}, 1);
-                       s.IndexEnded(Plain(300), 300);
-                       const std::optional<ViewState::PausedFilter> paused = s.TakePaused();
-                       ASSERT_TRUE(paused);
-                       s.FilterApplied(40, false);
-                       s.RunStarted(2, 0);
-                       s.PausedRestarted(*paused, true, 2, 0);
-                   },
-                   2, Filtered(12, 55, 2), std::nullopt, true}),
+    ::testing::Values(RunEndCase{"TheSelectedEntryComesBack",
+                                 [](ViewState& s) {
+                                     s.FilterApplied(5, false);
+                                     s.RunStarted(1, 0);
+                                 },
+                                 1, Filtered(10, 45, 1), ToEntry(5)},
+                      RunEndCase{"ButNotOverTheUsersSelection",
+                                 [](ViewState& s) {
+                                     s.FilterApplied(5, false);
+                                     s.RunStarted(1, 0);
+                                 },
+                                 1, Filtered(10, 45, 1, 1), std::nullopt},
+                      RunEndCase{"NothingSelectedAfterTheBuildSelectsNothing",
+                                 [](ViewState& s) {
+                                     s.FilterApplied(None, false);
+                                     s.RunStarted(1, 0);
+                                 },
+                                 1, Filtered(10, 45, 1), std::nullopt},
+                      RunEndCase{"NothingSelectedDuringAFirstIndexingEndsOnTheLastRow",
+                                 [](ViewState& s) {
+                                     s.FilterApplied(None, true);
+                                     s.RunStarted(1, 0);
+                                     s.IndexEnded(Filtered(4, 15, 1), 100);
+                                 },
+                                 1, Filtered(20, 95, 1), LastRow},
+                      RunEndCase{"AndAfterAFilteredRefreshBeforeTheBuildsEnd",
+                                 [](ViewState& s) {
+                                     s.FilterApplied(None, true);
+                                     s.RunStarted(1, 0);
+                                     const ViewState::FilteredRefresh refresh =
+                                         s.FilteredRefreshStarted(Filtered(0, None, 1), KeptRows{}, 10);
+                                     s.ResumedRun(refresh, 2, 0);
+                                     s.SetQuietIndexEnd(true);
+                                     EXPECT_TRUE(s.IndexEnded(Filtered(3, 14, 2), 100).quiet);
+                                 },
+                                 2, Filtered(20, 95, 2), LastRow},
+                      RunEndCase{"UnlessTheUserMovedMeanwhile",
+                                 [](ViewState& s) {
+                                     s.FilterApplied(None, true);
+                                     s.RunStarted(1, 0);
+                                     s.IndexEnded(Filtered(4, 15, 1), 100);
+                                     s.UserMoved();
+                                 },
+                                 1, Filtered(20, 95, 1, 1), std::nullopt},
+                      RunEndCase{"AGoToPastTheRowsWinsOverTheRunsSelection",
+                                 [](ViewState& s) {
+                                     s.FilterApplied(5, false);
+                                     s.RunStarted(1, 0);
+                                     s.UserMoved();
+                                     s.UserAimed(900);
+                                 },
+                                 1, Filtered(20, 95, 1, 1), ToEntry(900, true)},
+                      RunEndCase{"AFilteredRefreshPutsItsRowsBack",
+                                 [](ViewState& s) {
+                                     const ViewState::FilteredRefresh refresh =
+                                         s.FilteredRefreshStarted(Filtered(10, 45, 1), Kept(40), 100);
+                                     s.ResumedRun(refresh, 2, 10);
+                                 },
+                                 2, Filtered(12, 55, 2, 0), std::nullopt, true},
+                      RunEndCase{"UnlessTheUserMoved",
+                                 [](ViewState& s) {
+                                     const ViewState::FilteredRefresh refresh =
+                                         s.FilteredRefreshStarted(Filtered(10, 45, 1), Kept(40), 100);
+                                     s.ResumedRun(refresh, 2, 10);
+                                     s.UserMoved();
+                                 },
+                                 2, Filtered(12, 55, 2, 1), std::nullopt},
+                      RunEndCase{"OrAnotherRunTookItsPlace",
+                                 [](ViewState& s) {
+                                     const ViewState::FilteredRefresh refresh =
+                                         s.FilteredRefreshStarted(Filtered(10, 45, 1), Kept(40), 100);
+                                     s.ResumedRun(refresh, 2, 10);
+                                     s.FilterApplied(None, false);
+                                     s.RunStarted(3, 0);
+                                 },
+                                 3, Filtered(12, 55, 3), std::nullopt},
+                      RunEndCase{"ARefreshBeforeTheRunSelectedItsEntryStillAimsAtIt",
+                                 [](ViewState& s) {
+                                     s.FilterApplied(30, false);
+                                     s.RunStarted(1, 0);
+                                     const ViewState::FilteredRefresh refresh =
+                                         s.FilteredRefreshStarted(Filtered(3, 14, 1), Kept(14), 100);
+                                     s.ResumedRun(refresh, 2, 3);
+                                 },
+                                 2, Filtered(12, 55, 2), ToEntry(30)},
+                      RunEndCase{
+                          "APausedFilterRunAgainPutsTheKeptRowsBack",
+                          [](ViewState& s) {
+                              s.RefreshStarted(5, false, 100, ViewState::PausedFilter{"key", "t\n", Kept(40), {}}, 1);
+                              s.IndexEnded(Plain(300), 300);
+                              const std::optional<ViewState::PausedFilter> paused = s.TakePaused();
+                              ASSERT_TRUE(paused);
+                              s.FilterApplied(40, false);
+                              s.RunStarted(2, 0);
+                              s.PausedRestarted(*paused, true, 2, 0);
+                          },
+                          2, Filtered(12, 55, 2), std::nullopt, true}),
     [](const ::testing::TestParamInfo<RunEndCase>& info) { return std::string(info.param.name); });
 
 // ---- Rows that grow
