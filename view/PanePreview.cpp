@@ -63,6 +63,9 @@ void PanePreview::ShowEntryPage(const char* html)
         return;
     const bool aside = !asideHtml_.empty() && asideHtml_ == html;
     asideHtml_.clear();
+    // The entry shown already (its row moved, as when a filter goes off): the place stays.
+    if (html_->GetHtml() == html)
+        return;
     html_->SetHtml(std::string("\xEF\xBB\xBF") + html);
     if (aside)
         html_->RestorePlace(asidePlace_);

@@ -22,7 +22,8 @@ public:
     // No entry is focused for a while (a filter's run has not selected it again yet): the empty
     // page, with the page shown and the reader's place in it set aside.
     void ShowNoEntry();
-    // The focused entry's page: the one set aside comes back where the reader left it.
+    // The focused entry's page: the one shown, or the one set aside, stays or comes back where
+    // the reader left it.
     void ShowEntryPage(const char* html);
     CtrlHtml* GetHtmlView() const { return html_; }
 
