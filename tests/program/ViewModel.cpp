@@ -180,10 +180,9 @@ void ViewModel::Open(const FileNow& file)
     content_ = SplitEntries(file.bytes);
     NoteIndexed(file_, seen_);
     Read();
-    // The first indexing ends on the last row, unless the user moved before it ended.
-    Selection pending = None();
-    pending.followsEnd = true;
-    sels_ = {content_.empty() ? None() : Single(static_cast<unsigned>(content_.size() - 1)), pending};
+    // The first indexing leaves the selection as it is: nothing is selected.
+    sels_ = {None()};
+    firstIndexing_ = true;
     steps_ = 1;
     statuses_.clear();
     NoteStatus(Status::Indexed);
@@ -210,6 +209,8 @@ void ViewModel::Read()
 
 FileChange ViewModel::Refresh()
 {
+    // A refresh builds in the foreground what the first indexing had not read, or builds anew.
+    firstIndexing_ = false;
     FileChange change = CheckFile(file_, seen_);
     if (change == FileChange::Same && reopenPending_)
         change = FileChange::Replaced;
@@ -297,9 +298,7 @@ void ViewModel::Follow()
     // Nothing of the old contents stays selected; a view that showed the last row shows the
     // new last row.
     Fork([&](const Selection& s) {
-        if (s.followsEnd)
-            return std::vector<Selection>{last};
-        if (!s.focusKnown)
+        if (!s.focusKnown || s.followsEnd)
             return std::vector<Selection>{None(), last};
         const bool following = s.focus && !before.empty() && *s.focus == before.back();
         return std::vector<Selection>{following ? last : None()};
@@ -362,9 +361,18 @@ void ViewModel::Apply(const FilterDef& filter)
             return std::vector<Selection>{Unknown()};
         const std::optional<unsigned> entry =
             s.aim ? s.aim : s.selected.empty() ? std::nullopt : std::optional<unsigned>(s.selected.front());
+        Selection none = None();
+        none.focusKnown = none.anchorKnown = false;
         if (!entry) {
-            Selection none = None();
-            none.focusKnown = none.anchorKnown = false;
+            // Nothing selected stays so, but one applied during the first indexing ends on its
+            // last row. Whether the indexing's end was handled before is certain only while
+            // its thread runs.
+            Selection last = None();
+            last.followsEnd = true;
+            if (firstIndexing_ && indexing_)
+                return std::vector<Selection>{last};
+            if (firstIndexing_)
+                return std::vector<Selection>{last, none};
             return std::vector<Selection>{none};
         }
         Selection pending = None();
@@ -386,8 +394,8 @@ void ViewModel::FilterNone()
     // still aimed at).
     Each([](Selection& s) {
         if (s.followsEnd)
-            return;
-        if (s.aim)
+            s = Unknown();
+        else if (s.aim)
             s = Single(*s.aim);
         else if (!s.known)
             s = Unknown();

@@ -197,8 +197,12 @@ public:
 
     // The program opened the log; the first indexing has ended.
     void Open(const FileNow& file);
-    // Before each step.
-    void BeginStep() { ++steps_; }
+    // Before each step, with whether the index thread ran at that moment.
+    void BeginStep(bool indexing)
+    {
+        ++steps_;
+        indexing_ = indexing;
+    }
 
     // The file changed; the program does not know yet.
     void FileChanged(const FileNow& file);
@@ -274,7 +278,8 @@ private:
 
     // What is selected: the entries, the focus, and the anchor Shift runs extend from. A
     // filter's run that has not selected yet aims at an entry (nothing is selected until then);
-    // the first indexing, until it ends, is to select the last row (followsEnd).
+    // one applied during the first indexing with nothing selected ends on its last row
+    // (followsEnd).
     struct Selection {
         bool known = true;
         std::vector<unsigned> selected;
@@ -349,6 +354,10 @@ private:
     std::vector<std::pair<Status, std::string>> statuses_;
     int boxesExpected_ = 0;
     bool unchanged_ = true;
+    // The first indexing may still run (no settled point or refresh since the open), and the
+    // index thread ran at the step's moment.
+    bool firstIndexing_ = false;
+    bool indexing_ = false;
     // What each kind of divergence told last: the same again is not told again.
     std::map<std::string, std::string> told_;
 };

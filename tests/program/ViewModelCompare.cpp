@@ -69,7 +69,7 @@ std::string ViewModel::Selections() const
         if (s.aim)
             text = "none yet, a filter's run aiming at entry " + std::to_string(*s.aim);
         else if (s.followsEnd)
-            text = "none yet, the first indexing's end to select the last row";
+            text = "none yet, the last row once the filter's run during the first indexing ends";
         if (std::find(texts.begin(), texts.end(), text) == texts.end())
             texts.push_back(text);
     }
@@ -223,6 +223,7 @@ std::vector<Divergence> ViewModel::Compare(const Shown& now, const Shown* before
     // Every run has ended: a selection still aimed at an entry is that entry's row now.
     for (Selection& s : sels_)
         s = Ended(s);
+    firstIndexing_ = false;
 
     // A log written again in place is read as it is now until a refresh: its texts are not the
     // model's, and nor are a filter's rows when its run read them.

@@ -315,7 +315,8 @@ private:
             break;
         }
         words_ << "step " << index + 1 << ", " << viewmodel::Describe(step);
-        model_.BeginStep();
+        const ThreadBuildIndex* indexThread = View()->GetIndexThread();
+        model_.BeginStep(indexThread && indexThread->IsRunning());
         const std::string note = Act(step);
         words_ << (note.empty() ? "" : " [" + note + "]") << "\n    model: " << model_.State() << "\n";
         done_ = index + 1;
