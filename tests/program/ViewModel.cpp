@@ -108,7 +108,7 @@ ViewModel::Selection ViewModel::Ended(const Selection& s) const
 {
     if (s.aim)
         return Resolved(*s.aim);
-    if (s.followsEnd) {
+    if (s.last != Last::No) {
         const std::vector<unsigned> rows = Rows();
         return rows.empty() ? None() : Single(rows.back());
     }
@@ -156,8 +156,8 @@ void ViewModel::KeepPaneOnFocus()
     if (!pane_)
         return;
     const unsigned entry = pane_->entry;
-    const bool kept = std::all_of(sels_.begin(), sels_.end(), [entry](const Selection& s) {
-        return s.aim || s.followsEnd ? s.aim == entry : s.focusKnown && s.focus == entry;
+    const bool kept = std::all_of(sels_.begin(), sels_.end(), [this, entry](const Selection& s) {
+        return s.Pending() ? Ended(s).focus == entry : s.focusKnown && s.focus == entry;
     });
     if (!kept)
         pane_.reset();
@@ -238,9 +238,9 @@ FileChange ViewModel::Refresh()
     }
     const std::vector<unsigned> after = Rows();
     Each([&](Selection& s) {
-        // A filter just applied goes on aiming at its entry through the refresh, and the first
-        // indexing still ends on the last row.
-        if (s.aim || s.followsEnd)
+        // A filter just applied goes on aiming at its entry through the refresh; a build or run
+        // that is to end on the last row still does.
+        if (s.Pending())
             return;
         // A lone selected last row follows the end.
         const bool loneLast = s.known && s.focusKnown && s.selected.size() == 1 && s.focus == s.selected.front() &&
@@ -293,15 +293,18 @@ void ViewModel::Follow()
     content_ = SplitEntries(file_.bytes);
     NoteIndexed(file_, seen_);
     Read();
-    const std::vector<unsigned> after = Rows();
-    const Selection last = after.empty() ? None() : Single(after.back());
     // Nothing of the old contents stays selected; a view that showed the last row shows the
-    // new last row.
+    // new last row when the build from the start ends (a filter the user applies meanwhile with
+    // nothing selected may leave nothing selected).
+    Selection building = None();
+    building.focusKnown = building.anchorKnown = false;
+    building.last = Last::AtBuildEnd;
+    const Selection last = Ended(building);
     Fork([&](const Selection& s) {
-        if (!s.focusKnown || s.followsEnd)
-            return std::vector<Selection>{None(), last};
+        if (!s.focusKnown || s.Pending())
+            return std::vector<Selection>{None(), last, building};
         const bool following = s.focus && !before.empty() && *s.focus == before.back();
-        return std::vector<Selection>{following ? last : None()};
+        return following ? std::vector<Selection>{last, building} : std::vector<Selection>{None()};
     });
     NoteStatus(Status::Note, "File written anew, indexed from its start: " + path_);
 }
@@ -354,8 +357,13 @@ void ViewModel::Apply(const FilterDef& filter)
     // row or the next row after it, or the last row; nothing selected stays so. Until the run
     // ends nothing is selected and the run aims at the entry.
     Fork([this](const Selection& s) {
-        // Applied during the first indexing with nothing selected, it ends on its last row too.
-        if (s.followsEnd)
+        // A build from the start that is to end on the last row may or may not still do so.
+        if (s.last == Last::AtBuildEnd) {
+            Selection none = None();
+            none.focusKnown = none.anchorKnown = false;
+            return std::vector<Selection>{s, none};
+        }
+        if (s.last == Last::AtFilterEnd)
             return std::vector<Selection>{s};
         if (!s.known && !s.aim)
             return std::vector<Selection>{Unknown()};
@@ -367,16 +375,15 @@ void ViewModel::Apply(const FilterDef& filter)
             // Nothing selected stays so, but one applied during the first indexing ends on its
             // last row. Whether the indexing's end was handled before is certain only while
             // its thread runs.
-            Selection last = None();
-            last.followsEnd = true;
+            Selection last = none;
+            last.last = Last::AtFilterEnd;
             if (firstIndexing_ && indexing_)
                 return std::vector<Selection>{last};
             if (firstIndexing_)
                 return std::vector<Selection>{last, none};
             return std::vector<Selection>{none};
         }
-        Selection pending = None();
-        pending.focusKnown = pending.anchorKnown = false;
+        Selection pending = none;
         pending.aim = entry;
         return std::vector<Selection>{Resolved(*entry), pending};
     });
@@ -393,9 +400,12 @@ void ViewModel::FilterNone()
     // The first selected entry is selected again among the plain rows (also the one a run
     // still aimed at).
     Each([](Selection& s) {
-        if (s.followsEnd)
-            s = Unknown();
-        else if (s.aim)
+        if (s.last == Last::AtFilterEnd) {
+            s = None();
+            s.focusKnown = s.anchorKnown = false;
+        } else if (s.last == Last::AtBuildEnd) {
+            // The build from the start still ends on the last row, a plain one now.
+        } else if (s.aim)
             s = Single(*s.aim);
         else if (!s.known)
             s = Unknown();
@@ -432,7 +442,13 @@ void ViewModel::RangeSetBegin(unsigned selected)
         return;
     }
     rangeBegin_ = selected;
-    Become(Single(selected));
+    // Filtered, the run that the new range resumes selects the entry when it ends.
+    Selection pending = None();
+    pending.focusKnown = pending.anchorKnown = false;
+    pending.aim = selected;
+    Fork([&](const Selection&) {
+        return filter_ ? std::vector<Selection>{Single(selected), pending} : std::vector<Selection>{Single(selected)};
+    });
     NoteStatus(Status::Any);
 }
 
@@ -467,7 +483,7 @@ void ViewModel::RangeClear()
         return;
     // The rows before move in front: a lone selected entry stays selected.
     Each([](Selection& s) {
-        if (s.aim || s.followsEnd || !s.known || s.selected.empty())
+        if (s.Pending() || !s.known || s.selected.empty())
             return;
         if (s.selected.size() > 1) {
             s = Unknown();
@@ -498,7 +514,7 @@ void ViewModel::FocusOnly(unsigned entry)
     // A run that aimed at an entry gives way; the selection stays.
     Each([entry](Selection& s) {
         s.aim.reset();
-        s.followsEnd = false;
+        s.last = Last::No;
         s.focus = entry;
         s.focusKnown = true;
     });
@@ -519,7 +535,7 @@ void ViewModel::SelectShown(const std::vector<unsigned>& shown)
     std::sort(all.begin(), all.end());
     Each([&all](Selection& s) {
         s.aim.reset();
-        s.followsEnd = false;
+        s.last = Last::No;
         s.selected = all;
         s.known = true;
     });

@@ -278,8 +278,9 @@ private:
 
     // What is selected: the entries, the focus, and the anchor Shift runs extend from. A
     // filter's run that has not selected yet aims at an entry (nothing is selected until then);
-    // one applied during the first indexing with nothing selected ends on its last row
-    // (followsEnd).
+    // a build from the start of a view that showed the last row, or a filter applied during the
+    // first indexing with nothing selected, is to select the last row when it ends.
+    enum class Last { No, AtBuildEnd, AtFilterEnd };
     struct Selection {
         bool known = true;
         std::vector<unsigned> selected;
@@ -288,7 +289,8 @@ private:
         bool anchorKnown = true;
         std::optional<unsigned> anchor;
         std::optional<unsigned> aim;
-        bool followsEnd = false;
+        Last last = Last::No;
+        bool Pending() const { return aim || last != Last::No; }
         bool operator==(const Selection&) const = default;
     };
     static Selection Unknown();
@@ -321,7 +323,8 @@ private:
     bool StatusTrue(const std::string& text, const std::vector<unsigned>& rows, std::size_t selected) const;
     void CompareStatus(const Shown& now, const Shown* before, const std::vector<unsigned>& rows,
                        std::vector<Divergence>& out) const;
-    void CompareUnchanged(const Shown& now, const Shown& before, std::vector<Divergence>& out) const;
+    void CompareUnchanged(const Shown& now, const Shown& before, const std::set<std::string>& wrong,
+                          std::vector<Divergence>& out) const;
     std::string Selections() const;
 
     std::string path_;
@@ -358,6 +361,8 @@ private:
     // index thread ran at the step's moment.
     bool firstIndexing_ = false;
     bool indexing_ = false;
+    // What was seen wrong at the last look (as the check of a step that changes nothing names it).
+    std::set<std::string> wrongBefore_;
     // What each kind of divergence told last: the same again is not told again.
     std::map<std::string, std::string> told_;
 };

@@ -68,8 +68,10 @@ std::string ViewModel::Selections() const
                            (s.focusKnown ? Entry(s.focus) : "unknown");
         if (s.aim)
             text = "none yet, a filter's run aiming at entry " + std::to_string(*s.aim);
-        else if (s.followsEnd)
+        else if (s.last == Last::AtFilterEnd)
             text = "none yet, the last row once the filter's run during the first indexing ends";
+        else if (s.last == Last::AtBuildEnd)
+            text = "none yet, the last row once the build from the start ends";
         if (std::find(texts.begin(), texts.end(), text) == texts.end())
             texts.push_back(text);
     }
@@ -187,11 +189,13 @@ void ViewModel::CompareStatus(const Shown& now, const Shown* before, const std::
         out.push_back({"status line", Cut(expected), Cut(now.status)});
 }
 
-void ViewModel::CompareUnchanged(const Shown& now, const Shown& before, std::vector<Divergence>& out) const
+void ViewModel::CompareUnchanged(const Shown& now, const Shown& before, const std::set<std::string>& wrong,
+                                 std::vector<Divergence>& out) const
 {
-    const auto same = [&out](const char* what, const auto& expected, const auto& seen, const std::string& e,
-                             const std::string& s) {
-        if (!(expected == seen))
+    // What the model found wrong before the step and right now was put right, not changed.
+    const auto same = [&](const char* what, const auto& expected, const auto& seen, const std::string& e,
+                          const std::string& s) {
+        if (!(expected == seen) && !wrong.count(what))
             out.push_back({std::string("a step that changes nothing changed ") + what, e, s});
     };
     same("the top row", before.top, now.top, std::to_string(before.top), std::to_string(now.top));
@@ -282,7 +286,7 @@ std::vector<Divergence> ViewModel::Compare(const Shown& now, const Shown* before
             out.push_back({"progress pane", Cut(progress), Cut(now.progress)});
         CompareStatus(now, before, rows, out);
     }
-    if (!failed_) {
+    if (!failed_ && rowsKnown) {
         const bool on = filter_.has_value();
         const std::string key = on ? filter_->key : std::string();
         const bool titled = on ? now.title.find(" - Filter [" + key + "]") != std::string::npos
@@ -320,7 +324,29 @@ std::vector<Divergence> ViewModel::Compare(const Shown& now, const Shown* before
     if (!now.newConsoleLines.empty())
         out.push_back({"standard error", "nothing", Cut(now.newConsoleLines.front())});
     if (unchanged_ && steps_ == 1 && before)
-        CompareUnchanged(now, *before, out);
+        CompareUnchanged(now, *before, wrongBefore_, out);
+
+    // What was wrong at this look, by the items of the look-alike check.
+    std::set<std::string> wrong;
+    for (const Divergence& d : out) {
+        static const std::pair<const char*, const char*> items[] = {
+            {"selection", "the selection"},
+            {"focus", "the focus"},
+            {"status line", "the status line"},
+            {"progress pane", "the progress pane"},
+            {"title", "the title"},
+            {"Toggle Filter's check", "the Toggle Filter check"},
+            {"status bar's filter", "the status bar's filter"},
+            {"Filter Settings ticks", "the Filter Settings ticks"},
+            {"Message pane text", "the Message pane's text"},
+            {"Message pane selection", "the Message pane's selection"},
+            {"Message pane scroll", "the Message pane's scroll"},
+        };
+        for (const auto& [kind, item] : items)
+            if (d.kind == kind)
+                wrong.insert(item);
+    }
+    wrongBefore_ = std::move(wrong);
 
     // A divergence that stays as it was is told once. The log's path is named so, so that a
     // divergence reads the same in every run.

@@ -186,8 +186,10 @@ TEST(ViewSequenceSoak, RandomSeeds)
                     low = middle + 1;
                 }
             }
-            std::cout << "SHORTEST seed " << seed << ", " << high << " steps: " << found.divergence.kind << "\n"
-                      << Report(sequence, shortest) << std::endl;
+            viewsequence::Found at = found;
+            at.steps = high;
+            std::cout << "SHORTEST " << viewsequence::Describe(seed, at) << "\nThe steps:\n" << shortest.words
+                      << std::endl;
         }
     } while (!oneSeed && std::chrono::steady_clock::now() < end);
     std::cout << sequences << " sequences, " << steps << " steps, " << divergences << " divergences" << std::endl;
