@@ -411,8 +411,7 @@ void ViewModel::FilterNone()
             s = Unknown();
         else if (!s.selected.empty())
             s = Single(s.selected.front());
-        else
-            s.focusKnown = s.anchorKnown = false;
+        // Nothing selected: the focus stays with its entry, a plain row too.
     });
     NoteStatus(Status::Indexed);
 }

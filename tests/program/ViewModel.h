@@ -197,7 +197,7 @@ public:
 
     // The program opened the log; the first indexing has ended.
     void Open(const FileNow& file);
-    // Before each step, with whether the index thread ran at that moment.
+    // Before each step, with whether an indexing certainly ran at that moment.
     void BeginStep(bool indexing)
     {
         ++steps_;

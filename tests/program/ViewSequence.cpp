@@ -91,9 +91,11 @@ private:
         View()->SetSynchronize(true);
         words_ << "seed " << sequence_.seed << ": open the log as a text log ("
                << viewmodel::Thousands(viewmodel::SplitEntries(fileBytes_).size()) << " entries)\n";
+        // The model first, so that the first step comes right after the open, while the first
+        // indexing may still run.
+        model_.Open(FileNow());
         if (!frame_->OpenFile(path_, -1, "Text Log"))
             return Fail("the log did not open");
-        model_.Open(FileNow());
         return true;
     }
 
@@ -303,20 +305,24 @@ private:
         case Moment::AtOnce:
             break;
         case Moment::FewEvents:
+            eventsHandled_ = true;
             for (int i = 0; i < step.dispatches; ++i) {
                 wxTheApp->ProcessPendingEvents();
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             break;
         case Moment::Settled:
+            eventsHandled_ = true;
             Check();
             if (stopped_)
                 return;
             break;
         }
         words_ << "step " << index + 1 << ", " << viewmodel::Describe(step);
+        // An indexing runs for the user until its end has been handled: while its thread runs,
+        // and as long as no event was handled since the open.
         const ThreadBuildIndex* indexThread = View()->GetIndexThread();
-        model_.BeginStep(indexThread && indexThread->IsRunning());
+        model_.BeginStep((indexThread && indexThread->IsRunning()) || !eventsHandled_);
         const std::string note = Act(step);
         words_ << (note.empty() ? "" : " [" + note + "]") << "\n    model: " << model_.State() << "\n";
         done_ = index + 1;
@@ -736,6 +742,7 @@ private:
     Outcome outcome_;
     int done_ = 0;
     bool stopped_ = false;
+    bool eventsHandled_ = false;
 };
 
 } // namespace

@@ -203,7 +203,9 @@ public:
     {
         Sequence sequence;
         sequence.seed = seed;
-        file_ = Lines(300 + Below(1200));
+        // Now and then a log whose first indexing lasts long enough for the first steps to
+        // come while it runs.
+        file_ = Lines(Chance(0.2) ? 12000 + Below(8000) : 300 + Below(1200));
         sequence.initialBytes = file_;
         for (int i = 0; i < count; ++i)
             sequence.steps.push_back(Next());
