@@ -41,6 +41,8 @@ struct SequenceCase {
     std::uint64_t seed;
     // Steps run (0: all of the seed's).
     int steps = 0;
+    // Runs until one diverges: a divergence that needs the threads to meet the steps just so.
+    int tries = 1;
 };
 
 void PrintTo(const SequenceCase& c, std::ostream* out)
@@ -61,8 +63,10 @@ TEST_P(ViewSequence, TheProgramShowsWhatTheModelSays)
 {
     const SequenceCase& c = GetParam();
     const Sequence sequence = GenerateSequence(c.seed, StepCount(c.seed));
-    const Outcome outcome = RunSequence(sequence, c.steps ? c.steps : static_cast<int>(sequence.steps.size()));
-    EXPECT_TRUE(outcome.found.empty()) << Report(sequence, outcome);
+    for (int attempt = 0; attempt < c.tries; ++attempt) {
+        const Outcome outcome = RunSequence(sequence, c.steps ? c.steps : static_cast<int>(sequence.steps.size()));
+        ASSERT_TRUE(outcome.found.empty()) << Report(sequence, outcome);
+    }
 }
 
 // The seeds every tree runs, chosen so that each tree spends about two minutes on them.
@@ -82,9 +86,47 @@ std::vector<SequenceCase> FixedSeeds()
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ViewSequence, ::testing::ValuesIn(FixedSeeds()), CaseName);
 
-// Divergences scripts/view-soak found, each as the shortest prefix of its seed's steps that
-// showed it.
-INSTANTIATE_TEST_SUITE_P(Divergences, ViewSequence, ::testing::Values(SequenceCase{1, 1}), CaseName);
+// Divergences the soak found, each as a short prefix of its seed's steps that shows it.
+INSTANTIATE_TEST_SUITE_P(
+    Divergences, ViewSequence,
+    ::testing::Values(
+        // F5 once the user selected text in a long message and scrolled it: the Message pane
+        // drops the selection and jumps to its top.
+        SequenceCase{16513, 4},
+        // A filter applied at once after F5 found the log written anew misses the first
+        // entries (its run takes the old contents' count); only when the threads meet so.
+        SequenceCase{10317, 5, 20},
+        // A filter that does not compile turns the filter that was on off.
+        SequenceCase{2989, 2},
+        // Go To Entry during a filter's run ends with nothing selected.
+        SequenceCase{2099, 2},
+        // A filter applied during the first indexing with nothing selected ends with nothing
+        // selected.
+        SequenceCase{31, 1},
+        // Ctrl+0 or F4 at once after a filter: the count panes say "Filtering" with no filter.
+        SequenceCase{452, 2},
+        // F5 that reads nothing replaces "1 of N entries selected." by "N entries indexed.".
+        SequenceCase{153, 2},
+        // A tick that reads nothing replaces "File written anew ..." by "N entries indexed.".
+        SequenceCase{1212, 3},
+        // Filter By on an entry longer than about 2 KiB finds no row.
+        SequenceCase{1877, 5},
+        // F5 at once after the open, nothing selected: the view ends on the last row (two
+        // builds' ends handled in a row follow the end).
+        SequenceCase{65, 1},
+        // Set End of the range with a filter on: the count panes keep the counts of before.
+        SequenceCase{8689, 4},
+        // A filter applied before the run of the filter before it selected its entry ends with
+        // nothing selected.
+        SequenceCase{16524, 12},
+        // Go To Entry during the first indexing, before rows are shown, is lost.
+        SequenceCase{17, 1},
+        // Ctrl+0 with nothing selected leaves the focus on its row, now another entry's.
+        SequenceCase{703, 4},
+        // A filter applied with the focused entry staying its row drops the text selected in
+        // the Message pane (the rule as it reads keeps it).
+        SequenceCase{7393, 17}),
+    CaseName);
 
 namespace {
 
