@@ -149,17 +149,17 @@ void Opened(Looks& looks, const LogOnDisk& log)
 
 } // namespace
 
-class ViewModelFileCheck : public ::testing::TestWithParam<std::uint64_t> {};
+namespace {
 
-TEST_P(ViewModelFileCheck, TheModelFindsTheLogWrittenAnewAsTheProgramDoes)
+void CheckSequence(std::uint64_t seed)
 {
-    const viewmodel::Sequence sequence = viewmodel::GenerateSequence(GetParam(), 60);
+    const viewmodel::Sequence sequence = viewmodel::GenerateSequence(seed, 60);
     LogOnDisk log(sequence.initialBytes);
     Looks looks;
     Opened(looks, log);
     for (std::size_t i = 0; i < sequence.steps.size(); ++i) {
         const viewmodel::Step& step = sequence.steps[i];
-        SCOPED_TRACE("seed " + std::to_string(GetParam()) + ", step " + std::to_string(i + 1) + ": " +
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", step " + std::to_string(i + 1) + ": " +
                      viewmodel::Describe(step));
         if (viewmodel::IsFileStep(step.kind)) {
             // The file never holds a single entry, whose index rests on no bytes at all.
@@ -203,7 +203,16 @@ TEST_P(ViewModelFileCheck, TheModelFindsTheLogWrittenAnewAsTheProgramDoes)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, ViewModelFileCheck, ::testing::Range<std::uint64_t>(1, 41),
-                         [](const ::testing::TestParamInfo<std::uint64_t>& info) {
-                             return "seed_" + std::to_string(info.param);
-                         });
+} // namespace
+
+TEST(ViewModelFileCheck, TheModelFindsTheLogWrittenAnewAsTheProgramDoes)
+{
+    // Fewer in the sanitizer tree, whose run of the same takes some ten times longer.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr std::uint64_t seeds = 10;
+#else
+    constexpr std::uint64_t seeds = 40;
+#endif
+    for (std::uint64_t seed = 1; seed <= seeds; ++seed)
+        CheckSequence(seed);
+}

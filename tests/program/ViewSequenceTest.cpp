@@ -8,12 +8,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <random>
 #include <set>
 #include <string>
+
+// The seeds every tree runs, and the tries of a case that needs the threads to meet just so,
+// chosen so that each tree spends about two minutes on this test (the sanitizer tree runs the
+// program some four times slower).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::uint64_t FixedSeedCount = 4;
+constexpr int TriesDivisor = 4;
+#else
+constexpr std::uint64_t FixedSeedCount = 24;
+constexpr int TriesDivisor = 1;
+#endif
 
 namespace {
 
@@ -63,18 +75,11 @@ TEST_P(ViewSequence, TheProgramShowsWhatTheModelSays)
 {
     const SequenceCase& c = GetParam();
     const Sequence sequence = GenerateSequence(c.seed, StepCount(c.seed));
-    for (int attempt = 0; attempt < c.tries; ++attempt) {
+    for (int attempt = 0; attempt < std::max(1, c.tries / TriesDivisor); ++attempt) {
         const Outcome outcome = RunSequence(sequence, c.steps ? c.steps : static_cast<int>(sequence.steps.size()));
         ASSERT_TRUE(outcome.found.empty()) << Report(sequence, outcome);
     }
 }
-
-// The seeds every tree runs, chosen so that each tree spends about two minutes on them.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::uint64_t FixedSeedCount = 6;
-#else
-constexpr std::uint64_t FixedSeedCount = 24;
-#endif
 
 std::vector<SequenceCase> FixedSeeds()
 {
