@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -16,15 +15,15 @@
 #include <set>
 #include <string>
 
-// The seeds every tree runs, and the tries of a case that needs the threads to meet just so,
-// chosen so that each tree spends about two minutes on this test (the sanitizer tree runs the
-// program some four times slower).
+// The seeds every tree runs, chosen so that each tree spends about two minutes on this test:
+// the sanitizer tree runs the program some four times slower, and leaves the table of
+// divergences, whose steps the release tree checks, out.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr std::uint64_t FixedSeedCount = 4;
-constexpr int TriesDivisor = 4;
+#define VIEW_SEQUENCE_TABLE 0
+constexpr std::uint64_t FixedSeedCount = 6;
 #else
+#define VIEW_SEQUENCE_TABLE 1
 constexpr std::uint64_t FixedSeedCount = 24;
-constexpr int TriesDivisor = 1;
 #endif
 
 namespace {
@@ -75,7 +74,7 @@ TEST_P(ViewSequence, TheProgramShowsWhatTheModelSays)
 {
     const SequenceCase& c = GetParam();
     const Sequence sequence = GenerateSequence(c.seed, StepCount(c.seed));
-    for (int attempt = 0; attempt < std::max(1, c.tries / TriesDivisor); ++attempt) {
+    for (int attempt = 0; attempt < c.tries; ++attempt) {
         const Outcome outcome = RunSequence(sequence, c.steps ? c.steps : static_cast<int>(sequence.steps.size()));
         ASSERT_TRUE(outcome.found.empty()) << Report(sequence, outcome);
     }
@@ -91,6 +90,7 @@ std::vector<SequenceCase> FixedSeeds()
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ViewSequence, ::testing::ValuesIn(FixedSeeds()), CaseName);
 
+#if VIEW_SEQUENCE_TABLE
 // Divergences the soak found, each as a short prefix of its seed's steps that shows it.
 INSTANTIATE_TEST_SUITE_P(
     Divergences, ViewSequence,
@@ -132,6 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         // the Message pane (the rule as it reads keeps it).
         SequenceCase{7393, 17}),
     CaseName);
+#endif
 
 namespace {
 
