@@ -130,7 +130,10 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{703, 4},
         // A filter applied with the focused entry staying its row drops the text selected in
         // the Message pane (the rule as it reads keeps it).
-        SequenceCase{7393, 17}),
+        SequenceCase{7393, 17},
+        // Ctrl+A, then F5 twice, the second before the first's end is handled: the selection of
+        // every row shrinks to the last row.
+        SequenceCase{556823718, 8}),
     CaseName);
 #endif
 
