@@ -1,0 +1,714 @@
+// The rules of the view as a user expects them, over the log's bytes and the steps (see
+// ViewModel.h). Each step changes the logical state at once; ViewModelCompare.cpp checks a
+// settled program against it.
+
+#include "ViewModel.h"
+
+#include <algorithm>
+
+namespace viewmodel {
+
+namespace {
+
+bool Holds(const std::string& bytes, std::uint64_t begin, const std::string& held)
+{
+    return begin + held.size() <= bytes.size() && bytes.compare(begin, held.size(), held) == 0;
+}
+
+bool Contains(const std::vector<unsigned>& sorted, unsigned entry)
+{
+    return std::binary_search(sorted.begin(), sorted.end(), entry);
+}
+
+} // namespace
+
+// ---- The refresh's look at the file
+
+FileSeen SeenAtOpen(const FileNow& now)
+{
+    FileSeen seen;
+    if (!now.exists)
+        return seen;
+    seen.known = true;
+    seen.inode = now.inode;
+    seen.size = now.bytes.size();
+    seen.state = FileSeen::State::Known;
+    seen.head = now.bytes.substr(0, std::min<std::uint64_t>(now.bytes.size(), DigestBytes));
+    return seen;
+}
+
+FileChange CheckFile(const FileNow& now, FileSeen& seen)
+{
+    if (!now.exists)
+        return FileChange::Missing;
+    if (!seen.known) {
+        seen.known = true;
+        seen.inode = now.inode;
+        seen.size = now.bytes.size();
+        return FileChange::Same;
+    }
+    if (now.inode != seen.inode || now.bytes.size() < seen.size || seen.state == FileSeen::State::Lost)
+        return FileChange::Replaced;
+    if (seen.state == FileSeen::State::Known &&
+        (!Holds(now.bytes, seen.headBegin, seen.head) || !Holds(now.bytes, seen.tailBegin, seen.tail)))
+        return FileChange::Replaced;
+    seen.size = now.bytes.size();
+    return FileChange::Same;
+}
+
+void NoteIndexed(const FileNow& now, FileSeen& seen)
+{
+    if (seen.state == FileSeen::State::Lost)
+        return;
+    if (!now.exists) {
+        seen.state = FileSeen::State::Unknown;
+        seen.head.clear();
+        seen.tail.clear();
+        return;
+    }
+    const std::vector<std::uint64_t> starts = EntryStarts(now.bytes);
+    // Without entries the index rests on the whole file.
+    const std::uint64_t end = starts.empty() ? now.bytes.size() : starts.back();
+    const std::uint64_t length = std::min(end, DigestBytes);
+    if (seen.state == FileSeen::State::Known &&
+        (!Holds(now.bytes, seen.headBegin, seen.head) || !Holds(now.bytes, seen.tailBegin, seen.tail))) {
+        seen.state = FileSeen::State::Lost;
+        return;
+    }
+    seen.state = FileSeen::State::Known;
+    seen.headBegin = 0;
+    seen.head = now.bytes.substr(0, length);
+    seen.tailBegin = end - length;
+    seen.tail = now.bytes.substr(end - length, length);
+}
+
+// ---- Selections
+
+ViewModel::Selection ViewModel::Unknown()
+{
+    Selection s;
+    s.known = s.focusKnown = s.anchorKnown = false;
+    return s;
+}
+
+ViewModel::Selection ViewModel::None()
+{
+    return Selection();
+}
+
+ViewModel::Selection ViewModel::Single(unsigned entry)
+{
+    Selection s;
+    s.selected = {entry};
+    s.focus = s.anchor = entry;
+    return s;
+}
+
+ViewModel::Selection ViewModel::Ended(const Selection& s) const
+{
+    if (s.aim)
+        return Resolved(*s.aim);
+    if (s.last != Last::No) {
+        const std::vector<unsigned> rows = Rows();
+        return rows.empty() ? None() : Single(rows.back());
+    }
+    return s;
+}
+
+ViewModel::Selection ViewModel::Resolved(unsigned entry) const
+{
+    const unsigned row = Resolve(entry);
+    return row == NoEntry ? None() : Single(row);
+}
+
+template <class F>
+void ViewModel::Fork(F f)
+{
+    std::vector<Selection> next;
+    for (const Selection& s : sels_)
+        for (Selection& made : f(s))
+            if (std::find(next.begin(), next.end(), made) == next.end())
+                next.push_back(std::move(made));
+    if (next.size() > 6 || next.empty())
+        next = {Unknown()};
+    sels_ = std::move(next);
+    KeepPaneOnFocus();
+    unchanged_ = false;
+}
+
+template <class F>
+void ViewModel::Each(F f)
+{
+    Fork([&f](Selection s) {
+        f(s);
+        return std::vector<Selection>{s};
+    });
+}
+
+void ViewModel::Become(const Selection& selection)
+{
+    Fork([&selection](const Selection&) { return std::vector<Selection>{selection}; });
+}
+
+void ViewModel::KeepPaneOnFocus()
+{
+    // The text selected in the Message pane and its scroll belong to the entry it showed.
+    if (!pane_)
+        return;
+    const unsigned entry = pane_->entry;
+    const bool kept = std::all_of(sels_.begin(), sels_.end(), [this, entry](const Selection& s) {
+        return s.Pending() ? Ended(s).focus == entry : s.focusKnown && s.focus == entry;
+    });
+    if (!kept)
+        pane_.reset();
+}
+
+void ViewModel::NoteMove(const std::vector<Selection>& before)
+{
+    NoteStatus(before == sels_ ? Status::SelectedOrKeep : Status::Selected);
+}
+
+// ---- The model
+
+ViewModel::ViewModel(std::string path) : path_(std::move(path)) {}
+
+void ViewModel::Open(const FileNow& file)
+{
+    file_ = file;
+    seen_ = SeenAtOpen(file);
+    sourceSize_ = file.bytes.size();
+    content_ = SplitEntries(file.bytes);
+    NoteIndexed(file_, seen_);
+    Read();
+    // The first indexing leaves the selection as it is: nothing is selected.
+    sels_ = {None()};
+    firstIndexing_ = true;
+    steps_ = 1;
+    statuses_.clear();
+    NoteStatus(Status::Indexed);
+}
+
+void ViewModel::FileChanged(const FileNow& file)
+{
+    file_ = file;
+    // Appending leaves the entries read as they are, unless the last one had no line end.
+    const bool appended = file.bytes.size() >= readBytes_.size() &&
+                          file.bytes.compare(0, readBytes_.size(), readBytes_) == 0 &&
+                          (readBytes_.empty() || readBytes_.back() == '\n' || file.bytes.size() == readBytes_.size());
+    if (file.exists && file.inode == readInode_ && !appended)
+        stale_ = true;
+    Nothing();
+}
+
+void ViewModel::Read()
+{
+    readBytes_ = file_.bytes;
+    readInode_ = file_.inode;
+    stale_ = false;
+}
+
+FileChange ViewModel::Refresh()
+{
+    // A refresh builds in the foreground what the first indexing had not read, or builds anew.
+    firstIndexing_ = false;
+    FileChange change = CheckFile(file_, seen_);
+    if (change == FileChange::Same && reopenPending_)
+        change = FileChange::Replaced;
+    if (change == FileChange::Missing) {
+        // The rows stay as they were read; the file may come back.
+        NoteStatus(Status::Note, "File does not exist: " + path_);
+        return change;
+    }
+    if (change == FileChange::Replaced) {
+        Follow();
+        return change;
+    }
+    std::vector<std::string> fresh = SplitEntries(file_.bytes);
+    const std::uint64_t size = file_.bytes.size();
+    const bool readsNothing = size == sourceSize_ && fresh == content_;
+    const bool grew = size > sourceSize_;
+    sourceSize_ = size;
+    const std::vector<unsigned> before = Rows();
+    content_ = std::move(fresh);
+    NoteIndexed(file_, seen_);
+    Read();
+    if (readsNothing) {
+        Nothing();
+        return change;
+    }
+    const std::vector<unsigned> after = Rows();
+    Each([&](Selection& s) {
+        // A filter just applied goes on aiming at its entry through the refresh; a build or run
+        // that is to end on the last row still does.
+        if (s.Pending())
+            return;
+        // A lone selected last row follows the end.
+        const bool loneLast = s.known && s.focusKnown && s.selected.size() == 1 && s.focus == s.selected.front() &&
+                              !before.empty() && s.selected.front() == before.back();
+        if (loneLast && !after.empty() && after.back() != before.back()) {
+            s = Single(after.back());
+            return;
+        }
+        // Entries that are no longer rows (a last entry written again) lose their selection.
+        if (s.known) {
+            std::vector<unsigned> kept;
+            std::set_intersection(s.selected.begin(), s.selected.end(), after.begin(), after.end(),
+                                  std::back_inserter(kept));
+            s.selected = kept;
+        }
+        if (s.focusKnown && s.focus && !Contains(after, *s.focus))
+            s.focusKnown = s.anchorKnown = false;
+    });
+    if (pane_ && (pane_->entry >= content_.size() || content_[pane_->entry] != pane_->text))
+        pane_.reset();
+    // A last entry written again in place at the same size: the texts are read anew, and the
+    // rules say nothing of the status line then.
+    NoteStatus(grew ? (filter_ ? Status::Filtered : Status::Indexed) : Status::Any);
+    return change;
+}
+
+void ViewModel::Follow()
+{
+    const std::vector<unsigned> before = Rows();
+    rangeBegin_ = 0;
+    rangeEnd_ = NoEntry;
+    pane_.reset();
+    seen_ = FileSeen();
+    seen_.known = file_.exists;
+    seen_.inode = file_.inode;
+    seen_.size = file_.bytes.size();
+    if (file_.bytes.empty()) {
+        // A text log without bytes does not open; the next refresh tries again.
+        failed_ = reopenPending_ = true;
+        content_.clear();
+        sourceSize_ = 0;
+        Read();
+        Become(None());
+        NoteStatus(Status::NotePrefix, "Error opening");
+        return;
+    }
+    failed_ = reopenPending_ = false;
+    seen_ = SeenAtOpen(file_);
+    sourceSize_ = file_.bytes.size();
+    content_ = SplitEntries(file_.bytes);
+    NoteIndexed(file_, seen_);
+    Read();
+    // Nothing of the old contents stays selected; a view that showed the last row shows the
+    // new last row when the build from the start ends (a filter the user applies meanwhile with
+    // nothing selected may leave nothing selected).
+    Selection building = None();
+    building.focusKnown = building.anchorKnown = false;
+    building.last = Last::AtBuildEnd;
+    const Selection last = Ended(building);
+    Fork([&](const Selection& s) {
+        if (!s.focusKnown || s.Pending())
+            return std::vector<Selection>{None(), last, building};
+        const bool following = s.focus && !before.empty() && *s.focus == before.back();
+        return following ? std::vector<Selection>{last, building} : std::vector<Selection>{None()};
+    });
+    NoteStatus(Status::Note, "File written anew, indexed from its start: " + path_);
+}
+
+void ViewModel::ApplyNumbered(int number)
+{
+    const FilterDef& filter = NumberedFilters()[static_cast<std::size_t>(number - 1)];
+    if (!filter.compiles) {
+        // Its box, and nothing else.
+        ++boxesExpected_;
+        Nothing();
+        return;
+    }
+    ticks_ = {number};
+    Apply(filter);
+}
+
+void ViewModel::ApplyQuick(int index)
+{
+    ticks_.clear();
+    lastQuick_ = QuickFilters()[static_cast<std::size_t>(index)];
+    Apply(*lastQuick_);
+}
+
+void ViewModel::ApplyFilterBy(const std::vector<unsigned>& entries)
+{
+    std::vector<std::string> texts;
+    for (const unsigned entry : entries) {
+        if (entry >= content_.size()) {
+            SelectionUnknown();
+            StatusUnknown();
+            return;
+        }
+        if (std::find(texts.begin(), texts.end(), content_[entry]) == texts.end())
+            texts.push_back(content_[entry]);
+    }
+    if (texts.empty()) {
+        Nothing();
+        return;
+    }
+    ticks_.clear();
+    lastQuick_ = FilterByTexts(texts);
+    Apply(*lastQuick_);
+}
+
+void ViewModel::Apply(const FilterDef& filter)
+{
+    filter_ = filter;
+    // The first entry selected, or the one a run before still aims at: when the run ends, its
+    // row or the next row after it, or the last row; nothing selected stays so. Until the run
+    // ends nothing is selected and the run aims at the entry.
+    Fork([this](const Selection& s) {
+        // A build from the start that is to end on the last row may or may not still do so.
+        if (s.last == Last::AtBuildEnd) {
+            Selection none = None();
+            none.focusKnown = none.anchorKnown = false;
+            return std::vector<Selection>{s, none};
+        }
+        if (s.last == Last::AtFilterEnd)
+            return std::vector<Selection>{s};
+        if (!s.known && !s.aim)
+            return std::vector<Selection>{Unknown()};
+        const std::optional<unsigned> entry =
+            s.aim ? s.aim : s.selected.empty() ? std::nullopt : std::optional<unsigned>(s.selected.front());
+        Selection none = None();
+        none.focusKnown = none.anchorKnown = false;
+        if (!entry) {
+            // Nothing selected stays so, but one applied during the first indexing ends on its
+            // last row. Whether the indexing's end was handled before is certain only while
+            // its thread runs.
+            Selection last = none;
+            last.last = Last::AtFilterEnd;
+            if (firstIndexing_ && indexing_)
+                return std::vector<Selection>{last};
+            if (firstIndexing_)
+                return std::vector<Selection>{last, none};
+            return std::vector<Selection>{none};
+        }
+        Selection pending = none;
+        pending.aim = entry;
+        return std::vector<Selection>{Resolved(*entry), pending};
+    });
+    NoteStatus(Status::Filtered);
+}
+
+void ViewModel::FilterNone()
+{
+    if (!filter_) {
+        Nothing();
+        return;
+    }
+    filter_.reset();
+    // The first selected entry is selected again among the plain rows (also the one a run
+    // still aimed at).
+    Each([](Selection& s) {
+        if (s.last == Last::AtFilterEnd) {
+            s = None();
+            s.focusKnown = s.anchorKnown = false;
+        } else if (s.last == Last::AtBuildEnd) {
+            // The build from the start still ends on the last row, a plain one now.
+        } else if (s.aim)
+            s = Single(*s.aim);
+        else if (!s.known)
+            s = Unknown();
+        else if (!s.selected.empty())
+            s = Single(s.selected.front());
+        // Nothing selected: the focus stays with its entry, a plain row too.
+    });
+    NoteStatus(Status::Indexed);
+}
+
+void ViewModel::ToggleFilter()
+{
+    if (filter_) {
+        FilterNone();
+        return;
+    }
+    // The ticked filter, else the quick filter's text.
+    if (!ticks_.empty()) {
+        ApplyNumbered(*ticks_.begin());
+        return;
+    }
+    if (lastQuick_) {
+        Apply(*lastQuick_);
+        return;
+    }
+    Nothing();
+}
+
+void ViewModel::RangeSetBegin(unsigned selected)
+{
+    if (selected == NoEntry || selected == rangeBegin_) {
+        Nothing();
+        return;
+    }
+    rangeBegin_ = selected;
+    // Filtered, the run that the new range resumes selects the entry when it ends.
+    Selection pending = None();
+    pending.focusKnown = pending.anchorKnown = false;
+    pending.aim = selected;
+    Fork([&](const Selection&) {
+        return filter_ ? std::vector<Selection>{Single(selected), pending} : std::vector<Selection>{Single(selected)};
+    });
+    NoteStatus(Status::Any);
+}
+
+void ViewModel::RangeSetEnd(unsigned selected)
+{
+    if (selected == NoEntry) {
+        Nothing();
+        return;
+    }
+    unchanged_ = false;
+    NoteStatus(Status::Any);
+    if (selected == RangeLast())
+        return;
+    rangeEnd_ = selected + 1 < content_.size() ? selected : NoEntry;
+    // The rows after the new end go, and their selection with them.
+    Each([selected](Selection& s) {
+        const bool focused = s.focusKnown && s.focus == selected;
+        s = Single(selected);
+        if (!focused)
+            s.focusKnown = s.anchorKnown = false;
+    });
+}
+
+void ViewModel::RangeClear()
+{
+    const bool beginMoved = rangeBegin_ != 0;
+    rangeBegin_ = 0;
+    rangeEnd_ = NoEntry;
+    unchanged_ = false;
+    NoteStatus(Status::Any);
+    if (!beginMoved)
+        return;
+    // The rows before move in front: a lone selected entry stays selected.
+    Each([](Selection& s) {
+        if (s.Pending() || !s.known || s.selected.empty())
+            return;
+        if (s.selected.size() > 1) {
+            s = Unknown();
+            return;
+        }
+        const bool focused = s.focusKnown && s.focus == s.selected.front();
+        s = Single(s.selected.front());
+        if (!focused)
+            s.focusKnown = s.anchorKnown = false;
+    });
+}
+
+void ViewModel::SelectOne(unsigned entry)
+{
+    const std::vector<Selection> before = sels_;
+    Become(Resolved(entry));
+    NoteMove(before);
+}
+
+void ViewModel::FocusOnly(unsigned entry)
+{
+    if (!Contains(Rows(), entry)) {
+        SelectionUnknown();
+        StatusUnknown();
+        return;
+    }
+    const std::vector<Selection> before = sels_;
+    // A run that aimed at an entry gives way; the selection stays.
+    Each([entry](Selection& s) {
+        s.aim.reset();
+        s.last = Last::No;
+        s.focus = entry;
+        s.focusKnown = true;
+    });
+    NoteMove(before);
+}
+
+void ViewModel::SelectShown(const std::vector<unsigned>& shown)
+{
+    const std::vector<unsigned> rows = Rows();
+    for (const unsigned entry : shown) {
+        if (!Contains(rows, entry)) {
+            SelectionUnknown();
+            StatusUnknown();
+            return;
+        }
+    }
+    std::vector<unsigned> all = shown;
+    std::sort(all.begin(), all.end());
+    Each([&all](Selection& s) {
+        s.aim.reset();
+        s.last = Last::No;
+        s.selected = all;
+        s.known = true;
+    });
+    NoteStatus(Status::SelectedOrKeep);
+}
+
+void ViewModel::SelectRun(const std::vector<unsigned>& shown, long anchor, long target)
+{
+    if (shown.empty()) {
+        Nothing();
+        return;
+    }
+    const std::vector<unsigned> rows = Rows();
+    std::vector<unsigned> run(shown.begin() + std::min(anchor, target), shown.begin() + std::max(anchor, target) + 1);
+    for (const unsigned entry : run) {
+        if (!Contains(rows, entry)) {
+            SelectionUnknown();
+            StatusUnknown();
+            return;
+        }
+    }
+    std::sort(run.begin(), run.end());
+    Selection s;
+    s.selected = run;
+    s.focus = shown[static_cast<std::size_t>(target)];
+    s.anchor = shown[static_cast<std::size_t>(anchor)];
+    Become(s);
+    NoteStatus(Status::SelectedOrKeep);
+}
+
+void ViewModel::GoTo(unsigned entry)
+{
+    if (Rows().empty()) {
+        Nothing();
+        return;
+    }
+    SelectOne(entry);
+}
+
+void ViewModel::Found(unsigned entry, const std::string& text)
+{
+    Become(Resolved(entry));
+    // The Message pane marks the text found; where it scrolls to is taken from the first look.
+    pane_.reset();
+    if (Resolve(entry) == entry && entry < content_.size()) {
+        const std::size_t at = content_[entry].find(text);
+        if (at != std::string::npos)
+            pane_ = Pane{entry, content_[entry], at, at + text.size(), std::nullopt};
+    }
+    NoteStatus(Status::Prefix, "Found \"" + text + " \"");
+}
+
+void ViewModel::NotFound()
+{
+    NoteStatus(Status::Prefix, "Match not found");
+}
+
+void ViewModel::BookmarkGoneTo(unsigned entry)
+{
+    SelectOne(entry);
+}
+
+void ViewModel::BookmarkNotVisible(unsigned entry)
+{
+    NoteStatus(Status::Prefix, "Book marked entry " + Thousands(entry) + " is not visible");
+}
+
+void ViewModel::ToggleBookmarks(const std::vector<unsigned>& selected)
+{
+    if (selected.empty()) {
+        Nothing();
+        return;
+    }
+    // A selection that holds an entry without a bookmark only gains bookmarks.
+    const bool add = std::any_of(selected.begin(), selected.end(), [this](unsigned e) { return !bookmarks_.count(e); });
+    for (const unsigned entry : selected) {
+        if (add)
+            bookmarks_.insert(entry);
+        else
+            bookmarks_.erase(entry);
+    }
+    // A filter's row that only its bookmark kept goes, with its selection.
+    const std::vector<unsigned> rows = Rows();
+    Each([&rows](Selection& s) {
+        if (s.known) {
+            std::vector<unsigned> kept;
+            std::set_intersection(s.selected.begin(), s.selected.end(), rows.begin(), rows.end(),
+                                  std::back_inserter(kept));
+            s.selected = kept;
+        }
+        if (s.focusKnown && s.focus && !Contains(rows, *s.focus))
+            s.focusKnown = s.anchorKnown = false;
+    });
+    NoteStatus(filter_ ? Status::Filtered : Status::Keep);
+}
+
+void ViewModel::PaneSet(const std::string& text, std::size_t begin, std::size_t end, int scroll)
+{
+    unchanged_ = false;
+    NoteStatus(Status::Keep);
+    pane_.reset();
+    for (const Selection& s : sels_)
+        if (s.focusKnown && s.focus && *s.focus < content_.size() && content_[*s.focus] == text)
+            pane_ = Pane{*s.focus, text, begin, end, scroll};
+    KeepPaneOnFocus();
+}
+
+void ViewModel::Nothing()
+{
+    NoteStatus(Status::Keep);
+}
+
+void ViewModel::SelectionUnknown()
+{
+    sels_ = {Unknown()};
+    pane_.reset();
+    unchanged_ = false;
+}
+
+void ViewModel::StatusUnknown()
+{
+    NoteStatus(Status::Any);
+}
+
+bool ViewModel::Agrees(const std::vector<unsigned>& shownRows, const std::vector<unsigned>& shownSelected) const
+{
+    return shownRows == Rows() && std::any_of(sels_.begin(), sels_.end(), [&](const Selection& s) {
+               return !s.known || s.selected == shownSelected;
+           });
+}
+
+// ---- Rows
+
+bool ViewModel::Matches(unsigned entry) const
+{
+    const std::string& text = content_[entry];
+    return std::any_of(filter_->anyOf.begin(), filter_->anyOf.end(),
+                       [&text](const std::string& word) { return text.find(word) != std::string::npos; });
+}
+
+unsigned ViewModel::RangeLast() const
+{
+    if (content_.empty())
+        return NoEntry;
+    return std::min<unsigned>(rangeEnd_, static_cast<unsigned>(content_.size() - 1));
+}
+
+unsigned ViewModel::RangeCount() const
+{
+    const unsigned last = RangeLast();
+    return last == NoEntry || last < rangeBegin_ ? 0 : last - rangeBegin_ + 1;
+}
+
+std::vector<unsigned> ViewModel::Rows() const
+{
+    std::vector<unsigned> rows;
+    const unsigned last = RangeLast();
+    if (last == NoEntry)
+        return rows;
+    for (unsigned entry = rangeBegin_; entry <= last; ++entry) {
+        // Bookmarked entries of the range join a filter's rows ("Filters Include Bookmarks").
+        if (!filter_ || Matches(entry) || bookmarks_.count(entry))
+            rows.push_back(entry);
+    }
+    return rows;
+}
+
+unsigned ViewModel::Resolve(unsigned entry) const
+{
+    const std::vector<unsigned> rows = Rows();
+    if (rows.empty())
+        return NoEntry;
+    const auto it = std::lower_bound(rows.begin(), rows.end(), entry);
+    return it == rows.end() ? rows.back() : *it;
+}
+
+} // namespace viewmodel

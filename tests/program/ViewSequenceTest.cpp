@@ -1,0 +1,248 @@
+// Random sequences of steps, to the log file and in the program, at random moments, against a
+// model of what the user expects (ViewModel.h): the rows, the selection and focus, the Message
+// pane, the count panes, the title and the filter's buttons and ticks, boxes and the console.
+// A fixed set of seeds runs in every tree; each divergence found by scripts/view-soak stays a
+// case of the table below, its seed and the steps that show it.
+
+#include "ViewSequence.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <random>
+#include <set>
+#include <string>
+
+// The seeds every tree runs, chosen so that each tree spends about two minutes on this test:
+// the sanitizer tree runs the program some four times slower, and leaves the table of
+// divergences, whose steps the release tree checks, out.
+#if defined(__SANITIZE_ADDRESS__)
+#define VIEW_SEQUENCE_TABLE 0
+constexpr std::uint64_t FixedSeedCount = 6;
+#else
+#define VIEW_SEQUENCE_TABLE 1
+constexpr std::uint64_t FixedSeedCount = 24;
+#endif
+
+namespace {
+
+using viewmodel::GenerateSequence;
+using viewmodel::Sequence;
+using viewsequence::Outcome;
+using viewsequence::RunSequence;
+
+// How many steps the sequence of a seed has: 30 to 60.
+int StepCount(std::uint64_t seed)
+{
+    std::mt19937_64 mix(seed);
+    return 30 + static_cast<int>(mix() % 31);
+}
+
+std::string Report(const Sequence& sequence, const Outcome& outcome)
+{
+    std::string text;
+    for (const viewsequence::Found& found : outcome.found)
+        text += viewsequence::Describe(sequence.seed, found) + "\n";
+    return text + "The steps:\n" + outcome.words;
+}
+
+struct SequenceCase {
+    std::uint64_t seed;
+    // Steps run (0: all of the seed's).
+    int steps = 0;
+    // Runs until one diverges: a divergence that needs the threads to meet the steps just so.
+    int tries = 1;
+};
+
+void PrintTo(const SequenceCase& c, std::ostream* out)
+{
+    *out << "seed " << c.seed << ", " << (c.steps ? std::to_string(c.steps) : "all") << " steps";
+}
+
+class ViewSequence : public ::testing::TestWithParam<SequenceCase> {};
+
+std::string CaseName(const ::testing::TestParamInfo<SequenceCase>& info)
+{
+    return "seed_" + std::to_string(info.param.seed) + (info.param.steps ? "_steps_" + std::to_string(info.param.steps) : "");
+}
+
+} // namespace
+
+TEST_P(ViewSequence, TheProgramShowsWhatTheModelSays)
+{
+    const SequenceCase& c = GetParam();
+    const Sequence sequence = GenerateSequence(c.seed, StepCount(c.seed));
+    for (int attempt = 0; attempt < c.tries; ++attempt) {
+        const Outcome outcome = RunSequence(sequence, c.steps ? c.steps : static_cast<int>(sequence.steps.size()));
+        ASSERT_TRUE(outcome.found.empty()) << Report(sequence, outcome);
+    }
+}
+
+std::vector<SequenceCase> FixedSeeds()
+{
+    std::vector<SequenceCase> cases;
+    for (std::uint64_t seed = 1; seed <= FixedSeedCount; ++seed)
+        cases.push_back({seed});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ViewSequence, ::testing::ValuesIn(FixedSeeds()), CaseName);
+
+#if VIEW_SEQUENCE_TABLE
+// Divergences the soak found, each as a short prefix of its seed's steps that shows it.
+INSTANTIATE_TEST_SUITE_P(
+    Divergences, ViewSequence,
+    ::testing::Values(
+        // F5 once the user selected text in a long message and scrolled it: the Message pane
+        // drops the selection and jumps to its top.
+        SequenceCase{16513, 4},
+        // A filter applied at once after F5 found the log written anew misses the first
+        // entries (its run takes the old contents' count); only when the threads meet so.
+        SequenceCase{10317, 5, 20},
+        // A filter that does not compile turns the filter that was on off.
+        SequenceCase{2989, 2},
+        // Go To Entry during a filter's run ends with nothing selected.
+        SequenceCase{2099, 2},
+        // A filter applied during the first indexing with nothing selected ends with nothing
+        // selected.
+        SequenceCase{31, 1},
+        // Ctrl+0 or F4 at once after a filter: the count panes say "Filtering" with no filter.
+        SequenceCase{452, 2},
+        // F5 that reads nothing replaces "1 of N entries selected." by "N entries indexed.".
+        SequenceCase{153, 2},
+        // A tick that reads nothing replaces "File written anew ..." by "N entries indexed.".
+        SequenceCase{1212, 3},
+        // Filter By on an entry longer than about 2 KiB finds no row.
+        SequenceCase{1877, 5},
+        // F5 at once after the open, nothing selected: the view ends on the last row (two
+        // builds' ends handled in a row follow the end).
+        SequenceCase{65, 1},
+        // Set End of the range with a filter on: the count panes keep the counts of before.
+        SequenceCase{8689, 4},
+        // A filter applied before the run of the filter before it selected its entry ends with
+        // nothing selected.
+        SequenceCase{16524, 12},
+        // Go To Entry during the first indexing, before rows are shown, is lost.
+        SequenceCase{17, 1},
+        // Ctrl+0 with nothing selected leaves the focus on its row, now another entry's.
+        SequenceCase{703, 4},
+        // A filter applied with the focused entry staying its row drops the text selected in
+        // the Message pane (the rule as it reads keeps it).
+        SequenceCase{7393, 17},
+        // Ctrl+A, then F5 twice, the second before the first's end is handled: the selection of
+        // every row shrinks to the last row.
+        SequenceCase{556823718, 8}),
+    CaseName);
+#endif
+
+namespace {
+
+bool Same(const viewmodel::Divergence& a, const viewmodel::Divergence& b)
+{
+    return a.kind == b.kind && a.expected == b.expected && a.seen == b.seen;
+}
+
+// Whether the first steps of the sequence end showing the divergence (a few tries, as the
+// moments of the steps fall as the threads run).
+bool Shows(const Sequence& sequence, int steps, const viewmodel::Divergence& divergence, Outcome& outcome)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        outcome = RunSequence(sequence, steps);
+        for (const viewsequence::Found& found : outcome.found)
+            if (found.steps == steps && Same(found.divergence, divergence))
+                return true;
+    }
+    return false;
+}
+
+// The divergence with its numbers left out: divergences of one shape are searched down once.
+std::string Shape(const viewmodel::Divergence& divergence)
+{
+    std::string shape = divergence.kind + ": " + divergence.expected + " / " + divergence.seen;
+    std::string out;
+    for (const char c : shape)
+        if (!(c >= '0' && c <= '9') || out.empty() || out.back() != '#')
+            out += c >= '0' && c <= '9' ? '#' : c;
+    return out;
+}
+
+std::uint64_t EnvNumber(const char* name, std::uint64_t otherwise)
+{
+    const char* text = std::getenv(name);
+    return text && *text ? std::strtoull(text, nullptr, 10) : otherwise;
+}
+
+} // namespace
+
+// scripts/view-soak: random seeds for a while (VARNEX_VIEW_SOAK_SECONDS), or one seed
+// (VARNEX_VIEW_SOAK_SEED, with VARNEX_VIEW_SOAK_STEPS steps when given). Each divergence of a
+// shape not seen before is searched down to the shortest prefix of its steps that still ends
+// showing it.
+TEST(ViewSequenceSoak, RandomSeeds)
+{
+    const std::uint64_t seconds = EnvNumber("VARNEX_VIEW_SOAK_SECONDS", 0);
+    const bool oneSeed = std::getenv("VARNEX_VIEW_SOAK_SEED") != nullptr;
+    if (seconds == 0 && !oneSeed)
+        GTEST_SKIP() << "scripts/view-soak runs this";
+    const bool verbose = std::getenv("VARNEX_VIEW_SOAK_VERBOSE") != nullptr;
+    const bool search = std::getenv("VARNEX_VIEW_SOAK_NO_SHORTEST") == nullptr;
+    std::random_device random;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int sequences = 0;
+    int steps = 0;
+    int divergences = 0;
+    std::set<std::string> shapes;
+    do {
+        const std::uint64_t seed =
+            oneSeed ? EnvNumber("VARNEX_VIEW_SOAK_SEED", 0) : (std::uint64_t{random()} << 32 | random()) % 1000000000;
+        const Sequence sequence = GenerateSequence(seed, StepCount(seed));
+        const int count = static_cast<int>(EnvNumber("VARNEX_VIEW_SOAK_STEPS", sequence.steps.size()));
+        std::cout << "seed " << seed << ": " << count << " steps" << std::endl;
+        // The steps in words without running them (the script's words for a crash).
+        if (std::getenv("VARNEX_VIEW_SOAK_DESCRIBE")) {
+            for (int i = 0; i < count && i < static_cast<int>(sequence.steps.size()); ++i)
+                std::cout << "step " << i + 1 << ", " << viewmodel::Describe(sequence.steps[static_cast<std::size_t>(i)])
+                          << std::endl;
+            return;
+        }
+        const Outcome outcome = RunSequence(sequence, count);
+        ++sequences;
+        steps += outcome.stepsRun;
+        if (verbose)
+            std::cout << outcome.words;
+        std::set<int> searched;
+        for (const viewsequence::Found& found : outcome.found) {
+            ++divergences;
+            std::cout << "DIVERGENCE " << viewsequence::Describe(seed, found) << std::endl;
+            // One search a check, for the first divergence of a new shape there.
+            if (!search || !shapes.insert(Shape(found.divergence)).second || !searched.insert(found.steps).second)
+                continue;
+            // The shortest prefix that still ends showing it.
+            int low = 0;
+            int high = found.steps;
+            Outcome shortest;
+            if (!Shows(sequence, high, found.divergence, shortest)) {
+                std::cout << "NOT SHOWN AGAIN in three runs of its " << high << " steps" << std::endl;
+                continue;
+            }
+            while (low < high) {
+                const int middle = (low + high) / 2;
+                Outcome tried;
+                if (Shows(sequence, middle, found.divergence, tried)) {
+                    high = middle;
+                    shortest = tried;
+                } else {
+                    low = middle + 1;
+                }
+            }
+            viewsequence::Found at = found;
+            at.steps = high;
+            std::cout << "SHORTEST " << viewsequence::Describe(seed, at) << "\nThe steps:\n" << shortest.words
+                      << std::endl;
+        }
+    } while (!oneSeed && std::chrono::steady_clock::now() < end);
+    std::cout << sequences << " sequences, " << steps << " steps, " << divergences << " divergences" << std::endl;
+    EXPECT_EQ(divergences, 0);
+}
