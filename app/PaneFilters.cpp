@@ -302,7 +302,7 @@ void PaneFilters::OnListFocusLost(wxFocusEvent& event)
 
 void PaneFilters::ShowInEditor(const std::string& text)
 {
-    m_editor->SetText(ToWxString(text));
+    m_editor->ShowText(ToWxString(text));
     m_editor->Restyle();
 }
 

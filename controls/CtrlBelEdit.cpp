@@ -185,6 +185,13 @@ void CtrlBelEdit::Restyle()
     }
 }
 
+void CtrlBelEdit::ShowText(const wxString& text)
+{
+    m_showingText = true;
+    SetText(text);
+    m_showingText = false;
+}
+
 void CtrlBelEdit::OnModified(wxStyledTextEvent& event)
 {
     if (!(event.GetModificationType() & wxSTC_MOD_INSERTCHECK)) {
@@ -214,7 +221,7 @@ void CtrlBelEdit::OnModified(wxStyledTextEvent& event)
         }
         if (c == '\n') {
             column = 0;
-        } else if (column >= MaxLineLength) {
+        } else if (column >= MaxLineLength && !m_showingText) {
             out += '\n';
             column = 0;
             changed = true;

@@ -34,6 +34,9 @@ public:
     void SetFocusLostHandler(std::function<void()> handler) { m_onFocusLost = std::move(handler); }
 
     std::wstring GetWideText() const;
+    // Shows a filter's text as it is: lines longer than the editor breaks typed and pasted text
+    // at stay whole, as a break inside a string would change what the filter finds.
+    void ShowText(const wxString& text);
     // Restyles all of the text (also after the known names changed).
     void Restyle();
     // Shows the completion list for the caret, as typing a sign or Ctrl+Space does; false when
@@ -63,5 +66,6 @@ private:
     wxImageList* m_images = nullptr;
     int m_registeredImages = 0;
     bool m_chordPending = false;
+    bool m_showingText = false;
     std::function<void()> m_onFocusLost;
 };

@@ -135,3 +135,17 @@ TEST_F(BelEditTest, InsertedTabsBecomeBlanksAndCarriageReturnsGo)
     editor->AddText("a\tb\r\nc");
     EXPECT_EQ(editor->GetText(), "a    b\nc");
 }
+
+TEST_F(BelEditTest, InsertedLinesBreakAfter2048CharactersButAFilterShownStaysWhole)
+{
+    const std::string literal = "\"" + std::string(3000, 'w') + "\"";
+    editor->SetText("");
+    editor->AddText(literal);
+    const std::string typed = editor->GetText().utf8_string();
+    ASSERT_EQ(typed.size(), literal.size() + 1);
+    EXPECT_EQ(typed.find('\n'), 2048u);
+    // A filter's own text (Filter By over a long entry makes one) is shown as it is: a break
+    // inside its string would change what it finds.
+    editor->ShowText(literal);
+    EXPECT_EQ(editor->GetText().utf8_string(), literal);
+}
