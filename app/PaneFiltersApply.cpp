@@ -226,11 +226,12 @@ void PaneFilters::ClearFilter()
         m_view->FilterSwitchedOff();
     if (!filters.GetCurrentResultSet())
         return;
-    const unsigned entry = m_view ? m_view->EntryToKeepWithoutFilter() : ViewLogFile::NoEntry;
+    const ViewLogFile::KeptWithoutFilter kept =
+        m_view ? m_view->RowsToKeepWithoutFilter() : ViewLogFile::KeptWithoutFilter{};
     filters.StopPipeline();
     filters.ClearCurrentResultSet();
     if (m_view)
-        m_view->OnFilterCleared(entry);
+        m_view->OnFilterCleared(kept);
     if (m_host)
         m_host->UpdateTitle(false);
 }

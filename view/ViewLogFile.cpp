@@ -709,7 +709,7 @@ void ViewLogFile::RememberSelection()
 {
     FollowInsertedRows();
     const long first = GetNextItem(-1, ListNextSelected);
-    state_.FilterApplied(first < 0 ? NoEntry : ItemToEntry(static_cast<int>(first)), BuildGoesOn());
+    state_.FilterApplied(first < 0 ? NoEntry : ItemToEntry(static_cast<int>(first)), BuildInBackground());
 }
 
 void ViewLogFile::OnFilterStarted()
@@ -851,11 +851,15 @@ bool ViewLogFile::RowsGrow() const
     return BuildGoesOn() && rangeEnd_ == NoEntry;
 }
 
+bool ViewLogFile::BuildInBackground() const
+{
+    return source_ && source_->IsOpen() && ((indexThread_ && indexThread_->IsRunning()) || state_.BuildInBackground());
+}
+
 bool ViewLogFile::BuildGoesOn() const
 {
     // Its end may be queued still, after the thread ended.
-    return source_ && source_->IsOpen() &&
-           ((indexThread_ && indexThread_->IsRunning()) || state_.Building());
+    return source_ && source_->IsOpen() && ((indexThread_ && indexThread_->IsRunning()) || state_.Building());
 }
 
 int ViewLogFile::ReselectEntry(unsigned entry)

@@ -160,13 +160,17 @@ public:
     // The user switched the filters off (None, a box unticked): a filter switched off until a
     // build ends stays off.
     void FilterSwitchedOff() { state_.FilterSwitchedOff(); }
-    // The entry selected again once the filter goes: the first selected one, else the one the
-    // filter's run still means to select; NoEntry when none.
-    unsigned EntryToKeepWithoutFilter();
+    // What stays once the filter goes: the entry selected again (the first selected one, else
+    // the one the filter's run still means to select) and, with none, the focused entry.
+    struct KeptWithoutFilter {
+        unsigned selected = NoEntry;
+        unsigned focused = NoEntry;
+    };
+    KeptWithoutFilter RowsToKeepWithoutFilter();
     // The filter went off (its set is no longer the rows): the rows are the range's again, with
-    // the entry given selected; the run ends nothing the user sees, and the panes say what still
-    // runs, or the count.
-    void OnFilterCleared(unsigned entry);
+    // what was kept selected or focused; the run ends nothing the user sees, and the panes say
+    // what still runs, or the count.
+    void OnFilterCleared(const KeptWithoutFilter& kept);
     // Indexes the (opened) source from its start, as after an open, in the background.
     void BuildIndexFromStart();
     void Reset();
@@ -390,6 +394,9 @@ private:
     bool RowsGrow() const;
     // An index build goes on, or its end is still to be handled.
     bool BuildGoesOn() const;
+    // An index build goes on in the background as far as the user can tell (not one a refresh
+    // ran whole on this thread, whose end only is queued).
+    bool BuildInBackground() const;
     std::string IndexStatusText() const;
     std::string FilterStatusText() const;
     // A move the state decided: to the last row, or to an entry (the user's goes as Go To does).

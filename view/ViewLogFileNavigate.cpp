@@ -37,7 +37,7 @@ void ViewLogFile::SetRange(unsigned first, unsigned last)
     const std::shared_ptr<ResultSet> set = filters.GetCurrentResultSet();
     FilterNotifySink* sink = host_ ? host_->GetFilterSink() : nullptr;
     auto resume = [&] {
-        state_.FilterApplied(f, BuildGoesOn());
+        state_.FilterApplied(f, BuildInBackground());
         filters.ResumeFilter(source_, sink, this, rangeBegin_, GetRangeLast(), BuildToFollow());
     };
     auto withoutSet = [&] {
@@ -57,6 +57,8 @@ void ViewLogFile::SetRange(unsigned first, unsigned last)
     } else if (shrinkEnd) {
         filters.TrimResultSetsAfter(rangeEnd_);
         SetCappedItemCount(set ? static_cast<unsigned>(set->Size()) : static_cast<unsigned>(GetRangeCount()));
+        // No run counts the rows cut to the range: the panes count them now.
+        ShowFilterStatus();
     } else if (notWider) {
         // Entries in front of those examined stay the set's hole, filtered by the resumed run.
         filters.ClipResultSets(first, rangeEnd_);

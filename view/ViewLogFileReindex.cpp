@@ -129,6 +129,7 @@ void ViewLogFile::RefreshIndex(bool inBackground)
         return;
     }
     indexThread_->Run();
+    state_.BuildRanInForeground();
     // A build that read nothing moves nothing, not even a view on the last row.
     if (source_->GetEntryCount() == countBefore)
         state_.RefreshReadNothing(entry);
@@ -259,24 +260,49 @@ void ViewLogFile::OnUserScrolled()
     state_.UserScrolled(ItemToEntry(static_cast<int>(top)));
 }
 
-unsigned ViewLogFile::EntryToKeepWithoutFilter()
+ViewLogFile::KeptWithoutFilter ViewLogFile::RowsToKeepWithoutFilter()
 {
     FollowInsertedRows();
-    const long item = GetNextItem(-1, ListNextSelected);
-    if (item >= 0)
-        return ItemToEntry(static_cast<int>(item));
+    KeptWithoutFilter kept;
+    // The entry the user went to that the run has not reached: the row selected meanwhile only
+    // stands in for it.
     const ViewState::Aim aim = state_.GetAim();
-    return aim.kind == ViewState::AimKind::Entry ? aim.entry : NoEntry;
+    if (aim.kind == ViewState::AimKind::Entry && aim.users) {
+        kept.selected = aim.entry;
+        return kept;
+    }
+    const long item = GetNextItem(-1, ListNextSelected);
+    if (item >= 0) {
+        kept.selected = ItemToEntry(static_cast<int>(item));
+        return kept;
+    }
+    if (aim.kind == ViewState::AimKind::Entry) {
+        kept.selected = aim.entry;
+        return kept;
+    }
+    const long focused = GetNextItem(-1, ListNextFocused);
+    if (focused >= 0 && focused < static_cast<long>(GetFilterResultCount()))
+        kept.focused = ItemToEntry(static_cast<int>(focused));
+    return kept;
 }
 
-void ViewLogFile::OnFilterCleared(unsigned entry)
+void ViewLogFile::OnFilterCleared(const KeptWithoutFilter& kept)
 {
     // Its late reports and its end are no run's the user sees.
     state_.RunClosed(FilterMgr::Instance().GetRunId());
     state_.SetFilterBusy(false);
     SetItemCountEx(GetRangeCount(), ListCountNoScroll | ListCountNoInvalidateAll);
-    if (entry != NoEntry)
-        ReselectEntry(entry);
+    if (kept.selected != NoEntry) {
+        ReselectEntry(kept.selected);
+    } else if (kept.focused != NoEntry) {
+        // The focus moved off the selection stays on its entry, not on its row's number.
+        const int item = EntryToItem(std::clamp(kept.focused, rangeBegin_, GetRangeLast()), false);
+        if (item >= 0 && item < GetItemCount()) {
+            const OwnMove own(*this);
+            SetItemState(item, ListStateFocused, ListStateFocused);
+            EnsureVisible(item, false);
+        }
+    }
     if (!host_)
         return;
     // However the filter went off (F4, the last box unticked, None), the status no longer counts

@@ -170,7 +170,9 @@ void ViewModel::NoteMove(const std::vector<Selection>& before)
 
 // ---- The model
 
-ViewModel::ViewModel(std::string path) : path_(std::move(path)) {}
+ViewModel::ViewModel(std::string path) : path_(std::move(path))
+{
+}
 
 void ViewModel::Open(const FileNow& file)
 {
@@ -182,7 +184,7 @@ void ViewModel::Open(const FileNow& file)
     Read();
     // The first indexing leaves the selection as it is: nothing is selected.
     sels_ = {None()};
-    firstIndexing_ = true;
+    buildPending_ = true;
     steps_ = 1;
     statuses_.clear();
     NoteStatus(Status::Indexed);
@@ -209,8 +211,9 @@ void ViewModel::Read()
 
 FileChange ViewModel::Refresh()
 {
-    // A refresh builds in the foreground what the first indexing had not read, or builds anew.
-    firstIndexing_ = false;
+    // A refresh builds in the foreground what a build before had not read, or builds anew, or
+    // builds a burst in the background.
+    buildPending_ = false;
     FileChange change = CheckFile(file_, seen_);
     if (change == FileChange::Same && reopenPending_)
         change = FileChange::Replaced;
@@ -227,6 +230,10 @@ FileChange ViewModel::Refresh()
     const std::uint64_t size = file_.bytes.size();
     const bool readsNothing = size == sourceSize_ && fresh == content_;
     const bool grew = size > sourceSize_;
+    if (size > sourceSize_ + GrowthThreshold)
+        buildPending_ = true;
+    if (filter_ && !readsNothing)
+        runPending_ = true;
     sourceSize_ = size;
     const std::vector<unsigned> before = Rows();
     content_ = std::move(fresh);
@@ -288,6 +295,9 @@ void ViewModel::Follow()
         return;
     }
     failed_ = reopenPending_ = false;
+    buildPending_ = true;
+    if (filter_)
+        runPending_ = true;
     seen_ = SeenAtOpen(file_);
     sourceSize_ = file_.bytes.size();
     content_ = SplitEntries(file_.bytes);
@@ -367,19 +377,19 @@ void ViewModel::Apply(const FilterDef& filter)
             return std::vector<Selection>{s};
         if (!s.known && !s.aim)
             return std::vector<Selection>{Unknown()};
-        const std::optional<unsigned> entry =
-            s.aim ? s.aim : s.selected.empty() ? std::nullopt : std::optional<unsigned>(s.selected.front());
+        const std::optional<unsigned> entry = s.aim                ? s.aim
+                                              : s.selected.empty() ? std::nullopt
+                                                                   : std::optional<unsigned>(s.selected.front());
         Selection none = None();
         none.focusKnown = none.anchorKnown = false;
         if (!entry) {
-            // Nothing selected stays so, but one applied during the first indexing ends on its
-            // last row. Whether the indexing's end was handled before is certain only while
-            // its thread runs.
+            // Nothing selected stays so, but one applied during a build ends on its last row.
+            // Whether the build's end was handled before is certain only while its thread runs.
             Selection last = none;
             last.last = Last::AtFilterEnd;
-            if (firstIndexing_ && indexing_)
+            if (buildPending_ && indexing_)
                 return std::vector<Selection>{last};
-            if (firstIndexing_)
+            if (buildPending_)
                 return std::vector<Selection>{last, none};
             return std::vector<Selection>{none};
         }
@@ -387,6 +397,7 @@ void ViewModel::Apply(const FilterDef& filter)
         pending.aim = entry;
         return std::vector<Selection>{Resolved(*entry), pending};
     });
+    runPending_ = true;
     NoteStatus(Status::Filtered);
 }
 
@@ -571,7 +582,18 @@ void ViewModel::GoTo(unsigned entry)
         Nothing();
         return;
     }
-    SelectOne(entry);
+    if (!filter_ || !runPending_) {
+        SelectOne(entry);
+        return;
+    }
+    // The filter's run may not have reached the entry yet: it is selected when it does, unless
+    // the filter goes off first, which selects the entry itself among the plain rows.
+    const std::vector<Selection> before = sels_;
+    Selection aimed = None();
+    aimed.focusKnown = aimed.anchorKnown = false;
+    aimed.aim = entry;
+    Fork([&](const Selection&) { return std::vector<Selection>{Resolved(entry), aimed}; });
+    NoteMove(before);
 }
 
 void ViewModel::Found(unsigned entry, const std::string& text)

@@ -277,8 +277,8 @@ private:
 
     // What is selected: the entries, the focus, and the anchor Shift runs extend from. A
     // filter's run that has not selected yet aims at an entry (nothing is selected until then);
-    // a build from the start of a view that showed the last row, or a filter applied during the
-    // first indexing with nothing selected, is to select the last row when it ends.
+    // a build from the start of a view that showed the last row, or a filter applied during a
+    // build with nothing selected, is to select the last row when it ends.
     enum class Last { No, AtBuildEnd, AtFilterEnd };
     struct Selection {
         bool known = true;
@@ -356,10 +356,13 @@ private:
     std::vector<std::pair<Status, std::string>> statuses_;
     int boxesExpected_ = 0;
     bool unchanged_ = true;
-    // The first indexing may still run (no settled point or refresh since the open), and the
-    // index thread ran at the step's moment.
-    bool firstIndexing_ = false;
+    // A build in the background may still run (the first indexing, the build from the start of
+    // a log written anew, or a refresh's build of a burst; no settled point or refresh in the
+    // foreground since), and the index thread ran at the step's moment.
+    bool buildPending_ = false;
     bool indexing_ = false;
+    // A filter's run may still go (no settled point since the filter was applied or resumed).
+    bool runPending_ = false;
     // What was seen wrong at the last look (as the check of a step that changes nothing names it).
     std::set<std::string> wrongBefore_;
     // What each kind of divergence told last: the same again is not told again.

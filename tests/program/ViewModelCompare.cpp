@@ -87,7 +87,8 @@ std::string ViewModel::State() const
     out << "rows " << Rows().size() << ", " << Selections() << ", filter "
         << (filter_ ? "\"" + filter_->key + "\"" : "none");
     if (rangeBegin_ != 0 || rangeEnd_ != NoEntry)
-        out << ", range " << rangeBegin_ << "-" << (rangeEnd_ == NoEntry ? std::string("end") : std::to_string(rangeEnd_));
+        out << ", range " << rangeBegin_ << "-"
+            << (rangeEnd_ == NoEntry ? std::string("end") : std::to_string(rangeEnd_));
     if (!bookmarks_.empty())
         out << ", bookmarks " << Entries({bookmarks_.begin(), bookmarks_.end()});
     if (stale_)
@@ -227,7 +228,8 @@ std::vector<Divergence> ViewModel::Compare(const Shown& now, const Shown* before
     // Every run has ended: a selection still aimed at an entry is that entry's row now.
     for (Selection& s : sels_)
         s = Ended(s);
-    firstIndexing_ = false;
+    buildPending_ = false;
+    runPending_ = false;
 
     // A log written again in place is read as it is now until a refresh: its texts are not the
     // model's, and nor are a filter's rows when its run read them.
@@ -250,9 +252,8 @@ std::vector<Divergence> ViewModel::Compare(const Shown& now, const Shown* before
     const auto selectionAs = [&now](const Selection& s) { return !s.known || s.selected == now.selected; };
     const auto focusAs = [&now](const Selection& s) { return !s.focusKnown || s.focus == now.focus; };
     const bool selectionOk = std::any_of(sels_.begin(), sels_.end(), selectionAs);
-    const bool focusOk = std::any_of(sels_.begin(), sels_.end(), [&](const Selection& s) {
-        return selectionAs(s) && focusAs(s);
-    });
+    const bool focusOk =
+        std::any_of(sels_.begin(), sels_.end(), [&](const Selection& s) { return selectionAs(s) && focusAs(s); });
     if (rowsKnown && !selectionOk)
         out.push_back({"selection", Selections(), "selected " + Entries(now.selected) + ", focus " + Entry(now.focus)});
     else if (rowsKnown && !focusOk)
@@ -279,7 +280,7 @@ std::vector<Divergence> ViewModel::Compare(const Shown& now, const Shown* before
     }
 
     if (rowsKnown) {
-        const std::string progress = failed_ ? std::string()
+        const std::string progress = failed_   ? std::string()
                                      : filter_ ? StatusText(Status::Filtered, rows, 0)
                                                : StatusText(Status::Indexed, rows, 0);
         if (now.progress != progress)
@@ -292,8 +293,8 @@ std::vector<Divergence> ViewModel::Compare(const Shown& now, const Shown* before
         const bool titled = on ? now.title.find(" - Filter [" + key + "]") != std::string::npos
                                : now.title.find(" - Filter [") == std::string::npos;
         if (!titled || now.title.find(path_) == std::string::npos)
-            out.push_back({"title", on ? "the path and \" - Filter [" + key + "]\"" : "the path and no filter",
-                           Cut(now.title)});
+            out.push_back(
+                {"title", on ? "the path and \" - Filter [" + key + "]\"" : "the path and no filter", Cut(now.title)});
         if (now.filterChecked != on)
             out.push_back({"Toggle Filter's check", on ? "checked" : "not checked",
                            now.filterChecked ? "checked" : "not checked"});

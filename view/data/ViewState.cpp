@@ -13,6 +13,7 @@ void ViewState::Reset()
     // The open that follows builds the index from the start.
     build_ = Build::FromStart;
     building_ = true;
+    foreground_ = false;
     countBefore_ = 0;
 }
 
@@ -102,6 +103,7 @@ void ViewState::BuildStarted(Build build, std::uint32_t countBefore)
         return;
     build_ = build;
     building_ = true;
+    foreground_ = false;
     countBefore_ = countBefore;
 }
 

@@ -142,6 +142,11 @@ public:
     // A build started whose end has not been handled yet (it may have ended on its thread, with
     // its last reports still queued): the rows grow still.
     bool Building() const { return building_; }
+    // The build ran whole on the UI thread (a refresh in the foreground): only its end is queued.
+    void BuildRanInForeground() { foreground_ = true; }
+    // A build goes on in the background as far as the user can tell: one the index thread runs
+    // or ran, whose end is still to be handled.
+    bool BuildInBackground() const { return building_ && !foreground_; }
 
     // The end of a build. The view first sets the plain count when told, then moves, then shows
     // the status, re-reads the focused entry, and restarts the paused filter when told.
@@ -215,6 +220,7 @@ private:
     // selection where the user put it.
     bool userMoved_ = false;
     bool building_ = true;
+    bool foreground_ = false;
     // The end of a build with a filter on came while the filter's run still read: the run's end
     // selects the last row in its place.
     bool endAfterRun_ = false;
