@@ -58,7 +58,10 @@ void ViewLogFile::SetRange(unsigned first, unsigned last)
         filters.TrimResultSetsAfter(rangeEnd_);
         SetCappedItemCount(set ? static_cast<unsigned>(set->Size()) : static_cast<unsigned>(GetRangeCount()));
         // No run counts the rows cut to the range: the panes count them now.
-        ShowFilterStatus();
+        if (set)
+            ShowFilterStatus();
+        else
+            ShowIndexStatus();
     } else if (notWider) {
         // Entries in front of those examined stay the set's hole, filtered by the resumed run.
         filters.ClipResultSets(first, rangeEnd_);

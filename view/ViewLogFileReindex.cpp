@@ -76,6 +76,12 @@ void ViewLogFile::RefreshIndex(bool inBackground)
 {
     if (!indexThread_ || !source_)
         return;
+    // The build before this one (stopped here, or ended with its end still queued) ends first, as
+    // it would have: handled once this refresh's build runs, its end would stop that build.
+    if (state_.Building() && host_) {
+        StopIndexThread();
+        host_->DispatchPendingNotifications();
+    }
     FollowInsertedRows();
     FilterMgr& filters = FilterMgr::Instance();
     const std::shared_ptr<ResultSet> set = filters.GetCurrentResultSet();
@@ -83,14 +89,14 @@ void ViewLogFile::RefreshIndex(bool inBackground)
         RefreshFiltered();
         return;
     }
-    long item = GetNextItem(-1, ListNextFocused);
-    if (item < 0)
-        item = GetTopIndex();
+    const long focused = GetNextItem(-1, ListNextFocused);
+    const long item = focused >= 0 ? focused : GetTopIndex();
     const unsigned entry = ItemToEntry(static_cast<int>(item));
-    // The last row follows the end; filtered, it holds the last match, not the range's last entry.
-    // Only a lone one: several rows selected stay as they are.
+    // The focused last row follows the end; filtered, it holds the last match, not the range's
+    // last entry. Only a lone one: several rows selected stay as they are, and a last row merely
+    // at the top of the view (nothing focused) stays too.
     const bool othersSelected = GetSelectedCount() > (item >= 0 && GetItemState(item, ListStateSelected) ? 1 : 0);
-    const bool onLastRow = (entry == GetRangeLast() || (item >= 0 && item == GetItemCount() - 1)) && !othersSelected;
+    const bool onLastRow = focused >= 0 && (entry == GetRangeLast() || item == GetItemCount() - 1) && !othersSelected;
 
     // In the background the filter is off until the build ends, which runs it again: the rows
     // it shows now are put back by entry when that run ends, unless the filter just applied
@@ -319,6 +325,10 @@ void ViewLogFile::OnFilterCleared(const KeptWithoutFilter& kept)
 
 void ViewLogFile::RestartPausedFilter()
 {
+    // A log closed since its build ended (found written again) runs no filter: it stays paused
+    // until the build of the contents opened anew ends.
+    if (!source_ || !source_->IsOpen())
+        return;
     const std::optional<ViewState::PausedFilter> paused = state_.TakePaused();
     if (!paused)
         return;

@@ -240,6 +240,12 @@ FileChange ViewModel::Refresh()
     NoteIndexed(file_, seen_);
     Read();
     if (readsNothing) {
+        // A filtered refresh stops the run and handles its end at once when the run read
+        // everything there is: the selection the run's end makes may be made now.
+        if (filter_ && runPending_)
+            Fork([this](const Selection& s) {
+                return s.Pending() ? std::vector<Selection>{s, Ended(s)} : std::vector<Selection>{s};
+            });
         Nothing();
         return change;
     }

@@ -65,7 +65,8 @@ class ViewSequence : public ::testing::TestWithParam<SequenceCase> {};
 
 std::string CaseName(const ::testing::TestParamInfo<SequenceCase>& info)
 {
-    return "seed_" + std::to_string(info.param.seed) + (info.param.steps ? "_steps_" + std::to_string(info.param.steps) : "");
+    return "seed_" + std::to_string(info.param.seed) +
+           (info.param.steps ? "_steps_" + std::to_string(info.param.steps) : "");
 }
 
 } // namespace
@@ -92,49 +93,65 @@ INSTANTIATE_TEST_SUITE_P(Seeds, ViewSequence, ::testing::ValuesIn(FixedSeeds()),
 
 #if VIEW_SEQUENCE_TABLE
 // Divergences the soak found, each as a short prefix of its seed's steps that shows it.
-INSTANTIATE_TEST_SUITE_P(
-    Divergences, ViewSequence,
-    ::testing::Values(
-        // F5 once the user selected text in a long message and scrolled it: the Message pane
-        // drops the selection and jumps to its top.
-        SequenceCase{16513, 4},
-        // A filter applied at once after F5 found the log written anew misses the first
-        // entries (its run takes the old contents' count); only when the threads meet so.
-        SequenceCase{10317, 5, 20},
-        // A filter that does not compile turns the filter that was on off.
-        SequenceCase{2989, 2},
-        // Go To Entry during a filter's run ends with nothing selected.
-        SequenceCase{2099, 2},
-        // A filter applied during the first indexing with nothing selected ends with nothing
-        // selected.
-        SequenceCase{31, 1},
-        // Ctrl+0 or F4 at once after a filter: the count panes say "Filtering" with no filter.
-        SequenceCase{452, 2},
-        // F5 that reads nothing replaces "1 of N entries selected." by "N entries indexed.".
-        SequenceCase{153, 2},
-        // A tick that reads nothing replaces "File written anew ..." by "N entries indexed.".
-        SequenceCase{1212, 3},
-        // Filter By on an entry longer than about 2 KiB finds no row.
-        SequenceCase{1877, 5},
-        // F5 at once after the open, nothing selected: the view ends on the last row (two
-        // builds' ends handled in a row follow the end).
-        SequenceCase{65, 1},
-        // Set End of the range with a filter on: the count panes keep the counts of before.
-        SequenceCase{8689, 4},
-        // A filter applied before the run of the filter before it selected its entry ends with
-        // nothing selected.
-        SequenceCase{16524, 12},
-        // Go To Entry during the first indexing, before rows are shown, is lost.
-        SequenceCase{17, 1},
-        // Ctrl+0 with nothing selected leaves the focus on its row, now another entry's.
-        SequenceCase{703, 4},
-        // A filter applied with the focused entry staying its row drops the text selected in
-        // the Message pane (the rule as it reads keeps it).
-        SequenceCase{7393, 17},
-        // Ctrl+A, then F5 twice, the second before the first's end is handled: the selection of
-        // every row shrinks to the last row.
-        SequenceCase{556823718, 8}),
-    CaseName);
+INSTANTIATE_TEST_SUITE_P(Divergences, ViewSequence,
+                         ::testing::Values(
+                             // F5 once the user selected text in a long message and scrolled it: the Message pane
+                             // drops the selection and jumps to its top.
+                             SequenceCase{16513, 4},
+                             // A filter applied at once after F5 found the log written anew misses the first
+                             // entries (its run takes the old contents' count); only when the threads meet so.
+                             SequenceCase{10317, 5, 20},
+                             // A filter that does not compile turns the filter that was on off.
+                             SequenceCase{2989, 2},
+                             // Go To Entry during a filter's run ends with nothing selected.
+                             SequenceCase{2099, 2},
+                             // A filter applied during the first indexing with nothing selected ends with nothing
+                             // selected.
+                             SequenceCase{31, 1},
+                             // Ctrl+0 or F4 at once after a filter: the count panes say "Filtering" with no filter.
+                             SequenceCase{452, 2},
+                             // F5 that reads nothing replaces "1 of N entries selected." by "N entries indexed.".
+                             SequenceCase{153, 2},
+                             // A tick that reads nothing replaces "File written anew ..." by "N entries indexed.".
+                             SequenceCase{1212, 3},
+                             // Filter By on an entry longer than about 2 KiB finds no row.
+                             SequenceCase{1877, 5},
+                             // F5 at once after the open, nothing selected: the view ends on the last row (two
+                             // builds' ends handled in a row follow the end).
+                             SequenceCase{65, 1},
+                             // Set End of the range with a filter on: the count panes keep the counts of before.
+                             SequenceCase{8689, 4},
+                             // A filter applied before the run of the filter before it selected its entry ends with
+                             // nothing selected.
+                             SequenceCase{16524, 12},
+                             // Go To Entry during the first indexing, before rows are shown, is lost.
+                             SequenceCase{17, 1},
+                             // Ctrl+0 with nothing selected leaves the focus on its row, now another entry's.
+                             SequenceCase{703, 4},
+                             // A filter applied with the focused entry staying its row drops the text selected in
+                             // the Message pane (the rule as it reads keeps it).
+                             SequenceCase{7393, 17},
+                             // Ctrl+A, then F5 twice, the second before the first's end is handled: the selection of
+                             // every row shrinks to the last row.
+                             SequenceCase{556823718, 8},
+                             // F5 during the build from the start of a log written anew, with a 1 MiB burst appended:
+                             // the end of the build before, handled after the refresh's build started, stopped it
+                             // short of the end.
+                             SequenceCase{291981611, 34},
+                             // A log emptied during its build from the start, then written: the paused filter is gone
+                             // once the next refresh reads it.
+                             SequenceCase{200200295, 44},
+                             // End, the log written anew, F5, and F5 again once the build from the start has read
+                             // everything: the view ends with nothing selected, not on the new last row.
+                             SequenceCase{973415168, 39},
+                             // Set End of the range without a filter: the status line keeps counting the rows before.
+                             SequenceCase{58767727, 5},
+                             // F5 with a lone row in the range and nothing selected selects it.
+                             SequenceCase{877412470, 25},
+                             // F5 during a filter's run during a build, then F4: the run's end handled within the
+                             // refresh selects its last row (the model's case: the refresh may end the run).
+                             SequenceCase{294919697, 12}),
+                         CaseName);
 #endif
 
 namespace {
@@ -203,8 +220,8 @@ TEST(ViewSequenceSoak, RandomSeeds)
         // The steps in words without running them (the script's words for a crash).
         if (std::getenv("VARNEX_VIEW_SOAK_DESCRIBE")) {
             for (int i = 0; i < count && i < static_cast<int>(sequence.steps.size()); ++i)
-                std::cout << "step " << i + 1 << ", " << viewmodel::Describe(sequence.steps[static_cast<std::size_t>(i)])
-                          << std::endl;
+                std::cout << "step " << i + 1 << ", "
+                          << viewmodel::Describe(sequence.steps[static_cast<std::size_t>(i)]) << std::endl;
             return;
         }
         const Outcome outcome = RunSequence(sequence, count);
@@ -239,8 +256,8 @@ TEST(ViewSequenceSoak, RandomSeeds)
             }
             viewsequence::Found at = found;
             at.steps = high;
-            std::cout << "SHORTEST " << viewsequence::Describe(seed, at) << "\nThe steps:\n" << shortest.words
-                      << std::endl;
+            std::cout << "SHORTEST " << viewsequence::Describe(seed, at) << "\nThe steps:\n"
+                      << shortest.words << std::endl;
         }
     } while (!oneSeed && std::chrono::steady_clock::now() < end);
     std::cout << sequences << " sequences, " << steps << " steps, " << divergences << " divergences" << std::endl;

@@ -199,7 +199,8 @@ void ViewState::RefreshStarted(std::uint32_t entry, bool onLastRow, std::uint32_
     }
     // Before the end of the build before it was handled, the rows are not all read: what that
     // build means to select holds.
-    if (!building_) {
+    ownAim_ = !building_;
+    if (ownAim_) {
         aim_ = onLastRow ? Aim{AimKind::End} : Aim{AimKind::Entry, entry};
         userMoved_ = false;
         endAfterRun_ = false;
@@ -209,7 +210,8 @@ void ViewState::RefreshStarted(std::uint32_t entry, bool onLastRow, std::uint32_
 
 void ViewState::RefreshReadNothing(std::uint32_t entry)
 {
-    aim_ = Aim{AimKind::Entry, entry};
+    if (ownAim_)
+        aim_ = Aim{AimKind::Entry, entry};
 }
 
 ViewState::FilteredRefresh ViewState::FilteredRefreshStarted(const Rows& rows, const KeptRows& shown,

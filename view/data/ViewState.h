@@ -181,7 +181,7 @@ public:
     void RefreshStarted(std::uint32_t entry, bool onLastRow, std::uint32_t countBefore,
                         std::optional<PausedFilter> pausing, unsigned runId);
     // After a build in the foreground: one that read nothing moves nothing, not even a view on the
-    // last row.
+    // last row. The build before it, whose end was not handled, still selects what it meant to.
     void RefreshReadNothing(std::uint32_t entry);
 
     // A filtered refresh in the foreground. Before its build: the rows it keeps (those of a refresh
@@ -221,6 +221,9 @@ private:
     bool userMoved_ = false;
     bool building_ = true;
     bool foreground_ = false;
+    // The refresh's build started after the end of the build before it was handled: what it
+    // means to select is its own, not that build's.
+    bool ownAim_ = false;
     // The end of a build with a filter on came while the filter's run still read: the run's end
     // selects the last row in its place.
     bool endAfterRun_ = false;

@@ -136,6 +136,14 @@ INSTANTIATE_TEST_SUITE_P(
                          s.RefreshReadNothing(99);
                      },
                      Plain(100), 100, std::nullopt, Status::ProgressCount},
+        IndexEndCase{"ARefreshThatReadNothingLeavesTheAimOfTheBuildFromTheStartBeforeIt",
+                     [](ViewState& s) {
+                         Opened(s);
+                         s.WrittenAnew(0, true, std::nullopt);
+                         s.RefreshStarted(0, false, 224, std::nullopt, 0);
+                         s.RefreshReadNothing(0);
+                     },
+                     Plain(224), 224, LastRow, Status::WrittenAnew},
         IndexEndCase{"TheUsersMoveDuringTheBuildWins",
                      [](ViewState& s) {
                          Opened(s);
