@@ -709,7 +709,12 @@ void ViewLogFile::RememberSelection()
 {
     FollowInsertedRows();
     const long first = GetNextItem(-1, ListNextSelected);
-    state_.FilterApplied(first < 0 ? NoEntry : ItemToEntry(static_cast<int>(first)), BuildInBackground());
+    unsigned entry = first < 0 ? NoEntry : ItemToEntry(static_cast<int>(first));
+    // A filter applied before the run of the one before it selected its entry aims at that entry.
+    if (const ViewState::Aim meant = state_.WhatTheRunMeansToSelect(RowsNow());
+        entry == NoEntry && meant.kind == ViewState::AimKind::Entry)
+        entry = meant.entry;
+    state_.FilterApplied(entry, BuildInBackground());
 }
 
 void ViewLogFile::OnFilterStarted()

@@ -316,8 +316,10 @@ void ViewModel::Follow()
     building.focusKnown = building.anchorKnown = false;
     building.last = Last::AtBuildEnd;
     const Selection last = Ended(building);
+    const bool unsure = rowsUnsure_;
+    rowsUnsure_ = false;
     Fork([&](const Selection& s) {
-        if (!s.focusKnown || s.Pending())
+        if (!s.focusKnown || s.Pending() || unsure)
             return std::vector<Selection>{None(), last, building};
         const bool following = s.focus && !before.empty() && *s.focus == before.back();
         return following ? std::vector<Selection>{last, building} : std::vector<Selection>{None()};

@@ -337,6 +337,9 @@ private:
     std::string readBytes_;
     std::uint64_t readInode_ = 0;
     bool stale_ = false;
+    // The program's rows were not the model's at a look since the log was last followed: which
+    // of them was its last row is not known.
+    bool rowsUnsure_ = false;
     std::uint64_t sourceSize_ = 0;
     std::vector<std::string> content_;
     unsigned rangeBegin_ = 0;

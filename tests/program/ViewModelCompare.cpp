@@ -234,6 +234,8 @@ std::vector<Divergence> ViewModel::Compare(const Shown& now, const Shown* before
     // A log written again in place is read as it is now until a refresh: its texts are not the
     // model's, and nor are a filter's rows when its run read them.
     const bool rowsKnown = !(stale_ && filter_);
+    if (!rowsKnown)
+        rowsUnsure_ = true;
     if (rowsKnown && now.rows != rows) {
         out.push_back({"rows", Entries(rows), Entries(now.rows) + FirstDifference(rows, now.rows)});
     } else if (!stale_) {

@@ -150,7 +150,16 @@ INSTANTIATE_TEST_SUITE_P(Divergences, ViewSequence,
                              SequenceCase{877412470, 25},
                              // F5 during a filter's run during a build, then F4: the run's end handled within the
                              // refresh selects its last row (the model's case: the refresh may end the run).
-                             SequenceCase{294919697, 12}),
+                             SequenceCase{294919697, 12},
+        // A filter applied at once after another, before the first selected the entry it aims
+        // at: the second run selects nothing.
+        SequenceCase{886540617, 48},
+        // A refresh in the background of a filtered view on its last row: the Message pane shows
+        // the plain last row on the way back to the filter's, and loses the text selected.
+        SequenceCase{540899058, 27},
+        // The log written anew while its build from the start read it, then again: the model
+        // cannot tell which row was the program's last (the model's case).
+        SequenceCase{954018475, 41}),
                          CaseName);
 #endif
 

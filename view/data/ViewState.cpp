@@ -131,7 +131,10 @@ ViewState::IndexEnd ViewState::IndexEnded(const Rows& rows, std::uint32_t countN
     // selects as the build's would have, and counts the rows.
     if (!rows.filtered) {
         end.plainCount = true;
-        if (followEnd)
+        // A filter paused for the build puts the rows it kept back itself, following the end
+        // when they did: a move over the plain rows meanwhile would only show another entry.
+        const bool keptByPaused = paused_ && paused_->kept;
+        if (followEnd && !keptByPaused)
             end.move = Move{NoEntry, true, false};
         else if (aim_.kind == AimKind::Entry && aim_.users)
             end.move = Move{aim_.entry, false, true};

@@ -206,7 +206,22 @@ INSTANTIATE_TEST_SUITE_P(
                          Opened(s);
                          s.RefreshStarted(5, false, 100, ViewState::PausedFilter{"key", "text\n", Kept(5), {}}, 1);
                      },
-                     Plain(300), 300, std::nullopt, Status::Count, true, true}),
+                     Plain(300), 300, std::nullopt, Status::Count, true, true},
+        // The paused filter's rows follow the end themselves: the plain last row is not shown
+        // on the way.
+        IndexEndCase{"APausedFilterOnItsLastRowLeavesTheMoveToItsRun",
+                     [](ViewState& s) {
+                         Opened(s);
+                         s.RefreshStarted(5, true, 100, ViewState::PausedFilter{"key", "text\n", Kept(5), {}}, 1);
+                     },
+                     Plain(300), 300, std::nullopt, Status::Count, true, true},
+        IndexEndCase{"AFilterSwitchedOffOnItsLastRowFollowsThePlainEnd",
+                     [](ViewState& s) {
+                         Opened(s);
+                         s.RefreshStarted(5, true, 100, ViewState::PausedFilter{"key", "text\n", Kept(5), {}}, 1);
+                         s.FilterSwitchedOff();
+                     },
+                     Plain(300), 300, LastRow, Status::Count}),
     [](const ::testing::TestParamInfo<IndexEndCase>& info) { return std::string(info.param.name); });
 
 // ---- The end of a filter's run
