@@ -17,7 +17,14 @@ void ViewLogFile::SetRange(unsigned first, unsigned last)
     filters.StopPipeline();
     FollowInsertedRows();
     const long selected = GetNextItem(-1, ListNextSelected);
-    const unsigned f = selected < 0 ? NoEntry : ItemToEntry(static_cast<int>(selected));
+    unsigned f = selected < 0 ? NoEntry : ItemToEntry(static_cast<int>(selected));
+    // Nothing selected yet by a run that aims at an entry: the range's run aims at it too.
+    if (const ViewState::Aim meant = state_.WhatTheRunMeansToSelect(RowsNow());
+        f == NoEntry && meant.kind == ViewState::AimKind::Entry)
+        f = meant.entry;
+    // Else the focused entry (Ctrl+End moves the focus alone) stays the one the view is on.
+    if (const long focused = GetNextItem(-1, ListNextFocused); f == NoEntry && focused >= 0 && focused < GetItemCount())
+        f = ItemToEntry(static_cast<int>(focused));
     const unsigned n = source_ ? source_->GetEntryCount() : 0;
 
     if (rangeEnd_ == NoEntry)

@@ -255,9 +255,9 @@ FileChange ViewModel::Refresh()
         // that is to end on the last row still does.
         if (s.Pending())
             return;
-        // A lone selected last row follows the end.
-        const bool loneLast = s.known && s.focusKnown && s.selected.size() == 1 && s.focus == s.selected.front() &&
-                              !before.empty() && s.selected.front() == before.back();
+        // A focused last row, selected alone or with nothing selected, follows the end.
+        const bool loneLast = s.known && s.focusKnown && s.focus && !before.empty() && *s.focus == before.back() &&
+                              (s.selected.empty() || (s.selected.size() == 1 && s.selected.front() == *s.focus));
         if (loneLast && !after.empty() && after.back() != before.back()) {
             s = Single(after.back());
             return;
@@ -370,19 +370,30 @@ void ViewModel::ApplyFilterBy(const std::vector<unsigned>& entries)
 
 void ViewModel::Apply(const FilterDef& filter)
 {
+    // The rows of the filter before: a run of it that was to end on its last row may have.
+    const std::vector<unsigned> before = Rows();
+    const std::optional<unsigned> lastBefore =
+        filter_ && !before.empty() ? std::optional<unsigned>(before.back()) : std::nullopt;
     filter_ = filter;
     // The first entry selected, or the one a run before still aims at: when the run ends, its
     // row or the next row after it, or the last row; nothing selected stays so. Until the run
     // ends nothing is selected and the run aims at the entry.
-    Fork([this](const Selection& s) {
+    Fork([this, &lastBefore](const Selection& s) {
         // A build from the start that is to end on the last row may or may not still do so.
         if (s.last == Last::AtBuildEnd) {
             Selection none = None();
             none.focusKnown = none.anchorKnown = false;
             return std::vector<Selection>{s, none};
         }
-        if (s.last == Last::AtFilterEnd)
-            return std::vector<Selection>{s};
+        if (s.last == Last::AtFilterEnd) {
+            if (!lastBefore)
+                return std::vector<Selection>{s};
+            // Else the run before selected its last row, which this run aims at.
+            Selection pending = None();
+            pending.focusKnown = pending.anchorKnown = false;
+            pending.aim = *lastBefore;
+            return std::vector<Selection>{s, Resolved(*lastBefore), pending};
+        }
         if (!s.known && !s.aim)
             return std::vector<Selection>{Unknown()};
         const std::optional<unsigned> entry = s.aim                ? s.aim
@@ -415,6 +426,15 @@ void ViewModel::FilterNone()
         Nothing();
         return;
     }
+    // A run to end on its last row may have ended before, its row selected.
+    const std::vector<unsigned> filtered = Rows();
+    const std::optional<unsigned> lastFiltered =
+        filtered.empty() ? std::nullopt : std::optional<unsigned>(filtered.back());
+    Fork([&](const Selection& s) {
+        if (s.last != Last::AtFilterEnd || !lastFiltered)
+            return std::vector<Selection>{s};
+        return std::vector<Selection>{s, Single(*lastFiltered)};
+    });
     filter_.reset();
     // The first selected entry is selected again among the plain rows (also the one a run
     // still aimed at).
@@ -560,7 +580,7 @@ void ViewModel::SelectShown(const std::vector<unsigned>& shown)
     NoteStatus(Status::SelectedOrKeep);
 }
 
-void ViewModel::SelectRun(const std::vector<unsigned>& shown, long anchor, long target)
+void ViewModel::SelectRun(const std::vector<unsigned>& shown, long anchor, long target, bool moved)
 {
     if (shown.empty()) {
         Nothing();
@@ -580,7 +600,13 @@ void ViewModel::SelectRun(const std::vector<unsigned>& shown, long anchor, long 
     s.selected = run;
     s.focus = shown[static_cast<std::size_t>(target)];
     s.anchor = shown[static_cast<std::size_t>(anchor)];
-    Become(s);
+    if (moved || anchor != target) {
+        Become(s);
+    } else {
+        // A key that moved nothing is no move of the user's: what a build's end means to do
+        // still holds.
+        Fork([&s](const Selection& before) { return std::vector<Selection>{s, before}; });
+    }
     NoteStatus(Status::SelectedOrKeep);
 }
 

@@ -226,7 +226,9 @@ public:
     void FocusOnly(unsigned entry);
     void SelectShown(const std::vector<unsigned>& shown);
     // Shift+Down or Shift+click: the rows shown from the anchor's row to the target's.
-    void SelectRun(const std::vector<unsigned>& shown, long anchor, long target);
+    // moved: the key moved the focus (it moves nothing on the last row, which then stays
+    // whatever a build's end makes of it).
+    void SelectRun(const std::vector<unsigned>& shown, long anchor, long target, bool moved = true);
     void GoTo(unsigned entry);
     // Find Next and Next Bookmark, as the program's moment decided them.
     void Found(unsigned entry, const std::string& text);

@@ -417,7 +417,7 @@ private:
             const long target = std::min(focus < 0 ? 0L : focus + 1, static_cast<long>(shown.size()) - 1);
             const long anchor = Anchor(focus >= 0 ? focus : target);
             uitest::SendKey(View()->GetCanvas(), WXK_DOWN, wxMOD_SHIFT);
-            model_.SelectRun(shown, anchor, target);
+            model_.SelectRun(shown, anchor, target, focus < 0 || target != focus);
             return "from row " + std::to_string(anchor) + " to row " + std::to_string(target);
         }
         case StepKind::GoTo:

@@ -151,15 +151,27 @@ INSTANTIATE_TEST_SUITE_P(Divergences, ViewSequence,
                              // F5 during a filter's run during a build, then F4: the run's end handled within the
                              // refresh selects its last row (the model's case: the refresh may end the run).
                              SequenceCase{294919697, 12},
-        // A filter applied at once after another, before the first selected the entry it aims
-        // at: the second run selects nothing.
-        SequenceCase{886540617, 48},
-        // A refresh in the background of a filtered view on its last row: the Message pane shows
-        // the plain last row on the way back to the filter's, and loses the text selected.
-        SequenceCase{540899058, 27},
-        // The log written anew while its build from the start read it, then again: the model
-        // cannot tell which row was the program's last (the model's case).
-        SequenceCase{954018475, 41}),
+                             // A filter applied at once after another, before the first selected the entry it aims
+                             // at: the second run selects nothing.
+                             SequenceCase{886540617, 48},
+                             // A refresh in the background of a filtered view on its last row: the Message pane shows
+                             // the plain last row on the way back to the filter's, and loses the text selected.
+                             SequenceCase{540899058, 27},
+                             // The log written anew while its build from the start read it, then again: the model
+                             // cannot tell which row was the program's last (the model's case).
+                             SequenceCase{954018475, 41},
+                             // Ctrl+End with nothing selected, then a tick that reads growth: the focused last row
+                             // follows the end (the model's case: it took a lone selected row alone for following).
+                             SequenceCase{610907940, 18},
+                             // Set Begin with a filter, Ctrl+End before its run selected, Clear Range: the focus is
+                             // lost.
+                             SequenceCase{471677600, 24},
+                             // Shift+Down on the last row before a refresh's end: a key that moved nothing is no
+                             // move of the user's (the model's case).
+                             SequenceCase{30392882, 33},
+                             // A filter applied during a build from the start with nothing selected, its run ended,
+                             // then Ctrl+0: its last row stays selected (the model's case).
+                             SequenceCase{298548203, 40}),
                          CaseName);
 #endif
 

@@ -46,11 +46,17 @@ void ViewState::FilterApplied(std::uint32_t selected, bool duringBuild)
 {
     // With nothing selected, the end of a build the filter is applied during selects the last
     // row; after the build (also from within its end, where a paused filter runs again), nothing.
+    // The run of a filter before it that was to end on the last row hands that on.
+    const bool endPending = (aim_.kind == AimKind::End || endAfterRun_) && RunOpen(startedRunId_);
+    endAfterRun_ = false;
     if (selected != NoEntry)
         aim_ = Aim{AimKind::Entry, selected};
-    else
-        aim_ = duringBuild ? Aim{AimKind::End} : Aim{};
-    endAfterRun_ = false;
+    else if (duringBuild)
+        aim_ = Aim{AimKind::End};
+    else {
+        aim_ = Aim{};
+        endAfterRun_ = endPending;
+    }
 }
 
 void ViewState::RunStarted(unsigned runId, unsigned rows)

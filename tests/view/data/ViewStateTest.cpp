@@ -284,6 +284,15 @@ INSTANTIATE_TEST_SUITE_P(
                                      s.IndexEnded(Filtered(4, 15, 1), 100);
                                  },
                                  1, Filtered(20, 95, 1), LastRow},
+                      RunEndCase{"AndAnotherFilterAppliedBeforeThatRunEnded",
+                                 [](ViewState& s) {
+                                     s.FilterApplied(None, true);
+                                     s.RunStarted(1, 0);
+                                     s.IndexEnded(Filtered(4, 15, 1), 100);
+                                     s.FilterApplied(None, false);
+                                     s.RunStarted(2, 0);
+                                 },
+                                 2, Filtered(20, 95, 2), LastRow},
                       RunEndCase{"AndAfterAFilteredRefreshBeforeTheBuildsEnd",
                                  [](ViewState& s) {
                                      s.FilterApplied(None, true);
