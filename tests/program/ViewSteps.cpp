@@ -3,6 +3,8 @@
 
 #include "ViewModel.h"
 
+#include "core/Escapes.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <random>
@@ -36,27 +38,7 @@ FilterDef Contains(std::string key, std::vector<std::string> words, bool compile
 std::string XmlEscaped(const std::string& text)
 {
     std::string out;
-    for (const char c : text) {
-        switch (c) {
-        case '"':
-            out += "&quot;";
-            break;
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '\'':
-            out += "&apos;";
-            break;
-        default:
-            out += c;
-        }
-    }
+    escapes::Xml(text, [&out](std::string_view piece) { out += piece; });
     return out;
 }
 
