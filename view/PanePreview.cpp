@@ -5,6 +5,7 @@
 #include "view/EntryText.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 bool PanePreview::Create(wxWindow* parent, wxWindowID id)
@@ -41,8 +42,21 @@ void PanePreview::SetHtml(const char* html)
 {
     if (!html || !html_)
         return;
-    asideHtml_.clear();
+    asides_.clear();
     html_->SetHtml(std::string("\xEF\xBB\xBF") + html);
+}
+
+void PanePreview::SetPageAside()
+{
+    // So few that a long entry's page kept aside costs little.
+    constexpr std::size_t MaxAsides = 3;
+    const std::string& shown = html_->GetHtml();
+    if (shown == EmptyPage)
+        return;
+    std::erase_if(asides_, [&shown](const Aside& a) { return a.html == shown; });
+    asides_.insert(asides_.begin(), Aside{shown, html_->GetPlace()});
+    if (asides_.size() > MaxAsides)
+        asides_.pop_back();
 }
 
 void PanePreview::ShowNoEntry()
@@ -50,10 +64,7 @@ void PanePreview::ShowNoEntry()
     if (!html_)
         return;
     static const std::string Empty = std::string("\xEF\xBB\xBF") + EmptyPage;
-    if (html_->GetHtml() != EmptyPage) {
-        asideHtml_ = html_->GetHtml();
-        asidePlace_ = html_->GetPlace();
-    }
+    SetPageAside();
     html_->SetHtml(Empty);
 }
 
@@ -61,19 +72,29 @@ void PanePreview::ShowEntryPage(const char* html)
 {
     if (!html || !html_)
         return;
-    const bool aside = !asideHtml_.empty() && asideHtml_ == html;
-    asideHtml_.clear();
     // The entry shown already (its row moved, as when a filter goes off): the place stays.
     if (html_->GetHtml() == html)
         return;
+    const auto aside = std::find_if(asides_.begin(), asides_.end(), [html](const Aside& a) { return a.html == html; });
+    const std::optional<CtrlHtml::Place> place =
+        aside != asides_.end() ? std::optional<CtrlHtml::Place>(aside->place) : std::nullopt;
+    if (aside != asides_.end())
+        asides_.erase(aside);
+    SetPageAside();
     html_->SetHtml(std::string("\xEF\xBB\xBF") + html);
-    if (aside)
-        html_->RestorePlace(asidePlace_);
+    if (place)
+        html_->RestorePlace(*place);
 }
 
 void PanePreview::ShowPageAgain(const char* html)
 {
     if (!html || !html_)
         return;
+    // A page set aside is the focused entry's own, with its own place.
+    const bool aside = std::any_of(asides_.begin(), asides_.end(), [html](const Aside& a) { return a.html == html; });
+    if (aside && html_->GetHtml() != html) {
+        ShowEntryPage(html);
+        return;
+    }
     html_->ShowPageAgain(std::string("\xEF\xBB\xBF") + html);
 }

@@ -605,10 +605,18 @@ void ViewLogFile::RestorePendingSelection()
     if (!move)
         return;
     // A bookmarked entry joins a filter's rows only when the run ends: until then the row
-    // after it would stand in for it and keep the selection when it comes.
-    if (FilterMgr::Instance().GetCurrentResultSet() && JoinsFilterResult(move->entry) &&
-        EntryToItem(move->entry, true) < 0)
-        return;
+    // after it would stand in for it, or for one that comes between, and keep the selection.
+    if (FilterMgr::Instance().GetCurrentResultSet() && EntryToItem(move->entry, true) < 0) {
+        if (JoinsFilterResult(move->entry))
+            return;
+        const int standIn = EntryToItem(move->entry, false);
+        const unsigned standInEntry = standIn >= 0 ? ItemToEntry(standIn) : GetRangeLast();
+        const auto joining = bookmarks_.upper_bound(static_cast<int>(move->entry));
+        if (includeBookmarks_ && joining != bookmarks_.end() &&
+            static_cast<unsigned>(joining->entryNumber) < standInEntry &&
+            static_cast<unsigned>(joining->entryNumber) <= GetRangeLast())
+            return;
+    }
     state_.AimTaken();
     MakeMove(*move);
 }

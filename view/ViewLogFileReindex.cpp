@@ -94,9 +94,10 @@ void ViewLogFile::RefreshIndex(bool inBackground)
     const unsigned entry = ItemToEntry(static_cast<int>(item));
     // The focused last row follows the end; filtered, it holds the last match, not the range's
     // last entry. Only a lone one: several rows selected stay as they are, and a last row merely
-    // at the top of the view (nothing focused) stays too.
+    // at the top of the view (nothing focused) stays too. A range with a set end gains no rows.
     const bool othersSelected = GetSelectedCount() > (item >= 0 && GetItemState(item, ListStateSelected) ? 1 : 0);
-    const bool onLastRow = focused >= 0 && (entry == GetRangeLast() || item == GetItemCount() - 1) && !othersSelected;
+    const bool onLastRow = focused >= 0 && rangeEnd_ == NoEntry &&
+                           (entry == GetRangeLast() || item == GetItemCount() - 1) && !othersSelected;
 
     // In the background the filter is off until the build ends, which runs it again: the rows
     // it shows now are put back by entry when that run ends, unless the filter just applied

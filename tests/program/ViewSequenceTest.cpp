@@ -93,86 +93,93 @@ INSTANTIATE_TEST_SUITE_P(Seeds, ViewSequence, ::testing::ValuesIn(FixedSeeds()),
 
 #if VIEW_SEQUENCE_TABLE
 // Divergences the soak found, each as a short prefix of its seed's steps that shows it.
-INSTANTIATE_TEST_SUITE_P(Divergences, ViewSequence,
-                         ::testing::Values(
-                             // F5 once the user selected text in a long message and scrolled it: the Message pane
-                             // drops the selection and jumps to its top.
-                             SequenceCase{16513, 4},
-                             // A filter applied at once after F5 found the log written anew misses the first
-                             // entries (its run takes the old contents' count); only when the threads meet so.
-                             SequenceCase{10317, 5, 20},
-                             // A filter that does not compile turns the filter that was on off.
-                             SequenceCase{2989, 2},
-                             // Go To Entry during a filter's run ends with nothing selected.
-                             SequenceCase{2099, 2},
-                             // A filter applied during the first indexing with nothing selected ends with nothing
-                             // selected.
-                             SequenceCase{31, 1},
-                             // Ctrl+0 or F4 at once after a filter: the count panes say "Filtering" with no filter.
-                             SequenceCase{452, 2},
-                             // F5 that reads nothing replaces "1 of N entries selected." by "N entries indexed.".
-                             SequenceCase{153, 2},
-                             // A tick that reads nothing replaces "File written anew ..." by "N entries indexed.".
-                             SequenceCase{1212, 3},
-                             // Filter By on an entry longer than about 2 KiB finds no row.
-                             SequenceCase{1877, 5},
-                             // F5 at once after the open, nothing selected: the view ends on the last row (two
-                             // builds' ends handled in a row follow the end).
-                             SequenceCase{65, 1},
-                             // Set End of the range with a filter on: the count panes keep the counts of before.
-                             SequenceCase{8689, 4},
-                             // A filter applied before the run of the filter before it selected its entry ends with
-                             // nothing selected.
-                             SequenceCase{16524, 12},
-                             // Go To Entry during the first indexing, before rows are shown, is lost.
-                             SequenceCase{17, 1},
-                             // Ctrl+0 with nothing selected leaves the focus on its row, now another entry's.
-                             SequenceCase{703, 4},
-                             // A filter applied with the focused entry staying its row drops the text selected in
-                             // the Message pane (the rule as it reads keeps it).
-                             SequenceCase{7393, 17},
-                             // Ctrl+A, then F5 twice, the second before the first's end is handled: the selection of
-                             // every row shrinks to the last row.
-                             SequenceCase{556823718, 8},
-                             // F5 during the build from the start of a log written anew, with a 1 MiB burst appended:
-                             // the end of the build before, handled after the refresh's build started, stopped it
-                             // short of the end.
-                             SequenceCase{291981611, 34},
-                             // A log emptied during its build from the start, then written: the paused filter is gone
-                             // once the next refresh reads it.
-                             SequenceCase{200200295, 44},
-                             // End, the log written anew, F5, and F5 again once the build from the start has read
-                             // everything: the view ends with nothing selected, not on the new last row.
-                             SequenceCase{973415168, 39},
-                             // Set End of the range without a filter: the status line keeps counting the rows before.
-                             SequenceCase{58767727, 5},
-                             // F5 with a lone row in the range and nothing selected selects it.
-                             SequenceCase{877412470, 25},
-                             // F5 during a filter's run during a build, then F4: the run's end handled within the
-                             // refresh selects its last row (the model's case: the refresh may end the run).
-                             SequenceCase{294919697, 12},
-                             // A filter applied at once after another, before the first selected the entry it aims
-                             // at: the second run selects nothing.
-                             SequenceCase{886540617, 48},
-                             // A refresh in the background of a filtered view on its last row: the Message pane shows
-                             // the plain last row on the way back to the filter's, and loses the text selected.
-                             SequenceCase{540899058, 27},
-                             // The log written anew while its build from the start read it, then again: the model
-                             // cannot tell which row was the program's last (the model's case).
-                             SequenceCase{954018475, 41},
-                             // Ctrl+End with nothing selected, then a tick that reads growth: the focused last row
-                             // follows the end (the model's case: it took a lone selected row alone for following).
-                             SequenceCase{610907940, 18},
-                             // Set Begin with a filter, Ctrl+End before its run selected, Clear Range: the focus is
-                             // lost.
-                             SequenceCase{471677600, 24},
-                             // Shift+Down on the last row before a refresh's end: a key that moved nothing is no
-                             // move of the user's (the model's case).
-                             SequenceCase{30392882, 33},
-                             // A filter applied during a build from the start with nothing selected, its run ended,
-                             // then Ctrl+0: its last row stays selected (the model's case).
-                             SequenceCase{298548203, 40}),
-                         CaseName);
+const SequenceCase FoundDivergences[] = {
+    // F5 once the user selected text in a long message and scrolled it: the Message pane drops the
+    // selection and jumps to its top.
+    SequenceCase{16513, 4},
+    // A filter applied at once after F5 found the log written anew misses the first entries (its run
+    // takes the old contents' count); only when the threads meet so.
+    SequenceCase{10317, 5, 20},
+    // A filter that does not compile turns the filter that was on off.
+    SequenceCase{2989, 2},
+    // Go To Entry during a filter's run ends with nothing selected.
+    SequenceCase{2099, 2},
+    // A filter applied during the first indexing with nothing selected ends with nothing selected.
+    SequenceCase{31, 1},
+    // Ctrl+0 or F4 at once after a filter: the count panes say "Filtering" with no filter.
+    SequenceCase{452, 2},
+    // F5 that reads nothing replaces "1 of N entries selected." by "N entries indexed.".
+    SequenceCase{153, 2},
+    // A tick that reads nothing replaces "File written anew ..." by "N entries indexed.".
+    SequenceCase{1212, 3},
+    // Filter By on an entry longer than about 2 KiB finds no row.
+    SequenceCase{1877, 5},
+    // F5 at once after the open, nothing selected: the view ends on the last row (two builds' ends
+    // handled in a row follow the end).
+    SequenceCase{65, 1},
+    // Set End of the range with a filter on: the count panes keep the counts of before.
+    SequenceCase{8689, 4},
+    // A filter applied before the run of the filter before it selected its entry ends with nothing
+    // selected.
+    SequenceCase{16524, 12},
+    // Go To Entry during the first indexing, before rows are shown, is lost.
+    SequenceCase{17, 1},
+    // Ctrl+0 with nothing selected leaves the focus on its row, now another entry's.
+    SequenceCase{703, 4},
+    // A filter applied with the focused entry staying its row drops the text selected in the Message
+    // pane (the rule as it reads keeps it).
+    SequenceCase{7393, 17},
+    // Ctrl+A, then F5 twice, the second before the first's end is handled: the selection of every row
+    // shrinks to the last row.
+    SequenceCase{556823718, 8},
+    // F5 during the build from the start of a log written anew, with a 1 MiB burst appended: the end
+    // of the build before, handled after the refresh's build started, stopped it short of the end.
+    SequenceCase{291981611, 34},
+    // A log emptied during its build from the start, then written: the paused filter is gone once the
+    // next refresh reads it.
+    SequenceCase{200200295, 44},
+    // End, the log written anew, F5, and F5 again once the build from the start has read everything:
+    // the view ends with nothing selected, not on the new last row.
+    SequenceCase{973415168, 39},
+    // Set End of the range without a filter: the status line keeps counting the rows before.
+    SequenceCase{58767727, 5},
+    // F5 with a lone row in the range and nothing selected selects it.
+    SequenceCase{877412470, 25},
+    // F5 during a filter's run during a build, then F4: the run's end handled within the refresh
+    // selects its last row (the model's case: the refresh may end the run).
+    SequenceCase{294919697, 12},
+    // A filter applied at once after another, before the first selected the entry it aims at: the
+    // second run selects nothing.
+    SequenceCase{886540617, 48},
+    // A refresh in the background of a filtered view on its last row: the Message pane shows the plain
+    // last row on the way back to the filter's, and loses the text selected.
+    SequenceCase{540899058, 27},
+    // The log written anew while its build from the start read it, then again: the model cannot tell
+    // which row was the program's last (the model's case).
+    SequenceCase{954018475, 41},
+    // Ctrl+End with nothing selected, then a tick that reads growth: the focused last row follows the
+    // end (the model's case: it took a lone selected row alone for following).
+    SequenceCase{610907940, 18},
+    // Set Begin with a filter, Ctrl+End before its run selected, Clear Range: the focus is lost.
+    SequenceCase{471677600, 24},
+    // Shift+Down on the last row before a refresh's end: a key that moved nothing is no move of the
+    // user's (the model's case).
+    SequenceCase{30392882, 33},
+    // A filter applied during a build from the start with nothing selected, its run ended, then
+    // Ctrl+0: its last row stays selected (the model's case).
+    SequenceCase{298548203, 40},
+    // A refresh on the last row of a range with a set end, then Clear Range before the refresh's
+    // end: the view jumps to the new last row.
+    SequenceCase{840396673, 8},
+    // A filter with bookmarks among its rows: the entry aimed at, found before the bookmarks joined,
+    // is stood in for by a later match.
+    SequenceCase{378627836, 14},
+    // Two rows selected, a filter paused for a build in the background: the Message pane comes back to
+    // the focused entry's page from its top.
+    SequenceCase{967805459, 24},
+};
+
+INSTANTIATE_TEST_SUITE_P(Divergences, ViewSequence, ::testing::ValuesIn(FoundDivergences), CaseName);
 #endif
 
 namespace {

@@ -82,7 +82,8 @@ bool ViewState::TakesCount(unsigned runId, unsigned count) const
 
 ViewState::Aim ViewState::WhatTheRunMeansToSelect(const Rows& rows) const
 {
-    if (aim_.kind != AimKind::Entry || !RunOpen(rows.runId))
+    // Plain rows have no run: an aim then is a refresh's or a build's.
+    if (aim_.kind != AimKind::Entry || !rows.filtered || !RunOpen(rows.runId))
         return Aim{};
     return aim_.users || rows.selected == 0 ? aim_ : Aim{};
 }

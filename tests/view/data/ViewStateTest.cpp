@@ -456,4 +456,17 @@ TEST(ViewState, OnlyABuildFromTheStartShowsOnTheStatusLine)
     EXPECT_TRUE(state.BuildShowsOnStatusLine());
 }
 
+TEST(ViewState, OnlyAFiltersRowsHaveARunThatMeansToSelect)
+{
+    // A refresh aims at the entry on top; with plain rows no run means to select it, whatever
+    // run the filter manager counts (its runs outlive a view).
+    ViewState state;
+    state.Reset();
+    Opened(state);
+    state.RefreshStarted(7, false, 100, std::nullopt, 0);
+    EXPECT_EQ(state.WhatTheRunMeansToSelect(Plain(100)).kind, ViewState::AimKind::None);
+    state.SetAim(ViewState::Aim{ViewState::AimKind::Entry, 7});
+    EXPECT_EQ(state.WhatTheRunMeansToSelect(Filtered(10, 95, 3)).entry, 7u);
+}
+
 } // namespace
