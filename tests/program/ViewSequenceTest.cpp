@@ -177,6 +177,9 @@ const SequenceCase FoundDivergences[] = {
     // Two rows selected, a filter paused for a build in the background: the Message pane comes back to
     // the focused entry's page from its top.
     SequenceCase{967805459, 24},
+    // Go To Entry during the build of a log written anew, then a filter at once: the entry gone
+    // to is forgotten.
+    SequenceCase{785115354, 60},
 };
 
 INSTANTIATE_TEST_SUITE_P(Divergences, ViewSequence, ::testing::ValuesIn(FoundDivergences), CaseName);

@@ -82,10 +82,15 @@ bool ViewState::TakesCount(unsigned runId, unsigned count) const
 
 ViewState::Aim ViewState::WhatTheRunMeansToSelect(const Rows& rows) const
 {
-    // Plain rows have no run: an aim then is a refresh's or a build's.
-    if (aim_.kind != AimKind::Entry || !rows.filtered || !RunOpen(rows.runId))
+    if (aim_.kind != AimKind::Entry)
         return Aim{};
-    return aim_.users || rows.selected == 0 ? aim_ : Aim{};
+    // The user's Go To holds until its entry is there; else plain rows have no run (an aim then
+    // is a refresh's or a build's).
+    if (aim_.users)
+        return aim_;
+    if (!rows.filtered || !RunOpen(rows.runId))
+        return Aim{};
+    return rows.selected == 0 ? aim_ : Aim{};
 }
 
 std::optional<ViewState::Move> ViewState::MoveOnGrowth(const Rows& rows) const

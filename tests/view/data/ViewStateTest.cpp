@@ -467,6 +467,9 @@ TEST(ViewState, OnlyAFiltersRowsHaveARunThatMeansToSelect)
     EXPECT_EQ(state.WhatTheRunMeansToSelect(Plain(100)).kind, ViewState::AimKind::None);
     state.SetAim(ViewState::Aim{ViewState::AimKind::Entry, 7});
     EXPECT_EQ(state.WhatTheRunMeansToSelect(Filtered(10, 95, 3)).entry, 7u);
+    // The user's Go To past the rows holds over plain rows too.
+    state.UserAimed(120);
+    EXPECT_EQ(state.WhatTheRunMeansToSelect(Plain(100)).entry, 120u);
 }
 
 } // namespace
