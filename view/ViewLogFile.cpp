@@ -717,12 +717,22 @@ void ViewLogFile::RememberSelection()
 {
     FollowInsertedRows();
     const long first = GetNextItem(-1, ListNextSelected);
+    const bool inBackground = BuildInBackground();
+    // A view following the end through a build still does, filtered: the run ends on its last row.
+    if (inBackground && state_.GetAim().kind == ViewState::AimKind::End) {
+        state_.FilterApplied(NoEntry, true);
+        return;
+    }
     unsigned entry = first < 0 ? NoEntry : ItemToEntry(static_cast<int>(first));
-    // A filter applied before the run of the one before it selected its entry aims at that entry.
-    if (const ViewState::Aim meant = state_.WhatTheRunMeansToSelect(RowsNow());
+    // A filter applied before the run of the one before it selected its entry aims at that entry,
+    // or at the first row a refresh's run was to put back.
+    const ViewState::Rows rows = RowsNow();
+    if (const ViewState::Aim meant = state_.WhatTheRunMeansToSelect(rows);
         entry == NoEntry && meant.kind == ViewState::AimKind::Entry)
         entry = meant.entry;
-    state_.FilterApplied(entry, BuildInBackground());
+    if (entry == NoEntry && state_.KeptRowsPending(rows.runId) && !state_.GetKeptRows()->runs.empty())
+        entry = state_.GetKeptRows()->runs.front().first;
+    state_.FilterApplied(entry, inBackground);
 }
 
 void ViewLogFile::OnFilterStarted()

@@ -321,6 +321,10 @@ void ViewLogFile::OnFilterCleared(const KeptWithoutFilter& kept)
             host_->SetStatusText("Indexing", false, 0);
     } else {
         ShowIndexStatus();
+        // The note that the log was written anew waited for this filter's run: the count takes
+        // its place, and a refresh that reads nothing later leaves the count.
+        if (!state_.Building())
+            state_.WrittenAnewShown();
     }
 }
 

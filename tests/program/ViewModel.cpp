@@ -541,7 +541,7 @@ void ViewModel::SelectOne(unsigned entry)
     NoteMove(before);
 }
 
-void ViewModel::FocusOnly(unsigned entry)
+void ViewModel::FocusOnly(unsigned entry, bool moved)
 {
     if (!Contains(Rows(), entry)) {
         SelectionUnknown();
@@ -549,12 +549,15 @@ void ViewModel::FocusOnly(unsigned entry)
         return;
     }
     const std::vector<Selection> before = sels_;
-    // A run that aimed at an entry gives way; the selection stays.
-    Each([entry](Selection& s) {
-        s.aim.reset();
-        s.last = Last::No;
-        s.focus = entry;
-        s.focusKnown = true;
+    // A run that aimed at an entry gives way; the selection stays. A key that moved nothing is no
+    // move of the user's: what a run's or a build's end means to do still holds.
+    Fork([entry, moved](const Selection& s) {
+        Selection focused = s;
+        focused.aim.reset();
+        focused.last = Last::No;
+        focused.focus = entry;
+        focused.focusKnown = true;
+        return moved ? std::vector<Selection>{focused} : std::vector<Selection>{focused, s};
     });
     NoteMove(before);
 }

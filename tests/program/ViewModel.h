@@ -223,7 +223,8 @@ public:
 
     // Moves of the user's, with the entries the test read at the step's moment.
     void SelectOne(unsigned entry);
-    void FocusOnly(unsigned entry);
+    // moved: as with SelectRun.
+    void FocusOnly(unsigned entry, bool moved = true);
     void SelectShown(const std::vector<unsigned>& shown);
     // Shift+Down or Shift+click: the rows shown from the anchor's row to the target's.
     // moved: the key moved the focus (it moves nothing on the last row, which then stays

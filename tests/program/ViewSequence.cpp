@@ -391,11 +391,12 @@ private:
                 return "no rows";
             }
             const unsigned last = View()->ItemToEntry(static_cast<int>(count - 1));
+            const bool moved = FocusRow() != count - 1;
             uitest::SendKey(View()->GetCanvas(), WXK_END, step.kind == StepKind::CtrlEnd ? wxMOD_CONTROL : 0);
             if (step.kind == StepKind::End)
                 model_.SelectOne(last);
             else
-                model_.FocusOnly(last);
+                model_.FocusOnly(last, moved);
             return "the last row shown: entry " + std::to_string(last);
         }
         case StepKind::SelectAll: {

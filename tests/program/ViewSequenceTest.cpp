@@ -180,6 +180,18 @@ const SequenceCase FoundDivergences[] = {
     // Go To Entry during the build of a log written anew, then a filter at once: the entry gone
     // to is forgotten.
     SequenceCase{785115354, 60},
+    // Ctrl+1 during a build, then Ctrl+End on the row already focused before the run's end: a
+    // key that moved nothing is no move of the user's (the model's case).
+    SequenceCase{25749003, 28},
+    // A filter switched off before the run the written-anew note waited for ended: the next tick
+    // that reads nothing shows the note over the count.
+    SequenceCase{878185422, 24},
+    // F5 on the last row reads a burst in the background; a filter applied at once ends on the
+    // row that was last before the burst, not on its own last row.
+    SequenceCase{89733222, 25},
+    // A filter applied at once after a filtered refresh whose run had not put its rows back:
+    // nothing is selected (one run in four or so).
+    SequenceCase{19, 38, 8},
 };
 
 INSTANTIATE_TEST_SUITE_P(Divergences, ViewSequence, ::testing::ValuesIn(FoundDivergences), CaseName);
