@@ -271,6 +271,38 @@ bool FilterMgr::RecheckEntry(std::uint32_t entry, LogSource* source)
     return activeLost;
 }
 
+bool FilterMgr::LastEntryMatchesOtherwise(LogSource* source)
+{
+    if (!currentResultSet || !source)
+        return false;
+    const std::uint32_t entry = currentResultSet->GetLastMayGrow();
+    if (entry == ResultSet::None || entry >= source->GetEntryCount())
+        return false;
+    auto expression = currentResultSet->GetBoolExp();
+    auto symbolTable = expression ? std::dynamic_pointer_cast<bel::LogEntrySymbolTable>(expression->GetSymbolTable())
+                                  : nullptr;
+    LogEntryPtr holder(source);
+    if (!symbolTable || !holder)
+        return false;
+    source->ReadEntry(entry, holder.get(), -1);
+    bool matches = false;
+    {
+        ScopedLock evaluating(expression->GetLock());
+        symbolTable->SetEntry(holder.get());
+        try {
+            int steps = 0;
+            matches = expression->Evaluate(steps);
+        } catch (const std::exception&) {
+            // As in the pipeline: it does not match (the run that examines it again records why).
+        }
+        symbolTable->SetEntry(nullptr);
+    }
+    if (matches == currentResultSet->Contains(entry))
+        return false;
+    currentResultSet->ExamineLastAgain();
+    return true;
+}
+
 void FilterMgr::TrimResultSetsAfter(std::uint32_t last)
 {
     for (const auto& set : AllResultSets())

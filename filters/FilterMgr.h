@@ -119,6 +119,10 @@ public:
     // also when it has left the cache, and removes it where it no longer matches; true when
     // the active set lost it.
     bool RecheckEntry(std::uint32_t entry, LogSource* source);
+    // The active set's entry examined as the log's last matches otherwise now (written again in
+    // place at the same size, which leaves the log's growth mark as it was): true, and the next
+    // resume examines it again. Only while no run goes.
+    bool LastEntryMatchesOtherwise(LogSource* source);
     void TrimResultSetsAfter(std::uint32_t last);
     void ClipResultSets(std::uint32_t first, std::uint32_t last);
     void ResetResultSets();

@@ -229,6 +229,20 @@ ResultSet::ResumePlan ResultSet::PrepareResume(std::uint32_t rangeFirst, std::ui
     return plan;
 }
 
+std::uint32_t ResultSet::GetLastMayGrow() const
+{
+    ScopedLock guard(lock);
+    return lastMayGrow && !ExaminedSegments().empty() ? last : None;
+}
+
+void ResultSet::ExamineLastAgain()
+{
+    ScopedLock guard(lock);
+    // No log's growth has this mark.
+    if (lastMayGrow)
+        lastMark = LogGrowthMark{~std::uint64_t(0), ~std::uint64_t(0)};
+}
+
 std::size_t ResultSet::AddBatch(std::uint32_t batchFirst, std::uint32_t batchLast,
                                 const std::vector<std::uint32_t>& matches, bool openEnd, LogGrowthMark mark)
 {

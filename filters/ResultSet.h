@@ -106,6 +106,12 @@ public:
         std::uint32_t start;
     };
     ResumePlan PrepareResume(std::uint32_t first, std::uint32_t last, std::optional<LogGrowthMark> now = {});
+    // The entry examined as the log's last, or None when the last examined one had a successor
+    // then (or nothing is examined).
+    std::uint32_t GetLastMayGrow() const;
+    // That entry reads otherwise than when it was examined, though the log kept its size: the
+    // next resume examines it again.
+    void ExamineLastAgain();
     // Takes the matches of one examined batch (ascending, inside the batch) and answers the
     // number of entries the set holds now. A batch of the hole is merged in front of the later
     // entries and shrinks the hole; any other batch is appended and becomes the set's last.

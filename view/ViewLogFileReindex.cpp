@@ -192,7 +192,10 @@ void ViewLogFile::RefreshFiltered()
     host_->UpdateTitle(true);
     // A log that did not change: every row, the selection, the top row and the status stay,
     // and the stopped run, which read everything, ends as it would have: its end is queued.
-    if (!set->ResumeReadsNothing(rangeBegin_, GetRangeLast(), TakeGrowthMark(*source_))) {
+    // The last entry written again in place at the same size keeps the log's growth mark: it is
+    // examined again when its verdict changed.
+    if (!set->ResumeReadsNothing(rangeBegin_, GetRangeLast(), TakeGrowthMark(*source_)) ||
+        filters.LastEntryMatchesOtherwise(source_)) {
         // The last line may have been read before its end was written.
         rows_.clear();
         if (entryCache_.GetSource())

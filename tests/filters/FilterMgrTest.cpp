@@ -223,6 +223,35 @@ TEST_F(FilterMgrTest, RecheckTreatsAnEvaluationErrorAsNoMatch)
     EXPECT_TRUE(set->HadErrors());
 }
 
+// The log's last entry written again in place at the same size: the growth mark stays, so only
+// a look at the entry itself tells a resume to examine it again, both ways.
+TEST_F(FilterMgrTest, ALastEntryThatMatchesOtherwiseIsExaminedAgain)
+{
+    Apply("k", "$Level == \"Error\"");
+    auto set = mgr.GetCurrentResultSet();
+    ASSERT_FALSE(set->Contains(99));
+    EXPECT_FALSE(mgr.LastEntryMatchesOtherwise(source.get()));
+
+    for (const char* level : {"Error", "Info"}) {
+        SCOPED_TRACE(level);
+        source->rows[99][1] = level;
+        ASSERT_TRUE(mgr.LastEntryMatchesOtherwise(source.get()));
+        EXPECT_FALSE(set->ResumeReadsNothing(0, 99, TakeGrowthMark(*source)));
+        mgr.ResumeFilter(source.get(), &sink, &sink, 0, 99);
+        ASSERT_TRUE(sink.WaitForDone(mgr.GetRunId()));
+        mgr.StopPipeline();
+        EXPECT_EQ(set->Contains(99), std::string(level) == "Error");
+        EXPECT_EQ(set->Size(), std::string(level) == "Error" ? 11u : 10u);
+        EXPECT_FALSE(mgr.LastEntryMatchesOtherwise(source.get()));
+        EXPECT_TRUE(set->ResumeReadsNothing(0, 99, TakeGrowthMark(*source)));
+    }
+
+    // A range that ends before the log's last entry never examined it as the last.
+    Apply("k2", "$Level == \"Error\"", 98);
+    source->rows[98][1] = "Error";
+    EXPECT_FALSE(mgr.LastEntryMatchesOtherwise(source.get()));
+}
+
 TEST_F(FilterMgrTest, GroupsAndFiltersInMemory)
 {
     const int a = mgr.AddGroup("A");

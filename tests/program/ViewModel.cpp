@@ -436,13 +436,25 @@ void ViewModel::FilterNone()
         return std::vector<Selection>{s, Single(*lastFiltered)};
     });
     filter_.reset();
+    // A filter applied during a build with nothing selected hands the last row on to the build's
+    // end, when that is still to come.
+    Fork([this](const Selection& s) {
+        if (s.last != Last::AtFilterEnd)
+            return std::vector<Selection>{s};
+        Selection none = None();
+        none.focusKnown = none.anchorKnown = false;
+        Selection last = none;
+        last.last = Last::AtBuildEnd;
+        if (buildPending_ && indexing_)
+            return std::vector<Selection>{last};
+        if (buildPending_)
+            return std::vector<Selection>{last, none};
+        return std::vector<Selection>{none};
+    });
     // The first selected entry is selected again among the plain rows (also the one a run
     // still aimed at).
     Each([](Selection& s) {
-        if (s.last == Last::AtFilterEnd) {
-            s = None();
-            s.focusKnown = s.anchorKnown = false;
-        } else if (s.last == Last::AtBuildEnd) {
+        if (s.last == Last::AtBuildEnd) {
             // The build from the start still ends on the last row, a plain one now.
         } else if (s.aim)
             s = Single(*s.aim);

@@ -192,6 +192,12 @@ const SequenceCase FoundDivergences[] = {
     // A filter applied at once after a filtered refresh whose run had not put its rows back:
     // nothing is selected (one run in four or so).
     SequenceCase{19, 38, 8},
+    // A filter applied during the first indexing with nothing selected, then Ctrl+0 before the
+    // build ended: the build's end selects the last row (the model's case).
+    SequenceCase{522984599, 2, 3},
+    // The last entry, the only row of a Filter By, written again in place at the same size with its
+    // write time put back: F5 keeps the row, which no longer matches.
+    SequenceCase{730653643, 8},
 };
 
 INSTANTIATE_TEST_SUITE_P(Divergences, ViewSequence, ::testing::ValuesIn(FoundDivergences), CaseName);
