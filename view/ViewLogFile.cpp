@@ -715,6 +715,7 @@ void ViewLogFile::PostItemCount(unsigned runId, unsigned count)
 
 void ViewLogFile::RememberSelection()
 {
+    HandleQueuedBuildEnd();
     FollowInsertedRows();
     const long first = GetNextItem(-1, ListNextSelected);
     const bool inBackground = BuildInBackground();
@@ -724,6 +725,10 @@ void ViewLogFile::RememberSelection()
         return;
     }
     unsigned entry = first < 0 ? NoEntry : ItemToEntry(static_cast<int>(first));
+    // The entry the user went to that the rows do not reach yet: the row selected meanwhile only
+    // stands in for it.
+    if (const ViewState::Aim aim = state_.GetAim(); aim.kind == ViewState::AimKind::Entry && aim.users)
+        entry = aim.entry;
     // A filter applied before the run of the one before it selected its entry aims at that entry,
     // or at the first row a refresh's run was to put back.
     const ViewState::Rows rows = RowsNow();
@@ -877,6 +882,12 @@ bool ViewLogFile::RowsGrow() const
 bool ViewLogFile::BuildInBackground() const
 {
     return source_ && source_->IsOpen() && ((indexThread_ && indexThread_->IsRunning()) || state_.BuildInBackground());
+}
+
+void ViewLogFile::HandleQueuedBuildEnd()
+{
+    if (host_ && state_.Building() && !BuildInBackground())
+        host_->DispatchPendingNotifications();
 }
 
 bool ViewLogFile::BuildGoesOn() const

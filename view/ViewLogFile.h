@@ -397,6 +397,9 @@ private:
     // An index build goes on in the background as far as the user can tell (not one a refresh
     // ran whole on this thread, whose end only is queued).
     bool BuildInBackground() const;
+    // A refresh's build ran whole in the foreground and only its end is queued: it is handled
+    // before a command of the user's acts on the rows, which came after it.
+    void HandleQueuedBuildEnd();
     std::string IndexStatusText() const;
     std::string FilterStatusText() const;
     // A move the state decided: to the last row, or to an entry (the user's goes as Go To does).

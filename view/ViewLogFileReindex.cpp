@@ -272,6 +272,7 @@ void ViewLogFile::OnUserScrolled()
 
 ViewLogFile::KeptWithoutFilter ViewLogFile::RowsToKeepWithoutFilter()
 {
+    HandleQueuedBuildEnd();
     FollowInsertedRows();
     KeptWithoutFilter kept;
     // The entry the user went to that the run has not reached: the row selected meanwhile only

@@ -587,6 +587,10 @@ void ViewModel::SelectShown(const std::vector<unsigned>& shown)
     std::vector<unsigned> all = shown;
     std::sort(all.begin(), all.end());
     Each([&all](Selection& s) {
+        // A focus the model moved to a row not shown yet (a build's end still queued) is where
+        // the program had it then.
+        if (s.focusKnown && s.focus && !Contains(all, *s.focus))
+            s.focusKnown = s.anchorKnown = false;
         s.aim.reset();
         s.last = Last::No;
         s.selected = all;
@@ -625,13 +629,13 @@ void ViewModel::SelectRun(const std::vector<unsigned>& shown, long anchor, long 
     NoteStatus(Status::SelectedOrKeep);
 }
 
-void ViewModel::GoTo(unsigned entry)
+void ViewModel::GoTo(unsigned entry, bool plainShown)
 {
-    if (Rows().empty()) {
+    if (Rows().empty() && !plainShown) {
         Nothing();
         return;
     }
-    if (!filter_ || !runPending_) {
+    if (!filter_ || (!runPending_ && !plainShown)) {
         SelectOne(entry);
         return;
     }

@@ -230,7 +230,9 @@ public:
     // moved: the key moved the focus (it moves nothing on the last row, which then stays
     // whatever a build's end makes of it).
     void SelectRun(const std::vector<unsigned>& shown, long anchor, long target, bool moved = true);
-    void GoTo(unsigned entry);
+    // plainShown: the program shows the plain rows of a filter switched off for a build; it
+    // runs again when the build ends and aims at the entry.
+    void GoTo(unsigned entry, bool plainShown = false);
     // Find Next and Next Bookmark, as the program's moment decided them.
     void Found(unsigned entry, const std::string& text);
     void NotFound();

@@ -421,10 +421,12 @@ private:
             model_.SelectRun(shown, anchor, target, focus < 0 || target != focus);
             return "from row " + std::to_string(anchor) + " to row " + std::to_string(target);
         }
-        case StepKind::GoTo:
+        case StepKind::GoTo: {
+            const bool plainShown = model_.Filter() && !Checked(ID_FILTER_TOGGLE);
             View()->GoToEntry(step.entry, true);
-            model_.GoTo(step.entry);
-            return {};
+            model_.GoTo(step.entry, plainShown);
+            return plainShown ? "the plain rows shown" : std::string();
+        }
         case StepKind::FindNext:
             return FindNext(viewmodel::FindTexts()[static_cast<std::size_t>(step.number)]);
         case StepKind::NextBookmark:

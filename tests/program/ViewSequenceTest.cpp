@@ -198,6 +198,15 @@ const SequenceCase FoundDivergences[] = {
     // The last entry, the only row of a Filter By, written again in place at the same size with its
     // write time put back: F5 keeps the row, which no longer matches.
     SequenceCase{730653643, 8},
+    // A filter applied at once after a tick on the focused last row, before the end of the tick's
+    // build was handled: nothing is selected, not the row the new last entry leads to.
+    SequenceCase{428028946, 9},
+    // Ctrl+A at once after a tick on the focused last row: the focus is where the program had it
+    // before the tick's end (the model's case).
+    SequenceCase{704205142, 16},
+    // Go To over the plain rows of a filter switched off for a refresh's build, then a filter at
+    // once: it aims at the row standing in for the entry, not at the entry.
+    SequenceCase{972152273, 24},
 };
 
 INSTANTIATE_TEST_SUITE_P(Divergences, ViewSequence, ::testing::ValuesIn(FoundDivergences), CaseName);
