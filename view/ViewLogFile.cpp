@@ -689,8 +689,12 @@ void ViewLogFile::OnFilterFinished()
     if (set) {
         MergeBookmarksIntoResult();
         SetCappedItemCount(static_cast<unsigned>(set->Size()));
-        if (const std::optional<KeptRows> kept = state_.TakeKeptRows(runId))
+        if (const std::optional<KeptRows> kept = state_.TakeKeptRows(runId)) {
             RestoreKeptRows(*kept);
+            // The rows come back without a word to the panes, which showed the row the run
+            // selected on its way.
+            ShowFocusedEntryAgain();
+        }
     } else {
         SetCappedItemCount(static_cast<unsigned>(GetRangeCount()));
     }

@@ -162,9 +162,15 @@ void ViewLogFile::SetRangeEndCommand(bool shift)
     if (item < 0)
         return;
     const unsigned e = ItemToEntry(static_cast<int>(item));
-    state_.SetAim({ViewState::AimKind::Entry, e});
+    const ViewState::Aim keep{ViewState::AimKind::Entry, e};
+    state_.SetAim(keep);
     // Indexing stops: entries it would add lie behind the new end.
+    const unsigned run = FilterMgr::Instance().GetRunId();
     OnIndexFinished();
+    // The aim only kept the build's end off the last row; left over, a later command would take
+    // it for a run's. A filter that ran again there aims on its own.
+    if (FilterMgr::Instance().GetRunId() == run && state_.GetAim() == keep)
+        state_.AimTaken();
     const unsigned last = GetRangeLast();
     if (e == last)
         return;

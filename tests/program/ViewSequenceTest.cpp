@@ -207,6 +207,12 @@ const SequenceCase FoundDivergences[] = {
     // Go To over the plain rows of a filter switched off for a refresh's build, then a filter at
     // once: it aims at the row standing in for the entry, not at the entry.
     SequenceCase{972152273, 24},
+    // A filtered refresh in the background puts its rows back at its run's end: the Message pane
+    // goes on showing the row the run selected on its way, not the focused entry.
+    SequenceCase{535078178, 21},
+    // Set End on the last row with a filter on, later F4 with no row left: the entry of the
+    // Set End is selected again.
+    SequenceCase{627218920, 32},
 };
 
 INSTANTIATE_TEST_SUITE_P(Divergences, ViewSequence, ::testing::ValuesIn(FoundDivergences), CaseName);

@@ -188,11 +188,14 @@ std::optional<ViewState::Move> ViewState::MoveAtRunEnd(const Rows& rows)
         if (!userMoved_ && rows.count > 0)
             return Move{NoEntry, true, false};
     }
-    if (aim_.kind == AimKind::Entry && (aim_.users || rows.selected == 0)) {
-        const Move move{aim_.entry, false, aim_.users};
-        aim_ = Aim{};
-        return move;
-    }
+    if (aim_.kind != AimKind::Entry)
+        return std::nullopt;
+    // The run's end is the aim's last chance: a row selected meanwhile keeps it from moving,
+    // and an aim left over would come back at a later command.
+    const Aim aim = aim_;
+    aim_ = Aim{};
+    if (aim.users || rows.selected == 0)
+        return Move{aim.entry, false, aim.users};
     return std::nullopt;
 }
 

@@ -253,8 +253,10 @@ TEST_P(RunEnd, PutsKeptRowsBackAndSelectsAsTheRulesSay)
     EXPECT_EQ(state.TakeKeptRows(c.runId).has_value(), c.keptBack);
     const std::optional<Move> move = state.MoveAtRunEnd(c.rows);
     EXPECT_EQ(move, c.move) << "got " << Describe(move) << ", wanted " << Describe(c.move);
-    // Taken once: the run's end is handled once.
+    // Taken once: the run's end is handled once, and no entry it aimed at outlives it (a later
+    // command would take it for the run's).
     EXPECT_EQ(state.MoveAtRunEnd(c.rows), std::nullopt);
+    EXPECT_NE(state.GetAim().kind, ViewState::AimKind::Entry);
 }
 
 INSTANTIATE_TEST_SUITE_P(
