@@ -5,6 +5,7 @@
 #include "controls/UiText.h"
 #include "core/Formatting.h"
 #include "core/LogEntryPtr.h"
+#include "core/LogGrowthMark.h"
 #include "core/MessageBox.h"
 #include "core/SystemTimeText.h"
 #include "filters/FilterMgr.h"
@@ -625,7 +626,7 @@ void ViewLogFile::OnIndexFinished()
 {
     StopIndexThread();
     const unsigned count = source_ ? source_->GetEntryCount() : 0;
-    const ViewState::IndexEnd end = state_.IndexEnded(RowsNow(), count);
+    const ViewState::IndexEnd end = state_.IndexEnded(RowsNow(), count, source_ ? TakeGrowthMark(*source_).extent : 0);
     if (end.quiet) {
         // A filtered refresh keeps the rows, the status and the panes as they are.
         AddNewColumns(true);

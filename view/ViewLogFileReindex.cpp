@@ -282,6 +282,12 @@ ViewLogFile::KeptWithoutFilter ViewLogFile::RowsToKeepWithoutFilter()
         kept.selected = aim.entry;
         return kept;
     }
+    // A refresh's run on the last row has not put its rows back: the plain rows follow the end.
+    if (const ViewState::Rows rows = RowsNow();
+        state_.KeptRowsPending(rows.runId) && state_.GetKeptRows()->followsEnd && GetRangeCount() > 0) {
+        kept.selected = GetRangeLast();
+        return kept;
+    }
     const long item = GetNextItem(-1, ListNextSelected);
     if (item >= 0) {
         kept.selected = ItemToEntry(static_cast<int>(item));

@@ -428,13 +428,22 @@ void ViewModel::FilterNone()
     }
     // A run to end on its last row may have ended before, its row selected.
     const std::vector<unsigned> filtered = Rows();
-    const std::optional<unsigned> lastFiltered =
-        filtered.empty() ? std::nullopt : std::optional<unsigned>(filtered.back());
+    const unsigned lastFiltered = filtered.empty() ? NoEntry : filtered.back();
     Fork([&](const Selection& s) {
-        if (s.last != Last::AtFilterEnd || !lastFiltered)
+        if (s.last != Last::AtFilterEnd || lastFiltered == NoEntry)
             return std::vector<Selection>{s};
-        return std::vector<Selection>{s, Single(*lastFiltered)};
+        return std::vector<Selection>{s, Single(lastFiltered)};
     });
+    // A refresh's run on the last row may not have put its rows back yet: the plain rows follow
+    // the end in its place.
+    if (runPending_ && lastFiltered != NoEntry && RangeCount() > 0) {
+        const Selection plainLast = Single(RangeLast());
+        Fork([&](const Selection& s) {
+            const bool onLast = !s.Pending() && s.known && s.focusKnown && s.focus == lastFiltered &&
+                                s.selected == std::vector<unsigned>{lastFiltered};
+            return onLast ? std::vector<Selection>{s, plainLast} : std::vector<Selection>{s};
+        });
+    }
     filter_.reset();
     // A filter applied during a build with nothing selected hands the last row on to the build's
     // end, when that is still to come.

@@ -213,6 +213,15 @@ const SequenceCase FoundDivergences[] = {
     // Set End on the last row with a filter on, later F4 with no row left: the entry of the
     // Set End is selected again.
     SequenceCase{627218920, 32},
+    // A tick that reads a last line further, without a line end: the status line keeps "1 of N
+    // entries selected." though the log grew.
+    SequenceCase{556628814, 16},
+    // F4 at once after F5 on a filter's last row, before the refresh's run put its rows back: the
+    // last row before the refresh is selected among the plain rows (the model's case too).
+    SequenceCase{158069699, 21},
+    // F5 on the filtered last row of a log written anew, its build's end handled by a second F5
+    // after growth: the filter's run ends on the row of the entry that was last, not on its last row.
+    SequenceCase{990710531, 37},
 };
 
 INSTANTIATE_TEST_SUITE_P(Divergences, ViewSequence, ::testing::ValuesIn(FoundDivergences), CaseName);

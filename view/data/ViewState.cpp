@@ -119,10 +119,13 @@ void ViewState::BuildStarted(Build build, std::uint32_t countBefore)
     countBefore_ = countBefore;
 }
 
-ViewState::IndexEnd ViewState::IndexEnded(const Rows& rows, std::uint32_t countNow)
+ViewState::IndexEnd ViewState::IndexEnded(const Rows& rows, std::uint32_t countNow, std::uint64_t extentNow)
 {
     IndexEnd end;
     building_ = false;
+    // The log's bytes the build before had read: a last line that grew keeps the count.
+    const bool grewInPlace = extentNow != extentBefore_;
+    extentBefore_ = extentNow;
     const bool runOpen = rows.filtered && RunOpen(rows.runId);
     const bool followEnd = aim_.kind == AimKind::End && !userMoved_;
     if (quietIndexEnd_) {
@@ -136,7 +139,7 @@ ViewState::IndexEnd ViewState::IndexEnded(const Rows& rows, std::uint32_t countN
         return end;
     }
     // A refresh that read nothing leaves the status line as it was, as it moves nothing.
-    const bool read = build_ == Build::FromStart || countNow != countBefore_;
+    const bool read = build_ == Build::FromStart || countNow != countBefore_ || grewInPlace;
     build_ = Build::Refresh;
     countBefore_ = countNow;
     // A filter applied during the build has its run still going over the last entries: its end
@@ -162,8 +165,13 @@ ViewState::IndexEnd ViewState::IndexEnded(const Rows& rows, std::uint32_t countN
         end.status = read ? Status::Count : Status::ProgressCount;
     // The note that the log was written anew waits for the run of a paused filter, or of one
     // applied during the build.
-    if (paused_)
+    if (paused_) {
         end.restartPaused = true;
+        // The plain rows followed the end through the build: so does the filter's run, over
+        // whatever the log gains before it ends.
+        if (end.move && end.move->lastRow && !paused_->kept)
+            paused_->aim = Aim{AimKind::End};
+    }
     else if (writtenAnew_ && !runOpen)
         end.status = Status::WrittenAnew;
     return end;
@@ -302,6 +310,9 @@ ViewState::Status ViewState::PausedRestarted(const PausedFilter& paused, bool ru
         aim_ = Aim{};
     } else if (paused.aim.kind == AimKind::Entry && (paused.aim.users || selected == 0)) {
         aim_ = paused.aim;
+    } else if (paused.aim.kind == AimKind::End && !userMoved_) {
+        aim_ = Aim{};
+        endAfterRun_ = true;
     }
     return Status::Leave;
 }

@@ -62,7 +62,8 @@ public:
 
     // A filter switched off while the log is indexed in the background, run again when the
     // build ends: its key and text, the rows a refresh of the grown log keeps, or the entry the
-    // filter meant to select when the refresh came.
+    // filter meant to select when the refresh came (or the end, which the plain rows followed
+    // through the build).
     struct PausedFilter {
         std::string key;
         std::string text;
@@ -161,7 +162,9 @@ public:
         // The filter paused for the build runs again (RestartPaused).
         bool restartPaused = false;
     };
-    IndexEnd IndexEnded(const Rows& rows, std::uint32_t countNow);
+    // extentNow: how far the log's bytes reach (TakeGrowthMark): a last line that grew keeps
+    // the count but was read.
+    IndexEnd IndexEnded(const Rows& rows, std::uint32_t countNow, std::uint64_t extentNow = 0);
 
     // ---- Filter runs ending
 
@@ -242,4 +245,6 @@ private:
     bool writtenAnew_ = false;
     Build build_ = Build::FromStart;
     std::uint32_t countBefore_ = 0;
+    // How far the log's bytes reached at the last build's end.
+    std::uint64_t extentBefore_ = 0;
 };

@@ -446,6 +446,41 @@ TEST(ViewState, TheWrittenAnewNoteWaitsForThePausedFiltersRunAndIsShownOnce)
     EXPECT_EQ(Name(state.StatusAtRunEnd(true)), std::string("Count"));
 }
 
+// A last line that grew without a line end keeps the entry count, but the build read it: the
+// status line counts again.
+TEST(ViewState, ARefreshThatReadALastLineFurtherCountsOnTheStatusLine)
+{
+    ViewState state;
+    state.Reset();
+    state.IndexEnded(Plain(100), 100, 5000);
+    state.RefreshStarted(50, false, 100, std::nullopt, 0);
+    EXPECT_EQ(state.IndexEnded(Plain(100), 100, 5020).status, Status::Count);
+    state.RefreshStarted(50, false, 100, std::nullopt, 0);
+    EXPECT_EQ(state.IndexEnded(Plain(100), 100, 5020).status, Status::ProgressCount);
+}
+
+// The log written anew while the filtered view followed its end: the filter runs again when the
+// build ends and its run ends on its last row, also when the log grew meanwhile (not on the row
+// of the entry that was last when the run started).
+TEST(ViewState, AFilterPausedWhileFollowingTheEndFollowsItWhenItRunsAgain)
+{
+    ViewState state;
+    state.Reset();
+    state.IndexEnded(Filtered(10, 95, 1), 100);
+    state.WrittenAnew(1, true, ViewState::PausedFilter{"key", "text\n", std::nullopt, {}});
+    const ViewState::IndexEnd end = state.IndexEnded(Plain(230), 230);
+    EXPECT_EQ(end.move, LastRow);
+    ASSERT_TRUE(end.restartPaused);
+    const std::optional<ViewState::PausedFilter> paused = state.TakePaused();
+    ASSERT_TRUE(paused);
+    state.FilterApplied(229, false);
+    state.RunStarted(2, 0);
+    state.PausedRestarted(*paused, true, 2, 0);
+    EXPECT_EQ(state.WhatTheRunMeansToSelect(Filtered(0, None, 2)).kind, ViewState::AimKind::None);
+    state.RunClosed(2);
+    EXPECT_EQ(state.MoveAtRunEnd(Filtered(30, 233, 2)), LastRow);
+}
+
 TEST(ViewState, OnlyABuildFromTheStartShowsOnTheStatusLine)
 {
     ViewState state;
