@@ -271,7 +271,7 @@ bool FilterMgr::RecheckEntry(std::uint32_t entry, LogSource* source)
     return activeLost;
 }
 
-bool FilterMgr::LastEntryMatchesOtherwise(LogSource* source)
+bool FilterMgr::LastEntryMatchesOtherwise(LogSource* source, const std::function<bool(std::uint32_t)>& joinsAnyway)
 {
     if (!currentResultSet || !source)
         return false;
@@ -284,7 +284,9 @@ bool FilterMgr::LastEntryMatchesOtherwise(LogSource* source)
     LogEntryPtr holder(source);
     if (!symbolTable || !holder)
         return false;
-    source->ReadEntry(entry, holder.get(), -1);
+    // An entry that cannot be read tells nothing (a last row still open, as its run found it).
+    if (!source->ReadEntry(entry, holder.get(), -1))
+        return false;
     bool matches = false;
     {
         ScopedLock evaluating(expression->GetLock());
@@ -297,7 +299,8 @@ bool FilterMgr::LastEntryMatchesOtherwise(LogSource* source)
         }
         symbolTable->SetEntry(nullptr);
     }
-    if (matches == currentResultSet->Contains(entry))
+    const bool held = currentResultSet->Contains(entry);
+    if (matches == held || (held && joinsAnyway && joinsAnyway(entry)))
         return false;
     currentResultSet->ExamineLastAgain();
     return true;

@@ -121,8 +121,9 @@ public:
     bool RecheckEntry(std::uint32_t entry, LogSource* source);
     // The active set's entry examined as the log's last matches otherwise now (written again in
     // place at the same size, which leaves the log's growth mark as it was): true, and the next
-    // resume examines it again. Only while no run goes.
-    bool LastEntryMatchesOtherwise(LogSource* source);
+    // resume examines it again. Only while no run goes. joinsAnyway: the entry is among the
+    // rows whether it matches or not (a bookmark the view merges in).
+    bool LastEntryMatchesOtherwise(LogSource* source, const std::function<bool(std::uint32_t)>& joinsAnyway = {});
     void TrimResultSetsAfter(std::uint32_t last);
     void ClipResultSets(std::uint32_t first, std::uint32_t last);
     void ResetResultSets();

@@ -195,7 +195,7 @@ void ViewLogFile::RefreshFiltered()
     // The last entry written again in place at the same size keeps the log's growth mark: it is
     // examined again when its verdict changed.
     if (!set->ResumeReadsNothing(rangeBegin_, GetRangeLast(), TakeGrowthMark(*source_)) ||
-        filters.LastEntryMatchesOtherwise(source_)) {
+        filters.LastEntryMatchesOtherwise(source_, [this](std::uint32_t entry) { return JoinsFilterResult(entry); })) {
         // The last line may have been read before its end was written.
         rows_.clear();
         if (entryCache_.GetSource())

@@ -232,7 +232,7 @@ TEST_F(FilterMgrTest, ALastEntryThatMatchesOtherwiseIsExaminedAgain)
     ASSERT_FALSE(set->Contains(99));
     EXPECT_FALSE(mgr.LastEntryMatchesOtherwise(source.get()));
 
-    for (const char* level : {"Error", "Info"}) {
+    for (const char* level : {"Error", "Info", "Error"}) {
         SCOPED_TRACE(level);
         source->rows[99][1] = level;
         ASSERT_TRUE(mgr.LastEntryMatchesOtherwise(source.get()));
@@ -245,6 +245,11 @@ TEST_F(FilterMgrTest, ALastEntryThatMatchesOtherwiseIsExaminedAgain)
         EXPECT_FALSE(mgr.LastEntryMatchesOtherwise(source.get()));
         EXPECT_TRUE(set->ResumeReadsNothing(0, 99, TakeGrowthMark(*source)));
     }
+
+    // A bookmark the view merges into the rows is among them whether it matches or not.
+    source->rows[99][1] = "Info";
+    ASSERT_TRUE(set->Contains(99));
+    EXPECT_FALSE(mgr.LastEntryMatchesOtherwise(source.get(), [](std::uint32_t entry) { return entry == 99; }));
 
     // A range that ends before the log's last entry never examined it as the last.
     Apply("k2", "$Level == \"Error\"", 98);

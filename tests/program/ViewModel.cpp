@@ -640,7 +640,7 @@ void ViewModel::SelectRun(const std::vector<unsigned>& shown, long anchor, long 
 
 void ViewModel::GoTo(unsigned entry, bool plainShown)
 {
-    if (Rows().empty() && !plainShown) {
+    if (Rows().empty() && (!plainShown || RangeCount() == 0)) {
         Nothing();
         return;
     }
