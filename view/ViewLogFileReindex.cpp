@@ -107,7 +107,9 @@ void ViewLogFile::RefreshIndex(bool inBackground)
         const ViewState::Rows rows = RowsNow();
         paused = ViewState::PausedFilter{filters.GetCurrentKey(), set->GetExpressionText(), std::nullopt,
                                          state_.WhatTheRunMeansToSelect(rows)};
-        if (paused->aim.kind == ViewState::AimKind::None)
+        if (paused->aim.kind == ViewState::AimKind::None && state_.RunEndsOnLastRow(rows))
+            paused->aim = ViewState::Aim{ViewState::AimKind::End};
+        else if (paused->aim.kind == ViewState::AimKind::None)
             paused->kept = state_.KeptRowsPending(rows.runId) ? *state_.GetKeptRows() : RowsShown();
     }
     // No event is handled until the filter is on again: a key, a command or a timer handled in
@@ -280,12 +282,6 @@ ViewLogFile::KeptWithoutFilter ViewLogFile::RowsToKeepWithoutFilter()
     const ViewState::Aim aim = state_.GetAim();
     if (aim.kind == ViewState::AimKind::Entry && aim.users) {
         kept.selected = aim.entry;
-        return kept;
-    }
-    // A refresh's run on the last row has not put its rows back: the plain rows follow the end.
-    if (const ViewState::Rows rows = RowsNow();
-        state_.KeptRowsPending(rows.runId) && state_.GetKeptRows()->followsEnd && GetRangeCount() > 0) {
-        kept.selected = GetRangeLast();
         return kept;
     }
     const long item = GetNextItem(-1, ListNextSelected);

@@ -258,7 +258,11 @@ FileChange ViewModel::Refresh()
         // A focused last row, selected alone or with nothing selected, follows the end.
         const bool loneLast = s.known && s.focusKnown && s.focus && !before.empty() && *s.focus == before.back() &&
                               (s.selected.empty() || (s.selected.size() == 1 && s.selected.front() == *s.focus));
-        if (loneLast && !after.empty() && after.back() != before.back()) {
+        // Filtered, the log's growth puts the rows back following the end, also when no match
+        // came: the last row is selected then.
+        if (loneLast && !after.empty() && (after.back() != before.back() || (filter_ && grew))) {
+            if (filter_)
+                followedFrom_ = std::make_pair(after.back(), before.back());
             s = Single(after.back());
             return;
         }
@@ -276,7 +280,11 @@ FileChange ViewModel::Refresh()
         pane_.reset();
     // A last entry written again in place at the same size: the texts are read anew, and the
     // rules say nothing of the status line then.
-    NoteStatus(grew ? (filter_ ? Status::Filtered : Status::Indexed) : Status::Any);
+    // Filtered rows of a range with a set end gain nothing: the status line stays.
+    if (grew && filter_ && rangeEnd_ != NoEntry && after == before)
+        NoteStatus(Status::Keep);
+    else
+        NoteStatus(grew ? (filter_ ? Status::Filtered : Status::Indexed) : Status::Any);
     return change;
 }
 
@@ -378,7 +386,7 @@ void ViewModel::Apply(const FilterDef& filter)
     // The first entry selected, or the one a run before still aims at: when the run ends, its
     // row or the next row after it, or the last row; nothing selected stays so. Until the run
     // ends nothing is selected and the run aims at the entry.
-    Fork([this, &lastBefore](const Selection& s) {
+    Fork([this, &lastBefore, &before](const Selection& s) {
         // A build from the start that is to end on the last row may or may not still do so.
         if (s.last == Last::AtBuildEnd) {
             Selection none = None();
@@ -414,8 +422,26 @@ void ViewModel::Apply(const FilterDef& filter)
         }
         Selection pending = none;
         pending.aim = entry;
-        return std::vector<Selection>{Resolved(*entry), pending};
+        std::vector<Selection> made{Resolved(*entry), pending};
+        const bool lone = s.focusKnown && s.focus == entry && s.selected == std::vector<unsigned>{*entry};
+        // The lone last row followed through a build in the background: the filter's run may
+        // follow the end in its place.
+        if (lone && buildPending_ && !before.empty() && *entry == before.back()) {
+            Selection last = none;
+            last.last = Last::AtFilterEnd;
+            made.push_back(last);
+        }
+        // A filtered refresh's run that has not put its rows back: the row last before it is
+        // the one selected.
+        if (lone && runPending_ && followedFrom_ && *entry == followedFrom_->first) {
+            Selection old = none;
+            old.aim = followedFrom_->second;
+            made.push_back(Resolved(followedFrom_->second));
+            made.push_back(old);
+        }
+        return made;
     });
+    followedFrom_.reset();
     runPending_ = true;
     NoteStatus(Status::Filtered);
 }
@@ -434,16 +460,15 @@ void ViewModel::FilterNone()
             return std::vector<Selection>{s};
         return std::vector<Selection>{s, Single(lastFiltered)};
     });
-    // A refresh's run on the last row may not have put its rows back yet: the plain rows follow
-    // the end in its place.
-    if (runPending_ && lastFiltered != NoEntry && RangeCount() > 0) {
-        const Selection plainLast = Single(RangeLast());
+    // A filtered refresh on the last row whose run has not put its rows back yet: the row that
+    // was last before it is still the one selected.
+    if (runPending_ && followedFrom_)
         Fork([&](const Selection& s) {
-            const bool onLast = !s.Pending() && s.known && s.focusKnown && s.focus == lastFiltered &&
-                                s.selected == std::vector<unsigned>{lastFiltered};
-            return onLast ? std::vector<Selection>{s, plainLast} : std::vector<Selection>{s};
+            const bool followed = !s.Pending() && s.known && s.focusKnown && s.focus == followedFrom_->first &&
+                                  s.selected == std::vector<unsigned>{followedFrom_->first};
+            return followed ? std::vector<Selection>{s, Single(followedFrom_->second)} : std::vector<Selection>{s};
         });
-    }
+    followedFrom_.reset();
     filter_.reset();
     // A filter applied during a build with nothing selected hands the last row on to the build's
     // end, when that is still to come.

@@ -230,6 +230,7 @@ std::vector<Divergence> ViewModel::Compare(const Shown& now, const Shown* before
         s = Ended(s);
     buildPending_ = false;
     runPending_ = false;
+    followedFrom_.reset();
 
     // A log written again in place is read as it is now until a refresh: its texts are not the
     // model's, and nor are a filter's rows when its run read them.

@@ -217,11 +217,29 @@ const SequenceCase FoundDivergences[] = {
     // entries selected." though the log grew.
     SequenceCase{556628814, 16},
     // F4 at once after F5 on a filter's last row, before the refresh's run put its rows back: the
-    // last row before the refresh is selected among the plain rows (the model's case too).
+    // row last before the refresh is selected among the plain rows (the model's case).
     SequenceCase{158069699, 21},
     // F5 on the filtered last row of a log written anew, its build's end handled by a second F5
     // after growth: the filter's run ends on the row of the entry that was last, not on its last row.
     SequenceCase{990710531, 37},
+    // The log's last line written again at the same size with a bookmark among the filter's rows:
+    // every F5 runs the filter again over it.
+    SequenceCase{423313512, 44},
+    // Ctrl+End with nothing selected on a filter's last row, F5 with growth and no new match: the
+    // last row is selected (the model's case).
+    SequenceCase{157789568, 24},
+    // A refresh in the background paused a filter whose run was to end on its last row: the run
+    // after the build selects nothing.
+    SequenceCase{909004710, 48},
+    // A filter applied during a refresh's build in the background on the last row: its run follows
+    // the end (the model's case).
+    SequenceCase{962712084, 31},
+    // A tick that reads growth beyond a set range end, filtered: the status line stays (the model's
+    // case).
+    SequenceCase{818071362, 28},
+    // Another filter at once after F5 on a filter's last row: it aims at the row selected then (the
+    // model's case).
+    SequenceCase{267340842, 15},
 };
 
 INSTANTIATE_TEST_SUITE_P(Divergences, ViewSequence, ::testing::ValuesIn(FoundDivergences), CaseName);

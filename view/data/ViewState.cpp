@@ -169,7 +169,7 @@ ViewState::IndexEnd ViewState::IndexEnded(const Rows& rows, std::uint32_t countN
         end.restartPaused = true;
         // The plain rows followed the end through the build: so does the filter's run, over
         // whatever the log gains before it ends.
-        if (end.move && end.move->lastRow && !paused_->kept)
+        if (end.move && end.move->lastRow && !paused_->kept && paused_->aim.kind == AimKind::None)
             paused_->aim = Aim{AimKind::End};
     }
     else if (writtenAnew_ && !runOpen)

@@ -129,6 +129,12 @@ public:
     // The entry a filter's run still means to select (an Entry aim), or no aim: its run has not
     // been handled to its end and nothing is selected, or the user asked for the entry.
     Aim WhatTheRunMeansToSelect(const Rows& rows) const;
+    // The filter's run has not been handled to its end and is to end on its last row (applied
+    // during a build with nothing selected, or run again after one that followed the end).
+    bool RunEndsOnLastRow(const Rows& rows) const
+    {
+        return rows.filtered && RunOpen(rows.runId) && !userMoved_ && (endAfterRun_ || aim_.kind == AimKind::End);
+    }
     // The entry to select now that the rows grew, if they reach what the view aims at. The view
     // then moves there and calls AimTaken.
     std::optional<Move> MoveOnGrowth(const Rows& rows) const;

@@ -477,8 +477,25 @@ TEST(ViewState, AFilterPausedWhileFollowingTheEndFollowsItWhenItRunsAgain)
     state.RunStarted(2, 0);
     state.PausedRestarted(*paused, true, 2, 0);
     EXPECT_EQ(state.WhatTheRunMeansToSelect(Filtered(0, None, 2)).kind, ViewState::AimKind::None);
+    EXPECT_TRUE(state.RunEndsOnLastRow(Filtered(0, None, 2)));
     state.RunClosed(2);
     EXPECT_EQ(state.MoveAtRunEnd(Filtered(30, 233, 2)), LastRow);
+}
+
+// A refresh in the background pauses the filter again before such a run ended: its run after
+// that build ends on the last row too, unless the user moved.
+TEST(ViewState, ARunToEndOnItsLastRowIsKnownUntilTheUserMoves)
+{
+    ViewState state;
+    state.Reset();
+    state.FilterApplied(None, true);
+    state.RunStarted(1, 0);
+    EXPECT_TRUE(state.RunEndsOnLastRow(Filtered(3, 20, 1)));
+    EXPECT_FALSE(state.RunEndsOnLastRow(Plain(30)));
+    state.IndexEnded(Filtered(4, 25, 1), 100);
+    EXPECT_TRUE(state.RunEndsOnLastRow(Filtered(4, 25, 1)));
+    state.UserMoved();
+    EXPECT_FALSE(state.RunEndsOnLastRow(Filtered(4, 25, 1)));
 }
 
 TEST(ViewState, OnlyABuildFromTheStartShowsOnTheStatusLine)
