@@ -279,8 +279,8 @@ bool FilterMgr::LastEntryMatchesOtherwise(LogSource* source, const std::function
     if (entry == ResultSet::None || entry >= source->GetEntryCount())
         return false;
     auto expression = currentResultSet->GetBoolExp();
-    auto symbolTable = expression ? std::dynamic_pointer_cast<bel::LogEntrySymbolTable>(expression->GetSymbolTable())
-                                  : nullptr;
+    auto symbolTable =
+        expression ? std::dynamic_pointer_cast<bel::LogEntrySymbolTable>(expression->GetSymbolTable()) : nullptr;
     LogEntryPtr holder(source);
     if (!symbolTable || !holder)
         return false;

@@ -289,6 +289,12 @@ ViewLogFile::KeptWithoutFilter ViewLogFile::RowsToKeepWithoutFilter()
         kept.selected = ItemToEntry(static_cast<int>(item));
         return kept;
     }
+    // A refresh's run that has not put its rows back yet, whose rows went for a moment.
+    if (const ViewState::Rows rows = RowsNow();
+        state_.KeptRowsPending(rows.runId) && !state_.GetKeptRows()->runs.empty()) {
+        kept.selected = state_.GetKeptRows()->runs.front().first;
+        return kept;
+    }
     if (aim.kind == ViewState::AimKind::Entry) {
         kept.selected = aim.entry;
         return kept;

@@ -394,8 +394,12 @@ void ViewModel::Apply(const FilterDef& filter)
             return std::vector<Selection>{s, none};
         }
         if (s.last == Last::AtFilterEnd) {
-            if (!lastBefore)
-                return std::vector<Selection>{s};
+            // A run before that ended without rows selected nothing, and hands nothing on.
+            if (!lastBefore) {
+                Selection none = None();
+                none.focusKnown = none.anchorKnown = false;
+                return std::vector<Selection>{s, none};
+            }
             // Else the run before selected its last row, which this run aims at.
             Selection pending = None();
             pending.focusKnown = pending.anchorKnown = false;
@@ -597,13 +601,22 @@ void ViewModel::FocusOnly(unsigned entry, bool moved)
     const std::vector<Selection> before = sels_;
     // A run that aimed at an entry gives way; the selection stays. A key that moved nothing is no
     // move of the user's: what a run's or a build's end means to do still holds.
-    Fork([entry, moved](const Selection& s) {
+    Fork([this, entry, moved](const Selection& s) {
         Selection focused = s;
         focused.aim.reset();
         focused.last = Last::No;
         focused.focus = entry;
         focused.focusKnown = true;
-        return moved ? std::vector<Selection>{focused} : std::vector<Selection>{focused, s};
+        std::vector<Selection> made{focused};
+        // The run may have selected its entry before the key came.
+        if (s.aim) {
+            Selection selected = Resolved(*s.aim);
+            selected.focus = entry;
+            made.push_back(selected);
+        }
+        if (!moved)
+            made.push_back(s);
+        return made;
     });
     NoteMove(before);
 }
@@ -665,7 +678,8 @@ void ViewModel::SelectRun(const std::vector<unsigned>& shown, long anchor, long 
 
 void ViewModel::GoTo(unsigned entry, bool plainShown)
 {
-    if (Rows().empty() && (!plainShown || RangeCount() == 0)) {
+    // A filter's run still going may find rows yet: the entry is aimed at.
+    if (Rows().empty() && !(filter_ && runPending_) && (!plainShown || RangeCount() == 0)) {
         Nothing();
         return;
     }

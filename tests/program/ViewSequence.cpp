@@ -392,9 +392,14 @@ private:
             }
             const unsigned last = View()->ItemToEntry(static_cast<int>(count - 1));
             const bool moved = FocusRow() != count - 1;
+            // End on the lone selected last row moves nothing: no move of the user's, so what a
+            // refresh's end was to select still holds.
+            const bool selects = moved || ShownSelected() != std::vector<unsigned>{last};
             uitest::SendKey(View()->GetCanvas(), WXK_END, step.kind == StepKind::CtrlEnd ? wxMOD_CONTROL : 0);
-            if (step.kind == StepKind::End)
+            if (step.kind == StepKind::End && selects)
                 model_.SelectOne(last);
+            else if (step.kind == StepKind::End)
+                model_.Nothing();
             else
                 model_.FocusOnly(last, moved);
             return "the last row shown: entry " + std::to_string(last);
@@ -616,13 +621,25 @@ private:
         const bool shift = step.kind == StepKind::ShiftClick;
         const long focus = FocusRow();
         const long anchor = Anchor(focus >= 0 ? focus : row);
+        // A click on the lone selected row moves nothing: no move of the user's.
+        const bool moves =
+            shift || focus != row || ShownSelected() != std::vector<unsigned>{shown[static_cast<std::size_t>(row)]};
         uitest::Click(canvas, wxPoint(40, rect.y + rect.height / 2 - canvas->GetPosition().y), shift ? wxMOD_SHIFT : 0);
         if (FocusRow() != row) {
             Fail("the click on row " + std::to_string(row) + " did not reach it");
             return "failed";
         }
         const unsigned entry = shown[static_cast<std::size_t>(row)];
-        if (shift)
+        // The plain rows of a filter switched off for a build: the filter runs again after it
+        // and aims at the entry clicked.
+        const bool plainShown = model_.Filter() && !Checked(ID_FILTER_TOGGLE);
+        if (!moves)
+            model_.Nothing();
+        else if (plainShown && shift)
+            model_.SelectionUnknown();
+        else if (plainShown)
+            model_.GoTo(entry, true);
+        else if (shift)
             model_.SelectRun(shown, anchor, row);
         else
             model_.SelectOne(entry);

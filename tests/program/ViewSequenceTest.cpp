@@ -240,6 +240,25 @@ const SequenceCase FoundDivergences[] = {
     // Another filter at once after F5 on a filter's last row: it aims at the row selected then (the
     // model's case).
     SequenceCase{267340842, 15},
+    // Ctrl+0 at once after F5 on a filter's last row whose re-examined last entry left the rows for
+    // the run: nothing is selected among the plain rows.
+    SequenceCase{510722734, 24},
+    // A filter applied during the first indexing whose run ended without rows hands nothing on to
+    // the next (the model's case).
+    SequenceCase{743874107, 2},
+    // End, or a click, on the lone selected last row moves nothing: a refresh's end still follows
+    // the end (the model's case).
+    SequenceCase{205530691, 13},
+    SequenceCase{322984141, 25},
+    SequenceCase{290317669, 10},
+    // Go To during a run that finds no rows yet, then Ctrl+0: the entry gone to is selected (the
+    // model's case).
+    SequenceCase{862837997, 17},
+    // Ctrl+End after a run that aimed at an entry may have selected it (the model's case).
+    SequenceCase{786383589, 22},
+    // A click on the plain rows of a filter switched off for a build: the filter, applied again,
+    // aims at the entry clicked (the model's case).
+    SequenceCase{478779762, 50},
 };
 
 INSTANTIATE_TEST_SUITE_P(Divergences, ViewSequence, ::testing::ValuesIn(FoundDivergences), CaseName);

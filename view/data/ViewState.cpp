@@ -171,8 +171,7 @@ ViewState::IndexEnd ViewState::IndexEnded(const Rows& rows, std::uint32_t countN
         // whatever the log gains before it ends.
         if (end.move && end.move->lastRow && !paused_->kept && paused_->aim.kind == AimKind::None)
             paused_->aim = Aim{AimKind::End};
-    }
-    else if (writtenAnew_ && !runOpen)
+    } else if (writtenAnew_ && !runOpen)
         end.status = Status::WrittenAnew;
     return end;
 }
