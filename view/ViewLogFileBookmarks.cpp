@@ -297,10 +297,11 @@ void ViewLogFile::MergeBookmarksIntoResult()
     // Rows behind a bookmark that joins move down; the selected entry moves with them, so the
     // panes and the status bar, which show it, keep agreeing with the highlighted row.
     // A row beyond the set is one the list still has from before the run: it shows no entry.
+    // The focus alone (Ctrl+End) stays on its entry too.
     const long focused = GetNextItem(-1, ListNextFocused);
-    const bool selected = focused >= 0 && static_cast<std::size_t>(focused) < set->Size() &&
-                          GetItemState(focused, ListStateSelected) != 0;
-    const unsigned entry = selected ? ItemToEntry(static_cast<int>(focused)) : NoEntry;
+    const bool shown = focused >= 0 && static_cast<std::size_t>(focused) < set->Size();
+    const bool selected = shown && GetItemState(focused, ListStateSelected) != 0;
+    const unsigned entry = shown ? ItemToEntry(static_cast<int>(focused)) : NoEntry;
     {
         ScopedLock lock(set->GetLock());
         SetCappedItemCount(static_cast<unsigned>(set->MergeEntries(entries)));
@@ -311,9 +312,13 @@ void ViewLogFile::MergeBookmarksIntoResult()
     if (item < 0 || item == focused)
         return;
     const OwnMove own(*this);
-    ClearSelection();
-    SetItemState(item, ListStateSelected | ListStateFocused, ListStateSelected | ListStateFocused);
-    SetSelectionMark(item);
+    if (selected) {
+        ClearSelection();
+        SetItemState(item, ListStateSelected | ListStateFocused, ListStateSelected | ListStateFocused);
+        SetSelectionMark(item);
+    } else {
+        SetItemState(item, ListStateFocused, ListStateFocused);
+    }
     EnsureVisible(item, false);
 }
 

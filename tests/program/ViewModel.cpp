@@ -259,10 +259,11 @@ FileChange ViewModel::Refresh()
         const bool loneLast = s.known && s.focusKnown && s.focus && !before.empty() && *s.focus == before.back() &&
                               (s.selected.empty() || (s.selected.size() == 1 && s.selected.front() == *s.focus));
         // Filtered, the log's growth puts the rows back following the end, also when no match
-        // came: the last row is selected then.
-        if (loneLast && !after.empty() && (after.back() != before.back() || (filter_ && grew))) {
+        // came: the last row is selected then (a range with a set end gains nothing).
+        const bool filteredGrowth = filter_ && grew && rangeEnd_ == NoEntry;
+        if (loneLast && !after.empty() && (after.back() != before.back() || filteredGrowth)) {
             if (filter_)
-                followedFrom_ = std::make_pair(after.back(), before.back());
+                followedFrom_ = Followed{after.back(), s};
             s = Single(after.back());
             return;
         }
@@ -437,11 +438,16 @@ void ViewModel::Apply(const FilterDef& filter)
         }
         // A filtered refresh's run that has not put its rows back: the row last before it is
         // the one selected.
-        if (lone && runPending_ && followedFrom_ && *entry == followedFrom_->first) {
-            Selection old = none;
-            old.aim = followedFrom_->second;
-            made.push_back(Resolved(followedFrom_->second));
-            made.push_back(old);
+        if (lone && runPending_ && followedFrom_ && *entry == followedFrom_->last) {
+            const Selection& was = followedFrom_->before;
+            if (!was.selected.empty()) {
+                Selection old = none;
+                old.aim = was.selected.front();
+                made.push_back(Resolved(was.selected.front()));
+                made.push_back(old);
+            } else {
+                made.push_back(none);
+            }
         }
         return made;
     });
@@ -468,9 +474,17 @@ void ViewModel::FilterNone()
     // was last before it is still the one selected.
     if (runPending_ && followedFrom_)
         Fork([&](const Selection& s) {
-            const bool followed = !s.Pending() && s.known && s.focusKnown && s.focus == followedFrom_->first &&
-                                  s.selected == std::vector<unsigned>{followedFrom_->first};
-            return followed ? std::vector<Selection>{s, Single(followedFrom_->second)} : std::vector<Selection>{s};
+            const bool followed = !s.Pending() && s.known && s.focusKnown && s.focus == followedFrom_->last &&
+                                  s.selected == std::vector<unsigned>{followedFrom_->last};
+            if (!followed)
+                return std::vector<Selection>{s};
+            // Its build in the background shows the plain rows, which follow the end through it.
+            Selection building = None();
+            building.focusKnown = building.anchorKnown = false;
+            building.last = Last::AtBuildEnd;
+            if (buildPending_)
+                return std::vector<Selection>{s, followedFrom_->before, building};
+            return std::vector<Selection>{s, followedFrom_->before};
         });
     followedFrom_.reset();
     filter_.reset();
@@ -491,11 +505,21 @@ void ViewModel::FilterNone()
     });
     // The first selected entry is selected again among the plain rows (also the one a run
     // still aimed at).
-    Each([](Selection& s) {
+    Each([this](Selection& s) {
         if (s.last == Last::AtBuildEnd) {
             // The build from the start still ends on the last row, a plain one now.
-        } else if (s.aim)
-            s = Single(*s.aim);
+        } else if (s.aim) {
+            // An entry the rows do not reach: it stays aimed at while a build may add it, else
+            // the last row stands in.
+            const unsigned aim = *s.aim;
+            if (aim <= RangeLast() || !buildPending_)
+                s = Resolved(aim);
+            else {
+                s = None();
+                s.focusKnown = s.anchorKnown = false;
+                s.aim = aim;
+            }
+        }
         else if (!s.known)
             s = Unknown();
         else if (!s.selected.empty())

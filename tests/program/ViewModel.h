@@ -371,9 +371,13 @@ private:
     bool indexing_ = false;
     // A filter's run may still go (no settled point since the filter was applied or resumed).
     bool runPending_ = false;
-    // A filtered refresh moved the lone last row to the new last row (new, old): until its run
-    // puts the rows back, the old one is still selected.
-    std::optional<std::pair<unsigned, unsigned>> followedFrom_;
+    // A filtered refresh moved the lone last row to the new last row (the new one, and the
+    // selection before): until its run puts the rows back, the program still has that one.
+    struct Followed {
+        unsigned last = 0;
+        Selection before;
+    };
+    std::optional<Followed> followedFrom_;
     // What was seen wrong at the last look (as the check of a step that changes nothing names it).
     std::set<std::string> wrongBefore_;
     // What each kind of divergence told last: the same again is not told again.

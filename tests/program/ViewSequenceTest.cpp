@@ -259,6 +259,19 @@ const SequenceCase FoundDivergences[] = {
     // A click on the plain rows of a filter switched off for a build: the filter, applied again,
     // aims at the entry clicked (the model's case).
     SequenceCase{478779762, 50},
+    // Ctrl+End on a filter's last row, then bookmarks joining its rows at the run's end: the focus
+    // stays on the row's number, another entry's.
+    SequenceCase{374435203, 20},
+    // Ctrl+0 at once after F5 with the focus alone on a filter's last row (the model's case).
+    SequenceCase{936457747, 11},
+    // Ctrl+0 during a refresh's build in the background on a filter's last row: the plain rows
+    // follow the end (the model's case).
+    SequenceCase{448922384, 21},
+    // Go To past the last row, Ctrl+0 at once, then the log written anew: the view was on its last
+    // row and follows the end (the model's case).
+    SequenceCase{70805190, 44},
+    // Growth beyond a set range end on a filter's focused last row selects nothing (the model's case).
+    SequenceCase{87623628, 58},
 };
 
 INSTANTIATE_TEST_SUITE_P(Divergences, ViewSequence, ::testing::ValuesIn(FoundDivergences), CaseName);
