@@ -230,7 +230,8 @@ FileChange ViewModel::Refresh()
     const std::uint64_t size = file_.bytes.size();
     const bool readsNothing = size == sourceSize_ && fresh == content_;
     const bool grew = size > sourceSize_;
-    if (size > sourceSize_ + GrowthThreshold)
+    const bool burst = size > sourceSize_ + GrowthThreshold;
+    if (burst)
         buildPending_ = true;
     if (filter_ && !readsNothing)
         runPending_ = true;
@@ -281,8 +282,9 @@ FileChange ViewModel::Refresh()
         pane_.reset();
     // A last entry written again in place at the same size: the texts are read anew, and the
     // rules say nothing of the status line then.
-    // Filtered rows of a range with a set end gain nothing: the status line stays.
-    if (grew && filter_ && rangeEnd_ != NoEntry && after == before)
+    // Filtered rows of a range with a set end gain nothing: the status line stays (a burst read
+    // in the background runs the filter again, which counts).
+    if (grew && filter_ && rangeEnd_ != NoEntry && after == before && !burst)
         NoteStatus(Status::Keep);
     else
         NoteStatus(grew ? (filter_ ? Status::Filtered : Status::Indexed) : Status::Any);

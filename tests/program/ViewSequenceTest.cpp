@@ -272,6 +272,9 @@ const SequenceCase FoundDivergences[] = {
     SequenceCase{70805190, 44},
     // Growth beyond a set range end on a filter's focused last row selects nothing (the model's case).
     SequenceCase{87623628, 58},
+    // A burst beyond a set range end, filtered, is read in the background and the filter runs
+    // again: it counts on the status line (the model's case).
+    SequenceCase{889362973, 29},
 };
 
 INSTANTIATE_TEST_SUITE_P(Divergences, ViewSequence, ::testing::ValuesIn(FoundDivergences), CaseName);
