@@ -60,6 +60,8 @@ void ViewLogFile::SetRange(unsigned first, unsigned last)
             resume();
         } else {
             SetCappedItemCount(static_cast<unsigned>(GetRangeCount()));
+            // No run counts the rows the range gained: the panes count them now.
+            ShowIndexStatus();
         }
     } else if (shrinkEnd) {
         filters.TrimResultSetsAfter(rangeEnd_);

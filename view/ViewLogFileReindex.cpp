@@ -171,8 +171,16 @@ void ViewLogFile::RefreshFiltered()
     // A run still going stops where it got to; the resume below goes on from there. Either way
     // its end is queued now.
     filters.StopPipeline();
+    // A run that has not read the whole range yet, or whose rows the list has not all taken: its
+    // last row so far is no end to follow.
+    KeptRows shown = RowsShown();
+    const std::uint32_t examined = set->GetLast();
+    const std::size_t matches = set->Size();
+    if (examined == ResultSet::None || examined < GetRangeLast() || matches == 0 ||
+        shown.focus != set->At(matches - 1))
+        shown.followsEnd = false;
     const ViewState::FilteredRefresh refresh =
-        state_.FilteredRefreshStarted(RowsNow(), RowsShown(), source_->GetEntryCount());
+        state_.FilteredRefreshStarted(RowsNow(), shown, source_->GetEntryCount());
 
     // The filter stays on: the build's reports are held, so that neither its count nor its end
     // acts on the filtered rows as on the plain ones.
@@ -289,7 +297,8 @@ ViewLogFile::KeptWithoutFilter ViewLogFile::RowsToKeepWithoutFilter()
         kept.selected = ItemToEntry(static_cast<int>(item));
         return kept;
     }
-    // A refresh's run that has not put its rows back yet, whose rows went for a moment.
+    // A refresh's run has not put its rows back yet: the selection it keeps may be out of the
+    // list meanwhile (its last row examined again).
     if (const ViewState::Rows rows = RowsNow();
         state_.KeptRowsPending(rows.runId) && !state_.GetKeptRows()->runs.empty()) {
         kept.selected = state_.GetKeptRows()->runs.front().first;

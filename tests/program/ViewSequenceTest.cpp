@@ -275,6 +275,12 @@ const SequenceCase FoundDivergences[] = {
     // A burst beyond a set range end, filtered, is read in the background and the filter runs
     // again: it counts on the status line (the model's case).
     SequenceCase{889362973, 29},
+    // Clear Range without a filter after the range's end was set: the status line keeps counting
+    // the rows before.
+    SequenceCase{121958603, 23},
+    // F5 at once while a filter's run shows its rows so far, its entry selected on the last of
+    // them: the refresh took that row for the end and followed it to the new last row.
+    SequenceCase{821688262, 30},
 };
 
 INSTANTIATE_TEST_SUITE_P(Divergences, ViewSequence, ::testing::ValuesIn(FoundDivergences), CaseName);
