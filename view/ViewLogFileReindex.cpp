@@ -176,8 +176,7 @@ void ViewLogFile::RefreshFiltered()
     KeptRows shown = RowsShown();
     const std::uint32_t examined = set->GetLast();
     const std::size_t matches = set->Size();
-    if (examined == ResultSet::None || examined < GetRangeLast() || matches == 0 ||
-        shown.focus != set->At(matches - 1))
+    if (examined == ResultSet::None || examined < GetRangeLast() || matches == 0 || shown.focus != set->At(matches - 1))
         shown.followsEnd = false;
     const ViewState::FilteredRefresh refresh =
         state_.FilteredRefreshStarted(RowsNow(), shown, source_->GetEntryCount());

@@ -521,8 +521,7 @@ void ViewModel::FilterNone()
                 s.focusKnown = s.anchorKnown = false;
                 s.aim = aim;
             }
-        }
-        else if (!s.known)
+        } else if (!s.known)
             s = Unknown();
         else if (!s.selected.empty())
             s = Single(s.selected.front());
