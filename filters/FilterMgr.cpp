@@ -65,6 +65,24 @@ bool ParseShowingErrors(bel::BoolExp& expression, const std::string& text)
     return true;
 }
 
+// Evaluates the expression on an entry read whole, as the filter stage does: an evaluation that
+// fails does not match, and its text is given back.
+bool EntryMatches(bel::BoolExp& expression, bel::LogEntrySymbolTable& table, LogEntry* entry, std::string& error)
+{
+    // The filter stage may evaluate the same expression on its thread.
+    ScopedLock evaluating(expression.GetLock());
+    table.SetEntry(entry);
+    bool matches = false;
+    try {
+        int steps = 0;
+        matches = expression.Evaluate(steps);
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    table.SetEntry(nullptr);
+    return matches;
+}
+
 } // namespace
 
 // --- The manager.
@@ -247,20 +265,11 @@ bool FilterMgr::RecheckEntry(std::uint32_t entry, LogSource* source)
         if (!holder)
             continue;
         source->ReadEntry(entry, holder.get(), -1);
-        bool matches = false;
-        {
-            // The filter stage may evaluate the same expression on its thread.
-            ScopedLock evaluating(expression->GetLock());
-            symbolTable->SetEntry(holder.get());
-            try {
-                int steps = 0;
-                matches = expression->Evaluate(steps);
-            } catch (const std::exception& e) {
-                // As in the pipeline: an entry whose evaluation fails does not match.
-                platform::DebugOut(e.what());
-                set->RecordError(e.what());
-            }
-            symbolTable->SetEntry(nullptr);
+        std::string error;
+        const bool matches = EntryMatches(*expression, *symbolTable, holder.get(), error);
+        if (!error.empty()) {
+            platform::DebugOut(error);
+            set->RecordError(error);
         }
         if (!matches) {
             set->Erase(entry);
@@ -287,18 +296,9 @@ bool FilterMgr::LastEntryMatchesOtherwise(LogSource* source, const std::function
     // An entry that cannot be read tells nothing (a last row still open, as its run found it).
     if (!source->ReadEntry(entry, holder.get(), -1))
         return false;
-    bool matches = false;
-    {
-        ScopedLock evaluating(expression->GetLock());
-        symbolTable->SetEntry(holder.get());
-        try {
-            int steps = 0;
-            matches = expression->Evaluate(steps);
-        } catch (const std::exception&) {
-            // As in the pipeline: it does not match (the run that examines it again records why).
-        }
-        symbolTable->SetEntry(nullptr);
-    }
+    // An evaluation that fails does not match; the run that examines the entry again records why.
+    std::string error;
+    const bool matches = EntryMatches(*expression, *symbolTable, holder.get(), error);
     const bool held = currentResultSet->Contains(entry);
     if (matches == held || (held && joinsAnyway && joinsAnyway(entry)))
         return false;
