@@ -281,6 +281,9 @@ const SequenceCase FoundDivergences[] = {
     // F5 at once while a filter's run shows its rows so far, its entry selected on the last of
     // them: the refresh took that row for the end and followed it to the new last row.
     SequenceCase{821688262, 30},
+    // F4 brings back a filter's rows kept from before the last entry was written again in place
+    // at the same size: the entry no longer matches, and its row goes.
+    SequenceCase{976283943, 10},
 };
 
 INSTANTIATE_TEST_SUITE_P(Divergences, ViewSequence, ::testing::ValuesIn(FoundDivergences), CaseName);
