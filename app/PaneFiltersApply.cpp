@@ -109,7 +109,8 @@ void PaneFilters::StartFilter(const std::string& key, const std::string& text, b
     if (reuse) {
         filters.SetCurrentFilter(key);
         // The last entry may have been written again in place since the set examined it.
-        filters.LastEntryMatchesOtherwise(source, [this](std::uint32_t entry) { return m_view->JoinsFilterResult(entry); });
+        filters.LastEntryMatchesOtherwise(source,
+                                          [this](std::uint32_t entry) { return m_view->JoinsFilterResult(entry); });
         if (m_host)
             m_host->UpdateTitle(true);
         const std::size_t size = cached->Size();
