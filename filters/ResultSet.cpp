@@ -303,7 +303,26 @@ std::size_t ResultSet::MergeEntries(const std::vector<std::uint32_t>& sorted)
         return entries.size();
     std::vector<std::uint32_t> merged;
     merged.reserve(entries.size() + added.size());
-    std::set_union(entries.begin(), entries.end(), added.begin(), added.end(), std::back_inserter(merged));
+    // Each run of new numbers in front of numbers held is an insertion, at its place in the
+    // merged set: the list moves its rows by them in that order.
+    std::vector<Insertion> runs;
+    auto held = entries.begin();
+    for (const std::uint32_t entry : added) {
+        const auto at = std::lower_bound(held, entries.end(), entry);
+        merged.insert(merged.end(), held, at);
+        held = at;
+        if (held != entries.end() && *held == entry)
+            continue;
+        if (held != entries.end()) {
+            if (!runs.empty() && runs.back().position + runs.back().count == merged.size())
+                ++runs.back().count;
+            else
+                runs.push_back({merged.size(), 1});
+        }
+        merged.push_back(entry);
+    }
+    merged.insert(merged.end(), held, entries.end());
+    insertions.insert(insertions.end(), runs.begin(), runs.end());
     entries.swap(merged);
     return entries.size();
 }

@@ -294,32 +294,12 @@ void ViewLogFile::MergeBookmarksIntoResult()
         if (JoinsFilterResult(entry))
             entries.push_back(entry);
     }
-    // Rows behind a bookmark that joins move down; the selected entry moves with them, so the
-    // panes and the status bar, which show it, keep agreeing with the highlighted row.
-    // A row beyond the set is one the list still has from before the run: it shows no entry.
-    // The focus alone (Ctrl+End) stays on its entry too.
-    const long focused = GetNextItem(-1, ListNextFocused);
-    const bool shown = focused >= 0 && static_cast<std::size_t>(focused) < set->Size();
-    const bool selected = shown && GetItemState(focused, ListStateSelected) != 0;
-    const unsigned entry = shown ? ItemToEntry(static_cast<int>(focused)) : NoEntry;
-    {
-        ScopedLock lock(set->GetLock());
-        SetCappedItemCount(static_cast<unsigned>(set->MergeEntries(entries)));
-    }
-    if (entry == NoEntry)
-        return;
-    const int item = EntryToItem(entry, true);
-    if (item < 0 || item == focused)
-        return;
-    const OwnMove own(*this);
-    if (selected) {
-        ClearSelection();
-        SetItemState(item, ListStateSelected | ListStateFocused, ListStateSelected | ListStateFocused);
-        SetSelectionMark(item);
-    } else {
-        SetItemState(item, ListStateFocused, ListStateFocused);
-    }
-    EnsureVisible(item, false);
+    // Rows behind a bookmark that joins move down, and the selection, the focus alone (Ctrl+End)
+    // and the top row move with their entries, so the panes and the status bar, which show the
+    // selected entry, keep agreeing with the highlighted row.
+    const std::size_t size = set->MergeEntries(entries);
+    FollowInsertedRows();
+    SetCappedItemCount(static_cast<unsigned>(size));
 }
 
 bool ViewLogFile::RemoveBookmarkFromResult(unsigned entry)

@@ -30,4 +30,23 @@ TEST(ResultSetMerge, GoesIntoTheExaminedPartOnlyAndKeepsEachEntryOnce)
     EXPECT_EQ(fresh->MergeEntries({1, 2, 3}), 0u);
 }
 
+// The list moves its rows by the insertions in the order given, so each position counts the
+// ones before it; numbers after every held one, or held already, move no row.
+TEST(ResultSetMerge, RecordsWhereTheNewNumbersCameAmongTheHeldOnes)
+{
+    auto set = std::make_shared<ResultSet>("x\n", nullptr);
+    set->SetFirst(0);
+    set->PrepareResume(0, 1000);
+    set->AddBatch(0, 1000, {10, 20, 30, 40});
+    set->TakeInsertions();
+    set->MergeEntries({5, 6, 20, 25, 35, 36, 37, 50, 60});
+    EXPECT_THAT(set->CopyEntries(), ElementsAre(5, 6, 10, 20, 25, 30, 35, 36, 37, 40, 50, 60));
+    std::vector<std::size_t> moves;
+    for (const ResultSet::Insertion& insertion : set->TakeInsertions()) {
+        moves.push_back(insertion.position);
+        moves.push_back(insertion.count);
+    }
+    EXPECT_THAT(moves, ElementsAre(0, 2, 4, 1, 6, 3));
+}
+
 } // namespace

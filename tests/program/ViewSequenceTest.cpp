@@ -284,6 +284,9 @@ const SequenceCase FoundDivergences[] = {
     // F4 brings back a filter's rows kept from before the last entry was written again in place
     // at the same size: the entry no longer matches, and its row goes.
     SequenceCase{976283943, 10},
+    // Ctrl+A while a filter's run shows the rows it kept, then a bookmark joining its rows at the
+    // run's end: the selected rows stay on their entries.
+    SequenceCase{273266633, 19},
 };
 
 INSTANTIATE_TEST_SUITE_P(Divergences, ViewSequence, ::testing::ValuesIn(FoundDivergences), CaseName);
