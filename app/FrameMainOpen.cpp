@@ -228,6 +228,8 @@ void FrameMain::OnRefresh(wxCommandEvent&)
     if (m_refreshBusy)
         return;
     BusyFlag busy(m_refreshBusy);
+    if (m_view)
+        m_view->HandleEndedBuild();
     PluginMgr& registry = PluginMgr::Instance();
     LogSource* source = registry.GetCurrentSource();
     const int change = source->CheckFileChange();

@@ -10,6 +10,7 @@
 #include "core/LogSourceIndexedBytes.h"
 #include "core/MessageBox.h"
 #include "core/PluginMgr.h"
+#include "core/ThreadBuildIndex.h"
 #include "view/ViewLogFile.h"
 
 namespace {
@@ -83,6 +84,11 @@ void FrameMain::NoteIndexedLogFile()
     LogSource* source = PluginMgr::Instance().GetCurrentSource();
     const char* current = source->GetPath();
     const std::string path = current ? current : "";
+    ThreadBuildIndex* thread = m_view ? m_view->GetIndexThread() : nullptr;
+    if (const auto built = thread ? thread->TakeBuiltContent() : std::nullopt) {
+        NoteIndexedContent(path, built->content, built->read, m_logFile);
+        return;
+    }
     // A source that does not say which bytes its index rests on is known by the bytes the file
     // holds now: appending leaves those as they are too.
     std::uint64_t begin = 0;

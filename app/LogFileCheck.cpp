@@ -62,20 +62,11 @@ void NoteOpenedContent(const std::string& path, std::uint64_t begin, LogFileIden
         seen.content = taken;
 }
 
-void NoteIndexedContent(const std::string& path, std::uint64_t begin, std::uint64_t end, LogFileIdentity& seen)
+namespace {
+
+// Takes the contents just read, unless the bytes taken before are gone meanwhile.
+void AdoptContent(platform::PreadFile& file, const IndexedContent& taken, DigestRead read, LogFileIdentity& seen)
 {
-    if (seen.content.state == LogFileContent::State::Lost)
-        return;
-    platform::PreadFile file;
-    if (!file.Open(path)) {
-        // Not readable now: the next check judges the file by its identity.
-        seen.content = {};
-        return;
-    }
-    LogFileContent taken;
-    taken.state = LogFileContent::State::Known;
-    // The new bytes first: a rewrite that comes between the two reads then shows in the second.
-    DigestRead read = TakeIndexedContent(file, begin, end, taken);
     if (read == DigestRead::Whole && seen.content.state == LogFileContent::State::Known)
         read = StillHolds(file, seen.content);
     if (read != DigestRead::Whole) {
@@ -86,5 +77,39 @@ void NoteIndexedContent(const std::string& path, std::uint64_t begin, std::uint6
             seen.content.state = LogFileContent::State::Lost;
         return;
     }
-    seen.content = taken;
+    seen.content.state = LogFileContent::State::Known;
+    seen.content.head = taken.head;
+    seen.content.tail = taken.tail;
+}
+
+} // namespace
+
+void NoteIndexedContent(const std::string& path, std::uint64_t begin, std::uint64_t end, LogFileIdentity& seen)
+{
+    if (seen.content.state == LogFileContent::State::Lost)
+        return;
+    platform::PreadFile file;
+    if (!file.Open(path)) {
+        // Not readable now: the next check judges the file by its identity.
+        seen.content = {};
+        return;
+    }
+    // The new bytes first: a rewrite that comes between the two reads then shows in the second.
+    IndexedContent taken;
+    const DigestRead read = TakeIndexedContent(file, begin, end, taken);
+    AdoptContent(file, taken, read, seen);
+}
+
+void NoteIndexedContent(const std::string& path, const IndexedContent& built, DigestRead read, LogFileIdentity& seen)
+{
+    if (seen.content.state == LogFileContent::State::Lost)
+        return;
+    platform::PreadFile file;
+    if (!file.Open(path)) {
+        seen.content = {};
+        return;
+    }
+    if (read == DigestRead::Whole)
+        read = StillHolds(file, built);
+    AdoptContent(file, built, read, seen);
 }

@@ -47,3 +47,7 @@ void NoteOpenedContent(const std::string& path, std::uint64_t begin, LogFileIden
 // they held (the file was written again while the index grew) or the new ones cannot be read
 // whole, the contents are lost instead and the next check answers Replaced.
 void NoteIndexedContent(const std::string& path, std::uint64_t begin, std::uint64_t end, LogFileIdentity& seen);
+// The same with the contents the build took of those bytes as it ended (read: how that went):
+// the file must hold them still. Bytes written again after the build read them, before its
+// end is handled here, are found then, where contents taken now would be of the new bytes.
+void NoteIndexedContent(const std::string& path, const IndexedContent& built, DigestRead read, LogFileIdentity& seen);

@@ -1,5 +1,7 @@
 #include "core/ThreadBuildIndex.h"
 
+#include "core/LogSourceIndexedBytes.h"
+#include "platform/PreadFile.h"
 #include "platform/TickCount.h"
 
 #include <algorithm>
@@ -46,6 +48,10 @@ bool ThreadBuildIndex::Start()
 unsigned ThreadBuildIndex::Run()
 {
     growth_->Begin();
+    {
+        ScopedLock guard(builtLock_);
+        built_.reset();
+    }
     if (source_) {
         // The path text lives only until the next call into the source.
         const char* current = source_->GetPath();
@@ -56,6 +62,7 @@ unsigned ThreadBuildIndex::Run()
             lastReport_ = Now();
             Post(IndexStarted, 0);
             source_->BuildIndex(incremental_, &ThreadBuildIndex::ProgressThunk, this);
+            NoteBuiltContent(path);
             // Queued before a reader that follows the build learns of its end, so that the
             // reader's own end comes after this one.
             Post(IndexDone, 0);
@@ -66,6 +73,29 @@ unsigned ThreadBuildIndex::Run()
     sink_ = nullptr;
     incremental_ = false;
     return 0;
+}
+
+void ThreadBuildIndex::NoteBuiltContent(const std::string& path)
+{
+    auto* indexed = dynamic_cast<LogSourceIndexedBytes*>(source_);
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+    if (!indexed || !indexed->GetIndexedBytes(begin, end))
+        return;
+    BuiltContent built;
+    platform::PreadFile file;
+    if (file.Open(path))
+        built.read = TakeIndexedContent(file, begin, end, built.content);
+    ScopedLock guard(builtLock_);
+    built_ = built;
+}
+
+std::optional<ThreadBuildIndex::BuiltContent> ThreadBuildIndex::TakeBuiltContent()
+{
+    ScopedLock guard(builtLock_);
+    std::optional<BuiltContent> taken;
+    taken.swap(built_);
+    return taken;
 }
 
 int ThreadBuildIndex::ProgressThunk(int percent, unsigned entryCount, void* context)

@@ -1,16 +1,20 @@
 #pragma once
 // The background indexer of one source: re-opens it, builds its index and reports start,
 // progress, entry counts, the end and a corrupt entry to the frame's notification sink.
+// As the build ends it takes what the index rests on, before the frame handles the end.
 
 #include "core/IndexGrowth.h"
+#include "core/LogFileDigest.h"
 #include "core/LogSource.h"
 #include "core/Thread.h"
 #include "core/WorkerNotify.h"
+#include "platform/CriticalSection.h"
 #include "platform/WinTypes.h"
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ThreadBuildIndex : public Thread {
 public:
@@ -58,7 +62,18 @@ public:
     static int ProgressThunk(int percent, unsigned entryCount, void* context);
     int OnProgress(int percent, unsigned entryCount);
 
+    // The bytes the index of the build that ended last rests on (LogSourceIndexedBytes), taken
+    // from the file as the build ended; once only. None for a source that does not say, or
+    // that indexed nothing. Taken at once, a rewrite of the file before the frame handles the
+    // end still shows against them, where digests taken then would be of the new bytes.
+    struct BuiltContent {
+        IndexedContent content;
+        DigestRead read = DigestRead::Failed;
+    };
+    std::optional<BuiltContent> TakeBuiltContent();
+
 private:
+    void NoteBuiltContent(const std::string& path);
     void Post(WorkerNotifyCode code, long value);
     void Send(WorkerNotifyCode code, long value);
     DWORD Now() const;
@@ -72,4 +87,6 @@ private:
     DWORD lastReport_ = 0;
     const std::shared_ptr<IndexGrowth> growth_ = std::make_shared<IndexGrowth>();
     ProgressHook progressHook_;
+    CriticalSection builtLock_;
+    std::optional<BuiltContent> built_;
 };

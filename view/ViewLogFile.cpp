@@ -895,6 +895,12 @@ void ViewLogFile::HandleQueuedBuildEnd()
         host_->DispatchPendingNotifications();
 }
 
+void ViewLogFile::HandleEndedBuild()
+{
+    if (host_ && state_.Building() && !(indexThread_ && indexThread_->IsRunning()))
+        host_->DispatchPendingNotifications();
+}
+
 bool ViewLogFile::BuildGoesOn() const
 {
     // Its end may be queued still, after the thread ended.

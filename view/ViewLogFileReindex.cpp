@@ -321,6 +321,11 @@ void ViewLogFile::OnFilterCleared(const KeptWithoutFilter& kept)
     SetItemCountEx(GetRangeCount(), ListCountNoScroll | ListCountNoInvalidateAll);
     if (kept.selected != NoEntry) {
         ReselectEntry(kept.selected);
+        // An entry the build has not reached yet (one gone to): the last row stands in for it
+        // until the rows reach it, as after Go To.
+        const ViewState::Rows rows = RowsNow();
+        if (RowsGrow() && (rows.count == 0 || kept.selected > rows.lastEntry))
+            state_.UserAimed(kept.selected);
     } else if (kept.focused != NoEntry) {
         // The focus moved off the selection stays on its entry, not on its row's number.
         const int item = EntryToItem(std::clamp(kept.focused, rangeBegin_, GetRangeLast()), false);

@@ -1,9 +1,13 @@
 #include "FakeLogSource.h"
 #include "RecordingSink.h"
 
+#include "core/LogSourceIndexedBytes.h"
 #include "core/NullLogSource.h"
 #include "core/ThreadBuildIndex.h"
+#include "helpers/LogFileWriter.h"
+#include "helpers/TempFolder.h"
 #include "platform/Event.h"
+#include "platform/PreadFile.h"
 
 #include <gtest/gtest.h>
 
@@ -301,4 +305,52 @@ TEST_F(IndexFixture, TheGrowthTellsAFollowerOfEachReportAndOfTheEnd)
     ASSERT_TRUE(thread.Start());
     EXPECT_TRUE(thread.Wait(&sink.queue));
     EXPECT_FALSE(growth->Now().building);
+}
+
+namespace {
+
+// A source that says which bytes of its file the index rests on: all before its last line.
+struct IndexedBytesSource : FakeLogSource, LogSourceIndexedBytes {
+    std::uint64_t end = 0;
+    bool GetIndexedBytes(std::uint64_t& begin, std::uint64_t& last) override
+    {
+        begin = 0;
+        last = end;
+        return end > 0;
+    }
+    std::uint64_t GetIndexedBytesBegin() override { return 0; }
+};
+
+} // namespace
+
+// Taken as the build ends, the bytes are the ones it read: a rewrite before the frame handles
+// the end shows against them. Taken once; a build that indexed nothing takes nothing.
+TEST(ThreadBuildIndexContent, TheBuildTakesTheBytesItsIndexRestsOnAsItEnds)
+{
+    testhelpers::TempFolder folder;
+    testhelpers::LogFileWriter log(folder / "app.log");
+    std::string text;
+    for (int i = 0; i < 2000; ++i)
+        text += "line " + std::to_string(i) + "\n";
+    log.Append(text);
+    IndexedBytesSource source;
+    source.Open(log.Path().c_str());
+    source.end = text.size() - 10;
+    ThreadBuildIndex thread(&source);
+    thread.Run();
+    const auto built = thread.TakeBuiltContent();
+    ASSERT_TRUE(built.has_value());
+    EXPECT_EQ(built->read, DigestRead::Whole);
+    EXPECT_EQ(built->content.tail.end, source.end);
+    EXPECT_FALSE(thread.TakeBuiltContent().has_value());
+
+    text[source.end - 100] = 'X';
+    log.Rewrite(text);
+    platform::PreadFile file;
+    ASSERT_TRUE(file.Open(log.Path()));
+    EXPECT_EQ(StillHolds(file, built->content), DigestRead::Gone);
+
+    source.end = 0;
+    thread.Run();
+    EXPECT_FALSE(thread.TakeBuiltContent().has_value());
 }

@@ -1,12 +1,13 @@
 // The model of the sequence test says from the log's bytes alone when the program finds its log
 // written anew; these tests hold that to the program's own check of the file (app/LogFileCheck.h)
-// over the file steps of many generated sequences, on real files. The program notes the bytes
-// its index rests on when it handles a build's end, which may come after the next file step:
-// the generated steps are such that the answer is the same either way, and this is checked too.
+// over the file steps of many generated sequences, on real files. The program takes the bytes
+// its index rests on as a build ends and checks them again when it handles the end, which may
+// come after the next file step: the answer is the same either way, and this is checked too.
 
 #include "ViewModel.h"
 
 #include "app/LogFileCheck.h"
+#include "platform/PreadFile.h"
 
 #include "helpers/TempFolder.h"
 
@@ -117,14 +118,28 @@ private:
 // What the program knows of its log between refreshes, and the model's the same.
 struct Looks {
     LogFileIdentity program;
-    // Before the last build's end was noted, and where that build's index ended: a file step
-    // may come before the program handles the build's end.
+    // Before the last build's end was noted: a file step may come before the program handles
+    // the build's end.
     LogFileIdentity beforeNote;
-    std::uint64_t noteEnd = 0;
+    // What the build took as it ended, before the file step.
+    IndexedContent built;
+    DigestRead builtRead = DigestRead::Failed;
     bool notePending = false;
     viewmodel::FileSeen model;
     bool reopenPending = false;
 };
+
+// A build's index ended at end: the build takes the bytes it rests on as it ends, and the
+// program notes them when it handles the end, here at once (the early look) or after the next
+// file step (the late one).
+void BuildEnded(Looks& looks, const LogOnDisk& log, std::uint64_t end)
+{
+    looks.beforeNote = looks.program;
+    looks.notePending = true;
+    platform::PreadFile file;
+    looks.builtRead = file.Open(log.Path()) ? TakeIndexedContent(file, 0, end, looks.built) : DigestRead::Failed;
+    NoteIndexedContent(log.Path(), looks.built, looks.builtRead, looks.program);
+}
 
 // The program opened the log (or found it written anew) and indexed it.
 void Opened(Looks& looks, const LogOnDisk& log)
@@ -140,10 +155,7 @@ void Opened(Looks& looks, const LogOnDisk& log)
         return;
     NoteOpenedContent(log.Path(), 0, looks.program);
     looks.model = viewmodel::SeenAtOpen(now);
-    looks.beforeNote = looks.program;
-    looks.noteEnd = IndexEnd(now.bytes);
-    looks.notePending = true;
-    NoteIndexedContent(log.Path(), 0, looks.noteEnd, looks.program);
+    BuildEnded(looks, log, IndexEnd(now.bytes));
     viewmodel::NoteIndexed(now, looks.model);
 }
 
@@ -172,7 +184,7 @@ void CheckSequence(std::uint64_t seed)
                 // The build's end handled only now, after the step: the next refresh answers the
                 // same as when it was handled before.
                 LogFileIdentity late = looks.beforeNote;
-                NoteIndexedContent(log.Path(), 0, looks.noteEnd, late);
+                NoteIndexedContent(log.Path(), looks.built, looks.builtRead, late);
                 LogFileIdentity early = looks.program;
                 const LogFileChange before = CheckLogFile(log.Path(), early);
                 const LogFileChange after = CheckLogFile(log.Path(), late);
@@ -194,10 +206,7 @@ void CheckSequence(std::uint64_t seed)
         if (model == FileChange::Replaced) {
             Opened(looks, log);
         } else if (model == FileChange::Same) {
-            looks.beforeNote = looks.program;
-            looks.noteEnd = IndexEnd(now.bytes);
-            looks.notePending = true;
-            NoteIndexedContent(log.Path(), 0, looks.noteEnd, looks.program);
+            BuildEnded(looks, log, IndexEnd(now.bytes));
             viewmodel::NoteIndexed(now, looks.model);
         }
     }

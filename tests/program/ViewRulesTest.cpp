@@ -266,6 +266,8 @@ struct GoToCase {
     bool filtered;
     unsigned target;
     unsigned selected;
+    // Ctrl+0 after the Go To, before the rows reach the entry.
+    bool filterOff = false;
 };
 
 void PrintTo(const GoToCase& c, std::ostream* out)
@@ -289,8 +291,12 @@ TEST_P(GoToPastTheRows, EndsOnTheEntryOnceTheRowsReachIt)
     // What the Go To dialog's OK does.
     View()->GoToEntry(c.target, true);
     uitest::PumpEvents();
+    if (c.filterOff) {
+        Command(ID_FILTER_NONE);
+        uitest::PumpEvents();
+    }
     gate.Release();
-    if (c.filtered)
+    if (c.filtered && !c.filterOff)
         ASSERT_TRUE(WaitForFilterEnd(kLongLog / 5));
     else
         ASSERT_TRUE(WaitForIndex());
@@ -303,7 +309,8 @@ TEST_P(GoToPastTheRows, EndsOnTheEntryOnceTheRowsReachIt)
 INSTANTIATE_TEST_SUITE_P(DuringAFirstIndexing, GoToPastTheRows,
                          ::testing::Values(GoToCase{"Plain", false, 50000, 50000},
                                            GoToCase{"FilteredOnAMatch", true, 50000, 50000},
-                                           GoToCase{"FilteredBetweenMatches", true, 50001, 50005}),
+                                           GoToCase{"FilteredBetweenMatches", true, 50001, 50005},
+                                           GoToCase{"FilterSwitchedOffMeanwhile", true, 50001, 50001, true}),
                          [](const ::testing::TestParamInfo<GoToCase>& info) { return std::string(info.param.name); });
 
 class FilterDuringAFirstIndexing : public ViewRules, public ::testing::WithParamInterface<bool> {};

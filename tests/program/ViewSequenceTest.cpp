@@ -287,6 +287,11 @@ const SequenceCase FoundDivergences[] = {
     // Ctrl+A while a filter's run shows the rows it kept, then a bookmark joining its rows at the
     // run's end: the selected rows stay on their entries.
     SequenceCase{273266633, 19},
+    // The log cut below what a build read, keeping its first bytes, and grown past its old size
+    // before the build's end was handled: the refresh finds it written anew.
+    SequenceCase{954107284, 21},
+    SequenceCase{320677322, 44},
+    SequenceCase{277188684, 32},
 };
 
 INSTANTIATE_TEST_SUITE_P(Divergences, ViewSequence, ::testing::ValuesIn(FoundDivergences), CaseName);
