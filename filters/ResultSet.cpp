@@ -189,7 +189,8 @@ bool ResultSet::ResumeReadsNothing(std::uint32_t rangeFirst, std::uint32_t range
     ScopedLock guard(lock);
     if (HasHole() || first == None || last == None || first > rangeFirst || last + 1 < rangeFirst)
         return false;
-    if (lastMayGrow && now != lastMark)
+    // The last entry, if it may have grown, counts only inside the range.
+    if (lastMayGrow && now != lastMark && (rangeLast == None || last <= rangeLast))
         return false;
     return rangeLast == None || last >= rangeLast;
 }

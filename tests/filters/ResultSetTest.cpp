@@ -341,6 +341,8 @@ TEST(ResultSet, TheLogsLastEntryIsExaminedAgainOnlyOnceTheLogGrewSinceItWasRead)
     EXPECT_TRUE(set->ResumeReadsNothing(0, 9, read));
     EXPECT_FALSE(set->ResumeReadsNothing(0, 10, LogGrowthMark{11, 600}));
     EXPECT_FALSE(set->ResumeReadsNothing(0, 9, LogGrowthMark{10, 520}));
+    // A range that ends before it has nothing to read again.
+    EXPECT_TRUE(set->ResumeReadsNothing(0, 5, LogGrowthMark{11, 600}));
     // Bytes that added no entry (the last line's end) are growth too.
     EXPECT_EQ(set->PrepareResume(0, 9, LogGrowthMark{10, 520}).start, 9u);
     EXPECT_THAT(set->CopyEntries(), ElementsAre(4u));

@@ -292,6 +292,9 @@ const SequenceCase FoundDivergences[] = {
     SequenceCase{954107284, 21},
     SequenceCase{320677322, 44},
     SequenceCase{277188684, 32},
+    // F5 with a filter whose range ends before the log's last entry, which grew: nothing in the
+    // range to read again, and the status line stays.
+    SequenceCase{630200023, 38},
 };
 
 INSTANTIATE_TEST_SUITE_P(Divergences, ViewSequence, ::testing::ValuesIn(FoundDivergences), CaseName);
