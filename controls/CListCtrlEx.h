@@ -460,7 +460,11 @@ protected:
     virtual void OnColumnClick(int column);
     virtual bool OnHeaderItemClick(int column);
 
-    // Shows a popup menu at a point in list coordinates (the header menu comes here).
+    // Shows a popup menu at a point in list coordinates through ShowPopupMenu. A command chosen
+    // from it is the command's own, not a key or click of the list's, though the menu came from
+    // a click: IsHandlingUserInput is false while it shows.
+    void ShowMenu(wxMenu& menu, const wxPoint& point);
+    // The showing itself (the header menu comes here too).
     virtual void ShowPopupMenu(wxMenu& menu, const wxPoint& point);
     // Rest of the mouse after a move (the data tip shows here).
     virtual void OnMouseHover(const wxPoint& point);

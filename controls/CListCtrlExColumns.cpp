@@ -17,6 +17,7 @@
 #include <climits>
 #include <cmath>
 #include <numeric>
+#include <utility>
 
 using namespace listctrlex_detail;
 
@@ -550,6 +551,16 @@ void CListCtrlEx::OnContextMenu(const wxPoint& screenPoint)
             menu.AppendCheckItem(ID_COLUMN_TOGGLE_FIRST + column - ColumnMenuIdOffset, GetColumnText(column).Left(255));
         item->Check(IsColumnVisible(column));
     }
+    ShowMenu(menu, point);
+}
+
+void CListCtrlEx::ShowMenu(wxMenu& menu, const wxPoint& point)
+{
+    struct Restore {
+        int& depth;
+        const int saved;
+        ~Restore() { depth = saved; }
+    } restore{m_userInput, std::exchange(m_userInput, 0)};
     ShowPopupMenu(menu, point);
 }
 

@@ -254,7 +254,7 @@ void ViewLogFile::ShowListContextMenu(const wxPoint& point)
     menu.Append(ID_VIEW_TOGGLE_BOOKMARK, "&Toggle Bookmark");
     menu.AppendSeparator();
     menu.Append(ID_VIEW_ENTRY_DETAILS, "Entry &Details");
-    ShowPopupMenu(menu, point);
+    ShowMenu(menu, point);
 }
 
 void ViewLogFile::OnContextMenu(const wxPoint& screenPoint)

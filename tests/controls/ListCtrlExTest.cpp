@@ -40,6 +40,9 @@ public:
     std::string iconTip;
     // The header menu: shown, and its items (id, text, checked).
     bool menuShown = false;
+    bool inputWhileMenuShown = false;
+    using CListCtrlEx::IsHandlingUserInput;
+    using CListCtrlEx::ShowMenu;
     std::vector<std::tuple<int, wxString, bool>> menuItems;
     std::function<wxString(long, int)> text = [](long item, int column) {
         return wxString::Format("R%ldC%d", item, column);
@@ -70,6 +73,7 @@ public:
     void ShowPopupMenu(wxMenu& menu, const wxPoint&) override
     {
         menuShown = true;
+        inputWhileMenuShown = IsHandlingUserInput();
         menuItems.clear();
         // The items carry the column commands less the menu offset.
         for (const wxMenuItem* item : menu.GetMenuItems())
@@ -1021,3 +1025,24 @@ TEST_F(ListTest, PickerCancelChangesNothing)
 }
 
 } // namespace
+
+// A menu shown from a right click on a row: the command chosen from it is no click of the list's,
+// so what it selects or moves is not taken for the user's own move.
+TEST_F(ListTest, AMenuFromARightClickIsNoInputOfTheList)
+{
+    MakeList(0, {{"Name", 100}});
+    for (int i = 0; i < 6; ++i)
+        list->InsertItem(i, wxString::Format("row %d", i));
+    bool inputAtClick = false;
+    list->Bind(wxEVT_LISTEX_RCLICK, [&](ListCtrlExEvent&) {
+        inputAtClick = list->IsHandlingUserInput();
+        wxMenu menu;
+        menu.Append(wxID_COPY, "&Copy");
+        list->ShowMenu(menu, wxPoint(10, 10));
+    });
+    uitest::SendMouse(list->GetCanvas(), wxEVT_RIGHT_DOWN, RowPoint(2));
+    ASSERT_TRUE(list->menuShown);
+    EXPECT_TRUE(inputAtClick);
+    EXPECT_FALSE(list->inputWhileMenuShown);
+    EXPECT_FALSE(list->IsHandlingUserInput());
+}
