@@ -74,7 +74,8 @@ std::string Lines(const std::string& prefix, int count, int first = 0)
 
 // Once the index is noted, the file is also known by its first bytes and by those just before
 // its last indexed entry: a file written again in place is found however long it grows, while
-// anything at or after that entry may change (the last line is still being written).
+// anything at or after that entry may change (the last line is still being written). The build
+// takes them as it ends, so a change before its end is handled is found the same way.
 TEST(LogFileCheck, ContentsBeforeTheLastIndexedEntryTellARewriteFromGrowth)
 {
     // The index's last entry begins at the last line.
@@ -110,17 +111,30 @@ TEST(LogFileCheck, ContentsBeforeTheLastIndexedEntryTellARewriteFromGrowth)
          LogFileChange::Replaced},
         {"the same bytes written again", [&](LogFileWriter& log) { log.Rewrite(old + "grown\n"); },
          LogFileChange::Same},
+        {"cut keeping the first bytes, grown past its old size",
+         [](LogFileWriter& log) { log.Truncate(5000).Append(Lines("new line ", 400)); }, LogFileChange::Replaced},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder folder;
         LogFileWriter log(folder / "app.log");
         log.Append(old);
-        LogFileIdentity seen = ReadLogFileIdentity(log.Path());
+        const LogFileIdentity opened = ReadLogFileIdentity(log.Path());
+        LogFileIdentity seen = opened;
         NoteIndexedContent(log.Path(), 0, lastEntry, seen);
         ASSERT_EQ(seen.content.state, LogFileContent::State::Known);
+        // The same contents taken by the build as it ended, its end handled after the change.
+        IndexedContent built;
+        {
+            platform::PreadFile file;
+            ASSERT_TRUE(file.Open(log.Path()));
+            ASSERT_EQ(TakeIndexedContent(file, 0, lastEntry, built), DigestRead::Whole);
+        }
         c.change(log);
         EXPECT_EQ(CheckLogFile(log.Path(), seen), c.expected);
+        LogFileIdentity late = opened;
+        NoteIndexedContent(log.Path(), built, DigestRead::Whole, late);
+        EXPECT_EQ(CheckLogFile(log.Path(), late), c.expected) << "noted late";
     }
 }
 
@@ -210,50 +224,6 @@ TEST(LogFileCheck, ANoteFollowsGrowthAndLosesTheContentsWhenTheyChangedMeanwhile
     NoteIndexedContent(log.Path(), 0, 40000, past);
     EXPECT_EQ(past.content.state, LogFileContent::State::Lost);
     EXPECT_EQ(CheckLogFile(log.Path(), past), LogFileChange::Replaced);
-}
-
-// The build takes what it read as it ends; its end is handled later. A file cut below what the
-// build read, keeping more than the first bytes, and grown past its old size before that is
-// written anew, though contents taken at the handling would be of its new bytes.
-TEST(LogFileCheck, ContentsTheBuildTookTellARewriteBeforeItsEndIsHandled)
-{
-    const std::string old = Lines("old line number ", 2000, 1000);
-    const std::uint64_t lastEntry = old.rfind('\n', old.size() - 2) + 1;
-    struct Case {
-        const char* name;
-        std::function<void(LogFileWriter&)> change;
-        LogFileChange expected;
-    };
-    const Case cases[] = {
-        {"cut keeping the first bytes and grown past its old size",
-         [&](LogFileWriter& log) { log.Truncate(old.size() / 2).Append(Lines("new line ", 3000)); },
-         LogFileChange::Replaced},
-        {"grown", [](LogFileWriter& log) { log.Append(Lines("new line ", 10)); }, LogFileChange::Same},
-        {"the last line written again",
-         [&](LogFileWriter& log) { log.Truncate(lastEntry).Append("another last line, longer\n"); },
-         LogFileChange::Same},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TempFolder folder;
-        LogFileWriter log(folder / "app.log");
-        log.Append(old);
-        LogFileIdentity seen = ReadLogFileIdentity(log.Path());
-        NoteOpenedContent(log.Path(), 0, seen);
-        IndexedContent built;
-        {
-            platform::PreadFile file;
-            ASSERT_TRUE(file.Open(log.Path()));
-            ASSERT_EQ(TakeIndexedContent(file, 0, lastEntry, built), DigestRead::Whole);
-        }
-        c.change(log);
-        LogFileIdentity late = seen;
-        NoteIndexedContent(log.Path(), built, DigestRead::Whole, seen);
-        EXPECT_EQ(CheckLogFile(log.Path(), seen), c.expected);
-        // Taken at the handling, the contents would be the new bytes'.
-        NoteIndexedContent(log.Path(), 0, lastEntry, late);
-        EXPECT_EQ(CheckLogFile(log.Path(), late), LogFileChange::Same);
-    }
 }
 
 // A writer appends, in pieces that cut lines, while the check and the note run as the auto
