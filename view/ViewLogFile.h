@@ -403,6 +403,10 @@ private:
     // A refresh's build ran whole in the foreground and only its end is queued: it is handled
     // before a command of the user's acts on the rows, which came after it.
     void HandleQueuedBuildEnd();
+    // Whether the entry is the filter's last match and its set examined the whole range: the
+    // last row of a run that has not read the range yet, or whose rows the list has not all
+    // taken, is no end to follow.
+    bool IsFilteredEnd(const ResultSet& set, unsigned entry) const;
     std::string IndexStatusText() const;
     std::string FilterStatusText() const;
     // A move the state decided: to the last row, or to an entry (the user's goes as Go To does).

@@ -13,13 +13,22 @@
 
 #include <algorithm>
 
+bool ViewLogFile::IsFilteredEnd(const ResultSet& set, unsigned entry) const
+{
+    const std::uint32_t examined = set.GetLast();
+    const std::size_t matches = set.Size();
+    return examined != ResultSet::None && examined >= GetRangeLast() && matches != 0 && entry == set.At(matches - 1);
+}
+
 void ViewLogFile::ForgetEntries()
 {
+    FilterMgr& filters = FilterMgr::Instance();
     const long focused = GetNextItem(-1, ListNextFocused);
-    const bool followingEnd = focused >= 0 && focused == GetItemCount() - 1;
+    bool followingEnd = focused >= 0 && focused == GetItemCount() - 1;
+    if (const std::shared_ptr<ResultSet> set = filters.GetCurrentResultSet(); set && followingEnd)
+        followingEnd = IsFilteredEnd(*set, ItemToEntry(static_cast<int>(focused)));
     StopIndexThread();
     CloseEntryDetails();
-    FilterMgr& filters = FilterMgr::Instance();
     std::optional<ViewState::PausedFilter> active;
     if (const std::shared_ptr<ResultSet> set = filters.GetCurrentResultSet())
         active = ViewState::PausedFilter{filters.GetCurrentKey(), set->GetExpressionText(), std::nullopt, {}};
@@ -174,9 +183,7 @@ void ViewLogFile::RefreshFiltered()
     // A run that has not read the whole range yet, or whose rows the list has not all taken: its
     // last row so far is no end to follow.
     KeptRows shown = RowsShown();
-    const std::uint32_t examined = set->GetLast();
-    const std::size_t matches = set->Size();
-    if (examined == ResultSet::None || examined < GetRangeLast() || matches == 0 || shown.focus != set->At(matches - 1))
+    if (!IsFilteredEnd(*set, shown.focus))
         shown.followsEnd = false;
     const ViewState::FilteredRefresh refresh =
         state_.FilteredRefreshStarted(RowsNow(), shown, source_->GetEntryCount());

@@ -295,6 +295,9 @@ const SequenceCase FoundDivergences[] = {
     // F5 with a filter whose range ends before the log's last entry, which grew: nothing in the
     // range to read again, and the status line stays.
     SequenceCase{630200023, 38},
+    // F5 finds the log written anew while a filter's run, after Clear Range, shows only its rows so
+    // far, the entry selected on the last of them: the new contents' build does not follow the end.
+    SequenceCase{374515558, 20},
 };
 
 INSTANTIATE_TEST_SUITE_P(Divergences, ViewSequence, ::testing::ValuesIn(FoundDivergences), CaseName);
