@@ -251,6 +251,14 @@ FileChange ViewModel::Refresh()
         return change;
     }
     const std::vector<unsigned> after = Rows();
+    // A run to end on its last row may end as the refresh starts, which handles the end of the
+    // build the run followed: its row is the last before the growth, followed from there.
+    if (filter_ && !before.empty())
+        Fork([&](const Selection& s) {
+            if (s.last != Last::AtFilterEnd)
+                return std::vector<Selection>{s};
+            return std::vector<Selection>{s, Single(before.back())};
+        });
     Each([&](Selection& s) {
         // A filter just applied goes on aiming at its entry through the refresh; a build or run
         // that is to end on the last row still does.
@@ -471,6 +479,13 @@ void ViewModel::FilterNone()
         if (s.last != Last::AtFilterEnd || lastFiltered == NoEntry)
             return std::vector<Selection>{s};
         return std::vector<Selection>{s, Single(lastFiltered)};
+    });
+    // A run aiming at an entry may have selected its row, or the next one, among the rows it
+    // found by now, over growth too: that row is kept.
+    Fork([&](const Selection& s) {
+        if (!s.aim || filtered.empty())
+            return std::vector<Selection>{s};
+        return std::vector<Selection>{s, Resolved(*s.aim)};
     });
     // A filtered refresh on the last row whose run has not put its rows back yet: the row that
     // was last before it is still the one selected.

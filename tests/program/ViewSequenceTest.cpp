@@ -298,6 +298,14 @@ const SequenceCase FoundDivergences[] = {
     // F5 finds the log written anew while a filter's run, after Clear Range, shows only its rows so
     // far, the entry selected on the last of them: the new contents' build does not follow the end.
     SequenceCase{374515558, 20},
+    // A tick during a filter's run that follows a build from the start, to end on its last row:
+    // the tick handles the build's end first, so the run may end on the last row before the
+    // growth; F4 then keeps that row (the model's case).
+    SequenceCase{217032470, 34},
+    // Ctrl+0 while a filter's run aims at an entry that is no match, after F5 read a burst: the
+    // run may have selected the next match among the rows found by then, which stays (the
+    // model's case).
+    SequenceCase{185251221, 44},
 };
 
 INSTANTIATE_TEST_SUITE_P(Divergences, ViewSequence, ::testing::ValuesIn(FoundDivergences), CaseName);
