@@ -673,6 +673,19 @@ void ViewModel::SelectShown(const std::vector<unsigned>& shown)
     }
     std::vector<unsigned> all = shown;
     std::sort(all.begin(), all.end());
+    // A filtered refresh that follows the end moves the focus when its run ends: before that,
+    // the focus is where it was.
+    if (runPending_ && followedFrom_ && followedFrom_->before.focusKnown)
+        Fork([this](const Selection& s) {
+            const Selection& was = followedFrom_->before;
+            const bool followed = s.known && s.focusKnown && s.focus == followedFrom_->last &&
+                                  s.selected == std::vector<unsigned>{followedFrom_->last};
+            if (!followed)
+                return std::vector<Selection>{s};
+            Selection before = s;
+            before.focus = was.focus;
+            return std::vector<Selection>{s, before};
+        });
     Each([&all](Selection& s) {
         // A focus the model moved to a row not shown yet (a build's end still queued) is where
         // the program had it then.

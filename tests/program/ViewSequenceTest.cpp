@@ -306,6 +306,9 @@ const SequenceCase FoundDivergences[] = {
     // run may have selected the next match among the rows found by then, which stays (the
     // model's case).
     SequenceCase{185251221, 44},
+    // Ctrl+A after F5 on a filter's last row, before the refresh's run moved the focus to the new
+    // last row: the focus stays where it was (the model's case).
+    SequenceCase{204306376, 43},
 };
 
 INSTANTIATE_TEST_SUITE_P(Divergences, ViewSequence, ::testing::ValuesIn(FoundDivergences), CaseName);
