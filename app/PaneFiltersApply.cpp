@@ -105,7 +105,9 @@ void PaneFilters::StartFilter(const std::string& key, const std::string& text, b
     if (!m_view)
         return;
     LogSource* source = m_view->GetSource();
-    m_view->RememberSelection();
+    // The view is told only once a run started: a filter that fails to apply changes nothing,
+    // neither the rows nor what the view aims at, nor the title.
+    const ViewState::Rows before = m_view->BeforeFilter();
     if (reuse) {
         filters.SetCurrentFilter(key);
         // The last entry may have been written again in place since the set examined it.
@@ -119,7 +121,7 @@ void PaneFilters::StartFilter(const std::string& key, const std::string& text, b
         filters.ResumeFilter(source, m_sink, m_view, m_view->GetRangeBegin(), m_view->GetRangeLast(),
                              m_view->BuildToFollow());
         // After the resume, which may have cut the result to the range.
-        m_view->OnFilterStarted();
+        m_view->OnFilterStarted(before);
         return;
     }
     // An expression that does not compile starts nothing and leaves the rows as they are.
@@ -127,8 +129,9 @@ void PaneFilters::StartFilter(const std::string& key, const std::string& text, b
     // Applied while the log is indexed, the run goes on over what the build adds.
     filters.ApplyFilter(key, text, source, m_sink, m_view, m_view->GetRangeBegin(), m_view->GetRangeLast(),
                         m_view->BuildToFollow());
-    if (filters.GetRunId() != run)
-        m_view->OnFilterStarted();
+    if (filters.GetRunId() == run)
+        return;
+    m_view->OnFilterStarted(before);
     if (m_host)
         m_host->UpdateTitle(true);
 }

@@ -306,6 +306,20 @@ bool FilterMgr::LastEntryMatchesOtherwise(LogSource* source, const std::function
     return true;
 }
 
+bool FilterMgr::ActiveFilterMatches(std::uint32_t entry, LogSource* source)
+{
+    if (!currentResultSet || !source || entry >= source->GetEntryCount())
+        return false;
+    auto expression = currentResultSet->GetBoolExp();
+    auto symbolTable =
+        expression ? std::dynamic_pointer_cast<bel::LogEntrySymbolTable>(expression->GetSymbolTable()) : nullptr;
+    LogEntryPtr holder(source);
+    if (!symbolTable || !holder || !source->ReadEntry(entry, holder.get(), -1))
+        return false;
+    std::string error;
+    return EntryMatches(*expression, *symbolTable, holder.get(), error);
+}
+
 void FilterMgr::TrimResultSetsAfter(std::uint32_t last)
 {
     for (const auto& set : AllResultSets())

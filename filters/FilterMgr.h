@@ -124,6 +124,9 @@ public:
     // resume examines it again. Only while no run goes. joinsAnyway: the entry is among the
     // rows whether it matches or not (a bookmark the view merges in).
     bool LastEntryMatchesOtherwise(LogSource* source, const std::function<bool(std::uint32_t)>& joinsAnyway = {});
+    // Whether the active filter matches the entry as it reads now (false without a filter, or
+    // when the entry cannot be read).
+    bool ActiveFilterMatches(std::uint32_t entry, LogSource* source);
     void TrimResultSetsAfter(std::uint32_t last);
     void ClipResultSets(std::uint32_t first, std::uint32_t last);
     void ResetResultSets();

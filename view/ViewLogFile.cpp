@@ -550,18 +550,21 @@ void ViewLogFile::SetCappedItemCount(unsigned count)
 
 void ViewLogFile::OnIndexProgress(unsigned indexedCount)
 {
-    if (static_cast<long>(indexedCount) <= GetItemCount())
+    // The rows are the range's entries indexed so far: from its begin, and not past a set end.
+    const unsigned within = rangeEnd_ == NoEntry ? indexedCount : std::min(indexedCount, rangeEnd_ + 1);
+    const unsigned rows = within > rangeBegin_ ? within - rangeBegin_ : 0;
+    if (static_cast<long>(CappedCount(rows)) <= GetItemCount())
         return;
     AddNewColumns(false);
     // While a filter is on, the rows are its result's and its run counts them: a row past the
     // result would show entry 0.
     if (FilterMgr::Instance().GetCurrentResultSet())
         return;
-    SetCappedItemCount(indexedCount);
+    SetCappedItemCount(rows);
     // An entry the user went to before it was indexed is selected once it is.
     if (const std::optional<ViewState::Move> move = state_.MoveOnGrowth(RowsNow())) {
-        state_.AimTaken();
         MakeMove(*move);
+        state_.MoveMade(*move, RowsNow(), IsRow(move->entry));
     }
 }
 
@@ -573,7 +576,25 @@ ViewState::Rows ViewLogFile::RowsNow()
     rows.selected = GetSelectedCount();
     rows.filtered = FilterMgr::Instance().GetCurrentResultSet() != nullptr;
     rows.runId = FilterMgr::Instance().GetRunId();
+    const long first = GetNextItem(-1, ListNextSelected);
+    if (first >= 0 && first < rows.count)
+        rows.firstSelected = ItemToEntry(static_cast<int>(first));
+    const long focused = GetNextItem(-1, ListNextFocused);
+    if (focused >= 0 && focused < rows.count)
+        rows.focused = ItemToEntry(static_cast<int>(focused));
+    rows.growing = RowsGrow();
+    rows.buildInBackground = BuildInBackground();
     return rows;
+}
+
+bool ViewLogFile::IsRow(unsigned entry) const
+{
+    const long count = GetItemCount();
+    if (FilterMgr::Instance().GetCurrentResultSet()) {
+        const int item = EntryToItem(entry, true);
+        return item >= 0 && item < count;
+    }
+    return entry >= rangeBegin_ && static_cast<long>(entry - rangeBegin_) < count;
 }
 
 unsigned ViewLogFile::GetPendingEntry() const
@@ -584,6 +605,21 @@ unsigned ViewLogFile::GetPendingEntry() const
 
 void ViewLogFile::MakeMove(const ViewState::Move& move)
 {
+    // A bookmark gone to whose entry the rows, complete now, do not hold: said after the status
+    // that the end of a build or a run shows. While they grow, their end answers.
+    if (move.exact && !IsRow(move.entry)) {
+        if (RowsGrow())
+            return;
+        if (statusFollows_)
+            unseenBookmark_ = move.entry;
+        else
+            ShowBookmarkNotVisible(move.entry);
+        return;
+    }
+    if (move.focusOnly) {
+        FocusEntry(move.entry);
+        return;
+    }
     if (move.lastRow) {
         FollowToEntry(GetRangeLast());
         return;
@@ -618,8 +654,8 @@ void ViewLogFile::RestorePendingSelection()
             static_cast<unsigned>(joining->entryNumber) <= GetRangeLast())
             return;
     }
-    state_.AimTaken();
     MakeMove(*move);
+    state_.MoveMade(*move, RowsNow(), IsRow(move->entry));
 }
 
 void ViewLogFile::OnIndexFinished()
@@ -638,11 +674,15 @@ void ViewLogFile::OnIndexFinished()
     }
     if (end.plainCount)
         SetCappedItemCount(static_cast<unsigned>(GetRangeCount()));
-    if (end.move)
+    if (end.move) {
+        statusFollows_ = true;
         MakeMove(*end.move);
+        statusFollows_ = false;
+    }
     AddNewColumns(true);
     UpdateHeaderImages();
     ShowStatus(end.status);
+    ShowUnseenBookmark();
     if (host_)
         host_->ShowEntryInPanes(source_, nullptr);
     ShowFocusedEntryAgain();
@@ -699,9 +739,19 @@ void ViewLogFile::OnFilterFinished()
     } else {
         SetCappedItemCount(static_cast<unsigned>(GetRangeCount()));
     }
-    if (const std::optional<ViewState::Move> move = state_.MoveAtRunEnd(RowsNow()))
+    if (const std::optional<ViewState::Move> move = state_.MoveAtRunEnd(RowsNow())) {
+        statusFollows_ = true;
         MakeMove(*move);
+        statusFollows_ = false;
+    }
     ShowStatus(state_.StatusAtRunEnd(set != nullptr));
+    ShowUnseenBookmark();
+}
+
+void ViewLogFile::ShowUnseenBookmark()
+{
+    if (const std::optional<unsigned> entry = std::exchange(unseenBookmark_, std::nullopt))
+        ShowBookmarkNotVisible(*entry);
 }
 
 void ViewLogFile::PostItemCount(unsigned runId, unsigned count)
@@ -718,41 +768,21 @@ void ViewLogFile::PostItemCount(unsigned runId, unsigned count)
     });
 }
 
-void ViewLogFile::RememberSelection()
+ViewState::Rows ViewLogFile::BeforeFilter()
 {
     HandleQueuedBuildEnd();
     FollowInsertedRows();
-    const long first = GetNextItem(-1, ListNextSelected);
-    const bool inBackground = BuildInBackground();
-    // A view following the end through a build still does, filtered: the run ends on its last row.
-    if (inBackground && state_.GetAim().kind == ViewState::AimKind::End) {
-        state_.FilterApplied(NoEntry, true);
-        return;
-    }
-    unsigned entry = first < 0 ? NoEntry : ItemToEntry(static_cast<int>(first));
-    // The entry the user went to that the rows do not reach yet: the row selected meanwhile only
-    // stands in for it.
-    if (const ViewState::Aim aim = state_.GetAim(); aim.kind == ViewState::AimKind::Entry && aim.users)
-        entry = aim.entry;
-    // A filter applied before the run of the one before it selected its entry aims at that entry,
-    // or at the first row a refresh's run was to put back.
-    const ViewState::Rows rows = RowsNow();
-    if (const ViewState::Aim meant = state_.WhatTheRunMeansToSelect(rows);
-        entry == NoEntry && meant.kind == ViewState::AimKind::Entry)
-        entry = meant.entry;
-    if (entry == NoEntry && state_.KeptRowsPending(rows.runId) && !state_.GetKeptRows()->runs.empty())
-        entry = state_.GetKeptRows()->runs.front().first;
-    state_.FilterApplied(entry, inBackground);
+    return RowsNow();
 }
 
-void ViewLogFile::OnFilterStarted()
+void ViewLogFile::OnFilterStarted(const ViewState::Rows& before)
 {
     const std::shared_ptr<ResultSet> set = FilterMgr::Instance().GetCurrentResultSet();
     if (!set)
         return;
     // The rows are now the result's: the selected row holds another entry than the panes show.
-    // Nothing is selected nor shown until the rows reach the remembered entry (or, when the
-    // run ends without it, the entry after it or the last row).
+    // Nothing is selected nor shown until the rows reach the entry kept (or, when the run ends
+    // without it, the entry after it or the last row).
     unsigned rows = 0;
     {
         // The rows come from the set as it is now, with whatever it gained in front so far.
@@ -760,7 +790,7 @@ void ViewLogFile::OnFilterStarted()
         set->TakeInsertions();
         rows = static_cast<unsigned>(set->Size());
     }
-    state_.RunStarted(FilterMgr::Instance().GetRunId(), rows);
+    state_.FilterStarted(before, FilterMgr::Instance().GetRunId(), rows);
     SetCappedItemCount(rows);
     ClearSelection();
     ShowNoEntry();
@@ -865,15 +895,11 @@ int ViewLogFile::GoToEntry(unsigned entry, bool clearSelection)
     const int item = SelectEntry(entry, clearSelection);
     if (item >= 0)
         SetFocus();
-    // An entry past the last row while the rows still grow (an indexing, a filter's run): the
-    // last row stands in for it until the rows reach it, then it is selected.
-    if (clearSelection && RowsGrow()) {
-        const ViewState::Rows rows = RowsNow();
-        if (rows.count == 0 || entry > rows.lastEntry) {
-            state_.UserMoved();
-            state_.UserAimed(entry);
-        }
-    }
+    // An entry the rows do not reach yet while they grow (an indexing, a filter's run), or one a
+    // filter's run has found no row for: the row standing in for it is selected until the rows
+    // reach it or the run ends.
+    if (clearSelection)
+        state_.UserWentTo(entry, RowsNow(), IsRow(entry));
     return item;
 }
 
@@ -946,11 +972,38 @@ int ViewLogFile::FollowToEntry(unsigned entry)
 {
     const OwnMove own(*this);
     const int item = SelectEntry(entry, true);
-    // The user works in another window (or a dialog of this one): that one stays active.
-    auto* window = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(this));
-    if (item >= 0 && window && window->IsActive())
+    if (item >= 0 && KeyboardMayFollow())
         SetFocus();
     return item;
+}
+
+bool ViewLogFile::KeyboardMayFollow() const
+{
+    // The user works in another window (or a dialog of this one): that one stays active.
+    auto* window = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(const_cast<ViewLogFile*>(this)));
+    if (!window || !window->IsActive())
+        return false;
+    // Nor does a move of the view's own take the keyboard from another control of the window,
+    // such as the filter editor or the Message pane, where the user types or selects text.
+    const wxWindow* focus = wxWindow::FindFocus();
+    for (const wxWindow* w = focus; w; w = w->GetParent())
+        if (w == this)
+            return true;
+    return !focus || focus == window;
+}
+
+void ViewLogFile::FocusEntry(unsigned entry)
+{
+    const long count = GetItemCount();
+    if (count == 0)
+        return;
+    int item = EntryToItem(std::clamp(entry, rangeBegin_, GetRangeLast()), false);
+    if (item < 0)
+        return;
+    item = static_cast<int>(std::min<long>(item, count - 1));
+    const OwnMove own(*this);
+    SetItemState(item, ListStateFocused, ListStateFocused);
+    EnsureVisible(item, false);
 }
 
 unsigned ViewLogFile::EntryAtTime(EntryTime time)

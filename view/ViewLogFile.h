@@ -117,6 +117,10 @@ public:
     static unsigned GetFilterResultCount();
     void SelectAllItems();
 
+    // The entry Next and Previous Bookmark go on from: an entry gone to that the rows do not hold
+    // yet, else the first selected one, else the first row's.
+    unsigned BookmarkSearchStart();
+
     // Reads for display, counted: rows answered from the view's row texts, entries found in the
     // entry cache, entries read from the source.
     struct DisplayStats {
@@ -133,10 +137,12 @@ public:
     void RestorePendingSelection();
     void OnIndexFinished();
     void OnFilterFinished();
-    void RememberSelection();
-    // A filter's result became the rows (after RememberSelection): the selection and the panes
-    // start again from the remembered entry.
-    void OnFilterStarted();
+    // The rows as a filter applied now finds them (a build's end already queued is handled
+    // first), to be handed to OnFilterStarted once its run started.
+    ViewState::Rows BeforeFilter();
+    // A filter's result became the rows: the selection and the panes start again from the entry
+    // the view was on before (a filter that failed to apply tells nothing).
+    void OnFilterStarted(const ViewState::Rows& before);
     // The rows the current result gained in front of rows the list shows (the matches of the
     // stretch in front of a reused result) are put in: the selection, the focus, the mark and
     // the top row move on with their entries. Done before the list's rows are mapped to
@@ -193,8 +199,8 @@ public:
     // negative value when the entry cannot be shown.
     int GoToEntry(unsigned entry, bool clearSelection);
     // The entry selected again after its rows changed (a filter switched off): as GoToEntry, but
-    // the keyboard focus comes along only while the window is the active one, since a refresh
-    // switches the filter off also while the user works in another window.
+    // the keyboard focus comes along only as with the view's own moves, since a refresh switches
+    // the filter off also while the user works in another window or control.
     int ReselectEntry(unsigned entry);
     // The first entry at or after the time (the last entry when none is), then GoToEntry.
     void GoToTime(EntryTime time);
@@ -374,9 +380,17 @@ private:
     std::string SelectedTime(long item);
     // GoToEntry without the keyboard focus.
     int SelectEntry(unsigned entry, bool clearSelection);
+    // The entry has a row of its own now.
+    bool IsRow(unsigned entry) const;
+    // The focus alone on the entry's row (or the next, or the last), scrolled into view.
+    void FocusEntry(unsigned entry);
+    // A move of the view's own brings the keyboard along: the window is the active one and the
+    // keyboard is in the list (or in no control of the window).
+    bool KeyboardMayFollow() const;
     // A move the view makes by itself (the end of an indexing or filter run, a refresh that
-    // follows the log's end): GoToEntry with clearing while its window is the active one, else
-    // only the selection, so that the window never becomes active under the user.
+    // follows the log's end): GoToEntry with clearing, the keyboard coming along only as
+    // KeyboardMayFollow says, so that neither the window nor another control loses it under the
+    // user.
     int FollowToEntry(unsigned entry);
     // The entry GoToTime goes to; NoEntry without entries or a time column.
     unsigned EntryAtTime(EntryTime time);
@@ -461,6 +475,14 @@ private:
     bool CachedRowColor(long item, unsigned entryNumber, COLORREF& color);
     // Selects and focuses the rows of the entries, the last one scrolled into view.
     void SelectEntries(const std::vector<unsigned>& entries, bool exact);
+    // The rows grow and will hold the entry, which they do not hold yet (within the open range:
+    // indexed later, a bookmark that joins a filter's rows at its run's end, or a match its run
+    // has not examined yet).
+    bool BecomesRow(unsigned entry);
+    void ShowBookmarkNotVisible(unsigned entry);
+    // The note of a bookmark gone to that the complete rows lack, kept until the status of the
+    // build's or the run's end is shown.
+    void ShowUnseenBookmark();
     void ShowInformation(const std::string& text);
     void SetItemCountFromResult();
     void BindCommands();
@@ -521,6 +543,9 @@ private:
     bool colorRegexMatchCase_ = true;
     // What the view keeps across builds, runs, refreshes and the user's moves.
     ViewState state_;
+    // The end of a build or a run shows its status after its move.
+    bool statusFollows_ = false;
+    std::optional<unsigned> unseenBookmark_;
     FindSettings lastNavigation_;
 
     std::unique_ptr<wxImageList> typeImages_;

@@ -7,6 +7,7 @@
 #include "core/Formatting.h"
 #include "core/MessageBox.h"
 #include "filters/FilterMgr.h"
+#include "filters/ResultSet.h"
 #include "view/DlgBookmarks.h"
 #include "view/ViewHost.h"
 #include "view/ViewNavCommands.h"
@@ -124,13 +125,27 @@ void ViewLogFile::ToggleBookmark()
     CListCtrlEx::Refresh();
 }
 
+void ViewLogFile::ShowBookmarkNotVisible(unsigned entry)
+{
+    ShowInformation("Book marked entry " + Thousands(entry) +
+                    " is not visible due to the current filter expression or visible range.");
+}
+
+unsigned ViewLogFile::BookmarkSearchStart()
+{
+    // An entry gone to whose row stands in for it is the one the view is on.
+    const ViewState::Aim aim = state_.GetAim();
+    if (aim.kind == ViewState::AimKind::Entry && (aim.users || aim.standIn))
+        return aim.entry;
+    const long selected = GetNextItem(-1, ListNextSelected);
+    return ItemToEntry(selected < 0 ? 0 : static_cast<int>(selected));
+}
+
 void ViewLogFile::GoToNextBookmark()
 {
     if (bookmarks_.empty() || GetItemCount() == 0)
         return;
-    const long selected = GetNextItem(-1, ListNextSelected);
-    const unsigned start = ItemToEntry(selected < 0 ? 0 : static_cast<int>(selected));
-    auto target = bookmarks_.upper_bound(static_cast<int>(start));
+    auto target = bookmarks_.upper_bound(static_cast<int>(BookmarkSearchStart()));
     if (target == bookmarks_.end()) {
         if (!wrapBookmarkSearch_) {
             ShowInformation("No further bookmarks.");
@@ -145,9 +160,7 @@ void ViewLogFile::GoToPreviousBookmark()
 {
     if (bookmarks_.empty() || GetItemCount() == 0)
         return;
-    const long selected = GetNextItem(-1, ListNextSelected);
-    const unsigned start = ItemToEntry(selected < 0 ? 0 : static_cast<int>(selected));
-    auto target = bookmarks_.lower_bound(static_cast<int>(start));
+    auto target = bookmarks_.lower_bound(static_cast<int>(BookmarkSearchStart()));
     if (target == bookmarks_.begin()) {
         if (!wrapBookmarkSearch_) {
             ShowInformation("No previous bookmarks.");
@@ -159,14 +172,42 @@ void ViewLogFile::GoToPreviousBookmark()
     SelectEntries({static_cast<unsigned>(target->entryNumber)}, true);
 }
 
+bool ViewLogFile::BecomesRow(unsigned entry)
+{
+    if (!RowsGrow() || entry < rangeBegin_ || entry > rangeEnd_ || IsRow(entry))
+        return false;
+    const std::shared_ptr<ResultSet> set = FilterMgr::Instance().GetCurrentResultSet();
+    if (!set)
+        return true;
+    // Bookmarks of the range join the rows when the run ends.
+    if (includeBookmarks_ && bookmarks_.find(static_cast<int>(entry)) != bookmarks_.end())
+        return true;
+    const std::uint32_t examined = set->GetLast();
+    if (examined != ResultSet::None && entry <= examined && entry >= set->GetFirst())
+        return false;
+    // Not examined yet: a match will be a row; an entry not indexed yet may be one.
+    return entry >= (source_ ? source_->GetEntryCount() : 0) || FilterMgr::Instance().ActiveFilterMatches(entry, source_);
+}
+
 // exact (one bookmark gone to): the entry's own row, or the reason it cannot be shown.
 // Otherwise (the bookmarks dialog's Go To): each entry within the range mapped inexactly.
+// While the rows grow, an entry they will hold but do not hold yet (the last one listed) is gone
+// to as Go To goes: the row standing in for it is selected until the rows reach it.
 void ViewLogFile::SelectEntries(const std::vector<unsigned>& entries, bool exact)
 {
+    const unsigned aimed = !entries.empty() && BecomesRow(entries.back()) ? entries.back() : NoEntry;
+    if (exact && aimed != NoEntry) {
+        // Only its own row will do: the selection stays until the rows hold it, and the message
+        // comes if the complete rows lack it.
+        state_.UserWentTo(aimed, RowsNow(), false, true);
+        return;
+    }
     const unsigned last = GetRangeLast();
     int lastItem = -1;
     std::vector<int> items;
     for (const unsigned entry : entries) {
+        if (entry == aimed)
+            continue;
         const bool inRange = entry >= rangeBegin_ && entry <= last;
         int item = -1;
         if (inRange)
@@ -176,11 +217,13 @@ void ViewLogFile::SelectEntries(const std::vector<unsigned>& entries, bool exact
         if (item >= 0)
             items.push_back(item);
         else if (exact)
-            ShowInformation("Book marked entry " + Thousands(entry) +
-                            " is not visible due to the current filter expression or visible range.");
+            ShowBookmarkNotVisible(entry);
     }
-    if (items.empty())
+    if (items.empty()) {
+        if (aimed != NoEntry)
+            GoToEntry(aimed, true);
         return;
+    }
     ClearSelection();
     CListCtrlEx::Refresh();
     for (const int item : items) {
@@ -189,6 +232,8 @@ void ViewLogFile::SelectEntries(const std::vector<unsigned>& entries, bool exact
     }
     SetSelectionMark(lastItem);
     EnsureVisible(lastItem, false);
+    if (aimed != NoEntry)
+        state_.UserWentTo(aimed, RowsNow(), false);
     Update();
 }
 

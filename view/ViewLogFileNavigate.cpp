@@ -16,15 +16,9 @@ void ViewLogFile::SetRange(unsigned first, unsigned last)
     FilterMgr& filters = FilterMgr::Instance();
     filters.StopPipeline();
     FollowInsertedRows();
-    const long selected = GetNextItem(-1, ListNextSelected);
-    unsigned f = selected < 0 ? NoEntry : ItemToEntry(static_cast<int>(selected));
-    // Nothing selected yet by a run that aims at an entry: the range's run aims at it too.
-    if (const ViewState::Aim meant = state_.WhatTheRunMeansToSelect(RowsNow());
-        f == NoEntry && meant.kind == ViewState::AimKind::Entry)
-        f = meant.entry;
-    // Else the focused entry (Ctrl+End moves the focus alone) stays the one the view is on.
-    if (const long focused = GetNextItem(-1, ListNextFocused); f == NoEntry && focused >= 0 && focused < GetItemCount())
-        f = ItemToEntry(static_cast<int>(focused));
+    // The entry the view is on stays selected; with nothing selected, the focus stays on its
+    // entry alone.
+    const ViewState::Aim kept = state_.EntryToKeep(RowsNow());
     const unsigned n = source_ ? source_->GetEntryCount() : 0;
 
     if (rangeEnd_ == NoEntry)
@@ -44,13 +38,15 @@ void ViewLogFile::SetRange(unsigned first, unsigned last)
     const std::shared_ptr<ResultSet> set = filters.GetCurrentResultSet();
     FilterNotifySink* sink = host_ ? host_->GetFilterSink() : nullptr;
     auto resume = [&] {
-        state_.FilterApplied(f, BuildInBackground());
+        state_.FilterApplied(kept, BuildInBackground());
         filters.ResumeFilter(source_, sink, this, rangeBegin_, GetRangeLast(), BuildToFollow());
     };
     auto withoutSet = [&] {
         SetCappedItemCount(static_cast<unsigned>(GetRangeCount()));
-        if (f != NoEntry)
-            GoToEntry(f, true);
+        if (kept.kind == ViewState::AimKind::Entry && kept.focusOnly)
+            FocusEntry(kept.entry);
+        else if (kept.kind == ViewState::AimKind::Entry)
+            GoToEntry(kept.entry, true);
         ShowIndexStatus();
     };
 

@@ -291,32 +291,10 @@ ViewLogFile::KeptWithoutFilter ViewLogFile::RowsToKeepWithoutFilter()
     HandleQueuedBuildEnd();
     FollowInsertedRows();
     KeptWithoutFilter kept;
-    // The entry the user went to that the run has not reached: the row selected meanwhile only
-    // stands in for it.
-    const ViewState::Aim aim = state_.GetAim();
-    if (aim.kind == ViewState::AimKind::Entry && aim.users) {
-        kept.selected = aim.entry;
+    const ViewState::Aim aim = state_.EntryToKeep(RowsNow());
+    if (aim.kind != ViewState::AimKind::Entry)
         return kept;
-    }
-    const long item = GetNextItem(-1, ListNextSelected);
-    if (item >= 0) {
-        kept.selected = ItemToEntry(static_cast<int>(item));
-        return kept;
-    }
-    // A refresh's run has not put its rows back yet: the selection it keeps may be out of the
-    // list meanwhile (its last row examined again).
-    if (const ViewState::Rows rows = RowsNow();
-        state_.KeptRowsPending(rows.runId) && !state_.GetKeptRows()->runs.empty()) {
-        kept.selected = state_.GetKeptRows()->runs.front().first;
-        return kept;
-    }
-    if (aim.kind == ViewState::AimKind::Entry) {
-        kept.selected = aim.entry;
-        return kept;
-    }
-    const long focused = GetNextItem(-1, ListNextFocused);
-    if (focused >= 0 && focused < static_cast<long>(GetFilterResultCount()))
-        kept.focused = ItemToEntry(static_cast<int>(focused));
+    (aim.focusOnly ? kept.focused : kept.selected) = aim.entry;
     return kept;
 }
 
@@ -331,16 +309,11 @@ void ViewLogFile::OnFilterCleared(const KeptWithoutFilter& kept)
         // An entry the build has not reached yet (one gone to): the last row stands in for it
         // until the rows reach it, as after Go To.
         const ViewState::Rows rows = RowsNow();
-        if (RowsGrow() && (rows.count == 0 || kept.selected > rows.lastEntry))
+        if (rows.growing && (rows.count == 0 || kept.selected > rows.lastEntry))
             state_.UserAimed(kept.selected);
     } else if (kept.focused != NoEntry) {
         // The focus moved off the selection stays on its entry, not on its row's number.
-        const int item = EntryToItem(std::clamp(kept.focused, rangeBegin_, GetRangeLast()), false);
-        if (item >= 0 && item < GetItemCount()) {
-            const OwnMove own(*this);
-            SetItemState(item, ListStateFocused, ListStateFocused);
-            EnsureVisible(item, false);
-        }
+        FocusEntry(kept.focused);
     }
     if (!host_)
         return;

@@ -190,15 +190,46 @@ void ViewModel::Open(const FileNow& file)
     NoteStatus(Status::Indexed);
 }
 
-void ViewModel::FileChanged(const FileNow& file)
+void ViewModel::FileChanged(const FileNow& file, bool duringBuild)
 {
+    const std::string before = file_.bytes;
     file_ = file;
     // Appending leaves the entries read as they are, unless the last one had no line end.
     const bool appended = file.bytes.size() >= readBytes_.size() &&
                           file.bytes.compare(0, readBytes_.size(), readBytes_) == 0 &&
                           (readBytes_.empty() || readBytes_.back() == '\n' || file.bytes.size() == readBytes_.size());
-    if (file.exists && file.inode == readInode_ && !appended)
+    const bool sameFile = file.exists && file.inode == readInode_;
+    if (sameFile && !appended)
         stale_ = true;
+    // The rows show the bytes read, or what was appended since (a last line read in part).
+    const bool grown = sameFile && file.bytes.size() >= readBytes_.size() &&
+                       file.bytes.compare(0, readBytes_.size(), readBytes_) == 0;
+    if (!sameFile) {
+        // The program goes on reading the file it has open.
+    } else if (grown && !readable_.empty()) {
+        readable_.resize(1);
+        readable_.push_back(SplitEntries(file.bytes));
+    } else {
+        readable_.clear();
+    }
+    if (duringBuild && readInode_ != 0 && file.inode == readInode_) {
+        // A build reads the file as it changes.
+        readUnsure_ = true;
+        appendsOnly_ = appendsOnly_ && file.bytes.size() >= before.size() &&
+                       file.bytes.compare(0, before.size(), before) == 0;
+        if (!appendsOnly_)
+            garbled_ = true;
+        // A view that followed the end goes on to the last row of what the build read.
+        Each([this](Selection& s) {
+            const std::vector<unsigned> rows = Rows();
+            if (!s.Pending() && s.known && s.focusKnown && s.focus && !rows.empty() && *s.focus == rows.back() &&
+                s.selected == std::vector<unsigned>{rows.back()}) {
+                s = None();
+                s.focusKnown = s.anchorKnown = false;
+                s.last = Last::AtBuildEnd;
+            }
+        });
+    }
     Nothing();
 }
 
@@ -207,9 +238,33 @@ void ViewModel::Read()
     readBytes_ = file_.bytes;
     readInode_ = file_.inode;
     stale_ = false;
+    readUnsure_ = false;
+    appendsOnly_ = true;
+    garbled_ = false;
+    readable_ = {SplitEntries(readBytes_)};
 }
 
-FileChange ViewModel::Refresh()
+void ViewModel::ReadPart(const Shown& now)
+{
+    // What the build read of the bytes appended while it ran: its entries, the last maybe in
+    // part; a part that does not fit leaves the rows unknown until a refresh.
+    readUnsure_ = false;
+    const std::vector<std::string> entries = SplitEntries(file_.bytes);
+    const unsigned n = now.sourceEntries;
+    const bool fits = appendsOnly_ && n >= content_.size() && n <= entries.size() &&
+                      (n == 0 || entries[n - 1].compare(0, now.sourceLastText.size(), now.sourceLastText) == 0);
+    appendsOnly_ = true;
+    if (!fits) {
+        garbled_ = true;
+        return;
+    }
+    content_.assign(entries.begin(), entries.begin() + n);
+    if (n > 0)
+        content_.back() = now.sourceLastText;
+    sizeUnsure_ = true;
+}
+
+FileChange ViewModel::Refresh(std::optional<bool> foundAnew)
 {
     // A refresh builds in the foreground what a build before had not read, or builds anew, or
     // builds a burst in the background.
@@ -217,6 +272,14 @@ FileChange ViewModel::Refresh()
     FileChange change = CheckFile(file_, seen_);
     if (change == FileChange::Same && reopenPending_)
         change = FileChange::Replaced;
+    // A build read the file while it was written other than at its end: the bytes its index
+    // rests on decide (a log cut below what it had read is written anew, one it had not read
+    // that far is the same file).
+    const bool garbled = garbled_ || (readUnsure_ && !appendsOnly_);
+    if (garbled && foundAnew && change != FileChange::Missing) {
+        change = *foundAnew ? FileChange::Replaced : FileChange::Same;
+        rowsUnsure_ = true;
+    }
     if (change == FileChange::Missing) {
         // The rows stay as they were read; the file may come back.
         NoteStatus(Status::Note, "File does not exist: " + path_);
@@ -226,12 +289,21 @@ FileChange ViewModel::Refresh()
         Follow();
         return change;
     }
+    if (garbled) {
+        // Its rows were of several versions: which selection they led to is not known.
+        sels_ = {Unknown()};
+        pane_.reset();
+    }
+    // How far the program had read is known only roughly: the refresh may read nothing, or a
+    // burst in the background.
+    const bool unsure = sizeUnsure_ || readUnsure_;
+    sizeUnsure_ = false;
     std::vector<std::string> fresh = SplitEntries(file_.bytes);
     const std::uint64_t size = file_.bytes.size();
     const bool readsNothing = size == sourceSize_ && fresh == content_;
     const bool grew = size > sourceSize_;
     const bool burst = size > sourceSize_ + GrowthThreshold;
-    if (burst)
+    if (burst || unsure)
         buildPending_ = true;
     if (filter_ && !readsNothing)
         runPending_ = true;
@@ -292,7 +364,9 @@ FileChange ViewModel::Refresh()
     // rules say nothing of the status line then.
     // Filtered rows of a range with a set end gain nothing: the status line stays (a burst read
     // in the background runs the filter again, which counts).
-    if (grew && filter_ && rangeEnd_ != NoEntry && after == before && !burst)
+    if (unsure)
+        NoteStatus(Status::Any);
+    else if (grew && filter_ && rangeEnd_ != NoEntry && after == before && !burst)
         NoteStatus(Status::Keep);
     else
         NoteStatus(grew ? (filter_ ? Status::Filtered : Status::Indexed) : Status::Any);

@@ -178,8 +178,13 @@ struct Shown {
     std::size_t paneSelBegin = 0, paneSelEnd = 0;
     int paneScroll = 0;
     std::set<unsigned> bookmarks;
+    // The rows drawn with a bookmark's mark (the rows looked at).
+    std::set<unsigned> marked;
     std::vector<std::string> newBoxes;
     std::vector<std::string> newConsoleLines;
+    // What the program's source has indexed: its entries, and its last entry's text as it reads.
+    unsigned sourceEntries = 0;
+    std::string sourceLastText;
 };
 
 struct Divergence {
@@ -203,10 +208,13 @@ public:
         indexing_ = indexing;
     }
 
-    // The file changed; the program does not know yet.
-    void FileChanged(const FileNow& file);
-    // F5 or a tick of Auto Refresh; answers what the refresh found.
-    FileChange Refresh();
+    // The file changed; the program does not know yet. duringBuild: an index build of the
+    // program read the file as it changed.
+    void FileChanged(const FileNow& file, bool duringBuild = false);
+    // F5 or a tick of Auto Refresh; answers what the refresh found. foundAnew: whether the
+    // program took the log for written anew, which decides only where the bytes its build read
+    // while the file changed leave it open.
+    FileChange Refresh(std::optional<bool> foundAnew = std::nullopt);
 
     // Filters: numbered (1 ...), quick, Filter By (over the entries the command reads; none:
     // nothing is applied), None, F4.
@@ -257,6 +265,9 @@ public:
     // The rows: entries of the range, or the filter's matches and bookmarks.
     std::vector<unsigned> Rows() const;
     const std::vector<std::string>& Content() const { return content_; }
+    // The entries of each version of the log the program's rows may show now (its last entry
+    // maybe only in part); empty when written again in place since it was read.
+    const std::vector<std::vector<std::string>>& Readable() const { return readable_; }
     const std::optional<FilterDef>& Filter() const { return filter_; }
     bool SourceFailed() const { return failed_; }
 
@@ -321,6 +332,8 @@ private:
     void KeepPaneOnFocus();
     // The program read the file as it is now.
     void Read();
+    // At a look: what a build that read the file while it was appended to had read.
+    void ReadPart(const Shown& now);
     void NoteMove(const std::vector<Selection>& before);
     void NoteStatus(Status status, std::string text = {});
     std::string StatusText(Status status, const std::vector<unsigned>& rows, std::size_t selected) const;
@@ -342,6 +355,17 @@ private:
     std::string readBytes_;
     std::uint64_t readInode_ = 0;
     bool stale_ = false;
+    std::vector<std::vector<std::string>> readable_;
+    // A build read the file while it changed: what it read lies between the bytes before and
+    // the bytes now. Only appended to (the same file): a part of what was appended, which the
+    // next look tells; else its index may rest on bytes of several versions (garbled) until a
+    // refresh, which decides whether the log was written anew.
+    bool readUnsure_ = false;
+    bool appendsOnly_ = true;
+    bool garbled_ = false;
+    // How far the program read is known only roughly: the next refresh may read more or
+    // nothing, in the foreground or the background.
+    bool sizeUnsure_ = false;
     // The program's rows were not the model's at a look since the log was last followed: which
     // of them was its last row is not known.
     bool rowsUnsure_ = false;

@@ -224,6 +224,10 @@ void ViewModel::CompareUnchanged(const Shown& now, const Shown& before, const st
 std::vector<Divergence> ViewModel::Compare(const Shown& now, const Shown* before)
 {
     std::vector<Divergence> out;
+    // A build that read the log while it was appended to read a part of it: the source says how
+    // much.
+    if (readUnsure_)
+        ReadPart(now);
     const std::vector<unsigned> rows = Rows();
     // Every run has ended: a selection still aimed at an entry is that entry's row now.
     for (Selection& s : sels_)
@@ -234,7 +238,7 @@ std::vector<Divergence> ViewModel::Compare(const Shown& now, const Shown* before
 
     // A log written again in place is read as it is now until a refresh: its texts are not the
     // model's, and nor are a filter's rows when its run read them.
-    const bool rowsKnown = !(stale_ && filter_);
+    const bool rowsKnown = !(stale_ && filter_) && !garbled_;
     if (!rowsKnown)
         rowsUnsure_ = true;
     if (rowsKnown && now.rows != rows) {
@@ -250,6 +254,18 @@ std::vector<Divergence> ViewModel::Compare(const Shown& now, const Shown* before
     if (now.bookmarks != bookmarks_)
         out.push_back({"bookmarks", Entries({bookmarks_.begin(), bookmarks_.end()}),
                        Entries({now.bookmarks.begin(), now.bookmarks.end()})});
+    if (rowsKnown) {
+        // Each row looked at bears the bookmark's mark exactly when its entry has a bookmark.
+        std::vector<unsigned> expected;
+        std::vector<unsigned> drawn(now.marked.begin(), now.marked.end());
+        for (const auto& [row, text] : now.texts)
+            if (row < now.rows.size() && now.bookmarks.count(now.rows[row]))
+                expected.push_back(now.rows[row]);
+        std::sort(expected.begin(), expected.end());
+        expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+        if (expected != drawn)
+            out.push_back({"bookmarks' marks", Entries(expected), Entries(drawn)});
+    }
 
     // The selection and the focus: one of the selections the steps may have led to.
     const auto selectionAs = [&now](const Selection& s) { return !s.known || s.selected == now.selected; };
@@ -367,15 +383,32 @@ std::vector<Divergence> ViewModel::Compare(const Shown& now, const Shown* before
     }
     told_ = std::move(told);
 
-    // From here on the model goes on from what is seen: the selection, the focus and the anchor
-    // (a Shift run's), the ticks, the bookmarks; a pane whose state was not what it should be
-    // is no longer followed.
-    Selection seen;
-    seen.selected = now.selected;
-    seen.focus = now.focus;
-    if (now.anchor >= 0 && static_cast<std::size_t>(now.anchor) < now.rows.size())
-        seen.anchor = now.rows[static_cast<std::size_t>(now.anchor)];
-    sels_ = {seen};
+    // From here on the model goes on from its own answer: of the selections it took for right,
+    // those the program shows; where it did not know, it takes what is seen (the selection, the
+    // focus, the anchor a Shift run extends from). After a divergence its answer stays its own.
+    const std::optional<unsigned> anchor = now.anchor >= 0 && static_cast<std::size_t>(now.anchor) < now.rows.size()
+                                               ? std::optional<unsigned>(now.rows[static_cast<std::size_t>(now.anchor)])
+                                               : std::nullopt;
+    std::vector<Selection> kept;
+    for (Selection s : sels_) {
+        if (selectionOk && focusOk && !(selectionAs(s) && focusAs(s)))
+            continue;
+        if (!s.known) {
+            s.known = true;
+            s.selected = now.selected;
+        }
+        if (!s.focusKnown) {
+            s.focusKnown = true;
+            s.focus = now.focus;
+        }
+        if (!s.anchorKnown || (s.known && s.selected == now.selected && s.focus == now.focus)) {
+            s.anchorKnown = true;
+            s.anchor = anchor;
+        }
+        if (std::find(kept.begin(), kept.end(), s) == kept.end())
+            kept.push_back(s);
+    }
+    sels_ = kept.empty() ? std::vector<Selection>{None()} : kept;
     if (pane_ && !paneOff && now.focus == pane_->entry && now.paneText == pane_->text) {
         if (!pane_->scroll)
             pane_->scroll = now.paneScroll;
@@ -384,13 +417,6 @@ std::vector<Divergence> ViewModel::Compare(const Shown& now, const Shown* before
     } else {
         pane_.reset();
     }
-    if (ticksOff) {
-        ticks_.clear();
-        for (std::size_t row = 0; row < now.ticks.size(); ++row)
-            if (now.ticks[row])
-                ticks_.insert(static_cast<int>(row) + 1);
-    }
-    bookmarks_ = now.bookmarks;
     steps_ = 0;
     statuses_.clear();
     boxesExpected_ = 0;

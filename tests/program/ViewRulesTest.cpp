@@ -11,9 +11,11 @@
 #include "controls/CtrlHtml.h"
 #include "controls/StatusBar.h"
 #include "filters/ResultSet.h"
+#include "view/DlgBookmarks.h"
 #include "view/PanePreview.h"
 
 #include <wx/menu.h>
+#include <wx/modalhook.h>
 
 #include <ostream>
 #include <sstream>
@@ -192,25 +194,45 @@ INSTANTIATE_TEST_SUITE_P(Refreshes, MessagePaneThroughRefreshes,
 
 // ---- A filter that does not compile
 
-enum class Way { NumberedFilter, QuickFilter, FindAll };
+// F4 switches on the ticked filter, else the quick filter's text as the editor holds it.
+enum class Way { NumberedFilter, QuickFilter, FindAll, ToggleTicked, ToggleQuickText };
 
 void PrintTo(Way way, std::ostream* out)
 {
-    *out << (way == Way::NumberedFilter ? "NumberedFilter" : way == Way::QuickFilter ? "QuickFilter" : "FindAll");
+    static const char* const names[] = {"NumberedFilter", "QuickFilter", "FindAll", "ToggleTicked",
+                                        "ToggleQuickText"};
+    *out << names[static_cast<int>(way)];
 }
 
 class FilterThatDoesNotCompile : public ViewRules, public ::testing::WithParamInterface<Way> {};
 
 TEST_P(FilterThatDoesNotCompile, ShowsItsErrorAndChangesNothing)
 {
+    const Way way = GetParam();
     LogFileWriter log(folder / "compile.log");
     log.Append(Lines(0, 500));
     ASSERT_NO_FATAL_FAILURE(Open(log));
-    Command(ID_FILTER_FIRST);
+    PaneFilters* pane = frame->GetFiltersPane();
+    if (way == Way::ToggleQuickText)
+        pane->ApplyQuickFilter(Errors);
+    else
+        Command(ID_FILTER_FIRST);
     ASSERT_TRUE(WaitForFilterEnd(100));
     View()->GoToEntry(50, true);
     uitest::PumpEvents();
-    PaneFilters* pane = frame->GetFiltersPane();
+    const bool toggled = way == Way::ToggleTicked || way == Way::ToggleQuickText;
+    if (toggled) {
+        // F4 switches the filter off; the box of the one that does not compile is ticked alone,
+        // or the quick filter's text is typed over with one that does not compile.
+        Command(ID_FILTER_TOGGLE);
+        ASSERT_FALSE(FilterMgr::Instance().GetCurrentResultSet());
+        if (way == Way::ToggleTicked) {
+            pane->SetRowChecked(0, false);
+            pane->SetRowChecked(1, true);
+        } else {
+            pane->GetEditor()->SetText("$Message contains \"request\"");
+        }
+    }
     const auto look = [&] {
         frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
         std::ostringstream seen;
@@ -224,10 +246,13 @@ TEST_P(FilterThatDoesNotCompile, ShowsItsErrorAndChangesNothing)
         return seen.str();
     };
     const std::string before = look();
-    ASSERT_NE(before.find("Filter [Errors]"), std::string::npos) << before;
-    ASSERT_NE(before.find("ticked 1"), std::string::npos) << before;
+    if (!toggled) {
+        ASSERT_NE(before.find("Filter [Errors]"), std::string::npos) << before;
+        ASSERT_NE(before.find("ticked 1"), std::string::npos) << before;
+    }
+    const std::string filterPane = frame->GetStatusBarEx()->GetTipText(StatusBar::PaneFilter);
 
-    switch (GetParam()) {
+    switch (way) {
     case Way::NumberedFilter:
         Command(ID_FILTER_FIRST + 1);
         break;
@@ -241,16 +266,22 @@ TEST_P(FilterThatDoesNotCompile, ShowsItsErrorAndChangesNothing)
         pane->GetEventHandler()->ProcessEvent(findAll);
         break;
     }
+    case Way::ToggleTicked:
+    case Way::ToggleQuickText:
+        Command(ID_FILTER_TOGGLE);
+        break;
     }
     uitest::PumpEvents();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes.front().rfind("Boolean expression parsing error:\n", 0), 0u) << boxes.front();
     EXPECT_EQ(look(), before);
-    EXPECT_TRUE(FilterMgr::Instance().GetCurrentResultSet());
+    EXPECT_EQ(frame->GetStatusBarEx()->GetTipText(StatusBar::PaneFilter), filterPane);
+    EXPECT_EQ(FilterMgr::Instance().GetCurrentResultSet() != nullptr, !toggled);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, FilterThatDoesNotCompile,
-                         ::testing::Values(Way::NumberedFilter, Way::QuickFilter, Way::FindAll),
+                         ::testing::Values(Way::NumberedFilter, Way::QuickFilter, Way::FindAll, Way::ToggleTicked,
+                                           Way::ToggleQuickText),
                          [](const ::testing::TestParamInfo<Way>& info) {
                              std::ostringstream name;
                              PrintTo(info.param, &name);
@@ -268,6 +299,8 @@ struct GoToCase {
     unsigned selected;
     // Ctrl+0 after the Go To, before the rows reach the entry.
     bool filterOff = false;
+    // F4 then, with a ticked filter that does not compile: it applies nothing.
+    bool failedToggle = false;
 };
 
 void PrintTo(const GoToCase& c, std::ostream* out)
@@ -295,6 +328,12 @@ TEST_P(GoToPastTheRows, EndsOnTheEntryOnceTheRowsReachIt)
         Command(ID_FILTER_NONE);
         uitest::PumpEvents();
     }
+    if (c.failedToggle) {
+        frame->GetFiltersPane()->SetRowChecked(1, true);
+        Command(ID_FILTER_TOGGLE);
+        ASSERT_EQ(boxes.size(), 1u);
+        boxes.clear();
+    }
     gate.Release();
     if (c.filtered && !c.filterOff)
         ASSERT_TRUE(WaitForFilterEnd(kLongLog / 5));
@@ -310,7 +349,8 @@ INSTANTIATE_TEST_SUITE_P(DuringAFirstIndexing, GoToPastTheRows,
                          ::testing::Values(GoToCase{"Plain", false, 50000, 50000},
                                            GoToCase{"FilteredOnAMatch", true, 50000, 50000},
                                            GoToCase{"FilteredBetweenMatches", true, 50001, 50005},
-                                           GoToCase{"FilterSwitchedOffMeanwhile", true, 50001, 50001, true}),
+                                           GoToCase{"FilterSwitchedOffMeanwhile", true, 50001, 50001, true},
+                                           GoToCase{"AFilterFailedToApplyMeanwhile", false, 50001, 50001, false, true}),
                          [](const ::testing::TestParamInfo<GoToCase>& info) { return std::string(info.param.name); });
 
 class FilterDuringAFirstIndexing : public ViewRules, public ::testing::WithParamInterface<bool> {};
@@ -463,5 +503,247 @@ TEST_P(WrittenAnewNote, StaysThroughTicksThatReadNothing)
 INSTANTIATE_TEST_SUITE_P(Ticks, WrittenAnewNote, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
     return std::string(info.param ? "Filtered" : "Plain");
 });
+
+// ---- The keyboard stays where the user put it
+
+enum class Control { FilterEditor, MessagePane };
+enum class OwnMove { TickFollowingTheEnd, RunEndingOnItsLastRow };
+
+class KeyboardThroughOwnMoves : public ViewRules,
+                                public ::testing::WithParamInterface<std::tuple<Control, OwnMove>> {
+protected:
+    wxWindow* ControlWindow(Control control)
+    {
+        if (control == Control::FilterEditor)
+            return frame->GetFiltersPane()->GetEditor();
+        return frame->GetMessagePane()->GetHtmlView();
+    }
+    // The user clicks into the control of the active window (its activation gives the list the
+    // keyboard first); a display that gives neither cannot show the fault.
+    bool PutKeyboardIn(wxWindow* control)
+    {
+        frame->Raise();
+        if (!uitest::PumpUntil([&] { return frame->IsActive() && View()->ListHasFocus(); }))
+            return false;
+        uitest::PumpEvents();
+        control->SetFocus();
+        if (!uitest::PumpUntil([&] { return wxWindow::FindFocus() == control; }))
+            return false;
+        uitest::PumpEvents();
+        return frame->IsActive() && wxWindow::FindFocus() == control;
+    }
+};
+
+TEST_P(KeyboardThroughOwnMoves, AMoveTheViewMakesByItselfLeavesItThere)
+{
+    const auto [control, move] = GetParam();
+    LogFileWriter log(folder / "keys.log");
+    log.Append(Lines(0, kLongLog));
+    if (move == OwnMove::TickFollowingTheEnd) {
+        ASSERT_NO_FATAL_FAILURE(Open(log));
+        Command(ID_VIEW_AUTO_REFRESH);
+        // End: the view follows the log's end.
+        View()->GoToEntry(kLongLog - 1, true);
+    } else {
+        // A filter applied during the first indexing with nothing selected ends on its last row.
+        ASSERT_NO_FATAL_FAILURE(OpenHeld(log));
+        frame->GetFiltersPane()->ApplyQuickFilter(Errors);
+    }
+    uitest::PumpEvents();
+    wxWindow* window = ControlWindow(control);
+    if (!PutKeyboardIn(window))
+        GTEST_SKIP() << "the display gave the keyboard to another window";
+    std::size_t last = 0;
+    if (move == OwnMove::TickFollowingTheEnd) {
+        log.Append(Lines(kLongLog, 10));
+        Tick();
+        last = kLongLog + 9;
+    } else {
+        gate.Release();
+        ASSERT_TRUE(WaitForFilterEnd(kLongLog / 5));
+        last = kLongLog - 5;
+    }
+    ASSERT_TRUE(uitest::PumpUntil([&] {
+        return SelectedEntries() == std::vector<unsigned>{static_cast<unsigned>(last)} &&
+               !View()->GetIndexThread()->IsRunning() && !View()->IsFilterBusy();
+    })) << FocusedEntry();
+    uitest::PumpEvents();
+    const wxWindow* focus = wxWindow::FindFocus();
+    EXPECT_EQ(focus, window) << (focus ? wxString(focus->GetClassInfo()->GetClassName()).utf8_string() : "none")
+                             << (focus && View()->ListHasFocus() ? ", the list" : "");
+
+    // A move the user asks for takes the keyboard to the list.
+    View()->GoToEntry(10, true);
+    uitest::PumpEvents();
+    EXPECT_TRUE(View()->ListHasFocus());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, KeyboardThroughOwnMoves,
+    ::testing::Combine(::testing::Values(Control::FilterEditor, Control::MessagePane),
+                       ::testing::Values(OwnMove::TickFollowingTheEnd, OwnMove::RunEndingOnItsLastRow)),
+    [](const ::testing::TestParamInfo<std::tuple<Control, OwnMove>>& info) {
+        return std::string(std::get<0>(info.param) == Control::FilterEditor ? "FilterEditor" : "MessagePane") +
+               (std::get<1>(info.param) == OwnMove::TickFollowingTheEnd ? "Tick" : "RunEnd");
+    });
+
+// ---- A bookmark gone to while a filter's run has not reached it
+
+enum class BookmarkWay { Next, Previous, Dialog };
+
+struct BookmarkCase {
+    const char* name;
+    BookmarkWay way;
+    // "Filters Include Bookmarks".
+    bool included;
+    unsigned marked;
+    // Selected once the run ended; NoEntry: the bookmark is no row, which the status line says.
+    unsigned selected;
+};
+
+void PrintTo(const BookmarkCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class BookmarkPastTheRun : public ViewRules, public ::testing::WithParamInterface<BookmarkCase> {};
+
+TEST_P(BookmarkPastTheRun, IsSelectedWhenTheRunReachesIt)
+{
+    const BookmarkCase& c = GetParam();
+    LogFileWriter log(folder / "marks.log");
+    log.Append(Lines(0, kLongLog));
+    ASSERT_NO_FATAL_FAILURE(OpenHeld(log));
+    ASSERT_LT(Source()->GetEntryCount(), c.marked) << "the build is held before the bookmark";
+    View()->SetIncludeBookmarks(c.included);
+    View()->GetBookmarks().insert(Bookmark{"later", static_cast<int>(c.marked)});
+    // Entry 10, an error line, is the filter's; the run passes it before the build is let go.
+    View()->GoToEntry(10, true);
+    frame->GetFiltersPane()->ApplyQuickFilter(Errors);
+    // The bookmark commands want rows.
+    ASSERT_TRUE(uitest::PumpUntil([this] { return View()->GetItemCount() > 0; }));
+    switch (c.way) {
+    case BookmarkWay::Next:
+        Command(ID_BOOKMARK_NEXT);
+        break;
+    case BookmarkWay::Previous:
+        // None before the entry selected: the search wraps to the last bookmark.
+        Command(ID_BOOKMARK_PREVIOUS);
+        break;
+    case BookmarkWay::Dialog: {
+        // The user selects the bookmark's row in the dialog and presses its Go To.
+        dialogs.Stop();
+        struct Chooser : wxModalDialogHook {
+            int Enter(wxDialog* dialog) override
+            {
+                if (auto* bookmarks = dynamic_cast<DlgBookmarks*>(dialog))
+                    bookmarks->CallAfter([bookmarks] {
+                        bookmarks->GetList()->SetItemState(0, ListStateSelected, ListStateSelected);
+                        bookmarks->GoTo();
+                    });
+                return wxID_NONE;
+            }
+            void Exit(wxDialog*) override {}
+        } chooser;
+        chooser.Register();
+        Command(ID_BOOKMARK_SETTINGS);
+        chooser.Unregister();
+        dialogs.Start(50);
+        break;
+    }
+    }
+    uitest::PumpEvents();
+    EXPECT_EQ(frame->GetStatusText().find("is not visible"), std::string::npos) << frame->GetStatusText();
+    gate.Release();
+    ASSERT_TRUE(WaitForFilterEnd(kLongLog / 5 + (c.included && c.marked % 5 ? 1 : 0)));
+    uitest::PumpEvents();
+    if (c.selected == ViewLogFile::NoEntry) {
+        EXPECT_EQ(frame->GetStatusText(), "Book marked entry " + Thousands(c.marked) +
+                                              " is not visible due to the current filter expression or visible range.");
+        EXPECT_EQ(SelectedEntries(), std::vector<unsigned>{10});
+    } else {
+        EXPECT_EQ(SelectedEntries(), std::vector<unsigned>{c.selected});
+        EXPECT_EQ(FocusedEntry(), c.selected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, BookmarkPastTheRun,
+    ::testing::Values(BookmarkCase{"Next", BookmarkWay::Next, true, 50000, 50000},
+                      BookmarkCase{"Previous", BookmarkWay::Previous, true, 50000, 50000},
+                      BookmarkCase{"Dialog", BookmarkWay::Dialog, true, 50000, 50000},
+                      // A bookmark that is no match joins the rows when bookmarks are included.
+                      BookmarkCase{"NoMatchJoining", BookmarkWay::Next, true, 50001, 50001},
+                      BookmarkCase{"MatchNotJoining", BookmarkWay::Next, false, 50000, 50000},
+                      BookmarkCase{"NoMatchNotJoining", BookmarkWay::Next, false, 50001, ViewLogFile::NoEntry}),
+    [](const ::testing::TestParamInfo<BookmarkCase>& info) { return std::string(info.param.name); });
+
+// ---- Rows while a burst is read in the background
+
+struct BurstCase {
+    const char* name;
+    unsigned begin;
+    // The range's last entry; NoEntry: open.
+    unsigned end;
+};
+
+void PrintTo(const BurstCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class RangeThroughABurst : public ViewRules, public ::testing::WithParamInterface<BurstCase> {};
+
+TEST_P(RangeThroughABurst, TheRowsLieWithinTheRangeAndTheEntriesIndexedAtEveryReport)
+{
+    const BurstCase& c = GetParam();
+    LogFileWriter log(folder / "burst.log");
+    log.Append(Lines(0, 300));
+    ASSERT_NO_FATAL_FAILURE(Open(log));
+    if (c.end != ViewLogFile::NoEntry) {
+        View()->GoToEntry(c.end, true);
+        Command(ID_RANGE_SET_END);
+    }
+    View()->GoToEntry(c.begin, true);
+    Command(ID_RANGE_SET_BEGIN);
+    ASSERT_EQ(View()->GetRangeBegin(), c.begin);
+    Command(ID_VIEW_AUTO_REFRESH);
+    // More than a refresh reads in the foreground: the build runs in the background, held at
+    // each report until the rows were looked at.
+    log.Append(Lines(300, 90000));
+    View()->SetIndexProgressHook([this](unsigned) { gate.Report(); });
+    const unsigned last = c.end == ViewLogFile::NoEntry ? 90299 : c.end;
+    int looks = 0;
+    gate.Arm();
+    Tick();
+    while (View()->GetIndexThread()->IsRunning()) {
+        if (!uitest::PumpUntil([this] { return gate.Holding() || !View()->GetIndexThread()->IsRunning(); }))
+            break;
+        if (!gate.Holding())
+            break;
+        frame->PostNotify(IndexCount, static_cast<long>(Source()->GetEntryCount()));
+        uitest::PumpEvents();
+        const long rows = View()->GetItemCount();
+        const unsigned indexed = Source()->GetEntryCount();
+        ASSERT_LE(static_cast<unsigned>(rows), std::min(indexed, last + 1) - c.begin) << "report " << looks;
+        if (rows > 0) {
+            EXPECT_EQ(View()->ItemToEntry(static_cast<int>(rows - 1)), c.begin + rows - 1);
+            EXPECT_FALSE(View()->GetItemText(rows - 1, 0).empty()) << "report " << looks;
+        }
+        ++looks;
+        gate.Release();
+        gate.Arm();
+    }
+    gate.Release();
+    ASSERT_GT(looks, 0);
+    ASSERT_TRUE(uitest::PumpUntil([this] { return !View()->GetIndexThread()->IsRunning(); }));
+    uitest::PumpEvents();
+    EXPECT_EQ(View()->GetItemCount(), static_cast<long>(last + 1 - c.begin));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, RangeThroughABurst,
+                         ::testing::Values(BurstCase{"SetBegin", 50, ViewLogFile::NoEntry},
+                                           BurstCase{"SetBeginAndEnd", 50, 200}),
+                         [](const ::testing::TestParamInfo<BurstCase>& info) { return std::string(info.param.name); });
 
 } // namespace

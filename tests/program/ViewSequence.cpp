@@ -4,11 +4,14 @@
 #include "ViewSequence.h"
 
 #include "ProgramTestSupport.h"
+#include "ViewWatch.h"
 
 #include "app/FrameIds.h"
 #include "app/PaneFilters.h"
 #include "controls/CtrlHtml.h"
 #include "controls/StatusBar.h"
+#include "core/LogEntryPtr.h"
+#include "view/DlgBookmarks.h"
 #include "view/PanePreview.h"
 
 #include "ui/ConsoleCapture.h"
@@ -19,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
@@ -30,6 +34,28 @@ namespace {
 
 using viewmodel::Moment;
 using viewmodel::StepKind;
+
+// A step of the user's that starts work of the program's (a build, a filter's run) or changes
+// which rows there are: the progress bar and the rows' count may start over there.
+bool StartsWork(StepKind kind)
+{
+    switch (kind) {
+    case StepKind::Refresh:
+    case StepKind::Tick:
+    case StepKind::QuickFilter:
+    case StepKind::NumberedFilter:
+    case StepKind::FilterBy:
+    case StepKind::FilterNone:
+    case StepKind::ToggleFilter:
+    case StepKind::RangeSetBegin:
+    case StepKind::RangeSetEnd:
+    case StepKind::RangeClear:
+    case StepKind::ToggleBookmark:
+        return true;
+    default:
+        return false;
+    }
+}
 
 // How long a wait for the program may take before the test takes it for a hang.
 constexpr auto HangGuard = std::chrono::milliseconds(uitest::HangGuardMilliseconds);
@@ -153,6 +179,7 @@ private:
         int quiet = 0;
         while (quiet < 3) {
             PumpOnce();
+            Watch();
             const bool idle = !ThreadsBusy() && !wxTheApp->HasPendingEvents();
             quiet = idle ? quiet + 1 : 0;
             if (!idle)
@@ -231,16 +258,22 @@ private:
         viewmodel::Shown shown;
         shown.rows = ShownRows();
         const std::size_t count = shown.rows.size();
+        // Every row, or a large sample with the first and the last.
         std::vector<std::size_t> sample;
-        for (std::size_t i = 0; i < count; i += std::max<std::size_t>(1, count / 16))
+        for (std::size_t i = 0; i < count; i += std::max<std::size_t>(1, count / 2000))
             sample.push_back(i);
         if (count > 0)
             sample.push_back(count - 1);
         const auto& ranges = View()->GetSelection().Ranges();
-        for (auto it = ranges.begin(); it != ranges.end() && sample.size() < 30; ++it)
+        for (auto it = ranges.begin(); it != ranges.end() && sample.size() < 2100; ++it)
             sample.push_back(static_cast<std::size_t>(it->first));
-        for (const std::size_t row : sample)
+        std::sort(sample.begin(), sample.end());
+        sample.erase(std::unique(sample.begin(), sample.end()), sample.end());
+        for (const std::size_t row : sample) {
             shown.texts.emplace_back(row, View()->GetItemText(static_cast<long>(row), 0).utf8_string());
+            if (View()->GetItemState(static_cast<long>(row), ListStateOverlayMask) != 0)
+                shown.marked.insert(shown.rows[row]);
+        }
         shown.selected = ShownSelected();
         const long focus = FocusRow();
         if (focus >= 0 && static_cast<std::size_t>(focus) < count)
@@ -270,7 +303,35 @@ private:
         for (std::size_t i = consoleSeen_; i < lines.size(); ++i)
             shown.newConsoleLines.push_back(lines[i]);
         consoleSeen_ = lines.size();
+        // What the source indexed, and its last entry as it reads it.
+        LogSource* source = PluginMgr::Instance().GetCurrentSource();
+        shown.sourceEntries = source->GetEntryCount();
+        if (shown.sourceEntries > 0) {
+            LogEntryPtr last(source);
+            if (last && source->ReadEntry(shown.sourceEntries - 1, last.get(), -1)) {
+                const char* text = last->GetColumnText(0);
+                shown.sourceLastText = text ? text : "";
+            }
+        }
         return shown;
+    }
+
+    // The rules of every moment, after a round of events (or a step): each broken one is told
+    // once a sequence.
+    void Watch()
+    {
+        if (!frameAlive_ || stopped_)
+            return;
+        MomentWatch::Known known;
+        for (const std::vector<std::string>& version : model_.Readable())
+            known.readable.push_back(&version);
+        known.keyboard = keyboard_;
+        for (const viewmodel::Divergence& d : watch_.Look(*frame_, known)) {
+            if (!watchTold_.insert(d.kind).second)
+                continue;
+            outcome_.found.push_back({done_, d});
+            words_ << "  DIVERGES: " << d.kind << ": expected " << d.expected << "; seen " << d.seen << "\n";
+        }
     }
 
     void Check()
@@ -287,6 +348,9 @@ private:
             return;
         }
         viewmodel::Shown shown = Look();
+        outcome_.moments += watch_.Moments();
+        words_ << "  moments looked at since: " << watch_.Moments() << "\n";
+        watch_.ResetMoments();
         for (const viewmodel::Divergence& d : model_.Compare(shown, before_ ? &*before_ : nullptr)) {
             outcome_.found.push_back({done_, d});
             words_ << "  DIVERGES: " << d.kind << ": expected " << d.expected << "; seen " << d.seen << "\n";
@@ -308,6 +372,7 @@ private:
             eventsHandled_ = true;
             for (int i = 0; i < step.dispatches; ++i) {
                 wxTheApp->ProcessPendingEvents();
+                Watch();
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             break;
@@ -323,9 +388,11 @@ private:
         // and as long as no event was handled since the open.
         const ThreadBuildIndex* indexThread = View()->GetIndexThread();
         model_.BeginStep((indexThread && indexThread->IsRunning()) || !eventsHandled_);
+        watch_.StepCame(StartsWork(step.kind));
         const std::string note = Act(step);
         words_ << (note.empty() ? "" : " [" + note + "]") << "\n    model: " << model_.State() << "\n";
         done_ = index + 1;
+        Watch();
     }
 
     std::string Act(const viewmodel::Step& step)
@@ -758,6 +825,10 @@ private:
     MessageBoxHandler previousBoxes_;
     viewmodel::ViewModel model_{path_};
     std::optional<viewmodel::Shown> before_;
+    MomentWatch watch_;
+    std::set<std::string> watchTold_;
+    // The control the user put the keyboard in (null: not followed yet).
+    wxWindow* keyboard_ = nullptr;
     std::ostringstream words_;
     Outcome outcome_;
     int done_ = 0;

@@ -21,6 +21,8 @@ struct Found {
 
 struct Outcome {
     int stepsRun = 0;
+    // Moments looked at by the rules of every moment, settled points aside.
+    int moments = 0;
     std::vector<Found> found;
     // The steps in words, each with what was seen after it.
     std::string words;

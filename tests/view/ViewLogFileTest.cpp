@@ -307,14 +307,14 @@ TEST_F(ViewTest, CountsPostedBeforeTheRowsWereSetFromTheResultNeverDropTheSelect
     CountingSource& source = *OpenAndIndex(std::make_unique<CountingSource>());
     FilterMgr& filters = FilterMgr::Instance();
     View().GoToEntry(5, true);
-    View().RememberSelection();
+    const ViewState::Rows before = View().BeforeFilter();
     filters.ApplyFilter("odd", "$Level == \"odd\"", &source, &silentSink, &View(), 0, 49);
     // Waited for without serving the view's queue, which holds the stage's counts.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(uitest::HangGuardMilliseconds);
     while (filters.GetCurrentResultSet()->Size() < 25 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
     ASSERT_EQ(filters.GetCurrentResultSet()->Size(), 25u);
-    View().OnFilterStarted();
+    View().OnFilterStarted(before);
     EXPECT_EQ(View().GetNextItem(-1, ListNextSelected), 2);
     PumpEvents();
     EXPECT_EQ(View().GetItemCount(), 25);
@@ -408,11 +408,10 @@ TEST_F(ViewTest, AFilterRunMapsRowsToItsMatchesAndCountsOfOtherRunsAreDropped)
     FilterMgr& filters = FilterMgr::Instance();
     // The entry selected before the run is selected again when the run has found it.
     View().GoToEntry(5, true);
-    View().RememberSelection();
-    EXPECT_EQ(View().GetPendingEntry(), 5u);
-    View().ClearSelection();
+    ViewState::Rows before = View().BeforeFilter();
     filters.ApplyFilter("odd", "$Level == \"odd\"", &source, frame, &View(), 0, 49);
     const unsigned run = filters.GetRunId();
+    View().OnFilterStarted(before);
     ASSERT_TRUE(WaitLong([&] { return !frame->filterDoneRuns.empty(); }));
     filters.StopPipeline();
     PumpEvents();
@@ -442,14 +441,14 @@ TEST_F(ViewTest, AFilterRunMapsRowsToItsMatchesAndCountsOfOtherRunsAreDropped)
 
     // While a run has not ended its counts set the rows and bring the remembered entry back.
     View().GoToEntry(5, true);
-    View().RememberSelection();
-    View().ClearSelection();
+    before = View().BeforeFilter();
     filters.ApplyFilter("even", "$Level == \"even\"", &source, &silentSink, &View(), 0, 49);
+    View().OnFilterStarted(before);
     ASSERT_TRUE(WaitLong([&] { return View().GetItemCount() == 25 && View().GetSelectedCount() > 0; }));
     EXPECT_EQ(View().ItemToEntry(0), 0u);
-    // The next entry that matched.
+    // The next entry that matched stands in for the entry, which the run aims at until it ends.
     EXPECT_EQ(View().GetNextItem(-1, ListNextSelected), 3);
-    EXPECT_EQ(View().GetPendingEntry(), ViewLogFile::NoEntry);
+    EXPECT_EQ(View().GetPendingEntry(), 5u);
     filters.StopPipeline();
 
     View().ResetFilterState();

@@ -34,6 +34,16 @@ void ViewState::UserAimed(std::uint32_t entry)
     aim_ = Aim{AimKind::Entry, entry, true};
 }
 
+void ViewState::UserWentTo(std::uint32_t entry, const Rows& rows, bool isRow, bool exact)
+{
+    UserMoved();
+    if (!rows.growing)
+        return;
+    const bool past = rows.count == 0 || entry > rows.lastEntry;
+    if (past || (rows.filtered && !isRow))
+        aim_ = Aim{AimKind::Entry, entry, true, !past, false, exact};
+}
+
 void ViewState::UserScrolled(std::uint32_t topEntry)
 {
     if (kept_)
@@ -44,19 +54,41 @@ void ViewState::UserScrolled(std::uint32_t topEntry)
 
 void ViewState::FilterApplied(std::uint32_t selected, bool duringBuild)
 {
+    FilterApplied(selected == NoEntry ? Aim{} : Aim{AimKind::Entry, selected}, duringBuild);
+}
+
+void ViewState::FilterApplied(const Aim& aim, bool duringBuild)
+{
     // With nothing selected, the end of a build the filter is applied during selects the last
     // row; after the build (also from within its end, where a paused filter runs again), nothing.
     // The run of a filter before it that was to end on the last row hands that on.
     const bool endPending = (aim_.kind == AimKind::End || endAfterRun_) && RunOpen(startedRunId_);
     endAfterRun_ = false;
-    if (selected != NoEntry)
-        aim_ = Aim{AimKind::Entry, selected};
-    else if (duringBuild)
+    if (aim.kind == AimKind::Entry) {
+        // The new rows hold no row standing in for it yet.
+        aim_ = aim;
+        aim_.standIn = false;
+    } else if (duringBuild) {
         aim_ = Aim{AimKind::End};
-    else {
+    } else {
         aim_ = Aim{};
         endAfterRun_ = endPending;
     }
+}
+
+void ViewState::FilterStarted(const Rows& before, unsigned runId, unsigned rows)
+{
+    // A view following the end through a build still does, filtered: the run ends on its last
+    // row. Else the entry the view is on; the focus alone is the filter's rows' to place.
+    if (before.buildInBackground && aim_.kind == AimKind::End) {
+        FilterApplied(Aim{}, true);
+    } else {
+        Aim aim = EntryToKeep(before);
+        if (aim.focusOnly)
+            aim = Aim{};
+        FilterApplied(aim, before.buildInBackground);
+    }
+    RunStarted(runId, rows);
 }
 
 void ViewState::RunStarted(unsigned runId, unsigned rows)
@@ -80,13 +112,31 @@ bool ViewState::TakesCount(unsigned runId, unsigned count) const
     return runId != finishedRunId_ && (runId != startedRunId_ || count >= startedCount_);
 }
 
+ViewState::Aim ViewState::EntryToKeep(const Rows& rows) const
+{
+    if (aim_.kind == AimKind::Entry && (aim_.users || aim_.standIn)) {
+        Aim aim = aim_;
+        aim.standIn = false;
+        return aim;
+    }
+    if (rows.firstSelected != NoEntry)
+        return Aim{AimKind::Entry, rows.firstSelected};
+    if (KeptRowsPending(rows.runId) && !kept_->runs.empty())
+        return Aim{AimKind::Entry, kept_->runs.front().first};
+    if (const Aim meant = WhatTheRunMeansToSelect(rows); meant.kind == AimKind::Entry)
+        return meant;
+    if (rows.focused != NoEntry)
+        return Aim{AimKind::Entry, rows.focused, false, false, true};
+    return Aim{};
+}
+
 ViewState::Aim ViewState::WhatTheRunMeansToSelect(const Rows& rows) const
 {
     if (aim_.kind != AimKind::Entry)
         return Aim{};
-    // The user's Go To holds until its entry is there; else plain rows have no run (an aim then
-    // is a refresh's or a build's).
-    if (aim_.users)
+    // The user's Go To holds until its entry is there, and an aim whose row stands in for it
+    // until the run's end; else plain rows have no run (an aim then is a refresh's or a build's).
+    if (aim_.users || aim_.standIn)
         return aim_;
     if (!rows.filtered || !RunOpen(rows.runId))
         return Aim{};
@@ -95,7 +145,8 @@ ViewState::Aim ViewState::WhatTheRunMeansToSelect(const Rows& rows) const
 
 std::optional<ViewState::Move> ViewState::MoveOnGrowth(const Rows& rows) const
 {
-    if (aim_.kind != AimKind::Entry || rows.count == 0)
+    // An aim whose row stands in for it waits for the run's end.
+    if (aim_.kind != AimKind::Entry || rows.count == 0 || aim_.standIn)
         return std::nullopt;
     if (!aim_.users) {
         // Plain rows are entries: the selection is where it was. A filter's: the late progress of
@@ -105,7 +156,15 @@ std::optional<ViewState::Move> ViewState::MoveOnGrowth(const Rows& rows) const
     }
     if (rows.lastEntry < aim_.entry)
         return std::nullopt;
-    return Move{aim_.entry, false, aim_.users};
+    return Move{aim_.entry, false, aim_.users, aim_.focusOnly, aim_.exact};
+}
+
+void ViewState::MoveMade(const Move& move, const Rows& rows, bool isRow)
+{
+    if (!move.lastRow && !isRow && rows.filtered && RunOpen(rows.runId))
+        aim_ = Aim{AimKind::Entry, move.entry, move.users, true, move.focusOnly, move.exact};
+    else
+        aim_ = Aim{};
 }
 
 void ViewState::BuildStarted(Build build, std::uint32_t countBefore)
@@ -152,7 +211,7 @@ ViewState::IndexEnd ViewState::IndexEnded(const Rows& rows, std::uint32_t countN
         if (followEnd && !keptByPaused)
             end.move = Move{NoEntry, true, false};
         else if (aim_.kind == AimKind::Entry && aim_.users)
-            end.move = Move{aim_.entry, false, true};
+            end.move = Move{aim_.entry, false, true, false, aim_.exact};
         aim_ = Aim{};
     } else if (followEnd) {
         if (runOpen)
@@ -201,8 +260,8 @@ std::optional<ViewState::Move> ViewState::MoveAtRunEnd(const Rows& rows)
     // and an aim left over would come back at a later command.
     const Aim aim = aim_;
     aim_ = Aim{};
-    if (aim.users || rows.selected == 0)
-        return Move{aim.entry, false, aim.users};
+    if (aim.users || aim.standIn || rows.selected == 0)
+        return Move{aim.entry, false, aim.users, aim.focusOnly, aim.exact};
     return std::nullopt;
 }
 
@@ -307,8 +366,10 @@ ViewState::Status ViewState::PausedRestarted(const PausedFilter& paused, bool ru
         kept_ = paused.kept;
         keptRunId_ = runId;
         aim_ = Aim{};
-    } else if (paused.aim.kind == AimKind::Entry && (paused.aim.users || selected == 0)) {
+    } else if (paused.aim.kind == AimKind::Entry && (paused.aim.users || paused.aim.standIn || selected == 0)) {
+        // The rows are new: none stands in for the entry yet.
         aim_ = paused.aim;
+        aim_.standIn = false;
     } else if (paused.aim.kind == AimKind::End && !userMoved_) {
         aim_ = Aim{};
         endAfterRun_ = true;

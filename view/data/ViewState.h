@@ -27,6 +27,14 @@ public:
         bool filtered = false;
         // The filter manager's current run.
         unsigned runId = 0;
+        // The entries of the first selected row and of the focused row; NoEntry without.
+        std::uint32_t firstSelected = NoEntry;
+        std::uint32_t focused = NoEntry;
+        // Rows still come: a filter's run that has not been handled to its end, or, without a
+        // filter, a build while the range is open at the end.
+        bool growing = false;
+        // A build goes on in the background as far as the user can tell.
+        bool buildInBackground = false;
     };
 
     // What the view means to select once its rows allow it.
@@ -44,6 +52,14 @@ public:
         // The user asked for the entry (a Go To while the rows still grow): selected over
         // whatever is selected when the rows reach it.
         bool users = false;
+        // The entry has no row of its own among a filter's rows so far: the aim holds until the
+        // run ends (the row after it, selected meanwhile, stands in for it), and a command
+        // meanwhile keeps the entry.
+        bool standIn = false;
+        // The focus alone goes to the entry's row (nothing was selected, the focus was on it).
+        bool focusOnly = false;
+        // Only the entry's own row will do (a bookmark gone to): without one, the view says so.
+        bool exact = false;
         bool operator==(const Aim&) const = default;
     };
 
@@ -52,6 +68,8 @@ public:
         std::uint32_t entry = NoEntry;
         bool lastRow = false;
         bool users = false;
+        bool focusOnly = false;
+        bool exact = false;
         bool operator==(const Move&) const = default;
     };
 
@@ -91,6 +109,12 @@ public:
     // The user went to an entry the rows do not reach yet while they grow: it is selected when
     // they do (after UserMoved, which the move itself caused).
     void UserAimed(std::uint32_t entry);
+    // The user went to an entry (Go To, Find, a bookmark), its row or the one standing in for it
+    // selected; isRow: the entry has a row of its own. While the rows grow, an entry past them
+    // is selected once they reach it, and one a filter's run has no row for is aimed at until
+    // the run ends, whether or not the run had found the row after it.
+    // exact: only the entry's own row will do.
+    void UserWentTo(std::uint32_t entry, const Rows& rows, bool isRow, bool exact = false);
     // The user scrolled: the rows a refresh gives back show the entry at their top.
     void UserScrolled(std::uint32_t topEntry);
 
@@ -104,6 +128,11 @@ public:
     // A filter is applied: the first selected entry, NoEntry with none; and whether a build
     // goes on, whose end then selects the last row when nothing was selected.
     void FilterApplied(std::uint32_t selected, bool duringBuild);
+    // The same with what the view aims at (a Go To's entry stays the user's).
+    void FilterApplied(const Aim& aim, bool duringBuild);
+    // A filter's run started, rows long, over rows that stood as `before` just before the filter
+    // was applied. Told only once a run started: a filter that fails to apply changes nothing.
+    void FilterStarted(const Rows& before, unsigned runId, unsigned rows);
     // The rows were set from the result of the run as it stands, with that many rows.
     void RunStarted(unsigned runId, unsigned rows);
     // The rows the result gained in front were put in: the list has that many rows now, and a
@@ -124,6 +153,11 @@ public:
 
     // ---- What the view means to select
 
+    // The entry a command that rebuilds the rows keeps (a filter applied or switched off, the
+    // range changed): an entry aimed at through a row standing in for it, else the first
+    // selected entry, else the first of the rows a refresh's run is to put back, else the entry
+    // a filter's run means to select, else the focused entry, for the focus alone.
+    Aim EntryToKeep(const Rows& rows) const;
     const Aim& GetAim() const { return aim_; }
     void SetAim(const Aim& aim) { aim_ = aim; }
     // The entry a filter's run still means to select (an Entry aim), or no aim: its run has not
@@ -136,9 +170,13 @@ public:
         return rows.filtered && RunOpen(rows.runId) && !userMoved_ && (endAfterRun_ || aim_.kind == AimKind::End);
     }
     // The entry to select now that the rows grew, if they reach what the view aims at. The view
-    // then moves there and calls AimTaken.
+    // then moves there and calls MoveMade.
     std::optional<Move> MoveOnGrowth(const Rows& rows) const;
     void AimTaken() { aim_ = Aim{}; }
+    // The move to an entry was made, over rows as they stand now; isRow: the entry has a row of
+    // its own. Else a filter's run that goes on keeps aiming at it, its row standing in (an
+    // exact aim waits for the run's end, which answers it).
+    void MoveMade(const Move& move, const Rows& rows, bool isRow);
 
     // ---- Builds
 
