@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 ThreadBuildIndex::ThreadBuildIndex(LogSource* source, TickSource ticks) : source_(source), ticks_(std::move(ticks))
 {
@@ -38,6 +39,13 @@ bool ThreadBuildIndex::Start()
     // The build that runs goes on: its end is its own to tell.
     if (IsRunning())
         return false;
+    started_.reset();
+    if (source_) {
+        const char* current = source_->GetPath();
+        FileIdentity identity;
+        if (current && GetFileIdentity(current, identity))
+            started_ = identity;
+    }
     growth_->Begin();
     if (Thread::Start())
         return true;
@@ -47,6 +55,8 @@ bool ThreadBuildIndex::Start()
 
 unsigned ThreadBuildIndex::Run()
 {
+    // Taken by the run the start was for; a run on the caller's thread has none.
+    const std::optional<FileIdentity> started = std::exchange(started_, std::nullopt);
     growth_->Begin();
     {
         ScopedLock guard(builtLock_);
@@ -56,7 +66,11 @@ unsigned ThreadBuildIndex::Run()
         // The path text lives only until the next call into the source.
         const char* current = source_->GetPath();
         const std::string path = current ? current : "";
-        const char* error = source_->Reopen(path.c_str());
+        // A log deleted or replaced at its path since the thread started: the file the source
+        // has open is built, and the next refresh finds the change.
+        FileIdentity now;
+        const bool samePath = !started || (GetFileIdentity(path, now) && now.SameFile(*started));
+        const char* error = samePath ? source_->Reopen(path.c_str()) : nullptr;
         const bool reopened = !error || !*error;
         if (reopened && source_->IsOpen()) {
             lastReport_ = Now();

@@ -9,6 +9,7 @@
 #include "core/Thread.h"
 #include "core/WorkerNotify.h"
 #include "platform/CriticalSection.h"
+#include "platform/FileInfo.h"
 #include "platform/WinTypes.h"
 
 #include <atomic>
@@ -44,10 +45,13 @@ public:
     unsigned GetEntryLimit() const { return entryLimit_; }
 
     // The build counts as going on from here, so that a reader told of it at once waits for
-    // its entries.
+    // its entries. The file at the source's path is taken as the one the source reads: the
+    // caller has just opened it or found it unchanged.
     bool Start() override;
     // Runs on the worker thread, or directly on the UI thread for a refresh in the
-    // foreground (which cannot be stopped early).
+    // foreground (which cannot be stopped early). A thread that finds another file at the path
+    // by then, or none, builds the file the source has open without opening it again, leaving
+    // the change to the next refresh.
     unsigned Run() override;
 
     // Tells readers that go on over the entries a build adds when it adds some and when it
@@ -83,6 +87,8 @@ private:
     std::atomic<bool> entryReports_{false};
     std::atomic<WorkerNotifySink*> sink_{nullptr};
     std::atomic<bool> incremental_{false};
+    // The file at the source's path when the thread started; written before the thread starts.
+    std::optional<FileIdentity> started_;
     std::atomic<unsigned> entryLimit_{NoEntryLimit};
     DWORD lastReport_ = 0;
     const std::shared_ptr<IndexGrowth> growth_ = std::make_shared<IndexGrowth>();

@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <functional>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -353,4 +356,64 @@ TEST(ThreadBuildIndexContent, TheBuildTakesTheBytesItsIndexRestsOnAsItEnds)
     source.end = 0;
     thread.Run();
     EXPECT_FALSE(thread.TakeBuiltContent().has_value());
+}
+
+namespace {
+
+// The file at the source's path changes between the start and the thread's run.
+class ChangedAtItsPath : public ThreadBuildIndex {
+public:
+    ChangedAtItsPath(LogSource* source, std::function<void()> change)
+        : ThreadBuildIndex(source), change_(std::move(change))
+    {
+    }
+    unsigned Run() override
+    {
+        change_();
+        return ThreadBuildIndex::Run();
+    }
+
+private:
+    std::function<void()> change_;
+};
+
+} // namespace
+
+// A log deleted, or another renamed over it, after the build started: the thread builds the
+// file the source has open, without opening the path again, and tells its end; the next
+// refresh finds the change. Unchanged, the path is opened again as always.
+TEST_F(IndexFixture, ALogDeletedOrReplacedAtItsPathAfterTheStartIsBuiltFromTheFileTheSourceHasOpen)
+{
+    testhelpers::TempFolder folder;
+    const std::string path = folder / "changing.log";
+    const std::string other = folder / "other.log";
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        int reopens;
+    };
+    const Case cases[] = {
+        {"unchanged", [] {}, 1},
+        {"deleted", [&] { ::unlink(path.c_str()); }, 0},
+        {"replaced", [&] {
+             testhelpers::LogFileWriter(other).AppendLines(3, "other ");
+             ::rename(other.c_str(), path.c_str());
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testhelpers::LogFileWriter(path).AppendLines(5, "line ");
+        source.Open(path.c_str());
+        source.reopens = 0;
+        RecordingSink records;
+        ChangedAtItsPath thread(&source, c.change);
+        thread.SetNotifySink(&records);
+        ASSERT_TRUE(thread.Start());
+        ASSERT_TRUE(thread.Wait());
+        EXPECT_EQ(source.reopens, c.reopens);
+        ASSERT_FALSE(records.Notes().empty());
+        EXPECT_EQ(records.Notes().back(), (Note{IndexDone, 0, false}));
+        ::unlink(path.c_str());
+    }
 }

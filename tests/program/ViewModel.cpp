@@ -205,7 +205,7 @@ void ViewModel::FileChanged(const FileNow& file, bool duringBuild)
     const bool grown = sameFile && file.bytes.size() >= readBytes_.size() &&
                        file.bytes.compare(0, readBytes_.size(), readBytes_) == 0;
     if (!sameFile) {
-        // The program goes on reading the file it has open.
+        // The program goes on reading the file it has open (a build that starts then too).
     } else if (grown && !readable_.empty()) {
         readable_.resize(1);
         readable_.push_back(SplitEntries(file.bytes));
@@ -213,7 +213,9 @@ void ViewModel::FileChanged(const FileNow& file, bool duringBuild)
         readable_.clear();
     }
     if (duringBuild && readInode_ != 0 && file.inode == readInode_) {
-        // A build reads the file as it changes.
+        // A build reads the file as it changes: it reads at least what was there before.
+        readAtLeast_ = std::min(readUnsure_ ? readAtLeast_ : static_cast<unsigned>(content_.size()),
+                                static_cast<unsigned>(content_.size()));
         readUnsure_ = true;
         appendsOnly_ = appendsOnly_ && file.bytes.size() >= before.size() &&
                        file.bytes.compare(0, before.size(), before) == 0;
@@ -251,7 +253,7 @@ void ViewModel::ReadPart(const Shown& now)
     readUnsure_ = false;
     const std::vector<std::string> entries = SplitEntries(file_.bytes);
     const unsigned n = now.sourceEntries;
-    const bool fits = appendsOnly_ && n >= content_.size() && n <= entries.size() &&
+    const bool fits = appendsOnly_ && n >= readAtLeast_ && n <= entries.size() &&
                       (n == 0 || entries[n - 1].compare(0, now.sourceLastText.size(), now.sourceLastText) == 0);
     appendsOnly_ = true;
     if (!fits) {
@@ -358,8 +360,20 @@ FileChange ViewModel::Refresh(std::optional<bool> foundAnew)
         if (s.focusKnown && s.focus && !Contains(after, *s.focus))
             s.focusKnown = s.anchorKnown = false;
     });
-    if (pane_ && (pane_->entry >= content_.size() || content_[pane_->entry] != pane_->text))
+    // The place read in the Message pane belongs to the entry: its text read further keeps it
+    // while the entry stays focused.
+    if (pane_ && pane_->entry < content_.size() && content_[pane_->entry] != pane_->text) {
+        const unsigned entry = pane_->entry;
+        const bool focused = std::all_of(sels_.begin(), sels_.end(), [entry](const Selection& s) {
+            return !s.Pending() && s.focusKnown && s.focus == entry;
+        });
+        if (focused && content_[entry].compare(0, pane_->text.size(), pane_->text) == 0)
+            pane_->text = content_[entry];
+        else
+            pane_.reset();
+    } else if (pane_ && pane_->entry >= content_.size()) {
         pane_.reset();
+    }
     // A last entry written again in place at the same size: the texts are read anew, and the
     // rules say nothing of the status line then.
     // Filtered rows of a range with a set end gain nothing: the status line stays (a burst read
@@ -429,15 +443,45 @@ void ViewModel::ApplyNumbered(int number)
         Nothing();
         return;
     }
+    // Its box alone is ticked; the editor shows it when it showed the quick filter.
     ticks_ = {number};
+    if (shown_ == 0)
+        shown_ = number;
     Apply(filter);
 }
 
 void ViewModel::ApplyQuick(int index)
 {
+    const FilterDef& filter = QuickFilters()[static_cast<std::size_t>(index)];
+    if (!filter.compiles) {
+        // Its box, and nothing else.
+        ++boxesExpected_;
+        Nothing();
+        return;
+    }
     ticks_.clear();
-    lastQuick_ = QuickFilters()[static_cast<std::size_t>(index)];
+    shown_ = 0;
+    lastQuick_ = filter;
     Apply(*lastQuick_);
+}
+
+void ViewModel::TickBox(int number)
+{
+    // A box ticked or unticked switches the filter off; one ticked while the editor showed the
+    // quick filter is shown there.
+    FilterNone();
+    const bool ticked = !ticks_.erase(number);
+    if (ticked)
+        ticks_.insert(number);
+    if (ticked && shown_ == 0)
+        shown_ = number;
+}
+
+void ViewModel::TypeQuick(int index)
+{
+    shown_ = 0;
+    lastQuick_ = QuickFilters()[static_cast<std::size_t>(index)];
+    Nothing();
 }
 
 void ViewModel::ApplyFilterBy(const std::vector<unsigned>& entries)
@@ -457,6 +501,7 @@ void ViewModel::ApplyFilterBy(const std::vector<unsigned>& entries)
         return;
     }
     ticks_.clear();
+    shown_ = 0;
     lastQuick_ = FilterByTexts(texts);
     Apply(*lastQuick_);
 }
@@ -625,16 +670,33 @@ void ViewModel::ToggleFilter()
         FilterNone();
         return;
     }
-    // The ticked filter, else the quick filter's text.
+    // The ticked filters, joined by OR, else the filter the editor shows (ticked then), else the
+    // quick filter's text. One that does not compile shows its box and changes nothing but it.
+    std::optional<FilterDef> chosen = lastQuick_;
+    if (ticks_.empty() && shown_ != 0) {
+        ApplyNumbered(shown_);
+        return;
+    }
     if (!ticks_.empty()) {
-        ApplyNumbered(*ticks_.begin());
+        FilterDef joined;
+        for (const int number : ticks_) {
+            const FilterDef& ticked = NumberedFilters()[static_cast<std::size_t>(number - 1)];
+            joined.key += (joined.key.empty() ? "" : " OR ") + ticked.key;
+            joined.anyOf.insert(joined.anyOf.end(), ticked.anyOf.begin(), ticked.anyOf.end());
+            joined.compiles = number == *ticks_.begin() ? ticked.compiles : joined.compiles && ticked.compiles;
+        }
+        chosen = joined;
+    }
+    if (!chosen) {
+        Nothing();
         return;
     }
-    if (lastQuick_) {
-        Apply(*lastQuick_);
+    if (!chosen->compiles) {
+        ++boxesExpected_;
+        Nothing();
         return;
     }
-    Nothing();
+    Apply(*chosen);
 }
 
 void ViewModel::RangeSetBegin(unsigned selected)
@@ -644,6 +706,8 @@ void ViewModel::RangeSetBegin(unsigned selected)
         return;
     }
     rangeBegin_ = selected;
+    if (filter_)
+        runPending_ = true;
     // Filtered, the run that the new range resumes selects the entry when it ends.
     Selection pending = None();
     pending.focusKnown = pending.anchorKnown = false;
@@ -654,11 +718,17 @@ void ViewModel::RangeSetBegin(unsigned selected)
     NoteStatus(Status::Any);
 }
 
-void ViewModel::RangeSetEnd(unsigned selected)
+void ViewModel::RangeSetEnd(unsigned selected, bool duringBuild)
 {
     if (selected == NoEntry) {
         Nothing();
         return;
+    }
+    if (duringBuild) {
+        // The build stops where it got to, past the entry: how far only the next look tells.
+        readAtLeast_ = std::min(readUnsure_ ? readAtLeast_ : static_cast<unsigned>(content_.size()), selected + 1);
+        readUnsure_ = true;
+        sizeUnsure_ = true;
     }
     unchanged_ = false;
     NoteStatus(Status::Any);
@@ -683,17 +753,18 @@ void ViewModel::RangeClear()
     NoteStatus(Status::Any);
     if (!beginMoved)
         return;
-    // The rows before move in front: a lone selected entry stays selected.
-    Each([](Selection& s) {
+    // Filtered, the filter runs again over the wider range.
+    if (filter_)
+        runPending_ = true;
+    // The rows before move in front: the first selected entry stays selected alone (its row, or
+    // the next, once the filter's run reaches it); with nothing selected, nothing is, and the
+    // focus stays on its entry.
+    Each([this](Selection& s) {
         if (s.Pending() || !s.known || s.selected.empty())
             return;
-        if (s.selected.size() > 1) {
-            s = Unknown();
-            return;
-        }
         const bool focused = s.focusKnown && s.focus == s.selected.front();
-        s = Single(s.selected.front());
-        if (!focused)
+        s = filter_ ? Resolved(s.selected.front()) : Single(s.selected.front());
+        if (!focused && !filter_)
             s.focusKnown = s.anchorKnown = false;
     });
 }
@@ -842,14 +913,23 @@ void ViewModel::NotFound()
     NoteStatus(Status::Prefix, "Match not found");
 }
 
-void ViewModel::BookmarkGoneTo(unsigned entry)
+void ViewModel::BookmarkTo(unsigned entry)
 {
-    SelectOne(entry);
+    // Its own row, at once or once the rows reach it (a bookmark in the range joins a filter's
+    // rows); none: the status line says so.
+    if (Contains(Rows(), entry))
+        SelectOne(entry);
+    else
+        NoteStatus(Status::Prefix, "Book marked entry " + Thousands(entry) + " is not visible");
 }
 
-void ViewModel::BookmarkNotVisible(unsigned entry)
+void ViewModel::BookmarksDialogTo(unsigned entry)
 {
-    NoteStatus(Status::Prefix, "Book marked entry " + Thousands(entry) + " is not visible");
+    if (RangeCount() == 0 || entry < rangeBegin_ || entry > RangeLast()) {
+        Nothing();
+        return;
+    }
+    SelectOne(entry);
 }
 
 void ViewModel::ToggleBookmarks(const std::vector<unsigned>& selected)

@@ -39,6 +39,8 @@ enum class StepKind {
     RewriteLonger,
     RewriteSameSize,
     ChangeLastEntry,
+    // Words added to the log's last line, which has no line end (a new line begun when it has).
+    GrowLastLine,
     Truncate,
     Empty,
     RenameOver,
@@ -64,9 +66,17 @@ enum class StepKind {
     GoTo,
     FindNext,
     NextBookmark,
+    PreviousBookmark,
+    // The Bookmarks dialog: one bookmark's row selected, then its Go To.
+    BookmarksDialogGoTo,
     ToggleBookmark,
     ReceivedTime,
     PaneSelect,
+    // A box of the Filter Settings pane ticked or unticked (F4 applies the ticked ones).
+    TickBox,
+    // The filter editor's text, the quick filter's, typed over (F4 applies it without a tick).
+    TypeQuickText,
+    GoToTime,
 };
 
 bool IsFileStep(StepKind kind);
@@ -101,8 +111,13 @@ struct Sequence {
     std::uint64_t seed = 0;
     std::string initialBytes;
     std::vector<Step> steps;
+    // The index builds are slowed, so that their reports reach the list.
+    bool slowBuilds = false;
 };
-Sequence GenerateSequence(std::uint64_t seed, int stepCount);
+// version: of the generator; the first one's sequences are those of the divergences recorded
+// with it, the second adds steps, shapes that come often, slowed builds and large bursts.
+constexpr int GeneratorVersion = 2;
+Sequence GenerateSequence(std::uint64_t seed, int stepCount, int version = GeneratorVersion);
 
 // ---- Filters
 
@@ -224,10 +239,14 @@ public:
     void FilterNone();
     void ToggleFilter();
 
-    // Range commands on the first selected row as the program has it.
+    // Range commands on the first selected row as the program has it. duringBuild: Set End
+    // stopped a build, which read a part of the log.
     void RangeSetBegin(unsigned selected);
-    void RangeSetEnd(unsigned selected);
+    void RangeSetEnd(unsigned selected, bool duringBuild = false);
     void RangeClear();
+    // Filter Settings: a box ticked or unticked; the quick filter's text typed over.
+    void TickBox(int number);
+    void TypeQuick(int index);
 
     // Moves of the user's, with the entries the test read at the step's moment.
     void SelectOne(unsigned entry);
@@ -244,8 +263,12 @@ public:
     // Find Next and Next Bookmark, as the program's moment decided them.
     void Found(unsigned entry, const std::string& text);
     void NotFound();
-    void BookmarkGoneTo(unsigned entry);
-    void BookmarkNotVisible(unsigned entry);
+    // Next or Previous Bookmark to the entry: its row is selected, once the rows reach it, or
+    // the status line says it is none.
+    void BookmarkTo(unsigned entry);
+    // The Bookmarks dialog's Go To on the entry: the row of the entry, or the next, within the
+    // range.
+    void BookmarksDialogTo(unsigned entry);
     void ToggleBookmarks(const std::vector<unsigned>& selected);
     // The user selected text in the Message pane and scrolled it, as read back.
     void PaneSet(const std::string& text, std::size_t begin, std::size_t end, int scroll);
@@ -376,8 +399,14 @@ private:
     std::optional<FilterDef> filter_;
     std::set<unsigned> bookmarks_;
     std::set<int> ticks_;
-    // The text F4 applies when no box is ticked: the last quick filter or Filter By.
+    // The numbered filter the Filter Settings pane's editor shows; 0: the quick filter.
+    int shown_ = 0;
+    // The text F4 applies when no box is ticked: the last quick filter or Filter By, or the text
+    // typed over it.
     std::optional<FilterDef> lastQuick_;
+    // What Set End during a build left unread, which only the next look tells: the rows of the
+    // range are read at least.
+    unsigned readAtLeast_ = 0;
     // The selections the steps may have led to: one, unless a step came while a filter's run
     // had not selected its entry yet, which the rules leave either way.
     std::vector<Selection> sels_{None()};

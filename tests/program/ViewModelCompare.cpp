@@ -243,7 +243,7 @@ std::vector<Divergence> ViewModel::Compare(const Shown& now, const Shown* before
         rowsUnsure_ = true;
     if (rowsKnown && now.rows != rows) {
         out.push_back({"rows", Entries(rows), Entries(now.rows) + FirstDifference(rows, now.rows)});
-    } else if (!stale_) {
+    } else if (rowsKnown && !stale_) {
         for (const auto& [row, text] : now.texts) {
             if (row < rows.size() && content_[rows[row]] != text) {
                 out.push_back({"row text", "row " + std::to_string(row) + ": " + Cut(content_[rows[row]]), Cut(text)});

@@ -115,6 +115,20 @@ private:
             return Fail("the Filter Settings pane does not list the test's filters");
         // Times from another window are taken (a text log has no time column to go to).
         View()->SetSynchronize(true);
+        // Slowed, a build's reports reach the list while it reads.
+        if (sequence_.slowBuilds)
+            View()->SetIndexProgressHook(
+                [](unsigned) { std::this_thread::sleep_for(std::chrono::milliseconds(30)); });
+        frame_->Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
+            activations_ += event.GetActive() ? 1 : 0;
+            event.Skip();
+        });
+        // The window is the active one, its list with the keyboard (as its activation leaves it).
+        frame_->Raise();
+        if (uitest::PumpUntil([this] { return frame_->IsActive(); })) {
+            uitest::PumpEvents();
+            KeyboardToList();
+        }
         words_ << "seed " << sequence_.seed << ": open the log as a text log ("
                << viewmodel::Thousands(viewmodel::SplitEntries(fileBytes_).size()) << " entries)\n";
         // The model first, so that the first step comes right after the open, while the first
@@ -153,23 +167,20 @@ private:
         wxTheApp->ProcessIdle();
     }
 
+    bool Indexing() const
+    {
+        const ThreadBuildIndex* index = View()->GetIndexThread();
+        return index && index->IsRunning();
+    }
+
+    // Whether the refresh just made took the log for written anew: the view builds from the
+    // log's start then.
+    bool FoundAnew() const { return View()->IndexingShownOnStatusLine(); }
+
     bool ThreadsBusy() const
     {
         const ThreadBuildIndex* index = View()->GetIndexThread();
         return (index && index->IsRunning()) || FilterMgr::Instance().IsPipelineRunning();
-    }
-
-    // No thread reads the log or fills a result (no event is handled meanwhile): what a file
-    // step writes or a tick finds is then what the model says.
-    bool WaitForThreads()
-    {
-        const auto end = std::chrono::steady_clock::now() + HangGuard;
-        while (ThreadsBusy()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
     }
 
     // Everything has settled: no thread runs, no event waits.
@@ -249,6 +260,7 @@ private:
     {
         if (wxWindow::FindFocus() != View()->GetCanvas())
             View()->SetFocus();
+        keyboard_ = View()->GetCanvas();
     }
 
     CtrlHtml* Html() const { return frame_->GetPreviewPane()->GetHtmlView(); }
@@ -316,12 +328,30 @@ private:
         return shown;
     }
 
+    // A command of the user's moved the keyboard, or may have: where it went is followed once
+    // the window system has had a round of events.
+    void AdoptKeyboard()
+    {
+        keyboard_ = nullptr;
+        adoptKeyboard_ = true;
+    }
+
     // The rules of every moment, after a round of events (or a step): each broken one is told
     // once a sequence.
-    void Watch()
+    void Watch(bool afterEvents = true)
     {
         if (!frameAlive_ || stopped_)
             return;
+        if (adoptKeyboard_ && afterEvents) {
+            adoptKeyboard_ = false;
+            keyboard_ = wxWindow::FindFocus();
+        }
+        // The window activated again gives the list the keyboard, as the program does then.
+        if (activations_ != activationsSeen_) {
+            activationsSeen_ = activations_;
+            if (keyboard_)
+                keyboard_ = View()->GetCanvas();
+        }
         MomentWatch::Known known;
         for (const std::vector<std::string>& version : model_.Readable())
             known.readable.push_back(&version);
@@ -392,7 +422,7 @@ private:
         const std::string note = Act(step);
         words_ << (note.empty() ? "" : " [" + note + "]") << "\n    model: " << model_.State() << "\n";
         done_ = index + 1;
-        Watch();
+        Watch(false);
     }
 
     std::string Act(const viewmodel::Step& step)
@@ -402,21 +432,49 @@ private:
         switch (step.kind) {
         case StepKind::Refresh:
             Command(ID_VIEW_REFRESH);
-            return FoundWords(model_.Refresh());
+            return FoundWords(model_.Refresh(FoundAnew()));
         case StepKind::Tick: {
-            // The timer's tick is skipped while a thread runs: it comes when none does.
-            if (!WaitForThreads())
-                return Hang();
+            // The program skips a tick while a thread runs (no thread starts by itself, so the
+            // tick sees what the test sees).
+            if (ThreadsBusy()) {
+                model_.Nothing();
+                return "skipped: a thread runs";
+            }
             wxTimer timer(frame_, FrameMain::AutoRefreshTimer);
             wxTimerEvent tick(timer);
             frame_->ProcessWindowEvent(tick);
-            return FoundWords(model_.Refresh());
+            return FoundWords(model_.Refresh(FoundAnew()));
         }
         case StepKind::QuickFilter:
             frame_->GetFiltersPane()->ApplyQuickFilter(
                 wxString::FromUTF8(viewmodel::QuickFilters()[static_cast<std::size_t>(step.number)].text).ToStdWstring());
             model_.ApplyQuick(step.number);
             return {};
+        case StepKind::TickBox: {
+            PaneFilters* pane = frame_->GetFiltersPane();
+            const int row = step.number - 1;
+            pane->SetRowChecked(row, !pane->IsRowChecked(row));
+            model_.TickBox(step.number);
+            return pane->IsRowChecked(row) ? "ticked" : "unticked";
+        }
+        case StepKind::TypeQuickText: {
+            // The pane's editor shows the quick filter; the user clicks into it and types.
+            PaneFilters* pane = frame_->GetFiltersPane();
+            pane->SelectRow(-1);
+            CtrlBelEdit* editor = pane->GetEditor();
+            editor->SetFocus();
+            keyboard_ = editor;
+            editor->SetText(wxString::FromUTF8(viewmodel::QuickFilters()[static_cast<std::size_t>(step.number)].text));
+            model_.TypeQuick(step.number);
+            return {};
+        }
+        case StepKind::GoToTime:
+            // A text log has no time to go to: the command is off.
+            if (!Enabled(ID_GOTO_TIME))
+                return Disabled();
+            model_.SelectionUnknown();
+            model_.StatusUnknown();
+            return "not expected in a text log";
         case StepKind::NumberedFilter:
             if (!Enabled(ID_FILTER_FIRST + step.number - 1))
                 return Disabled();
@@ -442,6 +500,10 @@ private:
             }
             Command(ID_FILTER_TOGGLE);
             model_.ToggleFilter();
+            // With no filter to apply F4 opens the editor, a move of the user's: the keyboard is
+            // followed from where it is after the next round of events.
+            if (wxWindow::FindFocus() == frame_->GetFiltersPane()->GetEditor())
+                AdoptKeyboard();
             return {};
         case StepKind::RangeSetBegin:
         case StepKind::RangeSetEnd:
@@ -457,6 +519,7 @@ private:
                 model_.Nothing();
                 return "no rows";
             }
+            KeyboardToList();
             const unsigned last = View()->ItemToEntry(static_cast<int>(count - 1));
             const bool moved = FocusRow() != count - 1;
             // End on the lone selected last row moves nothing: no move of the user's, so what a
@@ -486,6 +549,7 @@ private:
                 model_.Nothing();
                 return "no rows";
             }
+            KeyboardToList();
             const long focus = FocusRow();
             const long target = std::min(focus < 0 ? 0L : focus + 1, static_cast<long>(shown.size()) - 1);
             const long anchor = Anchor(focus >= 0 ? focus : target);
@@ -496,13 +560,18 @@ private:
         case StepKind::GoTo: {
             const bool plainShown = model_.Filter() && !Checked(ID_FILTER_TOGGLE);
             View()->GoToEntry(step.entry, true);
+            // Go To takes the keyboard to the list when there is a row to go to.
+            AdoptKeyboard();
             model_.GoTo(step.entry, plainShown);
             return plainShown ? "the plain rows shown" : std::string();
         }
         case StepKind::FindNext:
             return FindNext(viewmodel::FindTexts()[static_cast<std::size_t>(step.number)]);
         case StepKind::NextBookmark:
-            return NextBookmark();
+        case StepKind::PreviousBookmark:
+            return GoToBookmark(step.kind == StepKind::NextBookmark);
+        case StepKind::BookmarksDialogGoTo:
+            return BookmarksDialogGoTo(step);
         case StepKind::ToggleBookmark: {
             if (!Enabled(ID_BOOKMARK_TOGGLE))
                 return Disabled();
@@ -548,16 +617,10 @@ private:
         return "disabled";
     }
 
-    std::string Hang()
-    {
-        Fail("a thread of the program did not end");
-        return "hang";
-    }
-
     std::string ChangeFile(const viewmodel::Step& step)
     {
-        if (!WaitForThreads())
-            return Hang();
+        // At any moment: a build may read the file as it changes.
+        const bool building = Indexing();
         bool exists = ::access(path_.c_str(), F_OK) == 0;
         std::string bytes = fileBytes_;
         viewmodel::ApplyFileStep(step, bytes, exists);
@@ -569,7 +632,8 @@ private:
         bool ok = true;
         switch (step.kind) {
         case StepKind::AppendLines:
-        case StepKind::AppendBurst: {
+        case StepKind::AppendBurst:
+        case StepKind::GrowLastLine: {
             std::ofstream out(path_, std::ios::binary | std::ios::app);
             out << step.appended;
             ok = out.good();
@@ -619,8 +683,8 @@ private:
             return "failed";
         }
         fileBytes_ = bytes;
-        model_.FileChanged(FileNow());
-        return {};
+        model_.FileChanged(FileNow(), building);
+        return building ? "while a build reads it" : "";
     }
 
     std::string FilterBy()
@@ -644,8 +708,7 @@ private:
     std::string Range(StepKind kind)
     {
         // Set End stops a build that runs: the rows it would add lie behind the end.
-        if (!WaitForThreads())
-            return Hang();
+        const bool building = Indexing();
         const int id = kind == StepKind::RangeSetBegin ? ID_RANGE_SET_BEGIN
                        : kind == StepKind::RangeSetEnd ? ID_RANGE_SET_END
                                                         : ID_RANGE_CLEAR_ALL;
@@ -657,7 +720,7 @@ private:
         if (kind == StepKind::RangeSetBegin)
             model_.RangeSetBegin(entry);
         else if (kind == StepKind::RangeSetEnd)
-            model_.RangeSetEnd(entry);
+            model_.RangeSetEnd(entry, building && first >= 0);
         else
             model_.RangeClear();
         return first < 0 ? std::string() : "the first selected: entry " + std::to_string(entry);
@@ -692,6 +755,7 @@ private:
         const bool moves =
             shift || focus != row || ShownSelected() != std::vector<unsigned>{shown[static_cast<std::size_t>(row)]};
         uitest::Click(canvas, wxPoint(40, rect.y + rect.height / 2 - canvas->GetPosition().y), shift ? wxMOD_SHIFT : 0);
+        keyboard_ = canvas;
         if (FocusRow() != row) {
             Fail("the click on row " + std::to_string(row) + " did not reach it");
             return "failed";
@@ -715,9 +779,7 @@ private:
 
     std::string FindNext(const std::string& text)
     {
-        // The search reads the rows as they stand: it comes when no thread changes them.
-        if (!WaitForThreads())
-            return Hang();
+        // The search reads the rows as they stand at its moment.
         FindSettings& find = View()->GetFindSettings();
         find.text = text;
         find.column = 0;
@@ -759,35 +821,74 @@ private:
         return found ? "finds entry " + std::to_string(*found) : "finds nothing";
     }
 
-    std::string NextBookmark()
+    std::string GoToBookmark(bool next)
     {
-        if (!WaitForThreads())
-            return Hang();
         KeyboardToList();
-        if (!Enabled(ID_BOOKMARK_NEXT))
+        const int id = next ? ID_BOOKMARK_NEXT : ID_BOOKMARK_PREVIOUS;
+        if (!Enabled(id))
             return Disabled();
-        const std::vector<unsigned> shown = ShownRows();
-        const bool agrees = model_.Agrees(shown, ShownSelected());
-        const long selected = View()->GetNextItem(-1, ListNextSelected);
-        const unsigned start = View()->ItemToEntry(selected < 0 ? 0 : static_cast<int>(selected));
+        // From the entry the view is on, as the program takes it (an entry gone to whose row the
+        // rows do not hold yet, else the first selected).
+        const unsigned start = View()->BookmarkSearchStart();
         std::set<unsigned> marks;
         for (const Bookmark& bookmark : View()->GetBookmarks())
             marks.insert(static_cast<unsigned>(bookmark.entryNumber));
-        auto next = marks.upper_bound(start);
-        if (next == marks.end())
-            next = marks.begin();
-        const unsigned target = *next;
-        const bool visible = std::find(shown.begin(), shown.end(), target) != shown.end();
-        Command(ID_BOOKMARK_NEXT);
-        if (visible)
-            model_.BookmarkGoneTo(target);
-        else
-            model_.BookmarkNotVisible(target);
-        if (!agrees) {
-            model_.SelectionUnknown();
-            model_.StatusUnknown();
+        auto target = next ? marks.upper_bound(start) : marks.lower_bound(start);
+        if (next && target == marks.end())
+            target = marks.begin();
+        if (!next && target == marks.begin())
+            target = marks.end();
+        if (!next)
+            --target;
+        const unsigned entry = *target;
+        Command(id);
+        model_.BookmarkTo(entry);
+        return "to entry " + std::to_string(entry);
+    }
+
+    std::string BookmarksDialogGoTo(const viewmodel::Step& step)
+    {
+        if (!Enabled(ID_BOOKMARK_SETTINGS))
+            return Disabled();
+        if (View()->GetBookmarks().empty()) {
+            model_.Nothing();
+            return "no bookmarks";
         }
-        return "to entry " + std::to_string(target) + (visible ? "" : ", not a row");
+        // The user selects one row of the dialog's list and presses Go To.
+        std::optional<unsigned> chosen;
+        struct Chooser : wxModalDialogHook {
+            int row = 0;
+            std::optional<unsigned>* chosen = nullptr;
+            int Enter(wxDialog* dialog) override
+            {
+                if (auto* bookmarks = dynamic_cast<DlgBookmarks*>(dialog))
+                    bookmarks->CallAfter([this, bookmarks] {
+                        CListCtrlEx* list = bookmarks->GetList();
+                        const long at = row % std::max(1L, list->GetItemCount());
+                        list->ClearSelection();
+                        list->SetItemState(at, ListStateSelected, ListStateSelected);
+                        *chosen = static_cast<unsigned>(list->GetItemData(at));
+                        bookmarks->GoTo();
+                    });
+                return wxID_NONE;
+            }
+            void Exit(wxDialog*) override {}
+        } chooser;
+        chooser.row = step.number;
+        chooser.chosen = &chosen;
+        dialogs_.Stop();
+        chooser.Register();
+        Command(ID_BOOKMARK_SETTINGS);
+        chooser.Unregister();
+        dialogs_.Start(50);
+        // The dialog gave the keyboard back to the window, whose activation gives it to the list.
+        keyboard_ = nullptr;
+        if (!chosen) {
+            Fail("the Bookmarks dialog did not go to a bookmark");
+            return "failed";
+        }
+        model_.BookmarksDialogTo(*chosen);
+        return "to entry " + std::to_string(*chosen);
     }
 
     std::string PaneSelect(const viewmodel::Step& step)
@@ -798,6 +899,9 @@ private:
             model_.Nothing();
             return "the pane is empty";
         }
+        // The click gives the pane the keyboard.
+        html->SetFocus();
+        keyboard_ = html;
         uitest::SendWheel(html, -120 * step.number);
         const wxSize size = html->GetClientSize();
         const int width = std::max(20, size.x - 20);
@@ -829,6 +933,9 @@ private:
     std::set<std::string> watchTold_;
     // The control the user put the keyboard in (null: not followed yet).
     wxWindow* keyboard_ = nullptr;
+    bool adoptKeyboard_ = false;
+    int activations_ = 0;
+    int activationsSeen_ = 0;
     std::ostringstream words_;
     Outcome outcome_;
     int done_ = 0;

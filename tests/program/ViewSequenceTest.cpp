@@ -54,11 +54,14 @@ struct SequenceCase {
     int steps = 0;
     // Runs until one diverges: a divergence that needs the threads to meet the steps just so.
     int tries = 1;
+    // The generator's version the seed's steps came from.
+    int version = 1;
 };
 
 void PrintTo(const SequenceCase& c, std::ostream* out)
 {
-    *out << "seed " << c.seed << ", " << (c.steps ? std::to_string(c.steps) : "all") << " steps";
+    *out << "seed " << c.seed << ", " << (c.steps ? std::to_string(c.steps) : "all") << " steps, generator "
+         << c.version;
 }
 
 class ViewSequence : public ::testing::TestWithParam<SequenceCase> {};
@@ -66,7 +69,8 @@ class ViewSequence : public ::testing::TestWithParam<SequenceCase> {};
 std::string CaseName(const ::testing::TestParamInfo<SequenceCase>& info)
 {
     return "seed_" + std::to_string(info.param.seed) +
-           (info.param.steps ? "_steps_" + std::to_string(info.param.steps) : "");
+           (info.param.steps ? "_steps_" + std::to_string(info.param.steps) : "") +
+           (info.param.version != viewmodel::GeneratorVersion ? "_v" + std::to_string(info.param.version) : "");
 }
 
 } // namespace
@@ -74,7 +78,7 @@ std::string CaseName(const ::testing::TestParamInfo<SequenceCase>& info)
 TEST_P(ViewSequence, TheProgramShowsWhatTheModelSays)
 {
     const SequenceCase& c = GetParam();
-    const Sequence sequence = GenerateSequence(c.seed, StepCount(c.seed));
+    const Sequence sequence = GenerateSequence(c.seed, StepCount(c.seed), c.version);
     for (int attempt = 0; attempt < c.tries; ++attempt) {
         const Outcome outcome = RunSequence(sequence, c.steps ? c.steps : static_cast<int>(sequence.steps.size()));
         ASSERT_TRUE(outcome.found.empty()) << Report(sequence, outcome);
@@ -85,7 +89,7 @@ std::vector<SequenceCase> FixedSeeds()
 {
     std::vector<SequenceCase> cases;
     for (std::uint64_t seed = 1; seed <= FixedSeedCount; ++seed)
-        cases.push_back({seed});
+        cases.push_back({seed, 0, 1, viewmodel::GeneratorVersion});
     return cases;
 }
 
@@ -364,17 +368,20 @@ TEST(ViewSequenceSoak, RandomSeeds)
     if (seconds == 0 && !oneSeed)
         GTEST_SKIP() << "scripts/view-soak runs this";
     const bool verbose = std::getenv("VARNEX_VIEW_SOAK_VERBOSE") != nullptr;
+    // The generator of a recorded divergence's steps (VARNEX_VIEW_SOAK_GENERATOR=1), else today's.
+    const int version = static_cast<int>(EnvNumber("VARNEX_VIEW_SOAK_GENERATOR", viewmodel::GeneratorVersion));
     const bool search = std::getenv("VARNEX_VIEW_SOAK_NO_SHORTEST") == nullptr;
     std::random_device random;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     int sequences = 0;
     int steps = 0;
     int divergences = 0;
+    long moments = 0;
     std::set<std::string> shapes;
     do {
         const std::uint64_t seed =
             oneSeed ? EnvNumber("VARNEX_VIEW_SOAK_SEED", 0) : (std::uint64_t{random()} << 32 | random()) % 1000000000;
-        const Sequence sequence = GenerateSequence(seed, StepCount(seed));
+        const Sequence sequence = GenerateSequence(seed, StepCount(seed), version);
         const int count = static_cast<int>(EnvNumber("VARNEX_VIEW_SOAK_STEPS", sequence.steps.size()));
         std::cout << "seed " << seed << ": " << count << " steps" << std::endl;
         // The steps in words without running them (the script's words for a crash).
@@ -387,6 +394,7 @@ TEST(ViewSequenceSoak, RandomSeeds)
         const Outcome outcome = RunSequence(sequence, count);
         ++sequences;
         steps += outcome.stepsRun;
+        moments += outcome.moments;
         if (verbose)
             std::cout << outcome.words;
         std::set<int> searched;
@@ -420,6 +428,7 @@ TEST(ViewSequenceSoak, RandomSeeds)
                       << shortest.words << std::endl;
         }
     } while (!oneSeed && std::chrono::steady_clock::now() < end);
-    std::cout << sequences << " sequences, " << steps << " steps, " << divergences << " divergences" << std::endl;
+    std::cout << sequences << " sequences, " << steps << " steps, " << divergences << " divergences, " << moments
+              << " moments checked between settled points" << std::endl;
     EXPECT_EQ(divergences, 0);
 }

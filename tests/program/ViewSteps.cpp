@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <random>
+#include <iterator>
 #include <sstream>
+#include <utility>
 
 namespace viewmodel {
 
@@ -64,6 +67,8 @@ const std::vector<FilterDef>& QuickFilters()
         Contains(QuickFilterKey, {"WARN", "ERROR"}),
         Contains(QuickFilterKey, {"user=7;"}),
         Contains(QuickFilterKey, {"zz-none"}),
+        // A text log has no column of that name.
+        Contains(QuickFilterKey, {}, false, "$Message contains \"WARN\""),
     };
     return filters;
 }
@@ -139,13 +144,13 @@ constexpr std::size_t WordCount = sizeof Words / sizeof Words[0];
 // The log as the sequence writes it, and what the program's refresh found last.
 class Generator {
 public:
-    explicit Generator(std::uint64_t seed) : rng_(seed ^ 0x9E3779B97F4A7C15ull) {}
+    Generator(std::uint64_t seed, int version) : rng_(seed ^ 0x9E3779B97F4A7C15ull), version_(version) {}
 
     std::uint64_t Below(std::uint64_t n) { return n == 0 ? 0 : rng_() % n; }
     double Real() { return static_cast<double>(rng_() >> 11) / static_cast<double>(1ull << 53); }
     bool Chance(double p) { return Real() < p; }
 
-    std::string Line()
+    std::string Line(int errorPercent = 10, bool longOne = false)
     {
         const unsigned n = number_++;
         const unsigned tenths = n % 360000;
@@ -153,11 +158,12 @@ public:
         std::snprintf(stamp, sizeof stamp, "2024-05-01 %02u:%02u:%02u.%03u ", 10 + tenths / 36000,
                       tenths / 600 % 60, tenths / 10 % 60, tenths % 10 * 100);
         const std::uint64_t level = Below(100);
-        const char* name = level < 10 ? "ERROR" : level < 25 ? "WARN" : level < 30 ? "DEBUG" : "INFO";
+        const auto errors = static_cast<std::uint64_t>(errorPercent);
+        const char* name = level < errors ? "ERROR" : level < errors + 15 ? "WARN" : level < errors + 20 ? "DEBUG" : "INFO";
         std::string line = std::string(stamp) + name + " g" + std::to_string(generation_) + " #" + std::to_string(n) +
                            " user=" + std::to_string(Below(50)) + ";";
         // Now and then a long message, which the Message pane shows over many lines.
-        const std::size_t words = Chance(1.0 / 25) ? 300 + Below(120) : 3 + Below(6);
+        const std::size_t words = longOne || Chance(1.0 / 25) ? 300 + Below(120) : 3 + Below(6);
         for (std::size_t i = 0; i < words; ++i)
             line += std::string(" ") + Words[Below(WordCount)];
         return line + "\n";
@@ -190,6 +196,8 @@ public:
         // come while it runs.
         file_ = Lines(Chance(0.2) ? 12000 + Below(8000) : 300 + Below(1200));
         sequence.initialBytes = file_;
+        // Some sequences slow the builds, so that their reports reach the list as they read.
+        sequence.slowBuilds = version_ >= 2 && Chance(0.25);
         for (int i = 0; i < count; ++i)
             sequence.steps.push_back(Next());
         return sequence;
@@ -202,11 +210,44 @@ private:
         const std::uint64_t moment = Below(100);
         step.moment = moment < 35 ? Moment::AtOnce : moment < 60 ? Moment::FewEvents : Moment::Settled;
         step.dispatches = 1 + static_cast<int>(Below(3));
-        // About one step in four changes the file.
+        // Rare shapes often: a refresh soon after a selection that reaches the last row, or after
+        // an open last line grew; a bookmark gone to soon after a filter, while its run goes on.
+        const std::optional<StepKind> wanted = version_ >= 2 ? std::exchange(followUp_, std::nullopt) : std::nullopt;
         for (;;) {
-            if (Chance(0.26) ? FileStep(step) : ProgramStep(step))
-                return step;
+            Step tried = step;
+            if (wanted && Chance(0.7) && ProgramStep(tried, wanted))
+                return Remember(tried);
+            if (Chance(0.26) ? FileStep(tried) : ProgramStep(tried))
+                return Remember(tried);
         }
+    }
+
+    Step Remember(const Step& step)
+    {
+        switch (step.kind) {
+        case StepKind::SelectAll:
+        case StepKind::ShiftDown:
+        case StepKind::ShiftClick:
+        case StepKind::End:
+        case StepKind::CtrlEnd:
+            if (Chance(0.4))
+                followUp_ = Chance(0.5) ? StepKind::Refresh : StepKind::Tick;
+            break;
+        case StepKind::GrowLastLine:
+            if (Chance(0.6))
+                followUp_ = StepKind::Tick;
+            break;
+        case StepKind::QuickFilter:
+        case StepKind::NumberedFilter:
+        case StepKind::FilterBy:
+        case StepKind::ToggleFilter:
+            if (Chance(0.25))
+                followUp_ = Chance(0.5) ? StepKind::NextBookmark : StepKind::PreviousBookmark;
+            break;
+        default:
+            break;
+        }
+        return step;
     }
 
     bool FileStep(Step& step)
@@ -231,9 +272,13 @@ private:
                 step.kind = StepKind::AppendLines;
                 step.appended = Lines(1 + Below(8));
             } else if (pick < 46) {
-                // Just more than the text source follows in the foreground.
+                // Just more than the text source follows in the foreground, or now and then
+                // several times that, which a build reads long enough for its reports to show.
                 step.kind = StepKind::AppendBurst;
-                while (step.appended.size() <= GrowthThreshold + 4096)
+                const std::uint64_t size = version_ >= 2 && Chance(0.25)
+                                               ? 4 * GrowthThreshold + Below(2 * GrowthThreshold)
+                                               : GrowthThreshold + 4096;
+                while (step.appended.size() <= size)
                     step.appended += Line();
             } else if (pick < 53) {
                 if (file_.size() < 400)
@@ -264,6 +309,16 @@ private:
                 for (char& c : step.appended)
                     if (c >= 'a' && c <= 'z')
                         c = static_cast<char>('a' + (c - 'a' + 1 + Below(24)) % 26);
+            } else if (pick < 78 && version_ >= 2 && Chance(0.5)) {
+                // The writer adds to an open last line: an error line, now and then a long one.
+                step.kind = StepKind::GrowLastLine;
+                if (file_.back() == '\n') {
+                    step.appended = Line(50, Chance(0.5));
+                    step.appended.pop_back();
+                } else {
+                    for (std::uint64_t i = 0, n = 3 + Below(30); i < n; ++i)
+                        step.appended += std::string(" ") + Words[Below(WordCount)];
+                }
             } else if (pick < 80) {
                 if (entries < 4)
                     return false;
@@ -322,7 +377,7 @@ private:
         return bytes + last + "\n";
     }
 
-    bool ProgramStep(Step& step)
+    bool ProgramStep(Step& step, std::optional<StepKind> wanted = std::nullopt)
     {
         const std::uint64_t pick = Below(1000);
         // While the program's log could not be opened (it was empty at a refresh), only a
@@ -345,14 +400,21 @@ private:
             {StepKind::GoTo, 45, true},            {StepKind::FindNext, 25, false},
             {StepKind::NextBookmark, 20, false},   {StepKind::ToggleBookmark, 25, false},
             {StepKind::ReceivedTime, 10, true},    {StepKind::PaneSelect, 35, false},
+            // The steps of the second version of the generator.
+            {StepKind::PreviousBookmark, 12, false}, {StepKind::BookmarksDialogGoTo, 10, false},
+            {StepKind::TickBox, 15, false},        {StepKind::TypeQuickText, 12, false},
+            {StepKind::GoToTime, 3, false},
         };
+        constexpr std::size_t FirstVersionKinds = 22;
+        const std::size_t kinds = version_ >= 2 ? std::size(table) : FirstVersionKinds;
         int total = 0;
-        for (const Weighted& w : table)
-            total += w.weight;
+        for (std::size_t i = 0; i < kinds; ++i)
+            total += table[i].weight;
         int at = static_cast<int>(pick % static_cast<std::uint64_t>(total));
         const Weighted* chosen = &table[0];
-        for (const Weighted& w : table) {
-            if (at < w.weight) {
+        for (std::size_t i = 0; i < kinds; ++i) {
+            const Weighted& w = table[i];
+            if (wanted ? w.kind == *wanted : at < w.weight) {
                 chosen = &w;
                 break;
             }
@@ -376,7 +438,8 @@ private:
             lastEntries_ = entries;
             break;
         case StepKind::QuickFilter:
-            step.number = static_cast<int>(Below(QuickFilters().size()));
+            // The first version knew the first four.
+            step.number = static_cast<int>(Below(version_ >= 2 ? QuickFilters().size() : 4));
             break;
         case StepKind::NumberedFilter: {
             const std::uint64_t n = Below(100);
@@ -408,6 +471,15 @@ private:
         case StepKind::FindNext:
             step.number = static_cast<int>(Below(FindTexts().size()));
             break;
+        case StepKind::BookmarksDialogGoTo:
+            step.number = static_cast<int>(Below(8));
+            break;
+        case StepKind::TickBox:
+            step.number = 1 + static_cast<int>(Below(NumberedFilters().size()));
+            break;
+        case StepKind::TypeQuickText:
+            step.number = static_cast<int>(Below(QuickFilters().size()));
+            break;
         case StepKind::ReceivedTime:
             step.number = static_cast<int>(Below(100000));
             break;
@@ -430,6 +502,8 @@ private:
     bool failed_ = false;
     bool stale_ = false;
     std::size_t lastEntries_ = 0;
+    std::optional<StepKind> followUp_;
+    int version_ = 2;
 };
 
 std::string Percent(double at)
@@ -444,6 +518,7 @@ void ApplyFileStep(const Step& step, std::string& bytes, bool& exists)
     switch (step.kind) {
     case StepKind::AppendLines:
     case StepKind::AppendBurst:
+    case StepKind::GrowLastLine:
         bytes += step.appended;
         break;
     case StepKind::RewriteShorter:
@@ -472,9 +547,9 @@ void ApplyFileStep(const Step& step, std::string& bytes, bool& exists)
     }
 }
 
-Sequence GenerateSequence(std::uint64_t seed, int stepCount)
+Sequence GenerateSequence(std::uint64_t seed, int stepCount, int version)
 {
-    return Generator(seed).Generate(seed, stepCount);
+    return Generator(seed, version).Generate(seed, stepCount);
 }
 
 std::string Describe(const Step& step)
@@ -511,6 +586,9 @@ std::string Describe(const Step& step)
         break;
     case StepKind::ChangeLastEntry:
         out << "write the log's last entry again in place, same size, write time put back" << entries;
+        break;
+    case StepKind::GrowLastLine:
+        out << "add " << Thousands(step.appended.size()) << " bytes to the log's open last line" << entries;
         break;
     case StepKind::Truncate:
         out << "cut the log to " << Thousands(step.offset) << " bytes" << entries;
@@ -583,7 +661,23 @@ std::string Describe(const Step& step)
         out << "Find Next \"" << FindTexts()[static_cast<std::size_t>(step.number)] << "\"";
         break;
     case StepKind::NextBookmark:
-        out << "Next Bookmark";
+        out << "Next Bookmark (F2)";
+        break;
+    case StepKind::PreviousBookmark:
+        out << "Previous Bookmark (Shift+F2)";
+        break;
+    case StepKind::BookmarksDialogGoTo:
+        out << "the Bookmarks dialog's Go To on its row " << step.number << " (counted round)";
+        break;
+    case StepKind::TickBox:
+        out << "tick or untick the box of filter " << step.number;
+        break;
+    case StepKind::TypeQuickText:
+        out << "type over the quick filter's text in the filter editor: "
+            << QuickFilters()[static_cast<std::size_t>(step.number)].text;
+        break;
+    case StepKind::GoToTime:
+        out << "Go To Time";
         break;
     case StepKind::ToggleBookmark:
         out << "toggle the bookmarks of the selected rows";
