@@ -107,10 +107,18 @@ LogEntry* LogEntryCache::LoadEntry(unsigned index, int column)
     spare_->Clear();
     const char* current = source_->GetPath();
     const std::string path = current ? current : "";
+    if (!PathNamesOpenedFile(path))
+        return spare_;
     const char* error = source_->Reopen(path.c_str());
     if (!error || !*error)
         source_->ReadEntry(index, spare_, -1);
     return spare_;
+}
+
+bool LogEntryCache::PathNamesOpenedFile(const std::string& path) const
+{
+    FileIdentity now;
+    return !openedFile_ || (GetFileIdentity(path, now) && now.SameFile(*openedFile_));
 }
 
 LogEntry* LogEntryCache::GetEntry(unsigned index, bool cache, int column)

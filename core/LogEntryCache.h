@@ -5,7 +5,9 @@
 
 #include "core/LogSource.h"
 #include "core/LruCache.h"
+#include "platform/FileInfo.h"
 
+#include <optional>
 #include <vector>
 
 class LogEntryCache : public LruCache<unsigned, LogEntry*> {
@@ -50,8 +52,14 @@ public:
     // until the next read that misses. cache: keep it (and, on a hit, move it to the front).
     // column: the only column needed, -1 for all. Null only without a source.
     LogEntry* GetEntry(unsigned index, bool cache, int column);
-    // Reads entry index into the spare.
+    // Reads entry index into the spare; a read that fails opens the source again and reads
+    // once more, but only while its path names the file the source opened (SetOpenedFile): a
+    // log replaced at its path is the next refresh's to find, not a read's to switch to.
     LogEntry* LoadEntry(unsigned index, int column);
+    // The file the source opened at its path (none: any file at the path), and whether the path
+    // names it still.
+    void SetOpenedFile(std::optional<FileIdentity> file) { openedFile_ = file; }
+    bool PathNamesOpenedFile(const std::string& path) const;
     // Gives every entry, the spare included, back to the source; held ones when their holds end.
     void Reset();
 
@@ -78,4 +86,5 @@ private:
     LogSource* source_ = nullptr;
     LogEntry* spare_ = nullptr;
     std::vector<Held> held_;
+    std::optional<FileIdentity> openedFile_;
 };

@@ -196,6 +196,7 @@ bool ViewLogFile::InitForSource()
     // The caller has stopped the thread of the previous source; it is replaced unstarted.
     StopIndexThread();
     indexThread_.reset();
+    NoteOpenedFile();
     if (source_) {
         indexThread_ = std::make_unique<ThreadBuildIndex>(source_);
         indexThread_->SetProgressHook(indexProgressHook_);
@@ -220,6 +221,16 @@ bool ViewLogFile::InitForSource()
     ApplyTypeSettings();
     UpdateHeaderImages();
     return true;
+}
+
+void ViewLogFile::NoteOpenedFile()
+{
+    const char* path = source_ ? source_->GetPath() : nullptr;
+    FileIdentity identity;
+    if (path && *path && GetFileIdentity(path, identity))
+        entryCache_.SetOpenedFile(identity);
+    else
+        entryCache_.SetOpenedFile(std::nullopt);
 }
 
 void ViewLogFile::BuildImages()
@@ -1084,10 +1095,11 @@ void ViewLogFile::FormatEntryLabel(std::string& out, unsigned entry, int& image)
         return;
     if (!source_->ReadEntry(entry, read.get(), -1)) {
         read->Clear();
-        // The source keeps its index through a Reopen (an Open starts it afresh).
+        // The source keeps its index through a Reopen (an Open starts it afresh); a log replaced
+        // at its path is the next refresh's to find.
         const char* current = source_->GetPath();
         const std::string path = current ? current : "";
-        const char* error = source_->Reopen(path.c_str());
+        const char* error = entryCache_.PathNamesOpenedFile(path) ? source_->Reopen(path.c_str()) : "";
         if (!error || !*error)
             source_->ReadEntry(entry, read.get(), -1);
     }

@@ -182,6 +182,9 @@ public:
     void OnFilterCleared(const KeptWithoutFilter& kept);
     // Indexes the (opened) source from its start, as after an open, in the background.
     void BuildIndexFromStart();
+    // The source opened the file at its path just now: reads that fail open it again only while
+    // the path names that file.
+    void NoteOpenedFile();
     void Reset();
     void ResetFilterState();
     // Set by the frame when a filter run starts; cleared when it finishes.

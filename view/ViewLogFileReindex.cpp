@@ -53,6 +53,7 @@ void ViewLogFile::BuildIndexFromStart()
 {
     if (!indexThread_ || !source_)
         return;
+    NoteOpenedFile();
     StopIndexThread();
     indexThread_->SetEntryReports(true);
     indexThread_->SetNotifySink(host_ ? host_->GetWorkerSink() : nullptr);

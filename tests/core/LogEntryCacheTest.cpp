@@ -2,9 +2,12 @@
 
 #include "core/LogEntryCache.h"
 #include "core/LogEntryPtr.h"
+#include "helpers/LogFileWriter.h"
+#include "helpers/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -278,4 +281,30 @@ TEST(LogEntryPtr, GivesEntriesBackToTheirSource)
         EXPECT_EQ(source.liveEntries, 1);
     }
     EXPECT_EQ(source.liveEntries, 0);
+}
+
+// A read that fails opens the source again only while its path names the file it opened: a
+// log replaced at its path, or gone, is the next refresh's to find, and no read switches the
+// source to another file under its index.
+TEST_F(CacheFixture, AFailedReadOpensTheSourceAgainOnlyWhileItsPathNamesTheFileItOpened)
+{
+    testhelpers::TempFolder folder;
+    const std::string path = folder / "opened.log";
+    const std::string other = folder / "other.log";
+    testhelpers::LogFileWriter(path).AppendLines(3);
+    source.Open(path.c_str());
+    FileIdentity opened;
+    ASSERT_TRUE(GetFileIdentity(path, opened));
+    cache.SetOpenedFile(opened);
+    source.readsBroken = true;
+    cache.GetEntry(1, false, -1);
+    EXPECT_EQ(source.reopens, 1);
+
+    testhelpers::LogFileWriter(other).AppendLines(5);
+    ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
+    cache.GetEntry(2, false, -1);
+    EXPECT_EQ(source.reopens, 1) << "replaced";
+    ASSERT_EQ(std::remove(path.c_str()), 0);
+    cache.GetEntry(3, false, -1);
+    EXPECT_EQ(source.reopens, 1) << "gone";
 }
