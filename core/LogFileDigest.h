@@ -80,8 +80,8 @@ public:
     // The index's last entry starts at last, where data holds bytes [at, at + length) as the
     // build read them: takes the bytes just before last (at most kLogFileDigestBytes), and
     // the first bytes of the index as far as they reach towards last (as many). The bytes before
-    // a last entry are taken once, from the read its entries were found in; bytes not all in
-    // data are not taken.
+    // a last entry are taken once, from the read in which that entry was found; bytes not all
+    // in data are not taken.
     void NoteLast(std::uint64_t last, const char* data, std::uint64_t at, std::size_t length);
     // The first byte that NoteLast(last) still wants: where the bytes before last begin when
     // they were not taken, or where the first bytes taken end when they fall short; last when
