@@ -43,6 +43,11 @@ void IndexReadWindow::Note(IndexSeal& seal, std::uint64_t start) const
     seal.Note(start, buffer_.get() + kLogFileDigestBytes - behind_, at_, behind_ + length_);
 }
 
+void IndexReadWindow::NoteLast(IndexSeal& seal, std::uint64_t last) const
+{
+    seal.NoteLast(last, buffer_.get() + kLogFileDigestBytes - behind_, at_, behind_ + length_);
+}
+
 void SealLookBehind::Note(IndexSeal& seal, std::uint64_t start, const char* data, std::uint64_t at, std::size_t length)
 {
     if (start < at || start - at > length)
@@ -56,6 +61,21 @@ void SealLookBehind::Note(IndexSeal& seal, std::uint64_t start, const char* data
     std::string joined = kept_;
     joined.append(data, static_cast<std::size_t>(start - at));
     seal.Note(start, joined.data(), keptAt_, joined.size());
+}
+
+void SealLookBehind::NoteLast(IndexSeal& seal, std::uint64_t last, const char* data, std::uint64_t at,
+                              std::size_t length)
+{
+    if (last < at || last - at > length)
+        return;
+    seal.NoteLast(last, data, at, length);
+    // What it still wants before at (the bytes before last, or the index's first bytes) may run
+    // back into the window before: at most a digest's bytes of this one go with them.
+    if (seal.NoteLastFrom(last) >= at || kept_.empty() || keptAt_ + kept_.size() != at)
+        return;
+    std::string joined = kept_;
+    joined.append(data, static_cast<std::size_t>(std::min(last - at, kLogFileDigestBytes)));
+    seal.NoteLast(last, joined.data(), keptAt_, joined.size());
 }
 
 void SealLookBehind::Keep(const char* data, std::uint64_t at, std::uint64_t end)

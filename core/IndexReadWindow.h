@@ -17,8 +17,14 @@ public:
     explicit IndexReadWindow(std::size_t size);
     bool Ok() const { return buffer_ != nullptr; }
     // Forgets the part held: a window kept for the next build reads that build's first part
-    // afresh, with the bytes before it as the file holds them then.
-    void Restart() { started_ = false; }
+    // afresh, with the bytes before it as the file holds them then. Until then it holds nothing,
+    // so that no note is taken of bytes another build read.
+    void Restart()
+    {
+        started_ = false;
+        behind_ = 0;
+        length_ = 0;
+    }
 
     // Reads up to n bytes (at most the size) at pos and answers how many were read. A part that
     // follows the one before keeps that one's last bytes; any other also reads the bytes before
@@ -28,6 +34,9 @@ public:
     const char* Data() const { return buffer_.get() + kLogFileDigestBytes; }
     // Notes the entry start in the seal from the bytes held (nothing when they are too few).
     void Note(IndexSeal& seal, std::uint64_t start) const;
+    // Takes what the index rests on, its last entry starting at last, from the bytes held
+    // (IndexSeal::NoteLast).
+    void NoteLast(IndexSeal& seal, std::uint64_t last) const;
 
 private:
     std::unique_ptr<char[]> buffer_;
@@ -46,6 +55,9 @@ class SealLookBehind {
 public:
     // Notes start from data, the build's bytes [at, at + length), with the bytes kept before at.
     void Note(IndexSeal& seal, std::uint64_t start, const char* data, std::uint64_t at, std::size_t length);
+    // Takes what the index rests on, its last entry starting at last, the same way
+    // (IndexSeal::NoteLast).
+    void NoteLast(IndexSeal& seal, std::uint64_t last, const char* data, std::uint64_t at, std::size_t length);
     // Keeps the last bytes of [at, end) of data, the build's bytes from at.
     void Keep(const char* data, std::uint64_t at, std::uint64_t end);
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -53,15 +54,20 @@ DigestRead StillHolds(platform::PreadFile& file, const IndexedContent& content);
 // where the build read the old ones, though its head may stay the same, so a save checks these
 // rather than digests it would take of the file as it is then. Notes are kept at least
 // kSpacing apart, and the latest kLatest besides.
+//
+// Beside the notes, the content the index rests on (IndexedContent), also from the builds'
+// buffers: what the refresh compares with the file once a build has ended. Digests taken of the
+// file after the build would be of whatever was written there since it read it.
 class IndexSeal {
 public:
     static constexpr std::uint64_t kSpacing = 512 * 1024;
     static constexpr std::size_t kLatest = 4;
 
-    // Forgets every note: an index that begins at begin starts again.
+    // Forgets every note and the content: an index that begins at begin starts again.
     void Reset(std::uint64_t begin);
-    // The notes of a loaded index, as its record keeps them (in increasing order).
-    void Restore(std::uint64_t begin, std::vector<LogFileDigest> notes);
+    // The notes of a loaded index, as its record keeps them (in increasing order), and its
+    // first bytes (the record's head).
+    void Restore(std::uint64_t begin, const LogFileDigest& head, std::vector<LogFileDigest> notes);
 
     // Notes the bytes just before start (at most kLogFileDigestBytes, none before the index's
     // begin), where data holds bytes [at, at + length) as the build read them. Nothing is noted
@@ -70,6 +76,22 @@ public:
     // The same from the file as it is now: for an index whose build did not note (a stream
     // written by other means).
     DigestRead NoteFromFile(platform::PreadFile& file, std::uint64_t start);
+
+    // The index's last entry starts at last, where data holds bytes [at, at + length) as the
+    // build read them: takes the bytes just before last (at most kLogFileDigestBytes), and
+    // the first bytes of the index as far as they reach towards last (as many). The bytes before
+    // a last entry are taken once, from the read in which that entry was found; bytes not all
+    // in data are not taken.
+    void NoteLast(std::uint64_t last, const char* data, std::uint64_t at, std::size_t length);
+    // The first byte that NoteLast(last) still wants: where the bytes before last begin when
+    // they were not taken, or where the first bytes taken end when they fall short; last when
+    // it wants none.
+    std::uint64_t NoteLastFrom(std::uint64_t last) const;
+    // The content of the index whose last entry starts at last, as its builds read it: the
+    // bytes just before last as TakeIndexedContent bounds them, and its first bytes (as far as
+    // they were taken, when they end short of kLogFileDigestBytes). False when the bytes before
+    // last were not taken.
+    bool Content(std::uint64_t last, IndexedContent& content) const;
 
     std::uint64_t Begin() const { return begin_; }
     const std::vector<LogFileDigest>& Notes() const { return notes_; }
@@ -83,6 +105,10 @@ private:
     // In increasing order: those kept for their spacing, then the latest.
     std::vector<LogFileDigest> notes_;
     std::size_t spaced_ = 0;
+    // The first bytes from begin_, grown a read at a time (none yet: no bytes), and the bytes
+    // before the last entry.
+    std::optional<LogFileDigest> head_;
+    std::optional<LogFileDigest> last_;
 };
 
 // Whether the file still holds every digest, read at once.

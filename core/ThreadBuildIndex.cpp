@@ -92,14 +92,21 @@ unsigned ThreadBuildIndex::Run()
 void ThreadBuildIndex::NoteBuiltContent(const std::string& path)
 {
     auto* indexed = dynamic_cast<LogSourceIndexedBytes*>(source_);
-    std::uint64_t begin = 0;
-    std::uint64_t end = 0;
-    if (!indexed || !indexed->GetIndexedBytes(begin, end))
+    if (!indexed)
         return;
     BuiltContent built;
-    platform::PreadFile file;
-    if (file.Open(path))
-        built.read = TakeIndexedContent(file, begin, end, built.content);
+    if (indexed->GetIndexedContent(built.content)) {
+        built.read = DigestRead::Whole;
+    } else {
+        // A source whose builds did not take them: the file as it is now.
+        std::uint64_t begin = 0;
+        std::uint64_t end = 0;
+        if (!indexed->GetIndexedBytes(begin, end))
+            return;
+        platform::PreadFile file;
+        if (file.Open(path))
+            built.read = TakeIndexedContent(file, begin, end, built.content);
+    }
     ScopedLock guard(builtLock_);
     built_ = built;
 }

@@ -66,10 +66,11 @@ public:
     static int ProgressThunk(int percent, unsigned entryCount, void* context);
     int OnProgress(int percent, unsigned entryCount);
 
-    // The bytes the index of the build that ended last rests on (LogSourceIndexedBytes), taken
-    // from the file as the build ended; once only. None for a source that does not say, or
-    // that indexed nothing. Taken at once, a rewrite of the file before the frame handles the
-    // end still shows against them, where digests taken then would be of the new bytes.
+    // The bytes the index of the build that ended last rests on (LogSourceIndexedBytes), as
+    // the build read them, or for a source whose builds do not take them, as the file held them
+    // when the build ended; once only. None for a source that does not say which bytes, or that
+    // indexed nothing. A rewrite of the file after the build read them, even before it ended,
+    // still shows against them, where digests taken later would be of the new bytes.
     struct BuiltContent {
         IndexedContent content;
         DigestRead read = DigestRead::Failed;

@@ -81,6 +81,12 @@ bool IndexedFileLog::GetIndexedBytes(std::uint64_t& begin, std::uint64_t& end)
     return true;
 }
 
+bool IndexedFileLog::GetIndexedContent(IndexedContent& content)
+{
+    ScopedLock lock(section_);
+    return !index_.Empty() && seal_.Begin() == 0 && seal_.Content(index_.Back(), content);
+}
+
 int IndexedFileLog::CheckFileChange()
 {
     // Not under the lock: the file is looked at without it.
@@ -174,7 +180,7 @@ bool IndexedFileLog::LoadIndexStream()
         return false;
     }
     indexHead_ = sealed.head;
-    seal_.Restore(GetIndexedBytesBegin(), std::move(sealed.notes));
+    seal_.Restore(GetIndexedBytesBegin(), sealed.head, std::move(sealed.notes));
     indexOptions_ = writer.options;
     mixedOptions_ = false;
     optionsCompared_ = true;

@@ -56,6 +56,7 @@ public:
     unsigned GetEntryCount() override;
     bool GetIndexedBytes(std::uint64_t& begin, std::uint64_t& end) override;
     std::uint64_t GetIndexedBytesBegin() override { return 0; }
+    bool GetIndexedContent(IndexedContent& content) override;
     // 1 when the file grew by more than the source's threshold, -1 when it shrank or cannot
     // be read, else 0.
     int CheckFileChange() override;

@@ -347,6 +347,8 @@ void RowIndexedLog::IndexRows(MmioFile& reader, RowScanner& scanner, std::uint64
                     return; // changed by another hand; or the index is full, or memory ran out
                 count = static_cast<unsigned>(index_.Size());
                 expected = index_.Size();
+                // What the index rests on, as this window read it.
+                window.NoteLast(seal_, index_.Back());
             }
             i += take;
             countdown -= take;

@@ -702,6 +702,9 @@ bool TxtLog::IndexLines(ScopedLock& lock, std::uint64_t offset, bool lastIndexed
         if (!index_.Append(found.data() + skip, found.size() - skip))
             return true; // the index is full
         expected = index_.Size();
+        // What the index rests on, as this window read it.
+        if (!index_.Empty())
+            window.NoteLast(seal_, index_.Back());
         if (complete && identified)
             built_.Take({size, lastWrite, read.device, read.inode, index_.Size(), index_.Empty() ? 0 : index_.Back()});
         const int percent = IndexPercent(state.lineStart, size);

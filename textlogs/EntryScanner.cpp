@@ -5,7 +5,8 @@
 #include <cstring>
 
 EntryScanner::EntryScanner(const ParserChain& chain, MmioFile& file, std::uint64_t offset, std::size_t firstRead)
-    : chain_(chain), file_(file), capacity_(std::clamp<std::size_t>(firstRead, 1, kMaxEntryBytes)), base_(offset)
+    : chain_(chain), file_(file), capacity_(std::clamp<std::size_t>(firstRead, 1, kMaxEntryBytes)), base_(offset),
+      found_(offset)
 {
     buffer_.reset(new char[capacity_]);
 }
@@ -13,19 +14,38 @@ EntryScanner::EntryScanner(const ParserChain& chain, MmioFile& file, std::uint64
 void EntryScanner::Restart(std::uint64_t offset)
 {
     base_ = offset;
+    found_ = offset;
     begin_ = 0;
     held_ = 0;
     eof_ = false;
     failed_ = false;
 }
 
+void EntryScanner::Restart(std::uint64_t offset, std::uint64_t from)
+{
+    Restart(offset);
+    if (from >= offset || offset - from > capacity_ || !file_.Seek(from))
+        return;
+    const auto behind = static_cast<std::size_t>(offset - from);
+    if (file_.Read(buffer_.get(), behind) != behind)
+        return;
+    base_ = from;
+    begin_ = behind;
+    held_ = behind;
+}
+
 bool EntryScanner::Fill()
 {
-    // Keep the entry being measured at the front, after up to a digest's bytes before it for
-    // the index's seal; double the buffer when it fills it.
-    const std::size_t keep = std::min<std::size_t>(begin_, kLogFileDigestBytes);
-    if (begin_ > keep)
-        Drop(begin_ - keep);
+    // Keep the entry being measured at the front, after up to a digest's bytes before it and
+    // before the entry found last (which is just before it) for the index's seal; double the
+    // buffer when it fills it.
+    std::size_t from = begin_ - std::min<std::size_t>(begin_, kLogFileDigestBytes);
+    if (found_ >= base_ && found_ - base_ <= begin_) {
+        const auto found = static_cast<std::size_t>(found_ - base_);
+        from = found - std::min<std::size_t>(found, kLogFileDigestBytes);
+    }
+    if (from > 0)
+        Drop(from);
     if (held_ == capacity_) {
         if (capacity_ < kMaxEntryBytes) {
             const std::size_t grown = std::min(capacity_ * 2, kMaxEntryBytes);
@@ -69,6 +89,7 @@ EntryScanner::Result EntryScanner::Next(std::uint64_t& offset, std::uint64_t& le
                     return End;
                 offset = base_ + begin_;
                 length = used;
+                found_ = offset;
                 begin_ += used;
                 return Found;
             }
@@ -101,7 +122,8 @@ EntryScanner::Result EntryScanner::Collect(std::vector<std::uint64_t>& found, st
             const char* start = buffer_.get() + begin_;
             const char* cursor = start;
             if (chain_.SkipAll(cursor, kFirstMeasure) && cursor != start) {
-                found.push_back(base_ + begin_);
+                found_ = base_ + begin_;
+                found.push_back(found_);
                 begin_ += static_cast<std::size_t>(cursor - start);
                 continue;
             }
@@ -126,6 +148,11 @@ void EntryScanner::Drop(std::size_t bytes)
 void EntryScanner::Note(IndexSeal& seal) const
 {
     seal.Note(Position(), buffer_.get(), base_, held_);
+}
+
+void EntryScanner::NoteLast(IndexSeal& seal, std::uint64_t last) const
+{
+    seal.NoteLast(last, buffer_.get(), base_, held_);
 }
 
 std::string EntryScanner::HeldText(std::size_t limit) const

@@ -40,6 +40,9 @@ public:
 
     // Scans again from offset, reading the file afresh, with the buffer it has.
     void Restart(std::uint64_t offset);
+    // The same, holding the bytes from from on before offset first, as a build reads them for
+    // the index's seal (none when they cannot all be read).
+    void Restart(std::uint64_t offset, std::uint64_t from);
 
     // The next entry. A date that does not match its format throws strsystime_error.
     Result Next(std::uint64_t& offset, std::uint64_t& length);
@@ -53,6 +56,9 @@ public:
     // Notes where the next entry begins in the seal, from the bytes held before it as they
     // were read.
     void Note(IndexSeal& seal) const;
+    // Takes what the index rests on, its last entry starting at last, from the bytes held
+    // (IndexSeal::NoteLast). The bytes before the entry found last stay held for it.
+    void NoteLast(IndexSeal& seal, std::uint64_t last) const;
 
 private:
     bool Fill();
@@ -67,6 +73,8 @@ private:
     std::size_t held_ = 0;
     // The file offset of buffer_[0].
     std::uint64_t base_;
+    // Where the entry found last begins; base_ before any.
+    std::uint64_t found_;
     bool eof_ = false;
     bool failed_ = false;
 };

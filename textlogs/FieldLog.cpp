@@ -256,7 +256,8 @@ bool FieldLog::BuildIndex(bool incremental, IndexProgressFn progress, void* cont
 void FieldLog::IndexEntries(std::uint64_t offset, const BuildStart& begun, IndexProgressFn progress, void* context)
 {
     EntryScanner* scanner = buildScanner_.get();
-    scanner->Restart(offset);
+    // With the bytes before offset, for the seal of entries found just after it.
+    scanner->Restart(offset, offset - std::min<std::uint64_t>(offset, kLogFileDigestBytes));
     std::vector<std::uint64_t>& found = buildFound_;
     found.clear();
     found.reserve(kAppendBatch);
@@ -293,6 +294,9 @@ void FieldLog::IndexEntries(std::uint64_t offset, const BuildStart& begun, Index
                 scanner->Note(seal_);
                 appended = index_.Append(found.data(), found.size());
                 indexed = index_.Size();
+                // What the index rests on, as the scanner read it.
+                if (appended && !index_.Empty())
+                    scanner->NoteLast(seal_, index_.Back());
                 // The end of the file: a build of the same file finds nothing more.
                 if (appended && result == EntryScanner::End && begun.looked)
                     built_.Take({begun.file.size, begun.file.lastWrite, begun.file.device, begun.file.inode, indexed,

@@ -418,6 +418,7 @@ bool RegExLog::Append(const std::vector<IndexRecord>& records, bool lastOpen, co
     if (n >= 2)
         read.Note(indexSeal_, records[n - 2].offset);
     read.Note(indexSeal_, records[n - 1].offset);
+    read.NoteLast(indexSeal_, records[n - 1].offset);
     return true;
 }
 
@@ -445,6 +446,12 @@ bool RegExLog::GetIndexedBytes(std::uint64_t& begin, std::uint64_t& end)
     begin = 0;
     end = index_.back().offset;
     return true;
+}
+
+bool RegExLog::GetIndexedContent(IndexedContent& content)
+{
+    ScopedLock lock(section_);
+    return !index_.empty() && indexSeal_.Begin() == 0 && indexSeal_.Content(index_.back().offset, content);
 }
 
 bool RegExLog::ReadEntry(unsigned index, LogEntry* entry, int column)
@@ -610,7 +617,7 @@ bool RegExLog::LoadIndex()
     records.resize(keep);
     index_ = std::move(records);
     indexHead_ = sealed.head;
-    indexSeal_.Restore(0, std::move(sealed.notes));
+    indexSeal_.Restore(0, sealed.head, std::move(sealed.notes));
     // The records are of the options the record names, which are those of now.
     indexOptions_ = IndexOptions();
     mixedOptions_ = false;

@@ -92,6 +92,7 @@ public:
     unsigned GetEntryCount() override;
     bool ReadEntry(unsigned index, LogEntry* entry, int column) override;
     bool GetIndexedBytes(std::uint64_t& begin, std::uint64_t& end) override;
+    bool GetIndexedContent(IndexedContent& content) override;
     std::uint64_t GetIndexedBytesBegin() override { return 0; }
 
     int GetEntryTypeCount() override;

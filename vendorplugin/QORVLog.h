@@ -174,8 +174,9 @@ private:
     // The same from the line's body read already.
     bool DecodeMetadataFrom(std::uint32_t offset, const qorv::LineHeader& header, const std::uint8_t* body);
     // Scans from position to the end, a window at a time; the lock is taken once per window.
-    bool Scan(std::uint64_t position, std::uint64_t fileSize, std::size_t count, IndexProgressFn progress,
-              void* context);
+    // sealBegin: where the bytes the index rests on begin.
+    bool Scan(std::uint64_t position, std::uint64_t fileSize, std::size_t count, std::uint64_t sealBegin,
+              IndexProgressFn progress, void* context);
     // Whether the file from the last indexed line on is as the index holds it; see the .cpp.
     bool EndAsIndexed(const IndexBuildLook& seen, std::uint64_t first);
 

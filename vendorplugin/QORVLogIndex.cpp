@@ -182,10 +182,11 @@ bool QORVLog::BuildIndex(bool incremental, IndexProgressFn progress, void* conte
     }
     const std::uint64_t fileSize = fullFileSize_;
     const std::size_t count = lineOffsets_.Size();
+    const std::uint64_t sealBegin = indexSeal_.Begin();
     lock.Unlock();
     spareReader_.Close();
 
-    if (opened && Scan(start, fileSize, count, progress, context) && known) {
+    if (opened && Scan(start, fileSize, count, sealBegin, progress, context) && known) {
         // The end of the file as the build began: a build of the same file finds nothing more.
         lock.Lock();
         built_.Take({begun.size, begun.lastWrite, begun.device, begun.inode, lineOffsets_.Size(),
@@ -233,8 +234,8 @@ bool QORVLog::EndAsIndexed(const IndexBuildLook& seen, std::uint64_t first)
 // Scans with the build's own file from position, without the lock, which it takes once per
 // window to append what it found; count: the lines the index holds. Answers true when the scan
 // reached the end of the file (and nothing else changed the index meanwhile).
-bool QORVLog::Scan(std::uint64_t position, std::uint64_t fileSize, std::size_t count, IndexProgressFn progress,
-                   void* context)
+bool QORVLog::Scan(std::uint64_t position, std::uint64_t fileSize, std::size_t count, std::uint64_t sealBegin,
+                   IndexProgressFn progress, void* context)
 {
     platform::PreadFile& file = buildFile_;
     struct Found {
@@ -247,6 +248,14 @@ bool QORVLog::Scan(std::uint64_t position, std::uint64_t fileSize, std::size_t c
         std::clamp<std::uint64_t>(fileSize > position ? fileSize - position + 1 : 1, 4096, kScanWindow)));
     std::vector<Found> found;
     SealLookBehind behind;
+    // A build that goes on holds the bytes before its start too, for the seal of the lines
+    // found just after it.
+    if (position > sealBegin) {
+        const auto before =
+            static_cast<std::size_t>(std::min<std::uint64_t>(position - sealBegin, kLogFileDigestBytes));
+        if (file.ReadAt(window.data(), before, position - before) == static_cast<std::int64_t>(before))
+            behind.Keep(reinterpret_cast<const char*>(window.data()), position - before, position);
+    }
     int lastPercent = 0;
     bool done = false;
     // The scan ended where the file ends, not at a limit, a fault or a stop.
@@ -296,7 +305,6 @@ bool QORVLog::Scan(std::uint64_t position, std::uint64_t fileSize, std::size_t c
         // The bytes before the line after the last found, as this window read them.
         const auto* bytes = reinterpret_cast<const char*>(window.data());
         behind.Note(indexSeal_, position + at, bytes, position, have);
-        behind.Keep(bytes, position, position + std::min<std::size_t>(at, have));
         for (const Found& line : found) {
             if (!lineOffsets_.PushBack(line.offset)) {
                 done = true;
@@ -326,6 +334,11 @@ bool QORVLog::Scan(std::uint64_t position, std::uint64_t fileSize, std::size_t c
                 }
             }
         }
+        // What the index rests on, as this window read it; then the window's last bytes, for
+        // the next one's notes.
+        if (!lineOffsets_.Empty())
+            behind.NoteLast(indexSeal_, lineOffsets_.Back(), bytes, position, have);
+        behind.Keep(bytes, position, position + std::min<std::size_t>(at, have));
         count = lineOffsets_.Size();
         lock.Unlock();
         if (corrupt) {
@@ -474,7 +487,7 @@ bool QORVLog::LoadEmbeddedIndex()
         lineOffsets_.Clear();
         return false;
     }
-    indexSeal_.Restore(firstLine_, std::move(sealed.notes));
+    indexSeal_.Restore(firstLine_, sealed.head, std::move(sealed.notes));
     indexHead_ = sealed.head;
     ResetCounts();
     metadataHead_ = metadata;

@@ -271,6 +271,14 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
         ++counts[type];
         batch[batched++] = offset;
     };
+    // Under the lock: what the index rests on, its last line starting at line, as the window
+    // holds it.
+    const auto noteLast = [&](std::uint64_t line) {
+        std::uint64_t start = 0;
+        std::size_t held = 0;
+        const std::uint8_t* bytes = scan.Holding(start, held);
+        indexSeal_.NoteLast(line, reinterpret_cast<const char*>(bytes), start, held);
+    };
     auto flush = [&] {
         ScopedLock lock(section_);
         // The bytes before the line after the batch, as the scan read them.
@@ -290,6 +298,8 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
             startStop.clear();
             named.clear();
             std::fill(std::begin(counts), std::end(counts), 0u);
+        } else if (!lineOffsets_.Empty()) {
+            noteLast(lineOffsets_.Back());
         }
         if (!sized && !full && lineOffsets_.Size() >= kSizingLines)
             sizeIndex();
@@ -326,6 +336,20 @@ bool RarIvi::BuildIndex(bool incremental, IndexProgressFn progress, void* contex
             flush();
         return true;
     };
+
+    // Before the window moves on, the bytes before the last line found are taken as the scan
+    // read them: at the end of the file no line of the next window follows it, and the window
+    // reads the file again where it goes.
+    struct WatchEnd {
+        RarIviWindow& window;
+        ~WatchEnd() { window.SetBeforeRefill({}); }
+    } watchEnd{scan};
+    scan.SetBeforeRefill([&] {
+        if (batched == 0)
+            return;
+        ScopedLock watchLock(section_);
+        noteLast(batch[batched - 1]);
+    });
 
     std::string message;
     while (position < kOffsetLimit && !full) {
@@ -535,7 +559,7 @@ bool RarIvi::LoadIndex()
     }
     std::copy(std::begin(counts), std::end(counts), typeCounts_);
     indexHead_ = sealed.head;
-    indexSeal_.Restore(FirstLineOffset(), std::move(sealed.notes));
+    indexSeal_.Restore(FirstLineOffset(), sealed.head, std::move(sealed.notes));
     topics_ = std::move(topics);
     threadNames_ = std::move(threadNames);
     startStopEntries_ = std::move(startStop);

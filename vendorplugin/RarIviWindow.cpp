@@ -24,6 +24,8 @@ void RarIviWindow::Close()
 
 const std::uint8_t* RarIviWindow::Refill(std::uint64_t offset, std::size_t count, std::size_t& got)
 {
+    if (beforeRefill_)
+        beforeRefill_();
     errno = 0;
     length_ = 0;
     got = 0;

@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class RarIviWindow {
@@ -55,6 +57,17 @@ public:
         held = in ? length_ - static_cast<std::size_t>(offset - start_) : 0;
         return in ? buffer_.data() + (offset - start_) : nullptr;
     }
+    // All the bytes the window holds, from start on.
+    const std::uint8_t* Holding(std::uint64_t& start, std::size_t& held) const
+    {
+        start = start_;
+        held = length_;
+        return buffer_.data();
+    }
+
+    // Called before each refill, while the window still holds what it read before: a scan
+    // takes what it needs of those bytes. Empty: nothing is called.
+    void SetBeforeRefill(std::function<void()> watch) { beforeRefill_ = std::move(watch); }
 
 private:
     const std::uint8_t* Refill(std::uint64_t offset, std::size_t count, std::size_t& got);
@@ -65,4 +78,5 @@ private:
     std::size_t length_ = 0;
     std::size_t size_;
     std::size_t lookBehind_;
+    std::function<void()> beforeRefill_;
 };

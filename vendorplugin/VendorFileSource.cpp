@@ -67,3 +67,11 @@ bool VendorFileSource::GetIndexedBytes(std::uint64_t& begin, std::uint64_t& end)
     end = lineOffsets_.Back();
     return true;
 }
+
+bool VendorFileSource::GetIndexedContent(IndexedContent& content)
+{
+    ScopedLock lock(section_);
+    const std::uint64_t first = FirstLineOffset();
+    return !lineOffsets_.Empty() && lineOffsets_.Back() >= first && indexSeal_.Begin() == first &&
+           indexSeal_.Content(lineOffsets_.Back(), content);
+}

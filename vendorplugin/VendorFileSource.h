@@ -29,6 +29,7 @@ public:
     // From the first line on (see FirstLineOffset) to the start of the last.
     bool GetIndexedBytes(std::uint64_t& begin, std::uint64_t& end) override;
     std::uint64_t GetIndexedBytesBegin() override;
+    bool GetIndexedContent(IndexedContent& content) override;
     // The file size taken last: lines are read up to it.
     std::uint64_t GetReadExtent() override;
 

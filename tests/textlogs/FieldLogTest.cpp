@@ -1,11 +1,13 @@
 #include "textlogs/FieldLog.h"
 #include "textlogs/EntryScanner.h"
 
+#include "core/LogFileDigest.h"
 #include "formats/IndexStream.h"
 #include "formats/IndexWriterRecord.h"
 #include "formats/SourceTestSupport.h"
 #include "formats/TxtLog.h"
 #include "helpers/LogFileWriter.h"
+#include "platform/PreadFile.h"
 #include "platform/StreamStore.h"
 #include "platform/Time.h"
 #include "textlogs/TextLogTestSupport.h"
@@ -379,4 +381,32 @@ TEST_F(FieldLogTest, ProgressComesEvery1024EntriesAndCanStopTheBuild)
     ASSERT_TRUE(lines.BuildIndex(true, nullptr, nullptr));
     EXPECT_EQ(lines.GetEntryCount(), 5000u);
     EXPECT_EQ(ReadRows(lines)[4999], (Row{"line 4999"}));
+}
+
+// A log that ends just where the scanner's first read ends: the scanner reads once more to learn
+// that the file ends, after its last entry was found. The bytes before that entry, as the build
+// read them, are still what the index says it rests on.
+TEST_F(FieldLogTest, TheBytesBeforeTheLastEntryAreTheBuildsWhenTheLogEndsWhereAReadEnds)
+{
+    constexpr std::size_t kSize = EntryScanner::kMaxEntryBytes;
+    std::string text;
+    for (int i = 0; text.size() + 2 * TypicalLine(i).size() < kSize; ++i)
+        text += TypicalLine(i);
+    const std::string lastHead = "2024-03-05 10:00:00 [INFO] t1,";
+    text += lastHead + std::string(kSize - text.size() - lastHead.size() - 1, 'x') + "\n";
+    ASSERT_EQ(text.size(), kSize);
+    writer.Rewrite(text);
+    ASSERT_EQ(OpenResult(log, writer.Path()), "");
+    ASSERT_TRUE(log.BuildIndex(false, nullptr, nullptr));
+
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+    ASSERT_TRUE(log.GetIndexedBytes(begin, end));
+    ASSERT_EQ(end, text.rfind(lastHead));
+    IndexedContent content;
+    ASSERT_TRUE(log.GetIndexedContent(content));
+    EXPECT_EQ(content.tail.end, end);
+    platform::PreadFile file;
+    ASSERT_TRUE(file.Open(writer.Path()));
+    EXPECT_EQ(StillHolds(file, content), DigestRead::Whole);
 }
