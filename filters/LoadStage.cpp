@@ -69,10 +69,11 @@ bool LoadStage::ReadSegment(std::uint32_t from, std::uint32_t to, bool lastSegme
         // the log. Counted so, the run's share is of the whole log from its start to its end.
         if (followed) {
             const IndexGrowth::State build = followed->Now();
-            const std::uint64_t log =
-                !build.building   ? source->GetEntryCount()
-                : build.percent > 0 ? build.entries * 100 / std::uint64_t(std::min(build.percent, 100))
-                                    : 0;
+            std::uint64_t log = 0;
+            if (!build.building)
+                log = source->GetEntryCount();
+            else if (build.percent > 0)
+                log = build.entries * 100 / std::uint64_t(std::min(build.percent, 100));
             if (log > first)
                 total = std::max(total, log - first);
             else if (build.building)

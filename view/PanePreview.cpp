@@ -84,7 +84,8 @@ void PanePreview::ShowEntryPage(unsigned entry, const char* html)
         html_->ShowPageAgain(std::string("\xEF\xBB\xBF") + html);
         return;
     }
-    const auto aside = std::find_if(asides_.begin(), asides_.end(), [entry](const Aside& a) { return a.entry == entry; });
+    const auto aside =
+        std::find_if(asides_.begin(), asides_.end(), [entry](const Aside& a) { return a.entry == entry; });
     std::optional<CtrlHtml::Place> place;
     if (entry != NoEntry && aside != asides_.end()) {
         place = aside->place;
@@ -96,4 +97,3 @@ void PanePreview::ShowEntryPage(unsigned entry, const char* html)
     if (place)
         html_->RestorePlace(*place);
 }
-

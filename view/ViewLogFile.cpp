@@ -1162,7 +1162,8 @@ void ViewLogFile::OnItemChanged(const ListItemChange& change)
     }
     if (host_ && !host_->IsFullScreen()) {
         if (PanePreview* pane = host_->GetMessagePane())
-            pane->ShowEntryPage(number, ColumnPage(entry, source_->GetMessageColumn(), MsgHtmlFormatter::Instance()).c_str());
+            pane->ShowEntryPage(number,
+                                ColumnPage(entry, source_->GetMessageColumn(), MsgHtmlFormatter::Instance()).c_str());
         host_->ShowEntryInPanes(source_, entry);
         // A window that follows a stream of received times paints when the window system asks.
         host_->SetEntryNumber(static_cast<int>(number), !movedBySyncTime_);
@@ -1207,7 +1208,8 @@ void ViewLogFile::ShowFocusedEntryAgain()
     // Refreshes come every second under Auto Refresh: the entry's page, grown or not, stays where
     // the user scrolled it and with the text they selected.
     if (PanePreview* pane = host_->GetMessagePane())
-        pane->ShowEntryPage(number, ColumnPage(entry, source_->GetMessageColumn(), MsgHtmlFormatter::Instance()).c_str());
+        pane->ShowEntryPage(number,
+                            ColumnPage(entry, source_->GetMessageColumn(), MsgHtmlFormatter::Instance()).c_str());
     host_->ShowEntryInPanes(source_, entry);
 }
 

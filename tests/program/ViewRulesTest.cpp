@@ -197,15 +197,13 @@ TEST_P(MessagePaneThroughRefreshes, KeepsWhereTheUserScrolledAndWhatTheySelected
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
-INSTANTIATE_TEST_SUITE_P(Refreshes, MessagePaneThroughRefreshes,
-                         ::testing::Values(PaneCase{"PlainF5", false, false, false},
-                                           PaneCase{"PlainTick", false, true, false},
-                                           PaneCase{"FilteredF5", true, false, false},
-                                           PaneCase{"FilteredTick", true, true, false},
-                                           PaneCase{"GrownPlainTick", false, true, true},
-                                           PaneCase{"GrownFilteredF5", true, false, true},
-                                           PaneCase{"GrownFilteredTick", true, true, true}),
-                         [](const ::testing::TestParamInfo<PaneCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Refreshes, MessagePaneThroughRefreshes,
+    ::testing::Values(PaneCase{"PlainF5", false, false, false}, PaneCase{"PlainTick", false, true, false},
+                      PaneCase{"FilteredF5", true, false, false}, PaneCase{"FilteredTick", true, true, false},
+                      PaneCase{"GrownPlainTick", false, true, true}, PaneCase{"GrownFilteredF5", true, false, true},
+                      PaneCase{"GrownFilteredTick", true, true, true}),
+    [](const ::testing::TestParamInfo<PaneCase>& info) { return std::string(info.param.name); });
 
 // Two entries of the same text: each has its own place in the pane, and a page set aside comes
 // back with its own entry only.
