@@ -303,6 +303,8 @@ private:
     // What the frame last put into the status line, and its icon flags.
     std::string m_statusText;
     unsigned m_statusIcon = 0;
+    // The progress bar is a filter's run's: the build it follows reports a progress of its own.
+    bool m_progressOfRun = false;
     std::string m_seriesMask;
     bool m_confirmExit = true;
     bool m_openNextFile = true;

@@ -106,9 +106,10 @@ void FrameMain::OnWorkerNotify(int code, long value)
         // A refresh's build leaves the status line to what it said (a refresh that reads
         // nothing changes nothing the user sees); the progress pane shows it.
         const bool onStatusLine = code == FilterStarted || !m_view || m_view->IndexingShownOnStatusLine();
+        // A run applied during a build goes on from where the build's bar stands.
+        m_progressOfRun = code == FilterStarted;
         if (m_statusBar) {
-            m_statusBar->ShowProgress(true);
-            m_statusBar->SetProgress(0);
+            m_statusBar->StartProgress();
             if (onStatusLine) {
                 m_statusText = text;
                 m_statusIcon = 0;
@@ -121,7 +122,7 @@ void FrameMain::OnWorkerNotify(int code, long value)
     case IndexProgress:
         // -1 (stopped at a corrupt entry) and 0 leave the bar where it is. A filter's run that
         // follows the build shows its own share of the whole log.
-        if (value > 0 && m_statusBar && !FilterMgr::Instance().IsPipelineRunning())
+        if (value > 0 && m_statusBar && !m_progressOfRun && !FilterMgr::Instance().IsPipelineRunning())
             m_statusBar->SetProgress(static_cast<int>(value));
         break;
     case IndexCount:
@@ -137,16 +138,20 @@ void FrameMain::OnWorkerNotify(int code, long value)
     case IndexDone:
         // A filter's run that followed the build reads its last entries still.
         if (m_statusBar && !FilterMgr::Instance().IsPipelineRunning())
-            m_statusBar->ShowProgress(false);
+            m_statusBar->EndProgress();
         if (m_view)
             m_view->OnIndexFinished();
         NoteIndexedLogFile();
         break;
     case FilterDone: {
-        // An index build still going on (the filter was switched off during it) keeps its bar.
+        // An index build still going on (the filter was switched off during it) goes on from
+        // where the bar stands.
         const ThreadBuildIndex* indexing = m_view ? m_view->GetIndexThread() : nullptr;
-        if (m_statusBar && !(indexing && indexing->IsRunning()))
-            m_statusBar->ShowProgress(false);
+        m_progressOfRun = false;
+        if (m_statusBar && indexing && indexing->IsRunning())
+            m_statusBar->StartProgress();
+        else if (m_statusBar)
+            m_statusBar->EndProgress();
         if (m_view)
             m_view->OnFilterFinished();
         FilterMgr::Instance().FormatSpeedReport();

@@ -2,6 +2,7 @@
 
 #include "core/Formatting.h"
 
+#include <algorithm>
 #include <sstream>
 
 std::int64_t ProgressPercent(int position, int minimum, int maximum)
@@ -23,4 +24,15 @@ std::string FormatProgressText(int position, int minimum, int maximum)
     WriteThousands(static_cast<std::uint32_t>(count < 0 ? -count : count), text);
     text << " entries processed.";
     return text.str();
+}
+
+int JoinedProgress::Report(int percent)
+{
+    percent = std::clamp(percent, 0, 100);
+    if (from_ < 0)
+        from_ = percent;
+    const int rest = 100 - from_;
+    const int mapped = rest > 0 ? base_ + (100 - base_) * std::max(0, percent - from_) / rest : base_;
+    value_ = std::max(value_, mapped);
+    return value_;
 }

@@ -241,19 +241,25 @@ void StatusBar::SetFilterState(int filterIndex, const std::string& name)
     SetTipText(PaneFilter, filterIndex == -1 && name.empty() ? "Not Filtered" : name);
 }
 
-void StatusBar::ShowProgress(bool on)
+void StatusBar::StartProgress()
 {
-    if (on) {
-        EnablePaneProgressBar(PaneProgress, 100, true);
-        SetPaneProgress(PaneProgress, 0);
-    } else {
-        EnablePaneProgressBar(PaneProgress, -1);
+    if (IsPaneProgressEnabled(PaneProgress)) {
+        m_progress.Join();
+        return;
     }
+    m_progress.Restart();
+    EnablePaneProgressBar(PaneProgress, 100, true);
 }
 
 void StatusBar::SetProgress(int percent)
 {
-    SetPaneProgress(PaneProgress, percent);
+    if (IsPaneProgressEnabled(PaneProgress))
+        SetPaneProgress(PaneProgress, m_progress.Report(percent));
+}
+
+void StatusBar::EndProgress()
+{
+    EnablePaneProgressBar(PaneProgress, -1);
 }
 
 int StatusBar::CommandToIndex(int id) const

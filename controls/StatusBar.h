@@ -7,6 +7,7 @@
 // icon and tip). A click on a pane other than the message pane posts a menu command with the
 // pane's id to the parent window.
 
+#include "controls/ProgressText.h"
 #include "platform/WinTypes.h"
 
 #include <wx/bitmap.h>
@@ -61,8 +62,15 @@ public:
     void SetEntryNumber(int entry, bool paintNow = true);
     // filterIndex -1 when no filter is in force, else 0 or more.
     void SetFilterState(int filterIndex, const std::string& name);
-    void ShowProgress(bool on);
+    // The progress pane's bar shows the work the user waits for, and never goes back while it
+    // shows (IsPaneProgressEnabled and GetPaneProgress of PaneProgress tell whether it shows and
+    // its value). A piece of the work (an index build, a filter's run) starts: a bar not shown
+    // starts at 0; one shown goes on from where it stands (JoinedProgress).
+    void StartProgress();
+    // The current piece's own progress, in percent.
     void SetProgress(int percent);
+    // The work ended: the bar goes.
+    void EndProgress();
     // Sets a pane's width to its content.
     void FitPaneWidth(int index);
 
@@ -120,6 +128,7 @@ private:
     std::vector<Pane> m_panes;
     std::vector<wxRect> m_rects;
     std::vector<wxBitmap> m_filterIcons;
+    JoinedProgress m_progress;
     int m_filterIcon = 0;
     std::size_t m_longestEntryText = 0;
     int m_tipPane = -1;

@@ -13,8 +13,10 @@ public:
         // Counts every report of growth and every end.
         std::uint64_t changes = 0;
         bool building = false;
-        // The build's last report of how far it got through the log, in percent.
+        // The build's last report of how far it got through the log, in percent, and the
+        // entries it had indexed by then.
         int percent = 0;
+        std::uint64_t entries = 0;
     };
 
     void Begin()
@@ -23,16 +25,18 @@ public:
             std::lock_guard lock(mutex_);
             state_.building = true;
             state_.percent = 0;
+            state_.entries = 0;
             ++state_.changes;
         }
         changed_.notify_all();
     }
 
-    void Grew(int percent = 0)
+    void Grew(int percent = 0, std::uint64_t entries = 0)
     {
         {
             std::lock_guard lock(mutex_);
             state_.percent = percent;
+            state_.entries = entries;
             ++state_.changes;
         }
         changed_.notify_all();

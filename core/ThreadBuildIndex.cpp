@@ -143,7 +143,7 @@ int ThreadBuildIndex::OnProgress(int percent, unsigned entryCount)
             Post(IndexCount, static_cast<long>(count));
         lastReport_ = Now();
     }
-    growth_->Grew(percent);
+    growth_->Grew(percent, entryCount);
     if (progressHook_)
         progressHook_(count);
     return IsStopSignalled() ? 0 : 1;

@@ -4,6 +4,7 @@
 #include "filters/FilterNotifySink.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -62,16 +63,23 @@ bool LoadStage::ReadSegment(std::uint32_t from, std::uint32_t to, bool lastSegme
     std::uint64_t off = from;
     while (off <= to) {
         // MulDiv(100, done, total), in 64 bits so that any range of 32-bit numbers fits.
-        const std::uint64_t total = std::uint64_t(last) - first + 1;
-        int percent = int((100 * (off - first + 1) + total / 2) / total);
-        // While the followed build goes on, the range read so far is the build's share of the
-        // log: the run's share of the whole log is its share of that range of it, so the bar
-        // goes on where the build's end leaves it and never back.
+        std::uint64_t total = std::uint64_t(last) - first + 1;
+        // A run that follows a build reads to the log's end, which is further than last while
+        // the build goes on: the entries it had indexed at its last report were its share of
+        // the log. Counted so, the run's share is of the whole log from its start to its end.
         if (followed) {
             const IndexGrowth::State build = followed->Now();
-            if (build.building)
-                percent = int((std::uint64_t(percent) * std::uint64_t(std::clamp(build.percent, 0, 100)) + 50) / 100);
+            std::uint64_t log = 0;
+            if (!build.building)
+                log = source->GetEntryCount();
+            else if (build.percent > 0)
+                log = build.entries * 100 / std::uint64_t(std::min(build.percent, 100));
+            if (log > first)
+                total = std::max(total, log - first);
+            else if (build.building)
+                total = std::numeric_limits<std::uint32_t>::max(); // no size told yet: nothing done
         }
+        const int percent = int(std::min<std::uint64_t>(100, (100 * (off - first + 1) + total / 2) / total));
         if (percent != lastPercent) {
             if (notifyWindow)
                 notifyWindow->PostFilterNotify(runId, FilterProgress, percent);

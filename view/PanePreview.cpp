@@ -42,19 +42,24 @@ void PanePreview::SetHtml(const char* html)
 {
     if (!html || !html_)
         return;
-    asides_.clear();
+    ForgetPlaces();
     html_->SetHtml(std::string("\xEF\xBB\xBF") + html);
+}
+
+void PanePreview::ForgetPlaces()
+{
+    asides_.clear();
+    shown_ = NoEntry;
 }
 
 void PanePreview::SetPageAside()
 {
-    // So few that a long entry's page kept aside costs little.
+    // So few that the search stays short.
     constexpr std::size_t MaxAsides = 3;
-    const std::string& shown = html_->GetHtml();
-    if (shown == EmptyPage)
+    if (shown_ == NoEntry)
         return;
-    std::erase_if(asides_, [&shown](const Aside& a) { return a.html == shown; });
-    asides_.insert(asides_.begin(), Aside{shown, html_->GetPlace()});
+    std::erase_if(asides_, [this](const Aside& a) { return a.entry == shown_; });
+    asides_.insert(asides_.begin(), Aside{shown_, html_->GetPlace()});
     if (asides_.size() > MaxAsides)
         asides_.pop_back();
 }
@@ -65,36 +70,30 @@ void PanePreview::ShowNoEntry()
         return;
     static const std::string Empty = std::string("\xEF\xBB\xBF") + EmptyPage;
     SetPageAside();
+    shown_ = NoEntry;
     html_->SetHtml(Empty);
 }
 
-void PanePreview::ShowEntryPage(const char* html)
+void PanePreview::ShowEntryPage(unsigned entry, const char* html)
 {
     if (!html || !html_)
         return;
-    // The entry shown already (its row moved, as when a filter goes off): the place stays.
-    if (html_->GetHtml() == html)
+    // The entry shown already (its row moved, as when a filter goes off, or its text grew): the
+    // place stays.
+    if (entry != NoEntry && entry == shown_) {
+        html_->ShowPageAgain(std::string("\xEF\xBB\xBF") + html);
         return;
-    const auto aside = std::find_if(asides_.begin(), asides_.end(), [html](const Aside& a) { return a.html == html; });
-    const std::optional<CtrlHtml::Place> place =
-        aside != asides_.end() ? std::optional<CtrlHtml::Place>(aside->place) : std::nullopt;
-    if (aside != asides_.end())
+    }
+    const auto aside =
+        std::find_if(asides_.begin(), asides_.end(), [entry](const Aside& a) { return a.entry == entry; });
+    std::optional<CtrlHtml::Place> place;
+    if (entry != NoEntry && aside != asides_.end()) {
+        place = aside->place;
         asides_.erase(aside);
+    }
     SetPageAside();
+    shown_ = entry;
     html_->SetHtml(std::string("\xEF\xBB\xBF") + html);
     if (place)
         html_->RestorePlace(*place);
-}
-
-void PanePreview::ShowPageAgain(const char* html)
-{
-    if (!html || !html_)
-        return;
-    // A page set aside is the focused entry's own, with its own place.
-    const bool aside = std::any_of(asides_.begin(), asides_.end(), [html](const Aside& a) { return a.html == html; });
-    if (aside && html_->GetHtml() != html) {
-        ShowEntryPage(html);
-        return;
-    }
-    html_->ShowPageAgain(std::string("\xEF\xBB\xBF") + html);
 }

@@ -1227,7 +1227,8 @@ void ViewLogFile::OnItemChanged(const ListItemChange& change)
     }
     if (host_ && !host_->IsFullScreen()) {
         if (PanePreview* pane = host_->GetMessagePane())
-            pane->ShowEntryPage(ColumnPage(entry, source_->GetMessageColumn(), MsgHtmlFormatter::Instance()).c_str());
+            pane->ShowEntryPage(number,
+                                ColumnPage(entry, source_->GetMessageColumn(), MsgHtmlFormatter::Instance()).c_str());
         host_->ShowEntryInPanes(source_, entry);
         // A window that follows a stream of received times paints when the window system asks.
         host_->SetEntryNumber(static_cast<int>(number), !movedBySyncTime_);
@@ -1265,14 +1266,15 @@ void ViewLogFile::ShowFocusedEntryAgain()
     if (item < 0 || !host_ || host_->IsFullScreen() || !source_)
         return;
     LogEntry* entry = nullptr;
-    GetItemEntry(static_cast<int>(item), &entry);
+    const unsigned number = GetItemEntry(static_cast<int>(item), &entry);
     const LogEntryCache::Hold held = entryCache_.HoldEntry(entry);
     if (!entry)
         return;
-    // Refreshes come every second under Auto Refresh: a page that did not change stays where the
-    // user scrolled it and with the text they selected.
+    // Refreshes come every second under Auto Refresh: the entry's page, grown or not, stays where
+    // the user scrolled it and with the text they selected.
     if (PanePreview* pane = host_->GetMessagePane())
-        pane->ShowPageAgain(ColumnPage(entry, source_->GetMessageColumn(), MsgHtmlFormatter::Instance()).c_str());
+        pane->ShowEntryPage(number,
+                            ColumnPage(entry, source_->GetMessageColumn(), MsgHtmlFormatter::Instance()).c_str());
     host_->ShowEntryInPanes(source_, entry);
 }
 

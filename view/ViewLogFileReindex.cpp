@@ -9,6 +9,7 @@
 #include "core/MessageBox.h"
 #include "filters/FilterMgr.h"
 #include "filters/ResultSet.h"
+#include "view/PanePreview.h"
 #include "view/ViewHost.h"
 
 #include <algorithm>
@@ -45,6 +46,9 @@ void ViewLogFile::ForgetEntries()
     if (entryCache_.GetSource())
         entryCache_.Reset();
     SetItemCount(0);
+    // The entries' numbers are the new contents' now: no place read in the old ones is kept.
+    if (PanePreview* pane = host_ ? host_->GetMessagePane() : nullptr)
+        pane->ForgetPlaces();
     ShowNoEntry();
     CListCtrlEx::Refresh();
 }

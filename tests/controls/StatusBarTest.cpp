@@ -264,13 +264,24 @@ TEST_F(StatusBarTest, PanesKeepTheWidthOfTheirTextAndTheMessageGivesWayFirst)
 TEST_F(StatusBarTest, ProgressBarInItsPane)
 {
     EXPECT_FALSE(bar->IsPaneProgressEnabled(2));
-    bar->ShowProgress(true);
+    bar->StartProgress();
     EXPECT_TRUE(bar->IsPaneProgressEnabled(2));
     EXPECT_EQ(bar->GetPaneProgress(2), 0);
     bar->SetProgress(42);
     EXPECT_EQ(bar->GetPaneProgress(2), 42);
-    bar->ShowProgress(false);
+    // Another piece of the work goes on from there.
+    bar->StartProgress();
+    EXPECT_EQ(bar->GetPaneProgress(2), 42);
+    bar->SetProgress(10);
+    EXPECT_EQ(bar->GetPaneProgress(2), 42);
+    bar->SetProgress(55);
+    EXPECT_EQ(bar->GetPaneProgress(2), 42 + 58 * 45 / 90);
+    bar->EndProgress();
     EXPECT_FALSE(bar->IsPaneProgressEnabled(2));
+    // New work, with nothing shown, starts at 0.
+    bar->StartProgress();
+    EXPECT_EQ(bar->GetPaneProgress(2), 0);
+    bar->EndProgress();
 }
 
 TEST_F(StatusBarTest, ClicksPostThePanesIdToTheParent)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <vector>
 
 namespace {
 
@@ -30,6 +31,47 @@ TEST(ProgressText, PercentAndCount)
     EXPECT_EQ(ProgressPercent(INT_MAX, 0, INT_MAX), 100);
     EXPECT_EQ(ProgressPercent(INT_MAX, 0, 1), static_cast<std::int64_t>(INT_MAX) * 100);
     EXPECT_EQ(FormatProgressText(0, INT_MIN, INT_MAX), "50 % of 4,294,967,295 entries processed.");
+}
+
+// Pieces of work on one bar: Join starts a piece that joins the bar, other numbers are the
+// piece's own reports; the bar's values after each report.
+constexpr int Join = -1000;
+
+struct JoinedCase {
+    const char* name;
+    std::vector<int> steps;
+    std::vector<int> bar;
+};
+
+TEST(JoinedProgress, NeverGoesBackAndFillsTheRestWithTheRestOfAJoiningPiece)
+{
+    const JoinedCase cases[] = {
+        // One piece shows its own percent; a smaller figure leaves the bar where it is.
+        {"OnePiece", {0, 30, 20, 60, 100}, {0, 30, 30, 60, 100}},
+        // A filter's run applied while the build showed 40 %: the run's share from its first
+        // report fills the rest.
+        {"RunJoinsABuild", {40, Join, 1, 4, 50, 100}, {40, 40, 41, 69, 100}},
+        // A run resumed where the stopped one got to: it goes on at about the same figure.
+        {"ResumedRun", {60, Join, 58, 79, 100}, {60, 60, 80, 100}},
+        // A piece that joins at its end leaves the bar where it stands.
+        {"JoinsDone", {70, Join, 100, 100}, {70, 70, 70}},
+        // Out of range reports count as their end.
+        {"OutOfRange", {-5, 150}, {0, 100}},
+    };
+    for (const JoinedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        JoinedProgress progress;
+        std::vector<int> seen;
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            if (c.steps[i] == Join)
+                progress.Join();
+            else
+                seen.push_back(progress.Report(c.steps[i]));
+        }
+        EXPECT_EQ(seen, c.bar);
+        progress.Restart();
+        EXPECT_EQ(progress.Report(5), 5) << "new work starts at 0";
+    }
 }
 
 TEST(UiText, ConvertsAtTheWindowEdge)

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -33,6 +35,12 @@ public:
     unsigned GetEntryCount() override { return indexed.load(); }
     bool ReadEntry(unsigned index, LogEntry* entry, int column) override
     {
+        if (index == holdAt) {
+            std::unique_lock lock(mutex);
+            held = true;
+            changed.notify_all();
+            changed.wait(lock, [this] { return !held; });
+        }
         if (index >= indexed.load()) {
             static_cast<MemoryLogEntry*>(entry)->Clear();
             return false;
@@ -41,7 +49,26 @@ public:
     }
     int CountEntriesOfType(int) override { return static_cast<int>(indexed.load()); }
 
+    // The reader of entry holdAt waits there until Release.
+    bool WaitUntilHeld()
+    {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::minutes(1), [this] { return held; });
+    }
+    void Release()
+    {
+        std::lock_guard lock(mutex);
+        held = false;
+        changed.notify_all();
+    }
+
     std::atomic<unsigned> indexed{0};
+    unsigned holdAt = ~0u;
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
 };
 
 // The set has examined every entry up to last (waits for the condition, not for a time).
@@ -87,7 +114,7 @@ TEST_P(FollowedBuild, TheRunTakesEveryEntryTheBuildAddsAndEndsAfterIt)
     growth->Begin();
     // The build reports how far through the log it got.
     const auto share = [&](unsigned indexed) { return int(100 * std::uint64_t(indexed) / c.steps.back()); };
-    growth->Grew(share(c.atStart));
+    growth->Grew(share(c.atStart), c.atStart);
     RecordingFilterSink sink;
     FilterMgr mgr;
     mgr.ApplyFilter("k", "Error", &source, &sink, &sink, 0, c.atStart - 1, growth);
@@ -104,7 +131,7 @@ TEST_P(FollowedBuild, TheRunTakesEveryEntryTheBuildAddsAndEndsAfterIt)
         EXPECT_TRUE(mgr.IsPipelineRunning());
         EXPECT_FALSE(HasEnded(sink, run));
         source.indexed = indexed;
-        growth->Grew(share(indexed));
+        growth->Grew(share(indexed), indexed);
     }
     growth->End();
     ASSERT_TRUE(sink.WaitForDone(run));
@@ -149,6 +176,53 @@ TEST(FollowedBuildEdges, ABuildThatEndedBeforeTheRunStartedIsReadToItsEnd)
     mgr.StopPipeline();
 }
 
+// The run lags behind the build: the build tells most of the log indexed while the run still
+// reads what was indexed when the filter was applied. Its share is of the whole log all the
+// same, never the build's share of a part read, so it never goes back, neither as the run reads
+// on nor as the build ends.
+TEST(FollowedBuildEdges, ARunBehindTheBuildPostsItsShareOfTheWholeLog)
+{
+    GrowingSource source(100000, 7);
+    source.indexed = 30000;
+    source.holdAt = 15000;
+    auto growth = std::make_shared<IndexGrowth>();
+    growth->Begin();
+    growth->Grew(30, 30000);
+    RecordingFilterSink sink;
+    FilterMgr mgr;
+    mgr.ApplyFilter("k", "Error", &source, &sink, &sink, 0, 29999, growth);
+    const unsigned run = mgr.GetRunId();
+    const std::shared_ptr<ResultSet> set = mgr.GetCurrentResultSet();
+    ASSERT_TRUE(source.WaitUntilHeld());
+    const std::size_t before = sink.NotesOf(run).size();
+    source.indexed = 90000;
+    growth->Grew(90, 90000);
+    source.Release();
+    ASSERT_TRUE(WaitUntilExamined(*set, 89999));
+    source.indexed = 100000;
+    growth->Grew(100, 100000);
+    growth->End();
+    ASSERT_TRUE(sink.WaitForDone(run));
+    EXPECT_EQ(set->CopyEntries(), Multiples(0, 99999, 7));
+
+    // The run's reports: those before the hold, then the one as it reads from entry 20,000 on,
+    // after the build told 90 % indexed: a fifth of the log is read.
+    std::vector<long> shares;
+    std::size_t beforeHold = 0;
+    const std::vector<Note> notes = sink.NotesOf(run);
+    for (std::size_t i = 0; i < notes.size(); ++i)
+        if (notes[i].code == FilterProgress) {
+            beforeHold += i < before;
+            shares.push_back(notes[i].value);
+        }
+    const std::string seen = ::testing::PrintToString(shares);
+    ASSERT_GT(shares.size(), beforeHold) << seen;
+    EXPECT_EQ(shares[beforeHold], 20) << seen;
+    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end())) << seen;
+    EXPECT_EQ(shares.back(), 90) << seen;
+    mgr.StopPipeline();
+}
+
 // A stop while the run waits for the build's entries ends it at once, with what it examined.
 TEST(FollowedBuildEdges, AStopWhileTheRunWaitsForTheBuildEndsIt)
 {
@@ -171,7 +245,7 @@ TEST(FollowedBuildEdges, AStopWhileTheRunWaitsForTheBuildEndsIt)
     // Resumed while the build still goes on, the set is completed as the build ends.
     mgr.ResumeFilter(&source, &sink, &sink, 0, 14999, growth);
     source.indexed = 40000;
-    growth->Grew();
+    growth->Grew(100, 40000);
     growth->End();
     ASSERT_TRUE(sink.WaitForDone(mgr.GetRunId()));
     EXPECT_EQ(set->CopyEntries(), Multiples(0, 39999, 5));

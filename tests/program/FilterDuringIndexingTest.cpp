@@ -10,7 +10,9 @@
 #include "controls/StatusBar.h"
 #include "filters/ResultSet.h"
 
+#include <functional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -201,3 +203,96 @@ INSTANTIATE_TEST_SUITE_P(
                       DuringCase{"RewriteNumberedFilter", DuringCase::AfterRewrite, DuringCase::NumberedFilter},
                       DuringCase{"RewriteQuickFilter", DuringCase::AfterRewrite, DuringCase::QuickFilter}),
     [](const ::testing::TestParamInfo<DuringCase>& info) { return info.param.name; });
+
+namespace {
+
+// The progress pane's bar as the user sees it, looked at again and again: it never goes back
+// while it shows.
+class BarWatch {
+public:
+    explicit BarWatch(StatusBar* bar) : bar_(bar) {}
+    void Look()
+    {
+        const bool shown = bar_->IsPaneProgressEnabled(StatusBar::PaneProgress);
+        const long value = shown ? bar_->GetPaneProgress(StatusBar::PaneProgress) : 0;
+        if (shown && shown_ && value < value_)
+            backs_ << value_ << " to " << value << "; ";
+        shows_ += shown && !shown_;
+        shown_ = shown;
+        value_ = value;
+    }
+    bool Shown() const { return shown_; }
+    long Value() const { return value_; }
+    int Shows() const { return shows_; }
+    std::string Backs() const { return backs_.str(); }
+
+private:
+    StatusBar* bar_;
+    bool shown_ = false;
+    long value_ = 0;
+    int shows_ = 0;
+    std::ostringstream backs_;
+};
+
+class BarDuringIndexing : public FilterDuringIndexing {};
+
+} // namespace
+
+// A filter applied once the first indexing is well on its way: one bar for the build and the
+// run that follows it, which goes on from where the build's bar stood and only grows until it
+// goes with the run's end.
+TEST_P(BarDuringIndexing, NeverGoesBack)
+{
+    LogFileWriter log(folder / "service.tsv");
+    log.Append(Header + Lines(0, kFirstLines, "first"));
+    Start({});
+    AddNumberedFilter();
+    BarWatch bar(frame->GetStatusBarEx());
+    const auto until = [&bar](const std::function<bool()>& condition) {
+        return uitest::PumpUntil([&] {
+            bar.Look();
+            return condition();
+        });
+    };
+    // The build is held once it has indexed two fifths of the log.
+    View()->SetIndexProgressHook([this](unsigned count) {
+        if (count >= kFirstLines * 2 / 5)
+            gate.Report();
+    });
+    gate.Arm();
+    ASSERT_TRUE(frame->OpenFile(log.Path(), -1, ""));
+    ASSERT_TRUE(until([this] { return gate.Holding(); }));
+    // The reports the user would see next.
+    const int built = View()->GetIndexThread()->GetGrowth()->Now().percent;
+    ASSERT_GE(built, 30);
+    frame->PostNotify(IndexCount, static_cast<long>(Source()->GetEntryCount()));
+    frame->PostNotify(IndexProgress, built);
+    ASSERT_TRUE(until([&] { return View()->GetItemCount() > 10 && bar.Shown() && bar.Value() == built; }));
+
+    ASSERT_NO_FATAL_FAILURE(ApplyTheFilter(GetParam().way));
+    const std::shared_ptr<ResultSet> set = FilterMgr::Instance().GetCurrentResultSet();
+    ASSERT_TRUE(set);
+    // The run reads what is indexed, then waits for the build.
+    const std::uint32_t indexed = Source()->GetEntryCount();
+    ASSERT_TRUE(until([&] { return set->GetLast() == indexed - 1; }));
+    uitest::PumpEvents();
+    bar.Look();
+    EXPECT_TRUE(bar.Shown());
+    EXPECT_GE(bar.Value(), built);
+
+    gate.Release();
+    ASSERT_TRUE(until([&] {
+        return FilterMgr::Instance().GetCurrentResultSet() == set && !FilterMgr::Instance().IsPipelineRunning() &&
+               !View()->GetIndexThread()->IsRunning() && !View()->IsFilterBusy() && !bar.Shown();
+    }));
+    EXPECT_EQ(set->Size(), kFirstLines / 5);
+    EXPECT_EQ(bar.Backs(), "");
+    EXPECT_EQ(bar.Shows(), 1) << "the bar went before the work ended";
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, BarDuringIndexing,
+                         ::testing::Values(DuringCase{"FilterBy", DuringCase::FirstIndexing, DuringCase::FilterBy},
+                                           DuringCase{"NumberedFilter", DuringCase::FirstIndexing,
+                                                      DuringCase::NumberedFilter}),
+                         [](const ::testing::TestParamInfo<DuringCase>& info) { return info.param.name; });

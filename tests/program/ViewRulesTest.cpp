@@ -140,6 +140,9 @@ struct PaneCase {
     const char* name;
     bool filtered;
     bool byTimer;
+    // The long entry is the last line, written without its end, and the writer adds words to it
+    // before the refresh.
+    bool grows;
 };
 
 void PrintTo(const PaneCase& c, std::ostream* out)
@@ -153,15 +156,19 @@ TEST_P(MessagePaneThroughRefreshes, KeepsWhereTheUserScrolledAndWhatTheySelected
 {
     const PaneCase& c = GetParam();
     LogFileWriter log(folder / "pane.log");
-    log.Append(Lines(0, 200, 100));
+    const unsigned longEntry = c.grows ? 200 : 100;
+    std::string bytes = Lines(0, 201, longEntry);
+    if (c.grows)
+        bytes.pop_back();
+    log.Append(bytes);
     ASSERT_NO_FATAL_FAILURE(Open(log));
     if (c.filtered) {
         frame->GetFiltersPane()->ApplyQuickFilter(Errors);
-        ASSERT_TRUE(WaitForFilterEnd(40));
+        ASSERT_TRUE(WaitForFilterEnd(41));
     }
     if (c.byTimer)
         Command(ID_VIEW_AUTO_REFRESH);
-    View()->GoToEntry(100, true);
+    View()->GoToEntry(longEntry, true);
     uitest::PumpEvents();
     CtrlHtml* html = frame->GetMessagePane()->GetHtmlView();
     ASSERT_TRUE(uitest::PumpUntil([&] { return html->GetLineCount() > 20; })) << html->GetLineCount();
@@ -173,7 +180,9 @@ TEST_P(MessagePaneThroughRefreshes, KeepsWhereTheUserScrolledAndWhatTheySelected
     const std::string selected = html->GetText(true);
     ASSERT_FALSE(selected.empty());
 
-    // Nothing was written: the refresh reads nothing.
+    // Nothing was written, or the last line grew: the page is the same entry's.
+    if (c.grows)
+        log.Append(" and more words written later");
     if (c.byTimer)
         Tick();
     else
@@ -181,16 +190,73 @@ TEST_P(MessagePaneThroughRefreshes, KeepsWhereTheUserScrolledAndWhatTheySelected
     ASSERT_TRUE(uitest::PumpUntil(
         [&] { return !View()->GetIndexThread()->IsRunning() && !FilterMgr::Instance().IsPipelineRunning(); }));
     uitest::PumpEvents();
-    EXPECT_EQ(FocusedEntry(), 100u);
+    EXPECT_EQ(FocusedEntry(), longEntry);
+    if (c.grows) {
+        EXPECT_NE(html->GetText(false).find("written later"), std::string::npos);
+    }
     EXPECT_EQ(html->GetScrollOffsetY(), offset);
     EXPECT_EQ(html->GetText(true), selected);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
-INSTANTIATE_TEST_SUITE_P(Refreshes, MessagePaneThroughRefreshes,
-                         ::testing::Values(PaneCase{"PlainF5", false, false}, PaneCase{"PlainTick", false, true},
-                                           PaneCase{"FilteredF5", true, false}, PaneCase{"FilteredTick", true, true}),
-                         [](const ::testing::TestParamInfo<PaneCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Refreshes, MessagePaneThroughRefreshes,
+    ::testing::Values(PaneCase{"PlainF5", false, false, false}, PaneCase{"PlainTick", false, true, false},
+                      PaneCase{"FilteredF5", true, false, false}, PaneCase{"FilteredTick", true, true, false},
+                      PaneCase{"GrownPlainTick", false, true, true}, PaneCase{"GrownFilteredF5", true, false, true},
+                      PaneCase{"GrownFilteredTick", true, true, true}),
+    [](const ::testing::TestParamInfo<PaneCase>& info) { return std::string(info.param.name); });
+
+// Two entries of the same text: each has its own place in the pane, and a page set aside comes
+// back with its own entry only.
+TEST_F(ViewRules, MessagePanePlacesBelongToTheirEntries)
+{
+    LogFileWriter log(folder / "twins.log");
+    std::string twin = "2024-05-01 10:10:10 [ERROR] twin";
+    for (int word = 0; word < 600; ++word)
+        twin += " word" + std::to_string(word);
+    const auto contents = [&twin](int day) {
+        return Lines(0, 10, -1, day) + twin + "\n" + Lines(11, 10, -1, day) + twin + "\n" + Lines(22, 10, -1, day);
+    };
+    log.Append(contents(1));
+    ASSERT_NO_FATAL_FAILURE(Open(log));
+    CtrlHtml* html = frame->GetMessagePane()->GetHtmlView();
+    const auto show = [&](unsigned entry) {
+        View()->GoToEntry(entry, true);
+        uitest::PumpEvents();
+        return uitest::PumpUntil([&] { return FocusedEntry() == entry && html->GetLineCount() > 20; });
+    };
+    ASSERT_TRUE(show(10));
+    html->Scroll(-1, 5 * html->GetCharHeight());
+    html->Select(40, 120);
+    uitest::PumpEvents();
+    const int offset = html->GetScrollOffsetY();
+    ASSERT_GT(offset, 0);
+
+    // The other entry of the same text starts at its top.
+    ASSERT_TRUE(show(21));
+    EXPECT_EQ(html->GetScrollOffsetY(), 0);
+    EXPECT_FALSE(html->HasSelection());
+    // The first comes back where the reader left it; the second, left untouched, at its top.
+    ASSERT_TRUE(show(10));
+    EXPECT_EQ(html->GetScrollOffsetY(), offset);
+    EXPECT_EQ(html->SelectionBegin(), 40u);
+    EXPECT_EQ(html->SelectionEnd(), 120u);
+    ASSERT_TRUE(show(21));
+    EXPECT_EQ(html->GetScrollOffsetY(), 0);
+    EXPECT_FALSE(html->HasSelection());
+
+    // Written anew, the log's entries are others of the same numbers: no place read comes back.
+    ASSERT_TRUE(show(10));
+    log.Rewrite(contents(2));
+    Command(ID_VIEW_REFRESH);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return frame->GetStatusText().find("written anew") != std::string::npos; }));
+    ASSERT_TRUE(show(21));
+    ASSERT_TRUE(show(10));
+    EXPECT_EQ(html->GetScrollOffsetY(), 0);
+    EXPECT_FALSE(html->HasSelection());
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
 
 // ---- A filter that does not compile
 
