@@ -1,6 +1,7 @@
 #include "core/ThreadBuildIndex.h"
 
 #include "core/LogSourceIndexedBytes.h"
+#include "platform/FileInfo.h"
 #include "platform/PreadFile.h"
 #include "platform/TickCount.h"
 
@@ -39,13 +40,10 @@ bool ThreadBuildIndex::Start()
     // The build that runs goes on: its end is its own to tell.
     if (IsRunning())
         return false;
-    started_.reset();
-    if (source_) {
-        const char* current = source_->GetPath();
-        FileIdentity identity;
-        if (current && GetFileIdentity(current, identity))
-            started_ = identity;
-    }
+    // A source named otherwise than by a file's path is opened again as always.
+    FileIdentity identity;
+    const char* current = source_ ? source_->GetPath() : nullptr;
+    fileAtStart_ = current && *current && GetFileIdentity(current, identity);
     growth_->Begin();
     if (Thread::Start())
         return true;
@@ -56,7 +54,7 @@ bool ThreadBuildIndex::Start()
 unsigned ThreadBuildIndex::Run()
 {
     // Taken by the run the start was for; a run on the caller's thread has none.
-    const std::optional<FileIdentity> started = std::exchange(started_, std::nullopt);
+    const bool fileAtStart = std::exchange(fileAtStart_, false);
     growth_->Begin();
     {
         ScopedLock guard(builtLock_);
@@ -66,11 +64,12 @@ unsigned ThreadBuildIndex::Run()
         // The path text lives only until the next call into the source.
         const char* current = source_->GetPath();
         const std::string path = current ? current : "";
-        // A log deleted or replaced at its path since the thread started: the file the source
-        // has open is built, and the next refresh finds the change.
+        // A log gone from its path by now (deleted as the build started): the source keeps the
+        // file it has open, its build reads nothing, and the next refresh finds the change. (A
+        // log replaced there is opened again: the build reads the file at the path.)
         FileIdentity now;
-        const bool samePath = !started || (GetFileIdentity(path, now) && now.SameFile(*started));
-        const char* error = samePath ? source_->Reopen(path.c_str()) : nullptr;
+        const bool gone = fileAtStart && !GetFileIdentity(path, now);
+        const char* error = gone ? nullptr : source_->Reopen(path.c_str());
         const bool reopened = !error || !*error;
         if (reopened && source_->IsOpen()) {
             lastReport_ = Now();

@@ -9,7 +9,6 @@
 #include "core/Thread.h"
 #include "core/WorkerNotify.h"
 #include "platform/CriticalSection.h"
-#include "platform/FileInfo.h"
 #include "platform/WinTypes.h"
 
 #include <atomic>
@@ -45,13 +44,12 @@ public:
     unsigned GetEntryLimit() const { return entryLimit_; }
 
     // The build counts as going on from here, so that a reader told of it at once waits for
-    // its entries. The file at the source's path is taken as the one the source reads: the
-    // caller has just opened it or found it unchanged.
+    // its entries.
     bool Start() override;
     // Runs on the worker thread, or directly on the UI thread for a refresh in the
-    // foreground (which cannot be stopped early). A thread that finds another file at the path
-    // by then, or none, builds the file the source has open without opening it again, leaving
-    // the change to the next refresh.
+    // foreground (which cannot be stopped early). A log gone from its path since the start is
+    // not opened again: the source keeps the file it has open, the build ends (and says so), and
+    // the next refresh finds the log gone.
     unsigned Run() override;
 
     // Tells readers that go on over the entries a build adds when it adds some and when it
@@ -88,8 +86,8 @@ private:
     std::atomic<bool> entryReports_{false};
     std::atomic<WorkerNotifySink*> sink_{nullptr};
     std::atomic<bool> incremental_{false};
-    // The file at the source's path when the thread started; written before the thread starts.
-    std::optional<FileIdentity> started_;
+    // A file stood at the source's path when the thread started; written before it starts.
+    bool fileAtStart_ = false;
     std::atomic<unsigned> entryLimit_{NoEntryLimit};
     DWORD lastReport_ = 0;
     const std::shared_ptr<IndexGrowth> growth_ = std::make_shared<IndexGrowth>();

@@ -639,11 +639,10 @@ void ViewLogFile::MakeMove(const ViewState::Move& move)
         FollowToEntry(move.entry);
         return;
     }
-    // The user's Go To, completed: as Go To, but the keyboard focus comes along only while the
-    // window is the active one (the user may work elsewhere meanwhile).
+    // The user's Go To, completed: as Go To, but the keyboard comes along only as with the
+    // view's own moves (the user may work elsewhere meanwhile, in this window or another).
     const int item = SelectEntry(move.entry, true);
-    auto* window = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(this));
-    if (item >= 0 && window && window->IsActive())
+    if (item >= 0 && KeyboardMayFollow())
         SetFocus();
 }
 
@@ -904,13 +903,14 @@ void ViewLogFile::SelectAllItems()
 int ViewLogFile::GoToEntry(unsigned entry, bool clearSelection)
 {
     const int item = SelectEntry(entry, clearSelection);
-    if (item >= 0)
-        SetFocus();
     // An entry the rows do not reach yet while they grow (an indexing, a filter's run), or one a
     // filter's run has found no row for: the row standing in for it is selected until the rows
     // reach it or the run ends.
     if (clearSelection)
         state_.UserWentTo(entry, RowsNow(), IsRow(entry));
+    // The user's move takes the keyboard, also before a row holds the entry.
+    if (item >= 0 || state_.GetAim().users)
+        SetFocus();
     return item;
 }
 

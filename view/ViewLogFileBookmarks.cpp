@@ -200,6 +200,7 @@ void ViewLogFile::SelectEntries(const std::vector<unsigned>& entries, bool exact
         // Only its own row will do: the selection stays until the rows hold it, and the message
         // comes if the complete rows lack it.
         state_.UserWentTo(aimed, RowsNow(), false, true);
+        SetFocus();
         return;
     }
     const unsigned last = GetRangeLast();

@@ -379,10 +379,11 @@ private:
 
 } // namespace
 
-// A log deleted, or another renamed over it, after the build started: the thread builds the
-// file the source has open, without opening the path again, and tells its end; the next
-// refresh finds the change. Unchanged, the path is opened again as always.
-TEST_F(IndexFixture, ALogDeletedOrReplacedAtItsPathAfterTheStartIsBuiltFromTheFileTheSourceHasOpen)
+// A log deleted after the build started: the source keeps the file it has open (no open of a
+// path that names nothing, which would leave it closed and the build's end untold), and the end
+// is told; the next refresh finds the log gone. A log replaced there is opened again, as the
+// build reads the file at the path.
+TEST_F(IndexFixture, ALogDeletedAfterTheStartKeepsTheFileTheSourceHasOpenAndTheEndIsTold)
 {
     testhelpers::TempFolder folder;
     const std::string path = folder / "changing.log";
@@ -399,7 +400,7 @@ TEST_F(IndexFixture, ALogDeletedOrReplacedAtItsPathAfterTheStartIsBuiltFromTheFi
              testhelpers::LogFileWriter(other).AppendLines(3, "other ");
              ::rename(other.c_str(), path.c_str());
          },
-         0},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -205,12 +205,13 @@ void ViewModel::FileChanged(const FileNow& file, bool duringBuild)
     const bool grown = sameFile && file.bytes.size() >= readBytes_.size() &&
                        file.bytes.compare(0, readBytes_.size(), readBytes_) == 0;
     if (!sameFile) {
-        // The program goes on reading the file it has open (a build that starts then too). One
-        // written in place since it was read fails reads past its end, which open the log again
-        // by its path: its rows are then the new file's, whose count it does not know.
-        if (stale_ && file.exists) {
+        // The program goes on reading the file it has open; a build reads the file at the path,
+        // so one replaced or deleted as a build ran leaves rows of either, or none, until a
+        // refresh finds the change.
+        if (duringBuild && readInode_ != 0) {
             garbled_ = true;
-            readable_.clear();
+            if (file.exists)
+                readable_.clear();
         }
     } else if (grown && !readable_.empty()) {
         readable_.resize(1);

@@ -588,7 +588,12 @@ protected:
     // keyboard first); a display that gives neither cannot show the fault.
     bool PutKeyboardIn(wxWindow* control)
     {
-        frame->Raise();
+        frame->Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
+            activations += event.GetActive() ? 1 : 0;
+            event.Skip();
+        });
+        if (!frame->IsActive())
+            frame->Raise();
         if (!uitest::PumpUntil([&] { return frame->IsActive() && View()->ListHasFocus(); }))
             return false;
         uitest::PumpEvents();
@@ -596,8 +601,14 @@ protected:
         if (!uitest::PumpUntil([&] { return wxWindow::FindFocus() == control; }))
             return false;
         uitest::PumpEvents();
+        activationsBefore = activations;
         return frame->IsActive() && wxWindow::FindFocus() == control;
     }
+    // The window was activated again since (the display's doing), which gives the list the
+    // keyboard as the program's rule says.
+    bool ActivatedSince() const { return activations != activationsBefore; }
+    int activations = 0;
+    int activationsBefore = 0;
 };
 
 TEST_P(KeyboardThroughOwnMoves, AMoveTheViewMakesByItselfLeavesItThere)
@@ -634,6 +645,8 @@ TEST_P(KeyboardThroughOwnMoves, AMoveTheViewMakesByItselfLeavesItThere)
                !View()->GetIndexThread()->IsRunning() && !View()->IsFilterBusy();
     })) << FocusedEntry();
     uitest::PumpEvents();
+    if (ActivatedSince())
+        GTEST_SKIP() << "the display activated the window again";
     const wxWindow* focus = wxWindow::FindFocus();
     EXPECT_EQ(focus, window) << (focus ? wxString(focus->GetClassInfo()->GetClassName()).utf8_string() : "none")
                              << (focus && View()->ListHasFocus() ? ", the list" : "");

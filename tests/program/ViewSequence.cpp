@@ -35,25 +35,29 @@ namespace {
 using viewmodel::Moment;
 using viewmodel::StepKind;
 
-// A step of the user's that starts work of the program's (a build, a filter's run) or changes
-// which rows there are: the progress bar and the rows' count may start over there.
-bool StartsWork(StepKind kind)
+// What a step does to the work whose progress the bar shows.
+MomentWatch::Work WorkOf(StepKind kind)
 {
     switch (kind) {
-    case StepKind::Refresh:
-    case StepKind::Tick:
     case StepKind::QuickFilter:
     case StepKind::NumberedFilter:
     case StepKind::FilterBy:
+        return MomentWatch::Work::Filter;
     case StepKind::FilterNone:
+    case StepKind::TickBox:
+        return MomentWatch::Work::FilterOff;
+    // F4 applies or switches off; either way the bar of a build that goes on stays.
     case StepKind::ToggleFilter:
+        return MomentWatch::Work::FilterOff;
+    case StepKind::Refresh:
+    case StepKind::Tick:
     case StepKind::RangeSetBegin:
     case StepKind::RangeSetEnd:
     case StepKind::RangeClear:
     case StepKind::ToggleBookmark:
-        return true;
+        return MomentWatch::Work::Restart;
     default:
-        return false;
+        return MomentWatch::Work::None;
     }
 }
 
@@ -418,7 +422,7 @@ private:
         // and as long as no event was handled since the open.
         const ThreadBuildIndex* indexThread = View()->GetIndexThread();
         model_.BeginStep((indexThread && indexThread->IsRunning()) || !eventsHandled_);
-        watch_.StepCame(StartsWork(step.kind));
+        watch_.StepCame(WorkOf(step.kind));
         const std::string note = Act(step);
         words_ << (note.empty() ? "" : " [" + note + "]") << "\n    model: " << model_.State() << "\n";
         done_ = index + 1;

@@ -151,18 +151,32 @@ std::vector<viewmodel::Divergence> MomentWatch::Look(FrameMain& frame, const Kno
     now.indexing = thread && thread->IsRunning();
     if (last_) {
         const Seen& was = *last_;
-        // A step that starts work during a build goes on with the build's bar (a filter applied
-        // follows the build).
-        const bool samePiece = !stepStartsWork_ || (was.indexing && now.indexing);
+        // The bar of one piece of work only grows: a filter applied goes on from where it stands,
+        // one switched off leaves a build's; between steps, a paused filter run again as a build
+        // ends (a new run) starts a bar of its own.
+        bool samePiece = false;
+        switch (step_) {
+        case Work::None:
+            samePiece = was.runId == now.runId;
+            break;
+        case Work::Filter:
+            samePiece = true;
+            break;
+        case Work::FilterOff:
+            samePiece = was.indexing && now.indexing;
+            break;
+        case Work::Restart:
+            break;
+        }
         if (samePiece && was.barShown && now.barShown && now.bar < was.bar)
             broken("progress bar", "at least " + std::to_string(was.bar), std::to_string(now.bar));
-        const bool sameRows = !stepStartsWork_ && was.filtered == now.filtered && was.runId == now.runId &&
+        const bool sameRows = step_ == Work::None && was.filtered == now.filtered && was.runId == now.runId &&
                               was.rangeBegin == now.rangeBegin && was.rangeEnd == now.rangeEnd;
         if (sameRows && now.rows < was.rows)
             broken("rows' count", "at least " + std::to_string(was.rows), std::to_string(now.rows));
     }
     last_ = now;
-    stepStartsWork_ = false;
+    step_ = Work::None;
 
     // The keyboard, while the window is the active one.
     if (known.keyboard && frame.IsActive()) {

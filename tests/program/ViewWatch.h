@@ -12,6 +12,7 @@
 
 #include "ViewModel.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,9 +34,12 @@ public:
         wxWindow* keyboard = nullptr;
     };
 
-    // A step came: what it does may start a new piece of work (startsWork), whose bar and rows
-    // start over; a step that starts none (a move, a bookmark, a look) continues the piece.
-    void StepCame(bool startsWork) { stepStartsWork_ = stepStartsWork_ || startsWork; }
+    // What a step does to the piece of work the bar shows: nothing (a move, a look); a filter
+    // applied, whose run goes on from where the bar stands; a filter switched off, which leaves
+    // a build going on its bar; or new work (a refresh, a range, a bookmark that leaves the
+    // rows), whose bar and rows may start over.
+    enum class Work { None, Filter, FilterOff, Restart };
+    void StepCame(Work work) { step_ = std::max(step_, work); }
 
     // Looks at the program now; each broken rule in words.
     std::vector<viewmodel::Divergence> Look(FrameMain& frame, const Known& known);
@@ -55,7 +59,7 @@ private:
         bool indexing = false;
     };
     std::optional<Seen> last_;
-    bool stepStartsWork_ = false;
+    Work step_ = Work::None;
     int moments_ = 0;
 };
 
