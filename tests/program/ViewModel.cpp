@@ -268,8 +268,16 @@ void ViewModel::ReadPart(const Shown& now)
         return;
     }
     content_.assign(entries.begin(), entries.begin() + n);
-    if (n > 0)
+    // The bytes its index rests on: up to the last entry as read, with its line end if read.
+    std::uint64_t end = 0;
+    if (n > 0) {
         content_.back() = now.sourceLastText;
+        end = EntryStarts(file_.bytes)[n - 1] + now.sourceLastText.size();
+        if (end < file_.bytes.size() && file_.bytes[end] == '\n')
+            ++end;
+    }
+    readBytes_ = file_.bytes.substr(0, end);
+    readable_ = {SplitEntries(readBytes_), entries};
     sizeUnsure_ = true;
 }
 
@@ -482,6 +490,7 @@ void ViewModel::TickBox(int number)
         ticks_.insert(number);
     if (ticked && shown_ == 0)
         shown_ = number;
+    unchanged_ = false;
 }
 
 void ViewModel::TypeQuick(int index)

@@ -264,8 +264,12 @@ private:
     {
         if (wxWindow::FindFocus() != View()->GetCanvas())
             View()->SetFocus();
-        keyboard_ = View()->GetCanvas();
+        KeyboardIn(View()->GetCanvas());
     }
+
+    // The keyboard is followed from a control the test put it in, once it is there; a command of
+    // the user's that may move it (Go To, F4, a click, a dialog) leaves it unfollowed until then.
+    void KeyboardIn(wxWindow* control) { keyboard_ = wxWindow::FindFocus() == control ? control : nullptr; }
 
     CtrlHtml* Html() const { return frame_->GetPreviewPane()->GetHtmlView(); }
 
@@ -332,29 +336,16 @@ private:
         return shown;
     }
 
-    // A command of the user's moved the keyboard, or may have: where it went is followed once
-    // the window system has had a round of events.
-    void AdoptKeyboard()
-    {
-        keyboard_ = nullptr;
-        adoptKeyboard_ = true;
-    }
-
     // The rules of every moment, after a round of events (or a step): each broken one is told
     // once a sequence.
-    void Watch(bool afterEvents = true)
+    void Watch()
     {
         if (!frameAlive_ || stopped_)
             return;
-        if (adoptKeyboard_ && afterEvents) {
-            adoptKeyboard_ = false;
-            keyboard_ = wxWindow::FindFocus();
-        }
         // The window activated again gives the list the keyboard, as the program does then.
         if (activations_ != activationsSeen_) {
             activationsSeen_ = activations_;
-            if (keyboard_)
-                keyboard_ = View()->GetCanvas();
+            keyboard_ = nullptr;
         }
         MomentWatch::Known known;
         for (const std::vector<std::string>& version : model_.Readable())
@@ -426,7 +417,7 @@ private:
         const std::string note = Act(step);
         words_ << (note.empty() ? "" : " [" + note + "]") << "\n    model: " << model_.State() << "\n";
         done_ = index + 1;
-        Watch(false);
+        Watch();
     }
 
     std::string Act(const viewmodel::Step& step)
@@ -467,7 +458,7 @@ private:
             pane->SelectRow(-1);
             CtrlBelEdit* editor = pane->GetEditor();
             editor->SetFocus();
-            keyboard_ = editor;
+            KeyboardIn(editor);
             editor->SetText(wxString::FromUTF8(viewmodel::QuickFilters()[static_cast<std::size_t>(step.number)].text));
             model_.TypeQuick(step.number);
             return {};
@@ -504,10 +495,8 @@ private:
             }
             Command(ID_FILTER_TOGGLE);
             model_.ToggleFilter();
-            // With no filter to apply F4 opens the editor, a move of the user's: the keyboard is
-            // followed from where it is after the next round of events.
-            if (wxWindow::FindFocus() == frame_->GetFiltersPane()->GetEditor())
-                AdoptKeyboard();
+            // With no filter to apply F4 opens the editor, a move of the user's.
+            keyboard_ = nullptr;
             return {};
         case StepKind::RangeSetBegin:
         case StepKind::RangeSetEnd:
@@ -564,8 +553,8 @@ private:
         case StepKind::GoTo: {
             const bool plainShown = model_.Filter() && !Checked(ID_FILTER_TOGGLE);
             View()->GoToEntry(step.entry, true);
-            // Go To takes the keyboard to the list when there is a row to go to.
-            AdoptKeyboard();
+            // Go To takes the keyboard to the list.
+            keyboard_ = nullptr;
             model_.GoTo(step.entry, plainShown);
             return plainShown ? "the plain rows shown" : std::string();
         }
@@ -759,7 +748,7 @@ private:
         const bool moves =
             shift || focus != row || ShownSelected() != std::vector<unsigned>{shown[static_cast<std::size_t>(row)]};
         uitest::Click(canvas, wxPoint(40, rect.y + rect.height / 2 - canvas->GetPosition().y), shift ? wxMOD_SHIFT : 0);
-        keyboard_ = canvas;
+        KeyboardIn(canvas);
         if (FocusRow() != row) {
             Fail("the click on row " + std::to_string(row) + " did not reach it");
             return "failed";
@@ -905,7 +894,7 @@ private:
         }
         // The click gives the pane the keyboard.
         html->SetFocus();
-        keyboard_ = html;
+        KeyboardIn(html);
         uitest::SendWheel(html, -120 * step.number);
         const wxSize size = html->GetClientSize();
         const int width = std::max(20, size.x - 20);
@@ -937,7 +926,6 @@ private:
     std::set<std::string> watchTold_;
     // The control the user put the keyboard in (null: not followed yet).
     wxWindow* keyboard_ = nullptr;
-    bool adoptKeyboard_ = false;
     int activations_ = 0;
     int activationsSeen_ = 0;
     std::ostringstream words_;
