@@ -176,6 +176,9 @@ bool ViewLogFile::BecomesRow(unsigned entry)
 {
     if (!RowsGrow() || entry < rangeBegin_ || entry > rangeEnd_ || IsRow(entry))
         return false;
+    // Entries past those indexed come only with a build that goes on.
+    if (entry >= (source_ ? source_->GetEntryCount() : 0) && !BuildGoesOn())
+        return false;
     const std::shared_ptr<ResultSet> set = FilterMgr::Instance().GetCurrentResultSet();
     if (!set)
         return true;

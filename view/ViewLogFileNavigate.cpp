@@ -43,10 +43,12 @@ void ViewLogFile::SetRange(unsigned first, unsigned last)
     };
     auto withoutSet = [&] {
         SetCappedItemCount(static_cast<unsigned>(GetRangeCount()));
+        // The entry the view was on, selected again where the keyboard allows (a range command
+        // is no move to an entry: the keyboard stays where the user has it).
         if (kept.kind == ViewState::AimKind::Entry && kept.focusOnly)
             FocusEntry(kept.entry);
         else if (kept.kind == ViewState::AimKind::Entry)
-            GoToEntry(kept.entry, true);
+            ReselectEntry(kept.entry);
         ShowIndexStatus();
     };
 

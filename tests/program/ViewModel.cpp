@@ -194,16 +194,16 @@ void ViewModel::FileChanged(const FileNow& file, bool duringBuild)
 {
     const std::string before = file_.bytes;
     file_ = file;
-    // Appending leaves the entries read as they are, unless the last one had no line end.
-    const bool appended = file.bytes.size() >= readBytes_.size() &&
-                          file.bytes.compare(0, readBytes_.size(), readBytes_) == 0 &&
-                          (readBytes_.empty() || readBytes_.back() == '\n' || file.bytes.size() == readBytes_.size());
+    // Appending leaves the entries read as they are, unless the last one had no line end. A
+    // build that read the file as it was appended to may have read all of it.
+    const std::string& read = readUnsure_ && file.inode == readInode_ ? before : readBytes_;
+    const bool appended = file.bytes.size() >= read.size() && file.bytes.compare(0, read.size(), read) == 0 &&
+                          (read.empty() || read.back() == '\n' || file.bytes.size() == read.size());
     const bool sameFile = file.exists && file.inode == readInode_;
     if (sameFile && !appended)
         stale_ = true;
     // The rows show the bytes read, or what was appended since (a last line read in part).
-    const bool grown = sameFile && file.bytes.size() >= readBytes_.size() &&
-                       file.bytes.compare(0, readBytes_.size(), readBytes_) == 0;
+    const bool grown = sameFile && file.bytes.size() >= read.size() && file.bytes.compare(0, read.size(), read) == 0;
     if (!sameFile) {
         // The program goes on reading the file it has open; a build reads the file at the path,
         // so one replaced or deleted as a build ran leaves rows of either, or none, until a

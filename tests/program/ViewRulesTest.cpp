@@ -825,4 +825,93 @@ INSTANTIATE_TEST_SUITE_P(Ranges, RangeThroughABurst,
                                            BurstCase{"SetBeginAndEnd", 50, 200}),
                          [](const ::testing::TestParamInfo<BurstCase>& info) { return std::string(info.param.name); });
 
+// ---- Rules a user can predict whatever the run had reached when a key came
+
+// A Go To during a filter's run to an entry the filter has no row for: switched off before the
+// run ends, the filter leaves the entry gone to selected, also when the run had found the row
+// after it already (which stands in for it until then).
+TEST_F(ViewRules, AGoToDuringARunIsTheEntryGoneToWhenTheFilterGoesOffBeforeItsEnd)
+{
+    LogFileWriter log(folder / "goto.log");
+    log.Append(Lines(0, kLongLog));
+    ASSERT_NO_FATAL_FAILURE(OpenHeld(log));
+    frame->GetFiltersPane()->ApplyQuickFilter(Errors);
+    // The run has examined entry 101 and shows the match after it, 105.
+    ASSERT_TRUE(uitest::PumpUntil([this] { return View()->GetItemCount() > 30; }));
+    View()->GoToEntry(101, true);
+    uitest::PumpEvents();
+    EXPECT_EQ(SelectedEntries(), std::vector<unsigned>{105});
+    Command(ID_FILTER_NONE);
+    gate.Release();
+    ASSERT_TRUE(WaitForIndex());
+    uitest::PumpEvents();
+    EXPECT_EQ(SelectedEntries(), std::vector<unsigned>{101});
+    EXPECT_EQ(FocusedEntry(), 101u);
+}
+
+// Clear Range with nothing selected leaves nothing selected; the focus stays on its entry, also
+// when the filter runs again over the wider range.
+class ClearRangeWithTheFocusAlone : public ViewRules, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ClearRangeWithTheFocusAlone, LeavesNothingSelected)
+{
+    const bool filtered = GetParam();
+    LogFileWriter log(folder / "range.log");
+    log.Append(Lines(0, 300));
+    ASSERT_NO_FATAL_FAILURE(Open(log));
+    if (filtered) {
+        frame->GetFiltersPane()->ApplyQuickFilter(Errors);
+        ASSERT_TRUE(WaitForFilterEnd(60));
+    }
+    View()->GoToEntry(100, true);
+    Command(ID_RANGE_SET_BEGIN);
+    if (filtered) {
+        ASSERT_TRUE(WaitForFilterEnd(40));
+    }
+    ASSERT_EQ(View()->GetRangeBegin(), 100u);
+    // Nothing selected, the focus alone on entry 150.
+    View()->ClearSelection();
+    const long row = View()->EntryToItem(150, true);
+    ASSERT_GE(row, 0);
+    View()->SetItemState(row, ListStateFocused, ListStateFocused);
+    uitest::PumpEvents();
+    Command(ID_RANGE_CLEAR_ALL);
+    if (filtered) {
+        ASSERT_TRUE(WaitForFilterEnd(60));
+    }
+    uitest::PumpEvents();
+    EXPECT_EQ(View()->GetRangeBegin(), 0u);
+    EXPECT_EQ(SelectedEntries(), std::vector<unsigned>{});
+    EXPECT_EQ(FocusedEntry(), 150u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, ClearRangeWithTheFocusAlone, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Filtered" : "Plain");
+                         });
+
+// A filter applied with nothing selected while the log written anew is indexed from its start
+// ends on its last row, as after an open, also when its run has found no match yet as a
+// refresh of a burst comes.
+TEST_F(ViewRules, AFilterDuringTheBuildOfALogWrittenAnewEndsOnItsLastRowThroughARefresh)
+{
+    LogFileWriter log(folder / "anew.log");
+    log.Append(Lines(0, 300));
+    ASSERT_NO_FATAL_FAILURE(Open(log));
+    log.Rewrite(Lines(0, 26, std::size_t(-1), 2));
+    // The refresh, the filter (no match among the 26 entries) and the refresh of the burst with
+    // no event handled between.
+    wxCommandEvent refresh(wxEVT_MENU, ID_VIEW_REFRESH);
+    frame->ProcessWindowEvent(refresh);
+    frame->GetFiltersPane()->ApplyQuickFilter(L"$Text contains \"request 26\"");
+    // More than a refresh reads in the foreground: requests 26, 260-269, 2600-2699 and
+    // 26000-26999 match.
+    log.Append(Lines(26, 30000, std::size_t(-1), 2));
+    frame->ProcessWindowEvent(refresh);
+    ASSERT_TRUE(WaitForFilterEnd(1111)) << View()->GetItemCount();
+    uitest::PumpEvents();
+    EXPECT_EQ(SelectedEntries(), std::vector<unsigned>{26999});
+    EXPECT_EQ(FocusedEntry(), 26999u);
+}
+
 } // namespace

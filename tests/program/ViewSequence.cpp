@@ -12,6 +12,7 @@
 #include "controls/StatusBar.h"
 #include "core/LogEntryPtr.h"
 #include "view/DlgBookmarks.h"
+#include "view/EntryText.h"
 #include "view/PanePreview.h"
 
 #include "ui/ConsoleCapture.h"
@@ -21,6 +22,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -290,7 +292,14 @@ private:
         std::sort(sample.begin(), sample.end());
         sample.erase(std::unique(sample.begin(), sample.end()), sample.end());
         for (const std::size_t row : sample) {
-            shown.texts.emplace_back(row, View()->GetItemText(static_cast<long>(row), 0).utf8_string());
+            // A long text the list cuts for display counts as its entry's whole text.
+            std::string text = View()->GetItemText(static_cast<long>(row), 0).utf8_string();
+            LogEntry* entry = nullptr;
+            View()->GetItemEntry(static_cast<int>(row), &entry);
+            const char* whole = entry ? entry->GetColumnText(0) : nullptr;
+            if (whole && std::strlen(whole) > MaxCellBytes && text == CutForDisplay(whole, MaxCellBytes))
+                text = whole;
+            shown.texts.emplace_back(row, std::move(text));
             if (View()->GetItemState(static_cast<long>(row), ListStateOverlayMask) != 0)
                 shown.marked.insert(shown.rows[row]);
         }

@@ -313,6 +313,24 @@ const SequenceCase FoundDivergences[] = {
     // Ctrl+A after F5 on a filter's last row, before the refresh's run moved the focus to the new
     // last row: the focus stays where it was (the model's case).
     SequenceCase{204306376, 43},
+    // A filter applied while the log written anew is indexed, its run without a match yet when
+    // a refresh of a burst comes: it ends with nothing selected, not on its last row.
+    SequenceCase{39617663, 39},
+    // Go To an entry during a filter's run that has no row for it, then F4: the entry gone to or
+    // the row after it, depending on whether the run had found that row (settled: the entry).
+    SequenceCase{544236244, 37},
+    // Clear Range with a filter on, nothing selected and the focus on an entry: that entry is
+    // selected (settled: nothing is, the focus stays on it).
+    SequenceCase{277948886, 43},
+    // Shift+F2 to a bookmark past the log's entries during a filtered refresh's run: aimed at
+    // as if a build could bring it, the refresh's rows are not put back.
+    SequenceCase{838140671, 28, 1, 2},
+    // A build that read appended lines, then the last of them written again in place: the rows
+    // show what the build read (the model's case).
+    SequenceCase{302956177, 20, 1, 2},
+    SequenceCase{349027662, 7, 1, 2},
+    // A line longer than a list cell shows cut for display (the test's case).
+    SequenceCase{296563578, 21, 1, 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Divergences, ViewSequence, ::testing::ValuesIn(FoundDivergences), CaseName);

@@ -224,6 +224,8 @@ private:
 
     Step Remember(const Step& step)
     {
+        if (version_ < 2)
+            return step;
         switch (step.kind) {
         case StepKind::SelectAll:
         case StepKind::ShiftDown:

@@ -9,6 +9,7 @@
 #include "core/ThreadBuildIndex.h"
 #include "filters/FilterMgr.h"
 #include "filters/ResultSet.h"
+#include "view/EntryText.h"
 #include "view/ViewLogFile.h"
 
 #include <wx/window.h>
@@ -37,6 +38,19 @@ std::string Named(const wxWindow* window, FrameMain& frame)
             return "the list";
     return window->GetName().utf8_string() + " (" + wxString(window->GetClassInfo()->GetClassName()).utf8_string() +
            ")";
+}
+
+// Whether a row shows the text, cut for display as the list cuts long ones; read before its end
+// was written, a last entry may show a part of it.
+bool ShowsText(const std::string& shown, const std::string& whole, bool mayBePart)
+{
+    if (shown == whole || (whole.size() > MaxCellBytes && shown == CutForDisplay(whole, MaxCellBytes)))
+        return true;
+    if (!mayBePart)
+        return false;
+    const std::size_t cut = shown.find(" [... shown are ");
+    const std::size_t head = cut == std::string::npos ? shown.size() : cut;
+    return whole.compare(0, head, shown, 0, head) == 0;
 }
 
 bool Within(const wxWindow* window, const wxWindow* control)
@@ -105,15 +119,17 @@ std::vector<viewmodel::Divergence> MomentWatch::Look(FrameMain& frame, const Kno
         const bool lastIndexed = entry + 1 == indexed;
         const bool read = std::any_of(known.readable.begin(), known.readable.end(), [&](const auto* version) {
             const std::vector<std::string>& entries = *version;
-            if (entry >= entries.size())
-                return false;
-            const std::string& whole = entries[entry];
-            // The last entry may have been read before its end was written.
-            return whole == text || ((lastIndexed || entry + 1 == entries.size()) && whole.compare(0, text.size(), text) == 0);
+            return entry < entries.size() &&
+                   ShowsText(text, entries[entry], lastIndexed || entry + 1 == entries.size());
         });
         if (!read) {
-            broken("row text", "entry " + std::to_string(entry) + "'s text in the bytes read",
-                   "row " + std::to_string(row) + ": \"" + text.substr(0, 80) + "\"");
+            std::string lengths;
+            for (const auto* version : known.readable)
+                lengths += " " + (entry < version->size() ? std::to_string((*version)[entry].size()) : "-");
+            broken("row text",
+                   "entry " + std::to_string(entry) + "'s text in the bytes read (of" + lengths + " bytes)",
+                   "row " + std::to_string(row) + ": \"" + text.substr(0, 80) + "\" (" +
+                       std::to_string(text.size()) + " bytes, " + std::to_string(indexed) + " entries indexed)");
             break;
         }
     }

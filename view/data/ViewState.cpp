@@ -7,6 +7,7 @@ void ViewState::Reset()
     aim_ = Aim{};
     userMoved_ = false;
     endAfterRun_ = false;
+    lastRowOwed_ = false;
     kept_.reset();
     paused_.reset();
     writtenAnew_ = false;
@@ -27,6 +28,7 @@ void ViewState::UserMoved()
     aim_ = Aim{};
     userMoved_ = true;
     endAfterRun_ = false;
+    lastRowOwed_ = false;
 }
 
 void ViewState::UserAimed(std::uint32_t entry)
@@ -62,8 +64,10 @@ void ViewState::FilterApplied(const Aim& aim, bool duringBuild)
     // With nothing selected, the end of a build the filter is applied during selects the last
     // row; after the build (also from within its end, where a paused filter runs again), nothing.
     // The run of a filter before it that was to end on the last row hands that on.
-    const bool endPending = (aim_.kind == AimKind::End || endAfterRun_) && RunOpen(startedRunId_);
+    const bool endPending =
+        ((aim_.kind == AimKind::End || endAfterRun_) && RunOpen(startedRunId_)) || lastRowOwed_;
     endAfterRun_ = false;
+    lastRowOwed_ = false;
     if (aim.kind == AimKind::Entry) {
         // The new rows hold no row standing in for it yet.
         aim_ = aim;
@@ -253,6 +257,8 @@ std::optional<ViewState::Move> ViewState::MoveAtRunEnd(const Rows& rows)
         endAfterRun_ = false;
         if (!userMoved_ && rows.count > 0)
             return Move{NoEntry, true, false};
+        // No rows to end on: the filter's next run ends on its last row in its place.
+        lastRowOwed_ = !userMoved_;
     }
     if (aim_.kind != AimKind::Entry)
         return std::nullopt;
@@ -277,6 +283,8 @@ void ViewState::RefreshStarted(std::uint32_t entry, bool onLastRow, std::uint32_
 {
     kept_.reset();
     if (pausing) {
+        // What the paused filter's run is to select was taken from here.
+        lastRowOwed_ = false;
         paused_ = std::move(pausing);
         // The run stopped for the build ends nothing the user sees.
         finishedRunId_ = runId;
@@ -319,6 +327,9 @@ void ViewState::ResumedRun(const FilteredRefresh& refresh, unsigned runId, unsig
     // the last row; else the rows shown come back, or the entry the run means to select.
     if (refresh.meant.kind != AimKind::None) {
         aim_ = refresh.meant;
+    } else if (std::exchange(lastRowOwed_, false)) {
+        aim_ = Aim{};
+        endAfterRun_ = true;
     } else if (aim_.kind != AimKind::End) {
         aim_ = Aim{};
         kept_ = refresh.kept;
@@ -345,6 +356,7 @@ void ViewState::WrittenAnew(unsigned runId, bool followingEnd, const std::option
     aim_ = followingEnd ? Aim{AimKind::End} : Aim{};
     userMoved_ = false;
     endAfterRun_ = false;
+    lastRowOwed_ = false;
     writtenAnew_ = true;
     BuildStarted(Build::FromStart, 0);
 }

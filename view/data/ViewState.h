@@ -149,7 +149,11 @@ public:
     void SetFilterBusy(bool busy) { filterBusy_ = busy; }
     bool FilterBusy() const { return filterBusy_; }
     // The user switched the filters off: a filter switched off until a build ends stays off.
-    void FilterSwitchedOff() { paused_.reset(); }
+    void FilterSwitchedOff()
+    {
+        paused_.reset();
+        lastRowOwed_ = false;
+    }
 
     // ---- What the view means to select
 
@@ -167,7 +171,8 @@ public:
     // during a build with nothing selected, or run again after one that followed the end).
     bool RunEndsOnLastRow(const Rows& rows) const
     {
-        return rows.filtered && RunOpen(rows.runId) && !userMoved_ && (endAfterRun_ || aim_.kind == AimKind::End);
+        return rows.filtered && !userMoved_ &&
+               ((RunOpen(rows.runId) && (endAfterRun_ || aim_.kind == AimKind::End)) || lastRowOwed_);
     }
     // The entry to select now that the rows grew, if they reach what the view aims at. The view
     // then moves there and calls MoveMade.
@@ -274,6 +279,10 @@ private:
     // The end of a build with a filter on came while the filter's run still read: the run's end
     // selects the last row in its place.
     bool endAfterRun_ = false;
+    // A run that was to end on its last row ended without rows (a filter applied as a log
+    // written anew was indexed, before the matches came): the filter's next run, a refresh's or
+    // a range's, or the next filter's, ends on its last row in its place.
+    bool lastRowOwed_ = false;
     int ownMoves_ = 0;
     bool filterBusy_ = false;
     // The run whose end was handled, and the run whose rows were set and how many: its earlier
