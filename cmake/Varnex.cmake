@@ -112,21 +112,19 @@ function(varnex_test folder)
     PROPERTIES ${VARNEX_TEST_ENVIRONMENT} LABELS ${folder})
 endfunction()
 
-# Precompiled headers. The desktop toolkit's and GoogleTest's headers, with the standard
-# library's, are most of what a window's source or a test parses; each tree parses them once for
-# each kind of target that uses them (the wx libraries, the UI tests, the other tests), in a
-# target of its own (varnex_pch_owner) whose flags are those of the targets that take its header
-# (varnex_use_pch). GCC takes a precompiled header only from the same flags (-fPIC or -fPIE,
-# -pthread, the sanitizers, macros its headers read); CMake passes -Winvalid-pch, so with
-# -Werror a header that does not match fails the build instead of being parsed over again.
-# Configure with -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON to build without them: each source must
-# include what it uses, which they hide.
-set(VARNEX_PCH_STD <algorithm> <atomic> <chrono> <cstdint> <cstdio> <cstdlib> <cstring>
-                   <filesystem> <fstream> <functional> <map> <memory> <mutex> <optional> <set>
-                   <sstream> <string> <string_view> <thread> <utility> <vector>)
-set(VARNEX_PCH_WX <wx/wx.h> <wx/clipbrd.h> <wx/dcbuffer.h> <wx/display.h> <wx/graphics.h>
-                  <wx/bmpcbox.h> <wx/modalhook.h> <wx/renderer.h> <wx/weakref.h>)
-set(VARNEX_PCH_GTEST <gtest/gtest.h> <gmock/gmock.h>)
+# Precompiled headers. GoogleTest's headers, with the standard library's that it brings, are
+# the most of what a test's source parses: each tree parses them once for the UI tests and once
+# for the other tests, in a target of its own (varnex_pch_owner) whose flags are those of the
+# tests that take its header (varnex_use_pch). GCC takes a precompiled header only from the same
+# flags (-fPIE, -pthread, the sanitizers, macros its headers read); CMake passes -Winvalid-pch,
+# so with -Werror a header that does not match fails the build instead of being parsed anew.
+# The toolkit's headers are left out: a source that takes more of them than it includes emits
+# their inline virtual functions and tables, which cost more than parsing saved.
+# -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON builds without them (each source must include what it
+# uses, which they hide).
+set(VARNEX_PCH_TEST <gtest/gtest.h> <gmock/gmock.h> <algorithm> <atomic> <chrono> <cstdint> <cstdio>
+                    <cstdlib> <cstring> <filesystem> <fstream> <functional> <map> <memory> <mutex>
+                    <optional> <set> <sstream> <string> <string_view> <thread> <utility> <vector>)
 
 # varnex_pch_owner(<owner> [EXECUTABLE] [WX] [LINKS <targets...>] HEADERS <headers...>)
 # Makes the target whose precompiled header of <headers> other targets take: EXECUTABLE compiles
