@@ -100,60 +100,8 @@ function(varnex_test folder)
   if(VARNEX_TSAN)
     target_sources(${exe} PRIVATE "${PROJECT_SOURCE_DIR}/tests/helpers/TsanRegexBlocks.cpp")
   endif()
-  # The precompiled headers of the UI tests or of the others (tests/CMakeLists.txt).
-  if(ARG_MAIN)
-    varnex_use_pch(varnex_pch_uitest ${exe})
-  else()
-    varnex_use_pch(varnex_pch_test ${exe})
-  endif()
   gtest_discover_tests(${exe}
     DISCOVERY_MODE PRE_TEST
     TEST_PREFIX "${folder}."
     PROPERTIES ${VARNEX_TEST_ENVIRONMENT} LABELS ${folder})
-endfunction()
-
-# Precompiled headers. GoogleTest's headers, with the standard library's that it brings, are
-# the most of what a test's source parses: each tree parses them once for the UI tests and once
-# for the other tests, in a target of its own (varnex_pch_owner) whose flags are those of the
-# tests that take its header (varnex_use_pch). GCC takes a precompiled header only from the same
-# flags (-fPIE, -pthread, the sanitizers, macros its headers read); CMake passes -Winvalid-pch,
-# so with -Werror a header that does not match fails the build instead of being parsed anew.
-# The toolkit's headers are left out: a source that takes more of them than it includes emits
-# their inline virtual functions and tables, which cost more than parsing saved.
-# -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON builds without them (each source must include what it
-# uses, which they hide).
-set(VARNEX_PCH_TEST <gtest/gtest.h> <gmock/gmock.h> <algorithm> <atomic> <chrono> <cstdint> <cstdio>
-                    <cstdlib> <cstring> <filesystem> <fstream> <functional> <map> <memory> <mutex>
-                    <optional> <set> <sstream> <string> <string_view> <thread> <utility> <vector>)
-
-# varnex_pch_owner(<owner> [EXECUTABLE] [WX] [LINKS <targets...>] HEADERS <headers...>)
-# Makes the target whose precompiled header of <headers> other targets take: EXECUTABLE compiles
-# it as executables are (-fPIE, not -fPIC), WX with the toolkit's flags, and it links <targets>
-# for theirs.
-function(varnex_pch_owner owner)
-  cmake_parse_arguments(ARG "EXECUTABLE;WX" "" "LINKS;HEADERS" ${ARGN})
-  set(source "${CMAKE_CURRENT_BINARY_DIR}/${owner}.cpp")
-  file(CONFIGURE OUTPUT "${source}" CONTENT "// Only the precompiled header of this target is used.\n")
-  add_library(${owner} OBJECT "${source}")
-  target_compile_options(${owner} PRIVATE ${VARNEX_WARNINGS})
-  if(ARG_EXECUTABLE)
-    set_target_properties(${owner} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-    target_compile_options(${owner} PRIVATE -fPIE)
-  endif()
-  if(ARG_WX)
-    target_include_directories(${owner} SYSTEM PRIVATE ${wxWidgets_INCLUDE_DIRS})
-    target_compile_definitions(${owner} PRIVATE ${wxWidgets_DEFINITIONS})
-    target_compile_options(${owner} PRIVATE ${wxWidgets_CXX_FLAGS})
-  endif()
-  if(ARG_LINKS)
-    target_link_libraries(${owner} PRIVATE ${ARG_LINKS})
-  endif()
-  target_precompile_headers(${owner} PRIVATE ${ARG_HEADERS})
-endfunction()
-
-# varnex_use_pch(<owner> <targets...>): the targets take the precompiled header of <owner>.
-function(varnex_use_pch owner)
-  foreach(target IN LISTS ARGN)
-    target_precompile_headers(${target} REUSE_FROM ${owner})
-  endforeach()
 endfunction()
