@@ -38,6 +38,17 @@ if(VARNEX_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The sanitizer trees keep line tables only (with the inlined frames): a report's stack names
+# every frame by file and line as with full debug information, and the objects and links of
+# those trees are a fraction of the size. A Debug build keeps full debug information.
+if(VARNEX_SANITIZE OR VARNEX_TSAN OR VARNEX_FUZZ)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    add_compile_options($<$<CONFIG:RelWithDebInfo>:-gline-tables-only>)
+  else()
+    add_compile_options($<$<CONFIG:RelWithDebInfo>:-g1>)
+  endif()
+endif()
+
 # varnex_library(<name> DEPS <targets...> [EXCLUDE <regex>])
 # Builds every .cpp below the current folder into the static library <name>.
 # Sources are found by glob so that adding a file needs no edit here. EXCLUDE leaves out the
