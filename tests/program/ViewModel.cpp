@@ -313,7 +313,7 @@ FileChange ViewModel::Refresh(std::optional<bool> foundAnew)
     }
     // How far the program had read is known only roughly: the refresh may read nothing, or a
     // burst in the background.
-    const bool unsure = sizeUnsure_ || readUnsure_;
+    const bool unsure = sizeUnsure_ || readUnsure_ || garbled;
     sizeUnsure_ = false;
     std::vector<std::string> fresh = SplitEntries(file_.bytes);
     const std::uint64_t size = file_.bytes.size();
