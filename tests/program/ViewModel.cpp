@@ -110,6 +110,10 @@ ViewModel::Selection ViewModel::Ended(const Selection& s) const
         return Resolved(*s.aim);
     if (s.last != Last::No) {
         const std::vector<unsigned> rows = Rows();
+        // A filter's run that found no rows to end on leaves its last row to the filter's next
+        // run (a refresh's), unless the user moves first.
+        if (rows.empty() && filter_)
+            return s;
         return rows.empty() ? None() : Single(rows.back());
     }
     return s;

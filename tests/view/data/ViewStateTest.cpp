@@ -273,6 +273,14 @@ INSTANTIATE_TEST_SUITE_P(
                                      s.RunStarted(1, 0);
                                  },
                                  1, Filtered(10, 45, 1, 1), std::nullopt},
+                      RunEndCase{"AnEntryWhoseRowStoodInComesBackOverIt",
+                                 [](ViewState& s) {
+                                     s.FilterApplied(5, false);
+                                     s.RunStarted(1, 0);
+                                     // Row 3 (entry 7) stood in for entry 5, selected.
+                                     s.MoveMade(ToEntry(5), Filtered(3, 7, 1, 1), false);
+                                 },
+                                 1, Filtered(10, 45, 1, 1), Move{5, false, false}},
                       RunEndCase{"NothingSelectedAfterTheBuildSelectsNothing",
                                  [](ViewState& s) {
                                      s.FilterApplied(None, false);
@@ -527,3 +535,100 @@ TEST(ViewState, OnlyAFiltersRowsHaveARunThatMeansToSelect)
 }
 
 } // namespace
+
+// ---- What a command that rebuilds the rows keeps
+
+TEST(ViewState, AnEntryAFiltersRunHasNoRowForHoldsUntilTheRunEnds)
+{
+    ViewState state;
+    state.Reset();
+    state.FilterApplied(None, false);
+    state.RunStarted(1, 0);
+    // Go To 101 while the run shows rows up to entry 105: its row stands in, the aim holds.
+    ViewState::Rows rows = Filtered(22, 105, 1, 1);
+    rows.growing = true;
+    rows.firstSelected = 105;
+    state.UserWentTo(101, rows, false);
+    EXPECT_EQ(state.GetAim(), (Aim{AimKind::Entry, 101, true, true}));
+    EXPECT_EQ(state.MoveOnGrowth(Filtered(40, 205, 1, 1)), std::nullopt);
+    // A command meanwhile keeps the entry gone to, not the row standing in.
+    EXPECT_EQ(state.EntryToKeep(rows).entry, 101u);
+    // Its own row, or one past the rows: no stand-in.
+    state.UserWentTo(105, rows, true);
+    EXPECT_EQ(state.GetAim().kind, AimKind::None);
+    state.UserWentTo(300, rows, false);
+    EXPECT_EQ(state.GetAim(), (Aim{AimKind::Entry, 300, true, false}));
+    // Rows that grow no more take no aim.
+    rows.growing = false;
+    state.UserWentTo(101, rows, false);
+    EXPECT_EQ(state.GetAim().kind, AimKind::None);
+}
+
+TEST(ViewState, TheEntryKeptIsTheOneAimedAtThenTheSelectedThenTheKeptThenTheFocusAlone)
+{
+    ViewState state;
+    state.Reset();
+    ViewState::Rows rows = Filtered(10, 45, 1);
+    rows.focused = 30;
+    // The focus alone.
+    EXPECT_EQ(state.EntryToKeep(rows), (Aim{AimKind::Entry, 30, false, false, true}));
+    // The entry a run means to select.
+    state.FilterApplied(20, false);
+    state.RunStarted(1, 0);
+    EXPECT_EQ(state.EntryToKeep(rows), (Aim{AimKind::Entry, 20}));
+    // The first selected.
+    rows.firstSelected = 40;
+    rows.selected = 1;
+    EXPECT_EQ(state.EntryToKeep(rows), (Aim{AimKind::Entry, 40}));
+    // An entry gone to, its row standing in.
+    rows.growing = true;
+    state.UserWentTo(35, rows, false);
+    EXPECT_EQ(state.EntryToKeep(rows), (Aim{AimKind::Entry, 35, true}));
+}
+
+TEST(ViewState, AFilterToldOnlyOnceItsRunStartedKeepsWhatTheViewAimsAt)
+{
+    ViewState state;
+    state.Reset();
+    // A Go To past the rows of a first indexing.
+    ViewState::Rows plain = Plain(100);
+    plain.growing = true;
+    plain.buildInBackground = true;
+    state.UserWentTo(5000, plain, false);
+    // A filter that failed to apply tells nothing; one that runs aims at the entry, the user's.
+    state.FilterStarted(plain, 1, 0);
+    EXPECT_EQ(state.GetAim(), (Aim{AimKind::Entry, 5000, true}));
+    // With nothing selected during a build, its run ends on its last row; the focus alone is no
+    // entry to aim at.
+    state.Reset();
+    plain.focused = 7;
+    state.FilterStarted(plain, 2, 0);
+    EXPECT_EQ(state.GetAim().kind, AimKind::End);
+}
+
+TEST(ViewState, ARunToEndOnItsLastRowThatFoundNoRowsHandsThatOn)
+{
+    ViewState state;
+    state.Reset();
+    state.FilterApplied(None, true);
+    state.RunStarted(1, 0);
+    state.IndexEnded(Filtered(0, None, 1), 26);
+    state.RunClosed(1);
+    EXPECT_EQ(state.MoveAtRunEnd(Filtered(0, None, 1)), std::nullopt);
+    // A refresh of the grown log, in the background: the filter's next run ends on its last row.
+    EXPECT_TRUE(state.RunEndsOnLastRow(Filtered(0, None, 1)));
+    // In the foreground: the resumed run does.
+    const ViewState::FilteredRefresh refresh = state.FilteredRefreshStarted(Filtered(0, None, 1), KeptRows{}, 26);
+    state.ResumedRun(refresh, 2, 0);
+    state.RunClosed(2);
+    EXPECT_EQ(state.MoveAtRunEnd(Filtered(30, 900, 2)), LastRow);
+    // A move of the user's first: nothing is owed.
+    state.Reset();
+    state.FilterApplied(None, true);
+    state.RunStarted(1, 0);
+    state.IndexEnded(Filtered(0, None, 1), 26);
+    state.RunClosed(1);
+    state.MoveAtRunEnd(Filtered(0, None, 1));
+    state.UserMoved();
+    EXPECT_FALSE(state.RunEndsOnLastRow(Filtered(0, None, 1)));
+}
