@@ -112,8 +112,11 @@ ViewModel::Selection ViewModel::Ended(const Selection& s) const
         const std::vector<unsigned> rows = Rows();
         // A filter's run that found no rows to end on leaves its last row to the filter's next
         // run (a refresh's), unless the user moves first.
-        if (rows.empty() && filter_)
-            return s;
+        if (rows.empty() && filter_) {
+            Selection owed = s;
+            owed.last = Last::AtFilterEnd;
+            return owed;
+        }
         return rows.empty() ? None() : Single(rows.back());
     }
     return s;
@@ -288,7 +291,13 @@ void ViewModel::ReadPart(const Shown& now)
 FileChange ViewModel::Refresh(std::optional<bool> foundAnew)
 {
     // A refresh builds in the foreground what a build before had not read, or builds anew, or
-    // builds a burst in the background.
+    // builds a burst in the background. A build before it ends first: one from the start that
+    // was to end on its last row hands that to the filter's run, when a filter is on.
+    if (filter_ && std::any_of(sels_.begin(), sels_.end(), [](const Selection& s) { return s.last == Last::AtBuildEnd; }))
+        Each([](Selection& s) {
+            if (s.last == Last::AtBuildEnd)
+                s.last = Last::AtFilterEnd;
+        });
     buildPending_ = false;
     FileChange change = CheckFile(file_, seen_);
     if (change == FileChange::Same && reopenPending_)
