@@ -194,8 +194,9 @@ bool ViewLogFile::BecomesRow(unsigned entry)
 
 // exact (one bookmark gone to): the entry's own row, or the reason it cannot be shown.
 // Otherwise (the bookmarks dialog's Go To): each entry within the range mapped inexactly.
-// While the rows grow, an entry they will hold but do not hold yet (the last one listed) is gone
-// to as Go To goes: the row standing in for it is selected until the rows reach it.
+// While the rows grow, an entry they will hold but do not hold yet (the last one listed) is aimed
+// at: a bookmark gone to is selected once the rows hold it (the selection stays until then), the
+// dialog's as Go To goes (the row standing in for it selected meanwhile).
 void ViewLogFile::SelectEntries(const std::vector<unsigned>& entries, bool exact)
 {
     const unsigned aimed = !entries.empty() && BecomesRow(entries.back()) ? entries.back() : NoEntry;
