@@ -189,7 +189,8 @@ bool ViewLogFile::BecomesRow(unsigned entry)
     if (examined != ResultSet::None && entry <= examined && entry >= set->GetFirst())
         return false;
     // Not examined yet: a match will be a row; an entry not indexed yet may be one.
-    return entry >= (source_ ? source_->GetEntryCount() : 0) || FilterMgr::Instance().ActiveFilterMatches(entry, source_);
+    return entry >= (source_ ? source_->GetEntryCount() : 0) ||
+           FilterMgr::Instance().ActiveFilterMatches(entry, source_);
 }
 
 // exact (one bookmark gone to): the entry's own row, or the reason it cannot be shown.

@@ -396,7 +396,8 @@ TEST_F(IndexFixture, ALogDeletedAfterTheStartKeepsTheFileTheSourceHasOpenAndTheE
     const Case cases[] = {
         {"unchanged", [] {}, 1},
         {"deleted", [&] { ::unlink(path.c_str()); }, 0},
-        {"replaced", [&] {
+        {"replaced",
+         [&] {
              testhelpers::LogFileWriter(other).AppendLines(3, "other ");
              ::rename(other.c_str(), path.c_str());
          },

@@ -231,8 +231,8 @@ void ViewModel::FileChanged(const FileNow& file, bool duringBuild)
         readAtLeast_ = std::min(readUnsure_ ? readAtLeast_ : static_cast<unsigned>(content_.size()),
                                 static_cast<unsigned>(content_.size()));
         readUnsure_ = true;
-        appendsOnly_ = appendsOnly_ && file.bytes.size() >= before.size() &&
-                       file.bytes.compare(0, before.size(), before) == 0;
+        appendsOnly_ =
+            appendsOnly_ && file.bytes.size() >= before.size() && file.bytes.compare(0, before.size(), before) == 0;
         if (!appendsOnly_)
             garbled_ = true;
         // A view that followed the end goes on to the last row of what the build read.
@@ -293,7 +293,8 @@ FileChange ViewModel::Refresh(std::optional<bool> foundAnew)
     // A refresh builds in the foreground what a build before had not read, or builds anew, or
     // builds a burst in the background. A build before it ends first: one from the start that
     // was to end on its last row hands that to the filter's run, when a filter is on.
-    if (filter_ && std::any_of(sels_.begin(), sels_.end(), [](const Selection& s) { return s.last == Last::AtBuildEnd; }))
+    if (filter_ &&
+        std::any_of(sels_.begin(), sels_.end(), [](const Selection& s) { return s.last == Last::AtBuildEnd; }))
         Each([](Selection& s) {
             if (s.last == Last::AtBuildEnd)
                 s.last = Last::AtFilterEnd;

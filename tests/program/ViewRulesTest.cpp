@@ -265,8 +265,7 @@ enum class Way { NumberedFilter, QuickFilter, FindAll, ToggleTicked, ToggleQuick
 
 void PrintTo(Way way, std::ostream* out)
 {
-    static const char* const names[] = {"NumberedFilter", "QuickFilter", "FindAll", "ToggleTicked",
-                                        "ToggleQuickText"};
+    static const char* const names[] = {"NumberedFilter", "QuickFilter", "FindAll", "ToggleTicked", "ToggleQuickText"};
     *out << names[static_cast<int>(way)];
 }
 
@@ -575,8 +574,7 @@ INSTANTIATE_TEST_SUITE_P(Ticks, WrittenAnewNote, ::testing::Bool(), [](const ::t
 enum class Control { FilterEditor, MessagePane };
 enum class OwnMove { TickFollowingTheEnd, RunEndingOnItsLastRow };
 
-class KeyboardThroughOwnMoves : public ViewRules,
-                                public ::testing::WithParamInterface<std::tuple<Control, OwnMove>> {
+class KeyboardThroughOwnMoves : public ViewRules, public ::testing::WithParamInterface<std::tuple<Control, OwnMove>> {
 protected:
     wxWindow* ControlWindow(Control control)
     {
@@ -657,14 +655,15 @@ TEST_P(KeyboardThroughOwnMoves, AMoveTheViewMakesByItselfLeavesItThere)
     EXPECT_TRUE(View()->ListHasFocus());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Moves, KeyboardThroughOwnMoves,
-    ::testing::Combine(::testing::Values(Control::FilterEditor, Control::MessagePane),
-                       ::testing::Values(OwnMove::TickFollowingTheEnd, OwnMove::RunEndingOnItsLastRow)),
-    [](const ::testing::TestParamInfo<std::tuple<Control, OwnMove>>& info) {
-        return std::string(std::get<0>(info.param) == Control::FilterEditor ? "FilterEditor" : "MessagePane") +
-               (std::get<1>(info.param) == OwnMove::TickFollowingTheEnd ? "Tick" : "RunEnd");
-    });
+INSTANTIATE_TEST_SUITE_P(Moves, KeyboardThroughOwnMoves,
+                         ::testing::Combine(::testing::Values(Control::FilterEditor, Control::MessagePane),
+                                            ::testing::Values(OwnMove::TickFollowingTheEnd,
+                                                              OwnMove::RunEndingOnItsLastRow)),
+                         [](const ::testing::TestParamInfo<std::tuple<Control, OwnMove>>& info) {
+                             return std::string(std::get<0>(info.param) == Control::FilterEditor ? "FilterEditor"
+                                                                                                 : "MessagePane") +
+                                    (std::get<1>(info.param) == OwnMove::TickFollowingTheEnd ? "Tick" : "RunEnd");
+                         });
 
 // ---- A bookmark gone to while a filter's run has not reached it
 

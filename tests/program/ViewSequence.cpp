@@ -123,8 +123,7 @@ private:
         View()->SetSynchronize(true);
         // Slowed, a build's reports reach the list while it reads.
         if (sequence_.slowBuilds)
-            View()->SetIndexProgressHook(
-                [](unsigned) { std::this_thread::sleep_for(std::chrono::milliseconds(30)); });
+            View()->SetIndexProgressHook([](unsigned) { std::this_thread::sleep_for(std::chrono::milliseconds(30)); });
         frame_->Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
             activations_ += event.GetActive() ? 1 : 0;
             event.Skip();

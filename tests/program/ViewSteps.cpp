@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <random>
-#include <iterator>
 #include <sstream>
 #include <utility>
 
@@ -159,7 +159,10 @@ public:
                       tenths / 600 % 60, tenths / 10 % 60, tenths % 10 * 100);
         const std::uint64_t level = Below(100);
         const auto errors = static_cast<std::uint64_t>(errorPercent);
-        const char* name = level < errors ? "ERROR" : level < errors + 15 ? "WARN" : level < errors + 20 ? "DEBUG" : "INFO";
+        const char* name = level < errors        ? "ERROR"
+                           : level < errors + 15 ? "WARN"
+                           : level < errors + 20 ? "DEBUG"
+                                                 : "INFO";
         std::string line = std::string(stamp) + name + " g" + std::to_string(generation_) + " #" + std::to_string(n) +
                            " user=" + std::to_string(Below(50)) + ";";
         // Now and then a long message, which the Message pane shows over many lines.
@@ -391,20 +394,33 @@ private:
             bool whileFailed;
         };
         static const Weighted table[] = {
-            {StepKind::Refresh, 80, true},         {StepKind::Tick, 60, true},
-            {StepKind::QuickFilter, 40, false},    {StepKind::NumberedFilter, 45, false},
-            {StepKind::FilterBy, 20, false},       {StepKind::FilterNone, 30, false},
-            {StepKind::ToggleFilter, 30, false},   {StepKind::RangeSetBegin, 12, false},
-            {StepKind::RangeSetEnd, 12, false},    {StepKind::RangeClear, 12, false},
-            {StepKind::ClickRow, 55, true},        {StepKind::End, 30, true},
-            {StepKind::CtrlEnd, 15, false},        {StepKind::SelectAll, 15, false},
-            {StepKind::ShiftDown, 20, false},      {StepKind::ShiftClick, 20, false},
-            {StepKind::GoTo, 45, true},            {StepKind::FindNext, 25, false},
-            {StepKind::NextBookmark, 20, false},   {StepKind::ToggleBookmark, 25, false},
-            {StepKind::ReceivedTime, 10, true},    {StepKind::PaneSelect, 35, false},
+            {StepKind::Refresh, 80, true},
+            {StepKind::Tick, 60, true},
+            {StepKind::QuickFilter, 40, false},
+            {StepKind::NumberedFilter, 45, false},
+            {StepKind::FilterBy, 20, false},
+            {StepKind::FilterNone, 30, false},
+            {StepKind::ToggleFilter, 30, false},
+            {StepKind::RangeSetBegin, 12, false},
+            {StepKind::RangeSetEnd, 12, false},
+            {StepKind::RangeClear, 12, false},
+            {StepKind::ClickRow, 55, true},
+            {StepKind::End, 30, true},
+            {StepKind::CtrlEnd, 15, false},
+            {StepKind::SelectAll, 15, false},
+            {StepKind::ShiftDown, 20, false},
+            {StepKind::ShiftClick, 20, false},
+            {StepKind::GoTo, 45, true},
+            {StepKind::FindNext, 25, false},
+            {StepKind::NextBookmark, 20, false},
+            {StepKind::ToggleBookmark, 25, false},
+            {StepKind::ReceivedTime, 10, true},
+            {StepKind::PaneSelect, 35, false},
             // The steps of the second version of the generator.
-            {StepKind::PreviousBookmark, 12, false}, {StepKind::BookmarksDialogGoTo, 10, false},
-            {StepKind::TickBox, 15, false},        {StepKind::TypeQuickText, 12, false},
+            {StepKind::PreviousBookmark, 12, false},
+            {StepKind::BookmarksDialogGoTo, 10, false},
+            {StepKind::TickBox, 15, false},
+            {StepKind::TypeQuickText, 12, false},
             {StepKind::GoToTime, 3, false},
         };
         constexpr std::size_t FirstVersionKinds = 22;

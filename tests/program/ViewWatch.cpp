@@ -83,7 +83,8 @@ std::vector<viewmodel::Divergence> MomentWatch::Look(FrameMain& frame, const Kno
     const unsigned within = end == ViewLogFile::NoEntry ? indexed : std::min(indexed, end + 1);
     const long most = set ? static_cast<long>(set->Size()) : (within > begin ? static_cast<long>(within - begin) : 0);
     if (count > most)
-        broken("rows", "at most " + std::to_string(most) + (set ? " (the filter's matches)" : " (the range's entries indexed)"),
+        broken("rows",
+               "at most " + std::to_string(most) + (set ? " (the filter's matches)" : " (the range's entries indexed)"),
                std::to_string(count) + " rows, " + std::to_string(indexed) + " entries indexed, range " +
                    std::to_string(begin) + "-" + (end == ViewLogFile::NoEntry ? "end" : std::to_string(end)));
     std::vector<long> sample;
@@ -102,8 +103,8 @@ std::vector<viewmodel::Divergence> MomentWatch::Look(FrameMain& frame, const Kno
             continue;
         const unsigned entry = view->ItemToEntry(static_cast<int>(row));
         if (entry < begin || entry >= within || (!set && entry != begin + static_cast<unsigned>(row))) {
-            broken("row's entry", "an entry of the range indexed", "row " + std::to_string(row) + ": entry " +
-                                                                          std::to_string(entry));
+            broken("row's entry", "an entry of the range indexed",
+                   "row " + std::to_string(row) + ": entry " + std::to_string(entry));
             break;
         }
         // A log cut or written again in place under the program reads as it is until a refresh.
@@ -126,10 +127,9 @@ std::vector<viewmodel::Divergence> MomentWatch::Look(FrameMain& frame, const Kno
             std::string lengths;
             for (const auto* version : known.readable)
                 lengths += " " + (entry < version->size() ? std::to_string((*version)[entry].size()) : "-");
-            broken("row text",
-                   "entry " + std::to_string(entry) + "'s text in the bytes read (of" + lengths + " bytes)",
-                   "row " + std::to_string(row) + ": \"" + text.substr(0, 80) + "\" (" +
-                       std::to_string(text.size()) + " bytes, " + std::to_string(indexed) + " entries indexed)");
+            broken("row text", "entry " + std::to_string(entry) + "'s text in the bytes read (of" + lengths + " bytes)",
+                   "row " + std::to_string(row) + ": \"" + text.substr(0, 80) + "\" (" + std::to_string(text.size()) +
+                       " bytes, " + std::to_string(indexed) + " entries indexed)");
             break;
         }
     }

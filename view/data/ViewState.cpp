@@ -64,8 +64,7 @@ void ViewState::FilterApplied(const Aim& aim, bool duringBuild)
     // With nothing selected, the end of a build the filter is applied during selects the last
     // row; after the build (also from within its end, where a paused filter runs again), nothing.
     // The run of a filter before it that was to end on the last row hands that on.
-    const bool endPending =
-        ((aim_.kind == AimKind::End || endAfterRun_) && RunOpen(startedRunId_)) || lastRowOwed_;
+    const bool endPending = ((aim_.kind == AimKind::End || endAfterRun_) && RunOpen(startedRunId_)) || lastRowOwed_;
     endAfterRun_ = false;
     lastRowOwed_ = false;
     if (aim.kind == AimKind::Entry) {
