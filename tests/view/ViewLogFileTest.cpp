@@ -475,6 +475,51 @@ TEST_F(ViewTest, IndexCountsLeaveTheRowsOfAnActiveFilterToItsResult)
     View().ResetFilterState();
 }
 
+// Next Bookmark while a filter's run has not reached the bookmark (the log indexed): a match, or
+// any bookmark when bookmarks join the rows, is aimed at and selected once the run reaches it;
+// else the view says at once that it is not visible, and the selection stays.
+TEST_F(ViewTest, ABookmarkTheRunHasNotReachedIsSelectedWhenItDoesUnlessItIsNoMatch)
+{
+    // Three batches of a run: the first two give rows, the third holds.
+    HeldSource& source = *OpenAndIndex(std::make_unique<HeldSource>(30000));
+    FilterMgr& filters = FilterMgr::Instance();
+    const std::string notVisible = "is not visible due to the current filter expression or visible range.";
+    struct Case {
+        unsigned marked;
+        bool included;
+        unsigned selected;
+    };
+    // Odd entries match.
+    for (const Case c : {Case{25001, false, 25001}, Case{25000, false, 9}, Case{25000, true, 25000}}) {
+        SCOPED_TRACE(testing::Message() << c.marked << (c.included ? " included" : ""));
+        View().SetIncludeBookmarks(c.included);
+        View().GetBookmarks().clear();
+        View().GetBookmarks().insert(Bookmark{"", static_cast<int>(c.marked)});
+        View().GoToEntry(9, true);
+        source.Hold(20000, 29999);
+        const ViewState::Rows before = View().BeforeFilter();
+        const std::size_t runsBefore = frame->filterDoneRuns.size();
+        filters.ApplyFilter("odd" + std::to_string(c.marked) + (c.included ? "+" : ""), "$Level == \"odd\"", &source, frame, &View(), 0, 29999);
+        View().OnFilterStarted(before);
+        ASSERT_TRUE(source.WaitUntilReached());
+        ASSERT_TRUE(WaitLong([&] { return View().GetItemCount() > 0; }));
+        frame->statusText.clear();
+        View().GoToNextBookmark();
+        PumpEvents();
+        EXPECT_EQ(frame->statusText.find(notVisible) != std::string::npos, c.selected != c.marked)
+            << frame->statusText;
+        source.LetGo();
+        ASSERT_TRUE(WaitLong([&] { return frame->filterDoneRuns.size() > runsBefore; }));
+        PumpEvents();
+        const long selected = View().GetNextItem(-1, ListNextSelected);
+        ASSERT_GE(selected, 0);
+        EXPECT_EQ(View().ItemToEntry(static_cast<int>(selected)), c.selected);
+        EXPECT_EQ(View().GetSelectedCount(), 1);
+    }
+    filters.StopPipeline();
+    View().ResetFilterState();
+}
+
 // Widths that a source gives are pixels of the original list font: they grow with this
 // desktop's wider font and never shrink, and never cut the column's header (its title and
 // image); a column without one fits its header; the widths a user saved win as they were saved.
