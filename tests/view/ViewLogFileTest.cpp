@@ -499,15 +499,15 @@ TEST_F(ViewTest, ABookmarkTheRunHasNotReachedIsSelectedWhenItDoesUnlessItIsNoMat
         source.Hold(20000, 29999);
         const ViewState::Rows before = View().BeforeFilter();
         const std::size_t runsBefore = frame->filterDoneRuns.size();
-        filters.ApplyFilter("odd" + std::to_string(c.marked) + (c.included ? "+" : ""), "$Level == \"odd\"", &source, frame, &View(), 0, 29999);
+        filters.ApplyFilter("odd" + std::to_string(c.marked) + (c.included ? "+" : ""), "$Level == \"odd\"", &source,
+                            frame, &View(), 0, 29999);
         View().OnFilterStarted(before);
         ASSERT_TRUE(source.WaitUntilReached());
         ASSERT_TRUE(WaitLong([&] { return View().GetItemCount() > 0; }));
         frame->statusText.clear();
         View().GoToNextBookmark();
         PumpEvents();
-        EXPECT_EQ(frame->statusText.find(notVisible) != std::string::npos, c.selected != c.marked)
-            << frame->statusText;
+        EXPECT_EQ(frame->statusText.find(notVisible) != std::string::npos, c.selected != c.marked) << frame->statusText;
         source.LetGo();
         ASSERT_TRUE(WaitLong([&] { return frame->filterDoneRuns.size() > runsBefore; }));
         PumpEvents();
