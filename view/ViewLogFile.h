@@ -118,7 +118,8 @@ public:
     void SelectAllItems();
 
     // The entry Next and Previous Bookmark go on from: an entry gone to that the rows do not hold
-    // yet, else the first selected one, else the first row's.
+    // yet, else the first selected one, else the one a filter's run means to select, else the
+    // first row's.
     unsigned BookmarkSearchStart();
 
     // Reads for display, counted: rows answered from the view's row texts, entries found in the
@@ -482,6 +483,8 @@ private:
     // indexed later, a bookmark that joins a filter's rows at its run's end, or a match its run
     // has not examined yet).
     bool BecomesRow(unsigned entry);
+    // Next and Previous Bookmark have somewhere to go.
+    bool CanGoToBookmarks() const;
     void ShowBookmarkNotVisible(unsigned entry);
     // The note of a bookmark gone to that the complete rows lack, kept until the status of the
     // build's or the run's end is shown.

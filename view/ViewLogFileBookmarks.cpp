@@ -138,12 +138,23 @@ unsigned ViewLogFile::BookmarkSearchStart()
     if (aim.kind == ViewState::AimKind::Entry && (aim.users || aim.standIn))
         return aim.entry;
     const long selected = GetNextItem(-1, ListNextSelected);
-    return ItemToEntry(selected < 0 ? 0 : static_cast<int>(selected));
+    if (selected >= 0)
+        return ItemToEntry(static_cast<int>(selected));
+    // Nothing selected yet by a filter's run that means to select an entry: that entry.
+    if (const ViewState::Aim meant = state_.WhatTheRunMeansToSelect(RowsNow()); meant.kind == ViewState::AimKind::Entry)
+        return meant.entry;
+    return GetItemCount() > 0 ? ItemToEntry(0) : rangeBegin_;
+}
+
+bool ViewLogFile::CanGoToBookmarks() const
+{
+    // While the rows grow, also before the first: a bookmark they will hold is aimed at.
+    return !bookmarks_.empty() && (GetItemCount() > 0 || RowsGrow());
 }
 
 void ViewLogFile::GoToNextBookmark()
 {
-    if (bookmarks_.empty() || GetItemCount() == 0)
+    if (!CanGoToBookmarks())
         return;
     auto target = bookmarks_.upper_bound(static_cast<int>(BookmarkSearchStart()));
     if (target == bookmarks_.end()) {
@@ -158,7 +169,7 @@ void ViewLogFile::GoToNextBookmark()
 
 void ViewLogFile::GoToPreviousBookmark()
 {
-    if (bookmarks_.empty() || GetItemCount() == 0)
+    if (!CanGoToBookmarks())
         return;
     auto target = bookmarks_.lower_bound(static_cast<int>(BookmarkSearchStart()));
     if (target == bookmarks_.begin()) {
@@ -387,8 +398,8 @@ void ViewLogFile::BindBookmarkCommands()
             wxEVT_UPDATE_UI, [enabled](wxUpdateUIEvent& e) { e.Enable(enabled()); }, id);
     };
     rule(viewcmd::BookmarkToggle, [this] { return GetItemCount() > 0 && GetNextItem(-1, ListNextSelected) >= 0; });
-    rule(viewcmd::BookmarkNext, [this] { return GetItemCount() > 0 && !bookmarks_.empty(); });
-    rule(viewcmd::BookmarkPrevious, [this] { return GetItemCount() > 0 && !bookmarks_.empty(); });
+    rule(viewcmd::BookmarkNext, [this] { return CanGoToBookmarks(); });
+    rule(viewcmd::BookmarkPrevious, [this] { return CanGoToBookmarks(); });
     rule(viewcmd::BookmarkSettings, [this] { return GetRangeCount() != 0; });
     rule(viewcmd::BookmarkClearAll, [this] { return !bookmarks_.empty(); });
 }

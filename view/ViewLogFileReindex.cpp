@@ -94,6 +94,7 @@ void ViewLogFile::RefreshIndex(bool inBackground)
     // it would have: handled once this refresh's build runs, its end would stop that build.
     if (state_.Building() && host_) {
         StopIndexThread();
+        state_.BuildCutShort();
         host_->DispatchPendingNotifications();
     }
     FollowInsertedRows();

@@ -748,7 +748,7 @@ void ViewModel::RangeSetBegin(unsigned selected)
     NoteStatus(Status::Any);
 }
 
-void ViewModel::RangeSetEnd(unsigned selected, bool duringBuild)
+void ViewModel::RangeSetEnd(unsigned selected, bool duringBuild, unsigned entriesRead)
 {
     if (selected == NoEntry) {
         Nothing();
@@ -764,7 +764,10 @@ void ViewModel::RangeSetEnd(unsigned selected, bool duringBuild)
     NoteStatus(Status::Any);
     if (selected == RangeLast())
         return;
-    rangeEnd_ = selected + 1 < content_.size() ? selected : NoEntry;
+    // A build that ended read a part of what was appended as it ran, which the model learns only
+    // at a look: how far decides whether the entry is the last, and the end open.
+    const std::size_t entries = readUnsure_ && !duringBuild && entriesRead != NoEntry ? entriesRead : content_.size();
+    rangeEnd_ = selected + 1 < entries ? selected : NoEntry;
     // The rows after the new end go, and their selection with them.
     Each([selected](Selection& s) {
         const bool focused = s.focusKnown && s.focus == selected;

@@ -240,9 +240,10 @@ public:
     void ToggleFilter();
 
     // Range commands on the first selected row as the program has it. duringBuild: Set End
-    // stopped a build, which read a part of the log.
+    // stopped a build, which read a part of the log. entriesRead: the program's count of
+    // entries, when no build runs.
     void RangeSetBegin(unsigned selected);
-    void RangeSetEnd(unsigned selected, bool duringBuild = false);
+    void RangeSetEnd(unsigned selected, bool duringBuild = false, unsigned entriesRead = NoEntry);
     void RangeClear();
     // Filter Settings: a box ticked or unticked; the quick filter's text typed over.
     void TickBox(int number);

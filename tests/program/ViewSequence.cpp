@@ -717,11 +717,12 @@ private:
             return Disabled();
         const long first = View()->GetNextItem(-1, ListNextSelected);
         const unsigned entry = first < 0 ? viewmodel::NoEntry : View()->ItemToEntry(static_cast<int>(first));
+        const unsigned entriesRead = building ? viewmodel::NoEntry : View()->GetSource()->GetEntryCount();
         Command(id);
         if (kind == StepKind::RangeSetBegin)
             model_.RangeSetBegin(entry);
         else if (kind == StepKind::RangeSetEnd)
-            model_.RangeSetEnd(entry, building && first >= 0);
+            model_.RangeSetEnd(entry, building && first >= 0, entriesRead);
         else
             model_.RangeClear();
         return first < 0 ? std::string() : "the first selected: entry " + std::to_string(entry);

@@ -331,6 +331,16 @@ const SequenceCase FoundDivergences[] = {
     SequenceCase{349027662, 7, 1, 2},
     // A line longer than a list cell shows cut for display (the test's case).
     SequenceCase{296563578, 21, 1, 2},
+    // Go To over a filter's rows that are none, and none to come, while its next run owes the
+    // last row: the Go To moved nothing, so the run after F5 ends on its last row.
+    SequenceCase{702190501, 45, 1, 2},
+    // Go To past the rows during the first indexing, then F5 before the build reached the entry:
+    // the refresh ended on the last row, which stood in for the entry.
+    SequenceCase{230781355, 4, 1, 2},
+    // Set End on an entry past those the model counted as read, after a build that read lines
+    // appended as it ran: whether that entry was the last one read decides the end (the model's
+    // case).
+    SequenceCase{436180808, 27, 1, 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Divergences, ViewSequence, ::testing::ValuesIn(FoundDivergences), CaseName);

@@ -475,12 +475,13 @@ TEST_F(ViewTest, IndexCountsLeaveTheRowsOfAnActiveFilterToItsResult)
     View().ResetFilterState();
 }
 
-// Next Bookmark while a filter's run has not reached the bookmark (the log indexed): a match, or
-// any bookmark when bookmarks join the rows, is aimed at and selected once the run reaches it;
-// else the view says at once that it is not visible, and the selection stays.
+// Next Bookmark while a filter's run has not reached the bookmark (the log indexed), also before
+// the run's first row: a match, or any bookmark when bookmarks join the rows, is aimed at and
+// selected once the run reaches it; else the view says at once that it is not visible, and the
+// selection stays.
 TEST_F(ViewTest, ABookmarkTheRunHasNotReachedIsSelectedWhenItDoesUnlessItIsNoMatch)
 {
-    // Three batches of a run: the first two give rows, the third holds.
+    // Three batches of a run: the first two give rows unless the first holds.
     HeldSource& source = *OpenAndIndex(std::make_unique<HeldSource>(30000));
     FilterMgr& filters = FilterMgr::Instance();
     const std::string notVisible = "is not visible due to the current filter expression or visible range.";
@@ -488,22 +489,27 @@ TEST_F(ViewTest, ABookmarkTheRunHasNotReachedIsSelectedWhenItDoesUnlessItIsNoMat
         unsigned marked;
         bool included;
         unsigned selected;
+        // Where the run holds: from 0, it has no rows yet when F2 comes.
+        unsigned held;
     };
     // Odd entries match.
-    for (const Case c : {Case{25001, false, 25001}, Case{25000, false, 9}, Case{25000, true, 25000}}) {
-        SCOPED_TRACE(testing::Message() << c.marked << (c.included ? " included" : ""));
+    for (const Case c : {Case{25001, false, 25001, 20000}, Case{25000, false, 9, 20000},
+                         Case{25000, true, 25000, 20000}, Case{25001, false, 25001, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.marked << (c.included ? " included" : "") << " held from " << c.held);
         View().SetIncludeBookmarks(c.included);
         View().GetBookmarks().clear();
         View().GetBookmarks().insert(Bookmark{"", static_cast<int>(c.marked)});
         View().GoToEntry(9, true);
-        source.Hold(20000, 29999);
+        source.Hold(c.held, 29999);
         const ViewState::Rows before = View().BeforeFilter();
         const std::size_t runsBefore = frame->filterDoneRuns.size();
-        filters.ApplyFilter("odd" + std::to_string(c.marked) + (c.included ? "+" : ""), "$Level == \"odd\"", &source,
-                            frame, &View(), 0, 29999);
+        filters.ApplyFilter("odd" + std::to_string(c.marked) + (c.included ? "+" : "") + std::to_string(c.held),
+                            "$Level == \"odd\"", &source, frame, &View(), 0, 29999);
         View().OnFilterStarted(before);
         ASSERT_TRUE(source.WaitUntilReached());
-        ASSERT_TRUE(WaitLong([&] { return View().GetItemCount() > 0; }));
+        if (c.held > 0) {
+            ASSERT_TRUE(WaitLong([&] { return View().GetItemCount() > 0; }));
+        }
         frame->statusText.clear();
         View().GoToNextBookmark();
         PumpEvents();

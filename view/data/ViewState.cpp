@@ -8,6 +8,8 @@ void ViewState::Reset()
     userMoved_ = false;
     endAfterRun_ = false;
     lastRowOwed_ = false;
+    cutShort_ = false;
+    aimHandedOn_ = false;
     kept_.reset();
     paused_.reset();
     writtenAnew_ = false;
@@ -29,6 +31,7 @@ void ViewState::UserMoved()
     userMoved_ = true;
     endAfterRun_ = false;
     lastRowOwed_ = false;
+    aimHandedOn_ = false;
 }
 
 void ViewState::UserAimed(std::uint32_t entry)
@@ -38,6 +41,9 @@ void ViewState::UserAimed(std::uint32_t entry)
 
 void ViewState::UserWentTo(std::uint32_t entry, const Rows& rows, bool isRow, bool exact)
 {
+    // No rows, and none to come: the Go To moved nothing, and what the view means to do holds.
+    if (rows.count == 0 && !rows.growing)
+        return;
     UserMoved();
     if (!rows.growing)
         return;
@@ -185,6 +191,7 @@ ViewState::IndexEnd ViewState::IndexEnded(const Rows& rows, std::uint32_t countN
 {
     IndexEnd end;
     building_ = false;
+    const bool cutShort = std::exchange(cutShort_, false);
     // The log's bytes the build before had read: a last line that grew keeps the count.
     const bool grewInPlace = extentNow != extentBefore_;
     extentBefore_ = extentNow;
@@ -211,11 +218,15 @@ ViewState::IndexEnd ViewState::IndexEnded(const Rows& rows, std::uint32_t countN
         // A filter paused for the build puts the rows it kept back itself, following the end
         // when they did: a move over the plain rows meanwhile would only show another entry.
         const bool keptByPaused = paused_ && paused_->kept;
+        const bool userAims = aim_.kind == AimKind::Entry && aim_.users;
         if (followEnd && !keptByPaused)
             end.move = Move{NoEntry, true, false};
-        else if (aim_.kind == AimKind::Entry && aim_.users)
+        else if (userAims && cutShort && (rows.count == 0 || rows.lastEntry < aim_.entry))
+            aimHandedOn_ = true;
+        else if (userAims)
             end.move = Move{aim_.entry, false, true, false, aim_.exact};
-        aim_ = Aim{};
+        if (!aimHandedOn_)
+            aim_ = Aim{};
     } else if (followEnd) {
         if (runOpen)
             endAfterRun_ = true;
@@ -289,9 +300,11 @@ void ViewState::RefreshStarted(std::uint32_t entry, bool onLastRow, std::uint32_
         finishedRunId_ = runId;
     }
     // Before the end of the build before it was handled, the rows are not all read: what that
-    // build means to select holds.
+    // build means to select holds, as does an entry gone to that the build cut short for this
+    // refresh had not reached.
     ownAim_ = !building_;
-    if (ownAim_) {
+    cutShort_ = false;
+    if (ownAim_ && !std::exchange(aimHandedOn_, false)) {
         aim_ = onLastRow ? Aim{AimKind::End} : Aim{AimKind::Entry, entry};
         userMoved_ = false;
         endAfterRun_ = false;

@@ -247,6 +247,9 @@ public:
     void ResumedRun(const FilteredRefresh& refresh, unsigned runId, unsigned rows);
     // The build's end is handled with its rows set: quietly.
     void SetQuietIndexEnd(bool quiet) { quietIndexEnd_ = quiet; }
+    // A refresh stopped the build that goes on, whose end it handles first: an entry the user
+    // went to that the build's rows do not reach yet is the refresh's to reach.
+    void BuildCutShort() { cutShort_ = true; }
 
     // The log was written anew: everything read of the old contents goes; an active filter (its
     // key and text) is paused until the new contents are indexed, a paused one stays paused
@@ -294,6 +297,9 @@ private:
     std::optional<KeptRows> kept_;
     unsigned keptRunId_ = 0;
     bool quietIndexEnd_ = false;
+    // A refresh cut the build short; then, its end handed the user's aim on to the refresh.
+    bool cutShort_ = false;
+    bool aimHandedOn_ = false;
     std::optional<PausedFilter> paused_;
     bool writtenAnew_ = false;
     Build build_ = Build::FromStart;

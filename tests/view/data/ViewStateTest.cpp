@@ -629,6 +629,45 @@ TEST(ViewState, ARunToEndOnItsLastRowThatFoundNoRowsHandsThatOn)
     state.IndexEnded(Filtered(0, None, 1), 26);
     state.RunClosed(1);
     state.MoveAtRunEnd(Filtered(0, None, 1));
+    // A Go To over no rows, and none to come, moves nothing: it is still owed.
+    state.UserWentTo(9, Filtered(0, None, 1), false);
+    EXPECT_TRUE(state.RunEndsOnLastRow(Filtered(0, None, 1)));
     state.UserMoved();
     EXPECT_FALSE(state.RunEndsOnLastRow(Filtered(0, None, 1)));
+}
+
+// Go To past the rows during the first indexing, then F5 before the build reached the entry: the
+// refresh's build goes on to it, whether or not the stopped build's rows held it.
+TEST(ViewState, ARefreshThatCutsTheBuildShortReachesTheEntryTheUserWentTo)
+{
+    for (const long cutAt : {5000L, 19765L}) {
+        SCOPED_TRACE(cutAt);
+        ViewState state;
+        state.Reset();
+        ViewState::Rows growing = Plain(5000, 1);
+        growing.growing = true;
+        state.UserWentTo(19761, growing, false);
+        state.BuildCutShort();
+        const ViewState::IndexEnd cut = state.IndexEnded(Plain(cutAt, 1), std::uint32_t(cutAt));
+        if (cutAt > 19761) {
+            // It got there: the Go To ends on its entry as at any build's end.
+            EXPECT_EQ(Describe(cut.move), Describe(ToEntry(19761, true)));
+            continue;
+        }
+        EXPECT_EQ(Describe(cut.move), "no move");
+        // The row standing in is the last one: the refresh does not take it for a view that
+        // follows the end.
+        state.RefreshStarted(4999, true, 5000, std::nullopt, 0);
+        EXPECT_EQ(Describe(state.IndexEnded(Plain(19765, 1), 19765).move), Describe(ToEntry(19761, true)));
+    }
+    // A build that ended by itself short of the entry: the last row stands in, and a refresh
+    // after it follows the end.
+    ViewState state;
+    state.Reset();
+    ViewState::Rows growing = Plain(5000, 1);
+    growing.growing = true;
+    state.UserWentTo(19761, growing, false);
+    EXPECT_EQ(Describe(state.IndexEnded(Plain(6000, 1), 6000).move), Describe(ToEntry(19761, true)));
+    state.RefreshStarted(5999, true, 6000, std::nullopt, 0);
+    EXPECT_EQ(Describe(state.IndexEnded(Plain(19765, 1), 19765).move), "the last row");
 }
