@@ -229,7 +229,7 @@ void FrameMain::OnRefresh(wxCommandEvent&)
         return;
     BusyFlag busy(m_refreshBusy);
     if (m_view)
-        m_view->HandleEndedBuild();
+        m_view->EndBuildBeforeRefresh();
     PluginMgr& registry = PluginMgr::Instance();
     LogSource* source = registry.GetCurrentSource();
     const int change = source->CheckFileChange();

@@ -932,10 +932,15 @@ void ViewLogFile::HandleQueuedBuildEnd()
         host_->DispatchPendingNotifications();
 }
 
-void ViewLogFile::HandleEndedBuild()
+void ViewLogFile::EndBuildBeforeRefresh()
 {
-    if (host_ && state_.Building() && !(indexThread_ && indexThread_->IsRunning()))
-        host_->DispatchPendingNotifications();
+    if (!host_ || !state_.Building())
+        return;
+    if (indexThread_ && indexThread_->IsRunning()) {
+        StopIndexThread();
+        state_.BuildCutShort();
+    }
+    host_->DispatchPendingNotifications();
 }
 
 bool ViewLogFile::BuildGoesOn() const

@@ -90,13 +90,7 @@ void ViewLogFile::RefreshIndex(bool inBackground)
 {
     if (!indexThread_ || !source_)
         return;
-    // The build before this one (stopped here, or ended with its end still queued) ends first, as
-    // it would have: handled once this refresh's build runs, its end would stop that build.
-    if (state_.Building() && host_) {
-        StopIndexThread();
-        state_.BuildCutShort();
-        host_->DispatchPendingNotifications();
-    }
+    EndBuildBeforeRefresh();
     FollowInsertedRows();
     FilterMgr& filters = FilterMgr::Instance();
     const std::shared_ptr<ResultSet> set = filters.GetCurrentResultSet();

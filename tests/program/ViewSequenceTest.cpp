@@ -341,6 +341,9 @@ const SequenceCase FoundDivergences[] = {
     // appended as it ran: whether that entry was the last one read decides the end (the model's
     // case).
     SequenceCase{436180808, 27, 1, 2},
+    // A log cut shorter than a build had read as it ran, then F5 during that build: the refresh
+    // looked at the file before the build's end noted what it read, and kept rows past the end.
+    SequenceCase{159692637, 40, 1, 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Divergences, ViewSequence, ::testing::ValuesIn(FoundDivergences), CaseName);

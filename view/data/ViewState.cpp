@@ -369,6 +369,7 @@ void ViewState::WrittenAnew(unsigned runId, bool followingEnd, const std::option
     userMoved_ = false;
     endAfterRun_ = false;
     lastRowOwed_ = false;
+    aimHandedOn_ = false;
     writtenAnew_ = true;
     BuildStarted(Build::FromStart, 0);
 }
