@@ -344,6 +344,10 @@ const SequenceCase FoundDivergences[] = {
     // A log cut shorter than a build had read as it ran, then F5 during that build: the refresh
     // looked at the file before the build's end noted what it read, and kept rows past the end.
     SequenceCase{159692637, 40, 1, 2},
+    // Go To during the build of a log written anew, before any row, then F5: the stopped build's
+    // end came before its rows were set, and the refresh, which read nothing, took the entry
+    // gone to for one still to come.
+    SequenceCase{457749446, 16, 1, 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Divergences, ViewSequence, ::testing::ValuesIn(FoundDivergences), CaseName);

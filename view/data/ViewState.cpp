@@ -221,7 +221,7 @@ ViewState::IndexEnd ViewState::IndexEnded(const Rows& rows, std::uint32_t countN
         const bool userAims = aim_.kind == AimKind::Entry && aim_.users;
         if (followEnd && !keptByPaused)
             end.move = Move{NoEntry, true, false};
-        else if (userAims && cutShort && (rows.count == 0 || rows.lastEntry < aim_.entry))
+        else if (userAims && cutShort && countNow <= aim_.entry)
             aimHandedOn_ = true;
         else if (userAims)
             end.move = Move{aim_.entry, false, true, false, aim_.exact};
@@ -302,9 +302,9 @@ void ViewState::RefreshStarted(std::uint32_t entry, bool onLastRow, std::uint32_
     // Before the end of the build before it was handled, the rows are not all read: what that
     // build means to select holds, as does an entry gone to that the build cut short for this
     // refresh had not reached.
-    ownAim_ = !building_;
+    ownAim_ = !building_ && !std::exchange(aimHandedOn_, false);
     cutShort_ = false;
-    if (ownAim_ && !std::exchange(aimHandedOn_, false)) {
+    if (ownAim_) {
         aim_ = onLastRow ? Aim{AimKind::End} : Aim{AimKind::Entry, entry};
         userMoved_ = false;
         endAfterRun_ = false;

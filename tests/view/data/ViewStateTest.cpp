@@ -660,6 +660,24 @@ TEST(ViewState, ARefreshThatCutsTheBuildShortReachesTheEntryTheUserWentTo)
         state.RefreshStarted(4999, true, 5000, std::nullopt, 0);
         EXPECT_EQ(Describe(state.IndexEnded(Plain(19765, 1), 19765).move), Describe(ToEntry(19761, true)));
     }
+    // The rows of the stopped build not set yet when its end is handled; a refresh that then
+    // reads nothing still ends on the entry gone to (its row, or the last standing in).
+    ViewState cut;
+    cut.Reset();
+    ViewState::Rows none = Plain(0);
+    none.growing = true;
+    cut.UserWentTo(345, none, false);
+    cut.BuildCutShort();
+    EXPECT_EQ(Describe(cut.IndexEnded(Plain(0), 348).move), Describe(ToEntry(345, true)));
+    cut.Reset();
+    ViewState::Rows all = Plain(348);
+    all.growing = true;
+    cut.UserWentTo(400, all, false);
+    cut.BuildCutShort();
+    EXPECT_EQ(Describe(cut.IndexEnded(Plain(348), 348).move), "no move");
+    cut.RefreshStarted(347, true, 348, std::nullopt, 0);
+    cut.RefreshReadNothing(347);
+    EXPECT_EQ(Describe(cut.IndexEnded(Plain(348), 348).move), Describe(ToEntry(400, true)));
     // A build that ended by itself short of the entry: the last row stands in, and a refresh
     // after it follows the end.
     ViewState state;
