@@ -753,9 +753,10 @@ private:
         const bool shift = step.kind == StepKind::ShiftClick;
         const long focus = FocusRow();
         const long anchor = Anchor(focus >= 0 ? focus : row);
-        // A click on the lone selected row moves nothing: no move of the user's.
-        const bool moves =
-            shift || focus != row || ShownSelected() != std::vector<unsigned>{shown[static_cast<std::size_t>(row)]};
+        // A click on the lone selected row moves nothing, nor does a Shift+click there from itself:
+        // no move of the user's.
+        const bool moves = (shift && anchor != row) || focus != row ||
+                           ShownSelected() != std::vector<unsigned>{shown[static_cast<std::size_t>(row)]};
         uitest::Click(canvas, wxPoint(40, rect.y + rect.height / 2 - canvas->GetPosition().y), shift ? wxMOD_SHIFT : 0);
         KeyboardIn(canvas);
         if (FocusRow() != row) {

@@ -348,6 +348,9 @@ const SequenceCase FoundDivergences[] = {
     // end came before its rows were set, and the refresh, which read nothing, took the entry
     // gone to for one still to come.
     SequenceCase{457749446, 16, 1, 2},
+    // Shift+click on the lone selected row from itself during a filtered refresh's run that
+    // follows the end: it moves nothing, and the run ends on the new last row (the test's case).
+    SequenceCase{742115668, 25, 1, 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Divergences, ViewSequence, ::testing::ValuesIn(FoundDivergences), CaseName);
