@@ -279,9 +279,10 @@ std::vector<Divergence> ViewModel::Compare(const Shown& now, const Shown* before
         out.push_back({"focus", Selections(), "focus " + Entry(now.focus)});
 
     // The Message pane shows the focused entry; the text selected and the scroll stay where the
-    // user left them while it shows the same entry.
+    // user left them while it shows the same entry. Rows that may be of several versions of the
+    // log have texts that are not the model's.
     bool paneOff = false;
-    if (selectionOk && focusOk && !stale_) {
+    if (rowsKnown && selectionOk && focusOk && !stale_) {
         if (now.focus && *now.focus < content_.size() && now.paneText != content_[*now.focus]) {
             out.push_back({"Message pane text", Cut(content_[*now.focus]), Cut(now.paneText)});
             paneOff = true;

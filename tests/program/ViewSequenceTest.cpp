@@ -351,6 +351,9 @@ const SequenceCase FoundDivergences[] = {
     // Shift+click on the lone selected row from itself during a filtered refresh's run that
     // follows the end: it moves nothing, and the run ends on the new last row (the test's case).
     SequenceCase{742115668, 25, 1, 2},
+    // Another log renamed over the log as the build of the log written anew reads it: the rows
+    // may be of either, and so is the Message pane's text (the model's case).
+    SequenceCase{442605313, 25, 1, 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Divergences, ViewSequence, ::testing::ValuesIn(FoundDivergences), CaseName);
