@@ -95,7 +95,9 @@ public:
     void LoadFilters();
     void FillFilterList();
     void OnFindAll();
-    void GetSelectedFilter(std::string& key, std::string& text);
+    // The filter the editor shows (the quick filter when it shows none), its box ticked alone
+    // unless tick is false.
+    void GetSelectedFilter(std::string& key, std::string& text, bool tick = true);
     void GetCheckedFilters(std::string& key, std::string& text);
     void CheckOnlyFilter(const std::shared_ptr<FilterMgr::FilterExpressionInfo>& filter);
     void UncheckAllFilters();

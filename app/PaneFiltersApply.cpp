@@ -16,7 +16,7 @@
 #include "view/ViewHost.h"
 #include "view/ViewLogFile.h"
 
-void PaneFilters::GetSelectedFilter(std::string& key, std::string& text)
+void PaneFilters::GetSelectedFilter(std::string& key, std::string& text, bool tick)
 {
     key.clear();
     text.clear();
@@ -28,7 +28,7 @@ void PaneFilters::GetSelectedFilter(std::string& key, std::string& text)
     }
     FilterMgr::FilterExpressionInfo* selected = m_shown;
     const int selectedRow = m_model->RowOfFilter(selected);
-    for (int row = 0; row < GetRowCount(); ++row)
+    for (int row = 0; tick && row < GetRowCount(); ++row)
         SetRowChecked(row, row == selectedRow);
     key = selected->label;
     text = filterapply::WithLineFeed(selected->text);
@@ -180,6 +180,11 @@ void PaneFilters::ToggleFilter(bool forcePrompt)
     std::string text;
     GetCheckedFilters(key, text);
     if (key.empty()) {
+        // The filter the editor shows is ticked only once it compiles: one that does not changes
+        // nothing, as from the Filters menu.
+        GetSelectedFilter(key, text, false);
+        if (m_shown && !filterapply::IsOnlyOwnComment(key, text) && !Compiles(key, text))
+            return;
         GetSelectedFilter(key, text);
         if (filterapply::IsOnlyOwnComment(key, text)) {
             EditExpression();

@@ -260,12 +260,14 @@ TEST_F(ViewRules, MessagePanePlacesBelongToTheirEntries)
 
 // ---- A filter that does not compile
 
-// F4 switches on the ticked filter, else the quick filter's text as the editor holds it.
-enum class Way { NumberedFilter, QuickFilter, FindAll, ToggleTicked, ToggleQuickText };
+// F4 switches on the ticked filter, else the filter the editor shows, or the quick filter's text
+// as the editor holds it.
+enum class Way { NumberedFilter, QuickFilter, FindAll, ToggleTicked, ToggleShown, ToggleQuickText };
 
 void PrintTo(Way way, std::ostream* out)
 {
-    static const char* const names[] = {"NumberedFilter", "QuickFilter", "FindAll", "ToggleTicked", "ToggleQuickText"};
+    static const char* const names[] = {"NumberedFilter", "QuickFilter", "FindAll",
+                                        "ToggleTicked",   "ToggleShown", "ToggleQuickText"};
     *out << names[static_cast<int>(way)];
 }
 
@@ -285,15 +287,18 @@ TEST_P(FilterThatDoesNotCompile, ShowsItsErrorAndChangesNothing)
     ASSERT_TRUE(WaitForFilterEnd(100));
     View()->GoToEntry(50, true);
     uitest::PumpEvents();
-    const bool toggled = way == Way::ToggleTicked || way == Way::ToggleQuickText;
+    const bool toggled = way == Way::ToggleTicked || way == Way::ToggleShown || way == Way::ToggleQuickText;
     if (toggled) {
         // F4 switches the filter off; the box of the one that does not compile is ticked alone,
-        // or the quick filter's text is typed over with one that does not compile.
+        // or no box is and the editor shows it, or the quick filter's text is typed over with
+        // one that does not compile.
         Command(ID_FILTER_TOGGLE);
         ASSERT_FALSE(FilterMgr::Instance().GetCurrentResultSet());
-        if (way == Way::ToggleTicked) {
+        if (way == Way::ToggleTicked || way == Way::ToggleShown) {
             pane->SetRowChecked(0, false);
-            pane->SetRowChecked(1, true);
+            pane->SetRowChecked(1, way == Way::ToggleTicked);
+            if (way == Way::ToggleShown)
+                pane->SelectRow(1);
         } else {
             pane->GetEditor()->SetText("$Message contains \"request\"");
         }
@@ -332,6 +337,7 @@ TEST_P(FilterThatDoesNotCompile, ShowsItsErrorAndChangesNothing)
         break;
     }
     case Way::ToggleTicked:
+    case Way::ToggleShown:
     case Way::ToggleQuickText:
         Command(ID_FILTER_TOGGLE);
         break;
@@ -346,7 +352,7 @@ TEST_P(FilterThatDoesNotCompile, ShowsItsErrorAndChangesNothing)
 
 INSTANTIATE_TEST_SUITE_P(Ways, FilterThatDoesNotCompile,
                          ::testing::Values(Way::NumberedFilter, Way::QuickFilter, Way::FindAll, Way::ToggleTicked,
-                                           Way::ToggleQuickText),
+                                           Way::ToggleShown, Way::ToggleQuickText),
                          [](const ::testing::TestParamInfo<Way>& info) {
                              std::ostringstream name;
                              PrintTo(info.param, &name);

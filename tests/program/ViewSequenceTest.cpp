@@ -354,6 +354,9 @@ const SequenceCase FoundDivergences[] = {
     // Another log renamed over the log as the build of the log written anew reads it: the rows
     // may be of either, and so is the Message pane's text (the model's case).
     SequenceCase{442605313, 25, 1, 2},
+    // F4 with no box ticked and the editor showing a filter that does not compile: its box was
+    // ticked though nothing was applied.
+    SequenceCase{175540422, 20, 1, 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Divergences, ViewSequence, ::testing::ValuesIn(FoundDivergences), CaseName);
