@@ -950,10 +950,23 @@ void ViewModel::BookmarkTo(unsigned entry)
 {
     // Its own row, at once or once the rows reach it (a bookmark in the range joins a filter's
     // rows); none: the status line says so.
-    if (Contains(Rows(), entry))
+    if (Contains(Rows(), entry)) {
         SelectOne(entry);
-    else
-        NoteStatus(Status::Prefix, "Book marked entry " + Thousands(entry) + " is not visible");
+        return;
+    }
+    // With rows still to come when the key came, the view aimed at the bookmark, which is a move
+    // of the user's: it no longer goes to the last row by itself when the build or the run ends,
+    // whose complete rows lack the bookmark. Whether the key came before that end was handled,
+    // only the moment tells.
+    if (buildPending_ || runPending_)
+        Fork([](const Selection& s) {
+            if (s.last == Last::No)
+                return std::vector<Selection>{s};
+            Selection stays = s;
+            stays.last = Last::No;
+            return std::vector<Selection>{s, stays};
+        });
+    NoteStatus(Status::Prefix, "Book marked entry " + Thousands(entry) + " is not visible");
 }
 
 void ViewModel::BookmarksDialogTo(unsigned entry)

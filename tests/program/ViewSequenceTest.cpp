@@ -357,6 +357,10 @@ const SequenceCase FoundDivergences[] = {
     // F4 with no box ticked and the editor showing a filter that does not compile: its box was
     // ticked though nothing was applied.
     SequenceCase{175540422, 20, 1, 2},
+    // F2 during the build of a log written anew that followed the end, before any row, to a
+    // bookmark the new contents lack: the view aimed at it, and no longer follows the end (the
+    // model's case).
+    SequenceCase{418204207, 13, 1, 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Divergences, ViewSequence, ::testing::ValuesIn(FoundDivergences), CaseName);
