@@ -790,15 +790,22 @@ void ViewModel::RangeClear()
     if (filter_)
         runPending_ = true;
     // The rows before move in front: the first selected entry stays selected alone (its row, or
-    // the next, once the filter's run reaches it); with nothing selected, nothing is, and the
-    // focus stays on its entry.
-    Each([this](Selection& s) {
-        if (s.Pending() || !s.known || s.selected.empty())
-            return;
-        const bool focused = s.focusKnown && s.focus == s.selected.front();
-        s = filter_ ? Resolved(s.selected.front()) : Single(s.selected.front());
-        if (!focused && !filter_)
+    // the next, once the filter's run reaches it; until then the run aims at it, which a refresh
+    // meanwhile keeps); with nothing selected, nothing is, and the focus stays on its entry.
+    Fork([this](const Selection& before) {
+        if (before.Pending() || !before.known || before.selected.empty())
+            return std::vector<Selection>{before};
+        const unsigned entry = before.selected.front();
+        if (filter_) {
+            Selection pending = None();
+            pending.focusKnown = pending.anchorKnown = false;
+            pending.aim = entry;
+            return std::vector<Selection>{Resolved(entry), pending};
+        }
+        Selection s = Single(entry);
+        if (!(before.focusKnown && before.focus == entry))
             s.focusKnown = s.anchorKnown = false;
+        return std::vector<Selection>{s};
     });
 }
 

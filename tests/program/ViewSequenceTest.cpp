@@ -361,6 +361,9 @@ const SequenceCase FoundDivergences[] = {
     // bookmark the new contents lack: the view aimed at it, and no longer follows the end (the
     // model's case).
     SequenceCase{418204207, 13, 1, 2},
+    // Clear Range with a filter on, its lone last row selected, then F5 before the run put the
+    // row back: the run aimed at the entry, which the refresh keeps (the model's case).
+    SequenceCase{490515315, 35, 1, 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Divergences, ViewSequence, ::testing::ValuesIn(FoundDivergences), CaseName);
