@@ -229,11 +229,15 @@ void FrameMain::OnRefresh(wxCommandEvent&)
         return;
     BusyFlag busy(m_refreshBusy);
     if (m_view)
-        m_view->EndBuildBeforeRefresh();
+        m_view->EndBuildBeforeRefresh(false);
     PluginMgr& registry = PluginMgr::Instance();
     LogSource* source = registry.GetCurrentSource();
+    LogFileChange file = CheckOpenLogFile();
+    // A build that still runs ends where it got to, and the file is looked at again against the
+    // bytes it read; a log gone from its path is read on to the end from the file it has open.
+    if (file != LogFileChange::Missing && m_view && m_view->EndBuildBeforeRefresh(true))
+        file = CheckOpenLogFile();
     const int change = source->CheckFileChange();
-    const LogFileChange file = CheckOpenLogFile();
     if (change == -1 || file != LogFileChange::Same) {
         const std::string next = registry.FindNextFileInSeries(m_seriesMask);
         if (next.empty()) {

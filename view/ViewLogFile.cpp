@@ -932,15 +932,19 @@ void ViewLogFile::HandleQueuedBuildEnd()
         host_->DispatchPendingNotifications();
 }
 
-void ViewLogFile::EndBuildBeforeRefresh()
+bool ViewLogFile::EndBuildBeforeRefresh(bool stopRunning)
 {
     if (!host_ || !state_.Building())
-        return;
-    if (indexThread_ && indexThread_->IsRunning()) {
+        return false;
+    const bool running = indexThread_ && indexThread_->IsRunning();
+    if (running && !stopRunning)
+        return false;
+    if (running) {
         StopIndexThread();
         state_.BuildCutShort();
     }
     host_->DispatchPendingNotifications();
+    return running;
 }
 
 bool ViewLogFile::BuildGoesOn() const

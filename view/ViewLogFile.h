@@ -88,11 +88,12 @@ public:
     ThreadBuildIndex* GetIndexThread() const { return indexThread_.get(); }
     // Stops the index thread when it runs, serving its sends meanwhile.
     void StopIndexThread();
-    // The build before a refresh ends now, stopped where it got to if it still runs: the refresh
-    // looks at the file only after the build's end noted the bytes it read (a log cut shorter
-    // than that as the build ran is written anew), and its end, handled once the refresh's
-    // build runs, would stop that build.
-    void EndBuildBeforeRefresh();
+    // The build before a refresh ends now (its end still queued, or, with stopRunning, stopped
+    // where it got to if it still runs): the refresh looks at the file only after the build's
+    // end noted the bytes it read (a log cut shorter than that as the build ran is written
+    // anew), and its end, handled once the refresh's build runs, would stop that build. True
+    // when it stopped a build that ran.
+    bool EndBuildBeforeRefresh(bool stopRunning);
     // The build a filter applied now must follow to cover the log: the index thread's while it
     // runs and the range is open at the end; null otherwise.
     std::shared_ptr<IndexGrowth> BuildToFollow() const;

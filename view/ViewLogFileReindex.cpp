@@ -90,7 +90,7 @@ void ViewLogFile::RefreshIndex(bool inBackground)
 {
     if (!indexThread_ || !source_)
         return;
-    EndBuildBeforeRefresh();
+    EndBuildBeforeRefresh(true);
     FollowInsertedRows();
     FilterMgr& filters = FilterMgr::Instance();
     const std::shared_ptr<ResultSet> set = filters.GetCurrentResultSet();
